@@ -23,10 +23,15 @@ QString Error::standardDescription(int number)
     case err::SubscriptOutOfRange: return QStringLiteral("下标越界");
     case err::DivisionByZero: return QStringLiteral("除数为零");
     case err::TypeMismatch: return QStringLiteral("类型不匹配");
+    case err::BadFileNameOrNumber: return QStringLiteral("错误的文件名或号码");
     case err::FileNotFound: return QStringLiteral("文件未找到");
+    case err::DeviceIO: return QStringLiteral("设备 I/O 错误");
+    case err::DiskFull: return QStringLiteral("磁盘已满");
     case err::FileAlreadyExists: return QStringLiteral("文件已存在");
     case err::PermissionDenied: return QStringLiteral("没有权限");
+    case err::PathFileAccess: return QStringLiteral("路径/文件访问错误");
     case err::PathNotFound: return QStringLiteral("路径未找到");
+    case err::InvalidUseOfNull: return QStringLiteral("无效使用 Null");
     case err::ObjectVariableNotSet: return QStringLiteral("对象变量或 With 块变量未设置");
     case err::ObjectRequired: return QStringLiteral("要求对象");
     case err::NoSuchMember: return QStringLiteral("对象不支持该属性或方法");

@@ -76,6 +76,7 @@ DateValue Variant::asDate() const { return getOr<DateValue>(v_); }
 QString Variant::asString() const { return getOr<QString>(v_); }
 QByteArray Variant::asBytes() const { return getOr<QByteArray>(v_); }
 ObjectRef Variant::asObject() const { return getOr<ObjectRef>(v_); }
+int32_t Variant::asErrorCode() const { return getOr<ErrorTag>(v_).code; }
 
 bool Variant::sameAs(const Variant &o) const { return v_ == o.v_; }
 

@@ -89,6 +89,7 @@ public:
     QString asString() const;
     QByteArray asBytes() const;
     ObjectRef asObject() const;
+    int32_t asErrorCode() const;  // the code of an Error value (missing: 0x80020004)
 
     // Strict equality of type and value (not the language's "=" operator).
     bool sameAs(const Variant &o) const;

@@ -1,0 +1,282 @@
+#include "platform/registry/Registry.h"
+
+#include "platform/registry/RegistryFile.h"
+
+#include <QDir>
+#include <QtGlobal>
+#include <algorithm>
+
+namespace registry {
+
+using detail::Node;
+using detail::RootChange;
+
+namespace {
+
+constexpr qsizetype kMaxNameLength = 255;
+
+Status invalid(const QString &why)
+{
+    return {Status::InvalidArgument, why};
+}
+
+Status notFound(const QString &what)
+{
+    return {Status::NotFound, what};
+}
+
+// Splits a key path into its names; the empty path is the root key.
+Status splitPath(const QString &path, QStringList &names)
+{
+    names.clear();
+    if (path.isEmpty())
+        return {};
+    QString p = path;
+    if (p.endsWith(QLatin1Char('\\')))
+        p.chop(1);
+    if (p.isEmpty())
+        return invalid(QStringLiteral("the key path \"%1\" has an empty name").arg(path));
+    names = p.split(QLatin1Char('\\'));
+    for (const QString &n : names) {
+        if (n.isEmpty())
+            return invalid(QStringLiteral("the key path \"%1\" has an empty name").arg(path));
+        if (n.size() > kMaxNameLength)
+            return invalid(QStringLiteral("the key path \"%1\" has a name longer than 255 characters").arg(path));
+    }
+    return {};
+}
+
+Node *walk(Node &root, const QStringList &names)
+{
+    Node *n = &root;
+    for (const QString &name : names) {
+        n = n->findSubkey(name);
+        if (!n)
+            return nullptr;
+    }
+    return n;
+}
+
+QStringList sortedNames(QStringList names)
+{
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+const char *const kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                  "HKEY_USERS", "HKEY_PERFORMANCE_DATA"};
+
+}  // namespace
+
+QString registryFolder()
+{
+    const QString own = qEnvironmentVariable("QEB_REGISTRY_DIR");
+    if (!own.isEmpty())
+        return own;
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!config.isEmpty())
+        return config + QStringLiteral("/varnoke/registry");
+    return QDir::homePath() + QStringLiteral("/.config/varnoke/registry");
+}
+
+QString rootName(uint32_t root)
+{
+    if (root < ClassesRoot || root > PerformanceData)
+        return QString();
+    return QString::fromLatin1(kRootNames[root - ClassesRoot]);
+}
+
+QString rootFileName(uint32_t root)
+{
+    const QString name = rootName(root);
+    return name.isEmpty() ? QString() : name + QStringLiteral(".json");
+}
+
+Status Key::open(uint32_t root, const QString &path, Access access, Key &out)
+{
+    out = Key();
+    QStringList names;
+    if (Status s = splitPath(path, names); !s)
+        return s;
+    Node tree;
+    if (Status s = detail::loadRoot(root, tree); !s)
+        return s;
+    QStringList stored;
+    Node *n = &tree;
+    for (const QString &name : names) {
+        n = n->findSubkey(name);
+        if (!n)
+            return notFound(QStringLiteral("no key \"%1\"").arg(path));
+        stored.append(n->name);
+    }
+    out.open_ = true;
+    out.root_ = root;
+    out.names_ = stored;
+    out.access_ = access;
+    return {};
+}
+
+Status Key::create(uint32_t root, const QString &path, Access access, Key &out, bool *created)
+{
+    out = Key();
+    if (created)
+        *created = false;
+    QStringList names;
+    if (Status s = splitPath(path, names); !s)
+        return s;
+    RootChange change(root);
+    if (!change.status())
+        return change.status();
+    QStringList stored;
+    bool added = false;
+    Node *n = &change.tree();
+    for (const QString &name : names) {
+        Node *child = n->findSubkey(name);
+        if (!child) {
+            Node fresh;
+            fresh.name = name;
+            n->subkeys.push_back(std::move(fresh));
+            child = &n->subkeys.back();
+            added = true;
+        }
+        stored.append(child->name);
+        n = child;
+    }
+    if (added) {
+        if (Status s = change.commit(); !s)
+            return s;
+    }
+    if (created)
+        *created = added;
+    out.open_ = true;
+    out.root_ = root;
+    out.names_ = stored;
+    out.access_ = access;
+    return {};
+}
+
+Status Key::queryValue(const QString &name, Value &out) const
+{
+    out = Value{};
+    if (!open_)
+        return invalid(QStringLiteral("the key is not open"));
+    Node tree;
+    if (Status s = detail::loadRoot(root_, tree); !s)
+        return s;
+    Node *n = walk(tree, names_);
+    if (!n)
+        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path()));
+    const detail::NamedValue *v = n->findValue(name);
+    if (!v)
+        return notFound(QStringLiteral("no value \"%1\" in key \"%2\"").arg(name, path()));
+    out = v->value;
+    return {};
+}
+
+Status Key::setValue(const QString &name, uint32_t type, const QByteArray &data) const
+{
+    if (!open_)
+        return invalid(QStringLiteral("the key is not open"));
+    if (access_ != Access::ReadWrite)
+        return {Status::AccessDenied, QStringLiteral("the key \"%1\" is open for reading only").arg(path())};
+    RootChange change(root_);
+    if (!change.status())
+        return change.status();
+    Node *n = walk(change.tree(), names_);
+    if (!n)
+        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path()));
+    if (detail::NamedValue *v = n->findValue(name)) {
+        v->value = Value{type, data};  // the value keeps its first spelling
+    } else {
+        n->values.push_back({name, Value{type, data}});
+    }
+    return change.commit();
+}
+
+Status Key::deleteValue(const QString &name) const
+{
+    if (!open_)
+        return invalid(QStringLiteral("the key is not open"));
+    if (access_ != Access::ReadWrite)
+        return {Status::AccessDenied, QStringLiteral("the key \"%1\" is open for reading only").arg(path())};
+    RootChange change(root_);
+    if (!change.status())
+        return change.status();
+    Node *n = walk(change.tree(), names_);
+    if (!n)
+        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path()));
+    const auto it = std::find_if(n->values.begin(), n->values.end(),
+                                 [&](const detail::NamedValue &v) { return detail::sameName(v.name, name); });
+    if (it == n->values.end())
+        return notFound(QStringLiteral("no value \"%1\" in key \"%2\"").arg(name, path()));
+    n->values.erase(it);
+    return change.commit();
+}
+
+Status Key::deleteSubkey(const QString &subkey) const
+{
+    if (!open_)
+        return invalid(QStringLiteral("the key is not open"));
+    if (access_ != Access::ReadWrite)
+        return {Status::AccessDenied, QStringLiteral("the key \"%1\" is open for reading only").arg(path())};
+    QStringList names;
+    if (Status s = splitPath(subkey, names); !s)
+        return s;
+    if (names.isEmpty())
+        return invalid(QStringLiteral("the subkey to delete has no name"));
+    RootChange change(root_);
+    if (!change.status())
+        return change.status();
+    Node *n = walk(change.tree(), names_);
+    if (!n)
+        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path()));
+    Node *parent = walk(*n, names.mid(0, names.size() - 1));
+    Node *target = parent ? parent->findSubkey(names.last()) : nullptr;
+    if (!target)
+        return notFound(QStringLiteral("no subkey \"%1\" in key \"%2\"").arg(subkey, path()));
+    if (!target->subkeys.empty())
+        return {Status::HasSubkeys, QStringLiteral("the key \"%1\" has subkeys").arg(subkey)};
+    parent->subkeys.erase(parent->subkeys.begin() + (target - parent->subkeys.data()));
+    return change.commit();
+}
+
+Status Key::subkeyNames(QStringList &out) const
+{
+    out.clear();
+    if (!open_)
+        return invalid(QStringLiteral("the key is not open"));
+    Node tree;
+    if (Status s = detail::loadRoot(root_, tree); !s)
+        return s;
+    const Node *n = walk(tree, names_);
+    if (!n)
+        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path()));
+    QStringList names;
+    for (const Node &k : n->subkeys)
+        names.append(k.name);
+    out = sortedNames(names);
+    return {};
+}
+
+Status Key::valueNames(QStringList &out) const
+{
+    out.clear();
+    if (!open_)
+        return invalid(QStringLiteral("the key is not open"));
+    Node tree;
+    if (Status s = detail::loadRoot(root_, tree); !s)
+        return s;
+    const Node *n = walk(tree, names_);
+    if (!n)
+        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path()));
+    QStringList names;
+    for (const detail::NamedValue &v : n->values)
+        names.append(v.name);
+    out = sortedNames(names);
+    return {};
+}
+
+}  // namespace registry

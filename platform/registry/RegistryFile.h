@@ -1,0 +1,70 @@
+#pragma once
+// The file of one registry root: its tree in memory, the JSON text it is kept
+// in, and the lock that serialises changes between processes. Internal to the
+// registry library.
+//
+// File layout (one file per root):
+//   {
+//     "format": "varnoke registry", "version": 1, "root": "HKEY_CURRENT_USER",
+//     "key": { "values": { NAME: VALUE, ... }, "subkeys": { NAME: KEY, ... } }
+//   }
+// A KEY is an object like "key" above ("values" and "subkeys" may be left out).
+// A VALUE is {"type": T, <data>}: T is "REG_SZ", "REG_EXPAND_SZ", "REG_BINARY",
+// "REG_DWORD", "REG_MULTI_SZ" or a type number, and <data> is one of
+//   "text": "..."        (REG_SZ, REG_EXPAND_SZ: the bytes in code page 936)
+//   "number": 123        (REG_DWORD: four bytes, low byte first)
+//   "strings": ["a","b"] (REG_MULTI_SZ: each text and a NUL, then a NUL)
+//   "hex": "0a 1b ff"    (any type: the bytes themselves)
+// The writer uses the readable form whenever it gives back the same bytes.
+#include "platform/registry/Registry.h"
+
+#include <QString>
+#include <vector>
+
+namespace registry::detail {
+
+struct NamedValue {
+    QString name;
+    Value value;
+};
+
+struct Node {
+    QString name;
+    std::vector<NamedValue> values;
+    std::vector<Node> subkeys;
+
+    Node *findSubkey(const QString &name);
+    NamedValue *findValue(const QString &name);
+};
+
+// Case-blind comparison of registry names.
+bool sameName(const QString &a, const QString &b);
+
+// Parses a root file's text; on failure returns false and the reason.
+bool parseRootText(const QByteArray &text, const QString &expectedRoot, Node &out, QString &error);
+QByteArray rootText(const Node &root, const QString &rootName);
+
+// Reads the root's file (a missing file is an empty root).
+Status loadRoot(uint32_t root, Node &out);
+
+// Holds the root's lock file for the duration of a change, then writes.
+class RootChange {
+public:
+    explicit RootChange(uint32_t root);
+    ~RootChange();
+    RootChange(const RootChange &) = delete;
+    RootChange &operator=(const RootChange &) = delete;
+
+    // The lock and the fresh read; check before using tree().
+    const Status &status() const { return status_; }
+    Node &tree() { return tree_; }
+    Status commit();
+
+private:
+    uint32_t root_;
+    int lockFd_ = -1;
+    Status status_;
+    Node tree_;
+};
+
+}  // namespace registry::detail

@@ -1,0 +1,373 @@
+#include "platform/registry/Registry.h"
+#include "platform/text/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using registry::Access;
+using registry::Key;
+using registry::Status;
+using registry::Value;
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("QEB_REGISTRY_DIR", dir_.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("QEB_REGISTRY_DIR"); }
+
+    QString file(const QString &name) const { return dir_.path() + QLatin1Char('/') + name; }
+    QByteArray readFile(const QString &name) const
+    {
+        QFile f(file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    Key created(const QString &path, uint32_t root = registry::CurrentUser)
+    {
+        Key key;
+        const Status s = Key::create(root, path, Access::ReadWrite, key);
+        EXPECT_TRUE(s.ok()) << s.message.toStdString();
+        return key;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(RegistryTest, CreatedKeysAndValuesAreFoundWithoutCaseAndKeepTheirFirstSpelling)
+{
+    bool isNew = false;
+    Key key;
+    ASSERT_TRUE(Key::create(registry::CurrentUser, QStringLiteral("Software\\Varnoke"), Access::ReadWrite, key, &isNew));
+    EXPECT_TRUE(isNew);
+    ASSERT_TRUE(key.setValue(QStringLiteral("FrontWay"), registry::REG_SZ, "/opt/"));
+
+    Key again;
+    ASSERT_TRUE(Key::create(registry::CurrentUser, QStringLiteral("SOFTWARE\\VARNOKE\\Settings\\"), Access::ReadWrite,
+                            again, &isNew));
+    EXPECT_TRUE(isNew);  // Settings was new, its parents were not
+    EXPECT_EQ(again.path(), QStringLiteral("Software\\Varnoke\\Settings"));
+
+    Key read;
+    ASSERT_TRUE(Key::open(registry::CurrentUser, QStringLiteral("software\\varnoke"), Access::Read, read));
+    Value v;
+    ASSERT_TRUE(read.queryValue(QStringLiteral("FRONTWAY"), v));
+    EXPECT_EQ(v.type, registry::REG_SZ);
+    EXPECT_EQ(v.data, QByteArray("/opt/"));
+
+    // Writing through another spelling replaces the value, not adds one.
+    ASSERT_TRUE(key.setValue(QStringLiteral("frontway"), registry::REG_SZ, "/srv/"));
+    QStringList names;
+    ASSERT_TRUE(read.valueNames(names));
+    EXPECT_EQ(names, QStringList{QStringLiteral("FrontWay")});
+    ASSERT_TRUE(read.subkeyNames(names));
+    EXPECT_EQ(names, QStringList{QStringLiteral("Settings")});
+
+    // Roots are separate stores.
+    Key other;
+    EXPECT_EQ(Key::open(registry::LocalMachine, QStringLiteral("Software\\Varnoke"), Access::Read, other).code,
+              Status::NotFound);
+}
+
+TEST_F(RegistryTest, EnumerationIsSortedWithoutCaseAndTheDefaultValueHasTheEmptyName)
+{
+    Key key = created(QStringLiteral("K"));
+    for (const char *name : {"b", "A", "c"}) {
+        ASSERT_TRUE(key.setValue(QString::fromLatin1(name), registry::REG_DWORD, QByteArray(4, '\0')));
+        created(QStringLiteral("K\\") + QString::fromLatin1(name));
+    }
+    ASSERT_TRUE(key.setValue(QString(), registry::REG_SZ, "default"));
+    QStringList names;
+    ASSERT_TRUE(key.valueNames(names));
+    EXPECT_EQ(names, (QStringList{QString(), QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")}));
+    ASSERT_TRUE(key.subkeyNames(names));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")}));
+    Value v;
+    ASSERT_TRUE(key.queryValue(QStringLiteral(""), v));
+    EXPECT_EQ(v.data, QByteArray("default"));
+}
+
+TEST_F(RegistryTest, BadPathsAndRootsAreInvalidArguments)
+{
+    const struct {
+        uint32_t root;
+        QString path;
+    } cases[] = {
+        {registry::CurrentUser, QStringLiteral("\\Software")},
+        {registry::CurrentUser, QStringLiteral("Software\\\\x")},
+        {registry::CurrentUser, QStringLiteral("\\")},
+        {registry::CurrentUser, QString(256, QLatin1Char('n'))},
+        {0x80000005u, QStringLiteral("Software")},
+        {0u, QStringLiteral("Software")},
+    };
+    for (const auto &c : cases) {
+        Key key;
+        EXPECT_EQ(Key::create(c.root, c.path, Access::ReadWrite, key).code, Status::InvalidArgument)
+            << c.path.toStdString();
+        EXPECT_FALSE(key.isOpen());
+        EXPECT_EQ(Key::open(c.root, c.path, Access::Read, key).code, Status::InvalidArgument);
+    }
+    EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+
+    // The root key itself opens with the empty path.
+    Key root;
+    EXPECT_TRUE(Key::open(registry::Users, QString(), Access::Read, root));
+}
+
+TEST_F(RegistryTest, KeyOpenedForReadingRefusesChanges)
+{
+    created(QStringLiteral("K\\Sub"));
+    Key key;
+    ASSERT_TRUE(Key::open(registry::CurrentUser, QStringLiteral("K"), Access::Read, key));
+    EXPECT_EQ(key.setValue(QStringLiteral("v"), registry::REG_SZ, "x").code, Status::AccessDenied);
+    EXPECT_EQ(key.deleteValue(QStringLiteral("v")).code, Status::AccessDenied);
+    EXPECT_EQ(key.deleteSubkey(QStringLiteral("Sub")).code, Status::AccessDenied);
+}
+
+TEST_F(RegistryTest, DeletingKeysAndValues)
+{
+    Key top = created(QStringLiteral("Top"));
+    created(QStringLiteral("Top\\Mid\\Leaf"));
+    ASSERT_TRUE(top.setValue(QStringLiteral("v"), registry::REG_SZ, "x"));
+
+    // A key with subkeys of its own stays.
+    EXPECT_EQ(top.deleteSubkey(QStringLiteral("mid")).code, Status::HasSubkeys);
+    Key mid;
+    EXPECT_TRUE(Key::open(registry::CurrentUser, QStringLiteral("Top\\Mid"), Access::ReadWrite, mid));
+    // A relative path reaches a deeper key; names without case.
+    EXPECT_TRUE(top.deleteSubkey(QStringLiteral("MID\\LEAF")));
+    EXPECT_EQ(top.deleteSubkey(QStringLiteral("Mid\\Leaf")).code, Status::NotFound);
+    EXPECT_EQ(top.deleteSubkey(QString()).code, Status::InvalidArgument);
+    EXPECT_TRUE(top.deleteSubkey(QStringLiteral("Mid")));
+    // A handle to a deleted key finds nothing.
+    Value v;
+    EXPECT_EQ(mid.queryValue(QStringLiteral("x"), v).code, Status::NotFound);
+    EXPECT_EQ(mid.setValue(QStringLiteral("x"), registry::REG_SZ, "y").code, Status::NotFound);
+
+    EXPECT_TRUE(top.deleteValue(QStringLiteral("V")));
+    EXPECT_EQ(top.deleteValue(QStringLiteral("v")).code, Status::NotFound);
+    EXPECT_EQ(top.queryValue(QStringLiteral("v"), v).code, Status::NotFound);
+}
+
+TEST_F(RegistryTest, ValuesKeepTheirBytesAndTheFileShowsThemReadably)
+{
+    const struct {
+        const char *name;
+        uint32_t type;
+        QByteArray data;
+        const char *form;  // the member the file shows the data in
+    } cases[] = {
+        {"text", registry::REG_SZ, text::toGbk(QStringLiteral("澄屿8800")), "text"},
+        {"text with zero", registry::REG_SZ, QByteArray("ab\0", 3), "text"},
+        {"empty text", registry::REG_SZ, QByteArray(), "text"},
+        {"no valid GBK", registry::REG_SZ, QByteArray("\xFF\xFF"), "hex"},
+        {"expandable", registry::REG_EXPAND_SZ, QByteArray("%HOME%\\x"), "text"},
+        {"number", registry::REG_DWORD, QByteArray("\x01\x02\x00\x80", 4), "number"},
+        {"short number", registry::REG_DWORD, QByteArray("\x01\x02", 2), "hex"},
+        {"strings", registry::REG_MULTI_SZ, QByteArray("a\0\xD6\xD0\0\0", 6), "strings"},
+        {"no strings", registry::REG_MULTI_SZ, QByteArray("\0", 1), "strings"},
+        {"unclosed strings", registry::REG_MULTI_SZ, QByteArray("a\0", 2), "hex"},
+        {"binary", registry::REG_BINARY, QByteArray("\x00\x10\xFF", 3), "hex"},
+        {"other type", 11, QByteArray(8, '\x7F'), "hex"},
+    };
+    Key key = created(QStringLiteral("Types"));
+    for (const auto &c : cases)
+        ASSERT_TRUE(key.setValue(QString::fromLatin1(c.name), c.type, c.data)) << c.name;
+
+    const QByteArray text = readFile(QStringLiteral("HKEY_CURRENT_USER.json"));
+    EXPECT_TRUE(text.contains("\"text\": \"澄屿8800\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"number\": 2147484161")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"hex\": \"00 10 ff\"")) << text.toStdString();
+
+    for (const auto &c : cases) {
+        Value v;
+        ASSERT_TRUE(key.queryValue(QString::fromLatin1(c.name), v)) << c.name;
+        EXPECT_EQ(v.type, c.type) << c.name;
+        EXPECT_EQ(v.data, c.data) << c.name;
+        // The value's own entry in the file uses the expected form.
+        const qsizetype at = text.indexOf(QByteArray("\"") + c.name + "\": {");
+        ASSERT_GE(at, 0) << c.name;
+        const QByteArray entry = text.mid(at, text.indexOf('}', at) - at);
+        EXPECT_TRUE(entry.contains(QByteArray("\"") + c.form + "\"")) << c.name << ": " << entry.toStdString();
+    }
+}
+
+TEST_F(RegistryTest, HandWrittenFileIsRead)
+{
+    writeFile(QStringLiteral("HKEY_LOCAL_MACHINE.json"), R"({
+  "format": "varnoke registry", "version": 1, "root": "HKEY_LOCAL_MACHINE",
+  "key": { "subkeys": { "Software": { "values": {
+     "n": { "type": "REG_DWORD", "number": 7 },
+     "s": { "type": "REG_MULTI_SZ", "strings": ["x", "y"] },
+     "h": { "type": 3, "hex": "0A,0b 0c" } } } } }
+})");
+    Key key;
+    ASSERT_TRUE(Key::open(registry::LocalMachine, QStringLiteral("software"), Access::Read, key));
+    Value v;
+    ASSERT_TRUE(key.queryValue(QStringLiteral("n"), v));
+    EXPECT_EQ(v.data, QByteArray("\x07\0\0\0", 4));
+    ASSERT_TRUE(key.queryValue(QStringLiteral("s"), v));
+    EXPECT_EQ(v.data, QByteArray("x\0y\0\0", 5));
+    ASSERT_TRUE(key.queryValue(QStringLiteral("h"), v));
+    EXPECT_EQ(v.type, registry::REG_BINARY);
+    EXPECT_EQ(v.data, QByteArray("\x0a\x0b\x0c"));
+}
+
+TEST_F(RegistryTest, BadFilesAreRejectedWithAReasonAndNeverOverwritten)
+{
+    const auto wrap = [](const char *key) {
+        return QByteArray(R"({"format": "varnoke registry", "version": 1, "root": "HKEY_CURRENT_USER", "key": )") + key
+            + "}";
+    };
+    const struct {
+        const char *name;
+        QByteArray text;
+        const char *reason;  // a part of the message
+    } cases[] = {
+        {"empty file", "", "JSON"},
+        {"cut off", "{\"format\": ", "JSON"},
+        {"array", "[]", "one JSON object"},
+        {"other format", R"({"format": "x", "version": 1, "root": "HKEY_CURRENT_USER", "key": {}})", "format"},
+        {"other root", R"({"format": "varnoke registry", "version": 1, "root": "HKEY_USERS", "key": {}})", "HKEY_USERS"},
+        {"no key", R"({"format": "varnoke registry", "version": 1, "root": "HKEY_CURRENT_USER"})", "\"key\""},
+        {"unknown member", wrap(R"({"valeus": {}})"), "valeus"},
+        {"value not an object", wrap(R"({"values": {"a": 1}})"), "\"a\""},
+        {"unknown type", wrap(R"({"values": {"a": {"type": "REG_QWORD", "hex": ""}}})"), "type"},
+        {"two forms", wrap(R"({"values": {"a": {"type": 1, "text": "", "hex": ""}}})"), "exactly one"},
+        {"no form", wrap(R"({"values": {"a": {"type": 1}}})"), "exactly one"},
+        {"text of a number", wrap(R"({"values": {"a": {"type": "REG_DWORD", "text": "1"}}})"), "REG_SZ"},
+        {"number too big", wrap(R"({"values": {"a": {"type": "REG_DWORD", "number": 4294967296}}})"), "number"},
+        {"negative number", wrap(R"({"values": {"a": {"type": "REG_DWORD", "number": -1}}})"), "number"},
+        {"odd hex", wrap(R"({"values": {"a": {"type": 3, "hex": "abc"}}})"), "hex"},
+        {"not hex", wrap(R"({"values": {"a": {"type": 3, "hex": "zz"}}})"), "hex"},
+        {"same value twice", wrap(R"({"values": {"a": {"type": 3, "hex": ""}, "A": {"type": 3, "hex": ""}}})"), "twice"},
+        {"same key twice", wrap(R"({"subkeys": {"k": {}, "K": {}}})"), "twice"},
+        {"backslash in a key name", wrap(R"({"subkeys": {"a\\b": {}}})"), "key name"},
+        {"deep bad value", wrap(R"({"subkeys": {"S": {"subkeys": {"T": {"values": {"v": {"type": 4, "number": 0.5}}}}}}})"),
+         "S\\T"},
+    };
+    for (const auto &c : cases) {
+        writeFile(QStringLiteral("HKEY_CURRENT_USER.json"), c.text);
+        Key key;
+        const Status opened = Key::open(registry::CurrentUser, QString(), Access::Read, key);
+        EXPECT_EQ(opened.code, Status::StoreError) << c.name;
+        EXPECT_TRUE(opened.message.contains(QString::fromUtf8(c.reason))) << c.name << ": " << opened.message.toStdString();
+        EXPECT_TRUE(opened.message.contains(QStringLiteral("HKEY_CURRENT_USER.json"))) << c.name;
+
+        const Status changed = Key::create(registry::CurrentUser, QStringLiteral("New"), Access::ReadWrite, key);
+        EXPECT_EQ(changed.code, Status::StoreError) << c.name;
+        EXPECT_EQ(readFile(QStringLiteral("HKEY_CURRENT_USER.json")), c.text) << c.name;
+    }
+}
+
+TEST_F(RegistryTest, DamagedFilesGiveAnErrorOrAValidTreeNeverACrash)
+{
+    Key key = created(QStringLiteral("Software\\varnoke\\Settings"));
+    ASSERT_TRUE(key.setValue(QStringLiteral("frontway"), registry::REG_SZ, "/opt/"));
+    ASSERT_TRUE(key.setValue(QStringLiteral("n"), registry::REG_DWORD, QByteArray(4, '\1')));
+    ASSERT_TRUE(key.setValue(QStringLiteral("m"), registry::REG_MULTI_SZ, QByteArray("a\0\0", 3)));
+    const QByteArray good = readFile(QStringLiteral("HKEY_CURRENT_USER.json"));
+    // Deterministic damage: overwritten, dropped and doubled bytes.
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bad = good;
+        for (int edits = 1 + static_cast<int>(next() % 3); edits > 0; --edits) {
+            const qsizetype at = static_cast<qsizetype>(next() % static_cast<uint32_t>(bad.size()));
+            switch (next() % 3) {
+            case 0: bad[at] = static_cast<char>(next() & 0xFF); break;
+            case 1: bad.remove(at, 1); break;
+            default: bad.insert(at, bad.at(at)); break;
+            }
+        }
+        writeFile(QStringLiteral("HKEY_CURRENT_USER.json"), bad);
+        Key k;
+        const Status s = Key::open(registry::CurrentUser, QString(), Access::Read, k);
+        EXPECT_TRUE(s.ok() || (s.code == Status::StoreError && !s.message.isEmpty())) << round;
+        QStringList names;
+        if (s.ok()) {
+            EXPECT_TRUE(k.subkeyNames(names)) << round;
+        }
+    }
+}
+
+TEST_F(RegistryTest, ReadsCreateNoFiles)
+{
+    Key key;
+    EXPECT_EQ(Key::open(registry::CurrentUser, QStringLiteral("Software"), Access::Read, key).code, Status::NotFound);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("HKEY_CURRENT_USER.json"))));
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceKeepEveryWrite)
+{
+    Key key = created(QStringLiteral("Shared"));
+    constexpr int kWrites = 60;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            // The child writes through its own handle; every write is a full
+            // read-change-write of the file.
+            Key own;
+            int failures = Key::open(registry::CurrentUser, QStringLiteral("shared"), Access::ReadWrite, own) ? 0 : 1;
+            for (int i = 0; i < kWrites; ++i) {
+                const QString name = QStringLiteral("p%1-%2").arg(c).arg(i);
+                if (!own.setValue(name, registry::REG_SZ, name.toLatin1()))
+                    ++failures;
+            }
+            _exit(failures == 0 ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // The handle opened before the children ran sees their writes.
+    QStringList names;
+    ASSERT_TRUE(key.valueNames(names));
+    EXPECT_EQ(names.size(), 2 * kWrites);
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < kWrites; ++i) {
+            Value v;
+            EXPECT_TRUE(key.queryValue(QStringLiteral("P%1-%2").arg(c).arg(i), v)) << c << " " << i;
+        }
+    }
+    // Only the root's file and its lock file remain: no temporary files.
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(RegistryFolder, ComesFromTheEnvironment)
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("QEB_REGISTRY_DIR", "/tmp/own");
+    qputenv("XDG_CONFIG_HOME", "/tmp/cfg");
+    EXPECT_EQ(registry::registryFolder(), QStringLiteral("/tmp/own"));
+    qunsetenv("QEB_REGISTRY_DIR");
+    EXPECT_EQ(registry::registryFolder(), QStringLiteral("/tmp/cfg/varnoke/registry"));
+    qunsetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", "/tmp/home");
+    EXPECT_EQ(registry::registryFolder(), QStringLiteral("/tmp/home/.config/varnoke/registry"));
+    qputenv("HOME", savedHome);
+    if (!savedConfig.isEmpty())
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    EXPECT_EQ(registry::rootFileName(registry::PerformanceData), QStringLiteral("HKEY_PERFORMANCE_DATA.json"));
+    EXPECT_TRUE(registry::rootFileName(0x7FFFFFFFu).isEmpty());
+}
+
+}  // namespace

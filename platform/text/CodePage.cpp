@@ -1,0 +1,189 @@
+#include "platform/text/CodePage.h"
+#include "platform/vb/Error.h"
+#include <cerrno>
+#include <iconv.h>
+
+namespace text {
+
+namespace {
+
+constexpr char kNarrow[] = "GBK";
+constexpr char kWide[] = "UTF-16LE";
+
+// One descriptor per direction and thread, reset before each use, so the
+// helpers are cheap in loops and safe on any thread.
+class Converter {
+public:
+    Converter(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t reset()
+    {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return cd_;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+Converter &toNarrow()
+{
+    thread_local Converter c(kNarrow, kWide);
+    return c;
+}
+
+Converter &toWide()
+{
+    thread_local Converter c(kWide, kNarrow);
+    return c;
+}
+
+}  // namespace
+
+QByteArray toGbk(const QString &s)
+{
+    QByteArray out;
+    if (s.isEmpty()) return out;
+    Converter &conv = toNarrow();
+    if (!conv.ok()) return s.toLatin1();
+    iconv_t cd = conv.reset();
+    // Every character the code page holds takes at most two bytes.
+    out.resize(s.size() * 2 + 4);
+    const QByteArray wide(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+    char *in = const_cast<char *>(wide.constData());
+    size_t inLeft = size_t(wide.size());
+    char *dst = out.data();
+    size_t outLeft = size_t(out.size());
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != size_t(-1)) break;
+        if (errno == E2BIG) {  // cannot happen with the reserve above; grow anyway
+            qsizetype used = dst - out.data();
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            outLeft = size_t(out.size() - used);
+            continue;
+        }
+        // EILSEQ or EINVAL: one character the code page lacks, or a broken
+        // surrogate. Skip the whole character and write "?".
+        const char16_t unit = char16_t(uint8_t(in[0]) | (uint8_t(in[1]) << 8));
+        size_t skip = 2;
+        if (QChar::isHighSurrogate(unit) && inLeft >= 4) {
+            const char16_t next = char16_t(uint8_t(in[2]) | (uint8_t(in[3]) << 8));
+            if (QChar::isLowSurrogate(next)) skip = 4;
+        }
+        in += skip;
+        inLeft -= skip;
+        if (outLeft < 1) {
+            qsizetype used = dst - out.data();
+            out.resize(out.size() + 16);
+            dst = out.data() + used;
+            outLeft = size_t(out.size() - used);
+        }
+        *dst++ = '?';
+        --outLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(dst - out.data());
+    return out;
+}
+
+QString fromGbk(const QByteArray &bytes)
+{
+    QString out;
+    if (bytes.isEmpty()) return out;
+    Converter &conv = toWide();
+    if (!conv.ok()) return QString::fromLatin1(bytes);
+    iconv_t cd = conv.reset();
+    // Each byte gives at most one UTF-16 unit.
+    QByteArray wide(bytes.size() * 2 + 4, Qt::Uninitialized);
+    char *in = const_cast<char *>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char *dst = wide.data();
+    size_t outLeft = size_t(wide.size());
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != size_t(-1)) break;
+        if (errno == E2BIG) {
+            qsizetype used = dst - wide.data();
+            wide.resize(wide.size() * 2);
+            dst = wide.data() + used;
+            outLeft = size_t(wide.size() - used);
+            continue;
+        }
+        // A byte that starts no valid character: "?", then read on from the next byte.
+        ++in;
+        --inLeft;
+        if (outLeft < 2) {
+            qsizetype used = dst - wide.data();
+            wide.resize(wide.size() + 16);
+            dst = wide.data() + used;
+            outLeft = size_t(wide.size() - used);
+        }
+        *dst++ = '?';
+        *dst++ = 0;
+        outLeft -= 2;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    const qsizetype units = (dst - wide.data()) / 2;
+    out.resize(units);
+    for (qsizetype i = 0; i < units; ++i)
+        out[i] = QChar(char16_t(uint8_t(wide[2 * i]) | (uint8_t(wide[2 * i + 1]) << 8)));
+    return out;
+}
+
+int gbkLength(const QString &s) { return int(toGbk(s).size()); }
+
+QString throughGbk(const QString &s) { return fromGbk(toGbk(s)); }
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const uint8_t b = p[i];
+        int extra;
+        uint32_t cp, min;
+        if (b < 0x80) { ++i; continue; }
+        if (b >= 0xC2 && b <= 0xDF) { extra = 1; cp = b & 0x1F; min = 0x80; }
+        else if (b >= 0xE0 && b <= 0xEF) { extra = 2; cp = b & 0x0F; min = 0x800; }
+        else if (b >= 0xF0 && b <= 0xF4) { extra = 3; cp = b & 0x07; min = 0x10000; }
+        else return false;
+        if (i + extra >= n) return false;  // cut short
+        for (int k = 1; k <= extra; ++k) {
+            const uint8_t c = p[i + k];
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+QString Chr(int code)
+{
+    if (code < -32768 || code > 65535) throw vb::Error(vb::err::InvalidCall);
+    const int v = code & 0xFFFF;
+    QByteArray bytes;
+    if (v <= 0xFF) bytes.append(char(v));
+    else { bytes.append(char(v >> 8)); bytes.append(char(v & 0xFF)); }
+    QString s = fromGbk(bytes);
+    // A pair that is no character reads as more than one unit: show one "?".
+    return s.size() == 1 ? s : QStringLiteral("?");
+}
+
+int16_t Asc(const QString &s)
+{
+    if (s.isEmpty()) throw vb::Error(vb::err::InvalidCall);
+    qsizetype width = (s[0].isHighSurrogate() && s.size() > 1 && s[1].isLowSurrogate()) ? 2 : 1;
+    const QByteArray b = toGbk(s.left(width));
+    if (b.size() == 1) return int16_t(uint8_t(b[0]));
+    return int16_t(uint16_t((uint8_t(b[0]) << 8) | uint8_t(b[1])));
+}
+
+}  // namespace text

@@ -1,0 +1,38 @@
+#pragma once
+// The system's narrow code page: 936 (GBK). Files, captions and settings that
+// the product kept in the narrow code page go through here. A text declared
+// "GB2312" is read and written as GBK, the superset the platform always used
+// under that name.
+//
+// Conversion rules, as the platform's narrow-character functions apply them:
+// - to the code page, each character it cannot hold (a supplementary
+//   character or a lone surrogate included) becomes one "?";
+// - from the code page, each byte that starts no valid character (a lone
+//   lead byte, an invalid pair's lead byte, 0xFF) becomes one "?", and the
+//   next byte is read afresh.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace text {
+
+QByteArray toGbk(const QString &s);
+QString fromGbk(const QByteArray &bytes);
+// Bytes of s in the code page ("中文ab" is 6).
+int gbkLength(const QString &s);
+// What a narrow-code-page function would show of s: fromGbk(toGbk(s)).
+QString throughGbk(const QString &s);
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(const QByteArray &bytes);
+
+// The language's Chr and Asc on the code page. Chr: 0..255 is one byte,
+// -32768..-1 and 256..65535 a two-byte character (lead byte high); a code
+// that is no character gives "?"; outside -32768..65535 raises 5 (vb::Error).
+QString Chr(int code);
+// The code of the first character: one byte as 0..255, two bytes as the
+// language's Integer (lead * 256 + trail, negative from lead byte 0x80 on:
+// "中" is -10544). A character outside the code page gives 63 ("?"); an
+// empty text raises 5.
+int16_t Asc(const QString &s);
+
+}  // namespace text

@@ -1,0 +1,77 @@
+#include "platform/text/CodePage.h"
+#include "platform/vb/Error.h"
+#include <gtest/gtest.h>
+
+using namespace text;
+
+namespace {
+
+int errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const vb::Error &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+TEST(CodePage, ByteLengthsAndBytes)
+{
+    struct Case { const char *text; int bytes; };
+    const Case cases[] = {
+        {"中文ab", 6}, {"", 0}, {"abc", 3}, {"￥", 2}, {"　", 2}, {"€", 1}, {"😀", 1}, {"a😀中", 4}, {"—·", 4},
+    };
+    for (const Case &c : cases) EXPECT_EQ(gbkLength(QString::fromUtf8(c.text)), c.bytes) << c.text;
+    EXPECT_EQ(toGbk(QStringLiteral("中文ab")), QByteArray("\xD6\xD0\xCE\xC4" "ab"));
+    EXPECT_EQ(fromGbk(QByteArray("\xD6\xD0\xCE\xC4" "ab")), QStringLiteral("中文ab"));
+    EXPECT_EQ(toGbk(QStringLiteral("€")), QByteArray("\x80"));
+}
+
+TEST(CodePage, UnmappableCharactersBecomeOneQuestionMarkEach)
+{
+    EXPECT_EQ(toGbk(QStringLiteral("a😀b")), QByteArray("a?b"));
+    const QChar lone[] = {QChar(u'x'), QChar(char16_t(0xD800)), QChar(u'y')};
+    EXPECT_EQ(toGbk(QString(lone, 3)), QByteArray("x?y"));
+    EXPECT_EQ(toGbk(QString(lone, 2)), QByteArray("x?"));  // a high surrogate at the very end
+    EXPECT_EQ(throughGbk(QStringLiteral("a😀中")), QStringLiteral("a?中"));
+    const QString all = QStringLiteral("澄屿8800 系统提示！（）《》");
+    EXPECT_EQ(throughGbk(all), all);
+}
+
+TEST(CodePage, InvalidBytesReadAsQuestionMarks)
+{
+    EXPECT_EQ(fromGbk(QByteArray("\xFF")), QStringLiteral("?"));
+    EXPECT_EQ(fromGbk(QByteArray("a\x81")), QStringLiteral("a?"));         // a lead byte cut off
+    EXPECT_EQ(fromGbk(QByteArray("\x81 z")), QStringLiteral("? z"));       // the next byte reads afresh
+    EXPECT_EQ(fromGbk(QByteArray("\xD6\xD0\xFF\xCE\xC4")), QStringLiteral("中?文"));
+    EXPECT_EQ(fromGbk(QByteArray("a\0b", 3)), QString::fromUtf16(u"a\0b", 3));
+}
+
+TEST(CodePage, StrictUtf8)
+{
+    struct Case { QByteArray bytes; bool valid; };
+    const Case cases[] = {
+        {"", true}, {"abc", true}, {"\xE4\xB8\xAD", true}, {"\xF0\x9F\x98\x80", true},
+        {"\xC0\xAF", false}, {"\xE0\x80\xAF", false}, {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false},
+        {"\xE4\xB8", false}, {"\xD6\xD0", false}, {"\x80", false}, {"\xFF", false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes.toHex().toStdString();
+}
+
+TEST(CodePage, ChrAndAscOnTheCodePage)
+{
+    EXPECT_EQ(Asc(QStringLiteral("中")), -10544);  // 0xD6D0 as a 16-bit Integer
+    EXPECT_EQ(Asc(QStringLiteral("A")), 65);
+    EXPECT_EQ(Asc(QStringLiteral("€x")), 128);
+    EXPECT_EQ(Asc(QStringLiteral("😀")), 63);
+    EXPECT_EQ(Chr(-10544), QStringLiteral("中"));
+    EXPECT_EQ(Chr(0xD6D0), QStringLiteral("中"));
+    EXPECT_EQ(Chr(65), QStringLiteral("A"));
+    EXPECT_EQ(Chr(13), QStringLiteral("\r"));
+    EXPECT_EQ(Chr(0x81), QStringLiteral("?"));  // a lead byte alone is no character
+    EXPECT_EQ(errorOf([] { Asc(QString()); }), vb::err::InvalidCall);
+    EXPECT_EQ(errorOf([] { Chr(70000); }), vb::err::InvalidCall);
+}
+
+}  // namespace

@@ -1,0 +1,655 @@
+#include "platform/vb/Format.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/NumberText.h"
+#include <QDate>
+#include <optional>
+#include <vector>
+
+namespace vb {
+
+namespace {
+
+using detail::Decimal;
+
+// ---------------------------------------------------------------- sections
+
+// Splits at ";" outside quoted text and backslash escapes.
+QStringList splitSections(const QString &pattern)
+{
+    QStringList out;
+    QString cur;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        QChar c = pattern[i];
+        if (c == u'"') quoted = !quoted;
+        else if (c == u'\\' && !quoted && i + 1 < pattern.size()) { cur += c; c = pattern[++i]; }
+        else if (c == u';' && !quoted) { out.append(cur); cur.clear(); continue; }
+        cur += c;
+    }
+    out.append(cur);
+    return out;
+}
+
+enum class Kind { Number, Date, Text, Literal };
+
+Kind kindOf(const QString &section)
+{
+    bool digit = false, text = false, date = false;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        QChar c = section[i];
+        if (c == u'"') {
+            qsizetype close = section.indexOf(u'"', i + 1);
+            i = close < 0 ? section.size() : close;
+            continue;
+        }
+        if (c == u'\\') { ++i; continue; }
+        if (c == u'0' || c == u'#') digit = true;
+        else if (c == u'@' || c == u'&' || c == u'<' || c == u'>' || c == u'!') text = true;
+        else if (QStringLiteral("ymdhnswqcYMDHNSWQC").contains(c)) date = true;
+        else if (section.mid(i, 5).compare(u"ttttt", Qt::CaseInsensitive) == 0
+                 || section.mid(i, 4).compare(u"aaaa", Qt::CaseInsensitive) == 0)
+            date = true;
+    }
+    if (digit) return Kind::Number;
+    if (text) return Kind::Text;
+    if (date) return Kind::Date;
+    return Kind::Literal;
+}
+
+// A pattern's literal text: quotes dropped, escapes resolved.
+QString literalText(const QString &section)
+{
+    QString out;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        QChar c = section[i];
+        if (c == u'"') {
+            qsizetype close = section.indexOf(u'"', i + 1);
+            if (close < 0) close = section.size();
+            out += section.mid(i + 1, close - i - 1);
+            i = close;
+        } else if (c == u'\\') {
+            if (i + 1 < section.size()) out += section[++i];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- numbers
+
+struct NumTok {
+    enum Type { Zero, Hash, Point, Comma, Percent, Exp, Lit } type;
+    QString text;       // literal text, or the exponent letter
+    bool plus = false;  // exponent written "E+"
+};
+
+std::vector<NumTok> numberTokens(const QString &s)
+{
+    std::vector<NumTok> toks;
+    bool pointSeen = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        QChar c = s[i];
+        if (c == u'"') {
+            qsizetype close = s.indexOf(u'"', i + 1);
+            if (close < 0) close = s.size();
+            toks.push_back({NumTok::Lit, s.mid(i + 1, close - i - 1)});
+            i = close;
+        } else if (c == u'\\') {
+            if (i + 1 < s.size()) toks.push_back({NumTok::Lit, QString(s[++i])});
+        } else if (c == u'0') {
+            toks.push_back({NumTok::Zero, {}});
+        } else if (c == u'#') {
+            toks.push_back({NumTok::Hash, {}});
+        } else if (c == u'.' && !pointSeen) {
+            pointSeen = true;
+            toks.push_back({NumTok::Point, {}});
+        } else if (c == u',') {
+            toks.push_back({NumTok::Comma, {}});
+        } else if (c == u'%') {
+            toks.push_back({NumTok::Percent, {}});
+        } else if ((c == u'E' || c == u'e') && i + 1 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-')) {
+            toks.push_back({NumTok::Exp, QString(c), s[i + 1] == u'+'});
+            ++i;
+        } else {
+            toks.push_back({NumTok::Lit, QString(c)});
+        }
+    }
+    return toks;
+}
+
+bool isPlaceholder(const NumTok &t) { return t.type == NumTok::Zero || t.type == NumTok::Hash; }
+
+// Places a digit string onto the placeholders of [from, to): the first one
+// takes every surplus digit, unused '#' places stay empty.
+void placeDigits(const std::vector<NumTok> &toks, std::size_t from, std::size_t to, const std::string &digits,
+                 bool grouping, QString &out)
+{
+    int count = 0;
+    for (std::size_t k = from; k < to; ++k) count += isPlaceholder(toks[k]);
+    const int len = int(digits.size());
+    int emitted = 0;  // digits written so far, for the grouping separators
+    auto putDigits = [&](int a, int b) {
+        for (int g = a; g < b; ++g) {
+            if (grouping && emitted > 0 && (len - g) % 3 == 0) out += u',';
+            out += QChar(char16_t(digits[g]));
+            ++emitted;
+        }
+    };
+    int ph = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        const NumTok &t = toks[k];
+        if (isPlaceholder(t)) {
+            if (len >= count) {
+                if (ph == 0) putDigits(0, len - count + 1);
+                else putDigits(len - count + ph, len - count + ph + 1);
+            } else {
+                int offset = count - len;
+                if (ph >= offset) putDigits(ph - offset, ph - offset + 1);
+            }
+            ++ph;
+        } else if (t.type == NumTok::Lit) {
+            out += t.text;
+        } else if (t.type == NumTok::Percent) {
+            out += u'%';
+        }
+        // Commas in the whole part are grouping or scaling marks, never text.
+    }
+    if (count == 0) putDigits(0, len);
+}
+
+// Formats a magnitude (no sign) with one number section. Sets *roundsToZero.
+QString formatNumberSection(const QString &section, Decimal mag, bool *roundsToZero)
+{
+    const std::vector<NumTok> toks = numberTokens(section);
+    const std::size_t n = toks.size();
+    std::size_t point = n, exp = n;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (toks[k].type == NumTok::Point && point == n) point = k;
+        if (toks[k].type == NumTok::Exp && exp == n) exp = k;
+    }
+    if (exp < point) point = n;  // a point after the exponent is text
+    const std::size_t intEnd = std::min(point, exp);
+    const std::size_t mantEnd = exp;
+
+    int percent = 0;
+    for (const NumTok &t : toks) percent += t.type == NumTok::Percent;
+
+    // Whole-part placeholders, grouping and scaling commas.
+    int intCount = 0, firstZero = -1;
+    std::size_t firstPh = n, lastPh = n;
+    for (std::size_t k = 0; k < intEnd; ++k) {
+        if (!isPlaceholder(toks[k])) continue;
+        if (firstPh == n) firstPh = k;
+        lastPh = k;
+        if (toks[k].type == NumTok::Zero && firstZero < 0) firstZero = intCount;
+        ++intCount;
+    }
+    bool grouping = false;
+    int scaleCommas = 0;
+    if (firstPh != n) {
+        for (std::size_t k = firstPh; k < lastPh; ++k) grouping |= toks[k].type == NumTok::Comma;
+        for (std::size_t k = lastPh + 1; k < intEnd && toks[k].type == NumTok::Comma; ++k) ++scaleCommas;
+    }
+    int fracCount = 0;
+    for (std::size_t k = point + 1; k < mantEnd && point < n; ++k) fracCount += isPlaceholder(toks[k]);
+    const int minWhole = firstZero < 0 ? 0 : intCount - firstZero;
+
+    mag.negative = false;
+    if (!mag.isZero()) mag.exponent += 2 * percent - 3 * scaleCommas;
+
+    int exp10 = 0;
+    Decimal r;
+    if (exp < n) {
+        if (!mag.isZero()) {
+            exp10 = mag.leadingPower() - (intCount - 1);
+            Decimal m = mag;
+            m.exponent -= exp10;
+            r = detail::roundAwayFromZero(m, fracCount);
+            if (!r.isZero() && r.leadingPower() > intCount - 1) {
+                ++exp10;  // 9.996 became 10.00: move one place
+                m.exponent -= 1;
+                r = detail::roundAwayFromZero(m, fracCount);
+            }
+        }
+    } else {
+        r = detail::roundAwayFromZero(mag, fracCount);
+    }
+    *roundsToZero = r.isZero();
+
+    std::string whole = detail::wholeDigits(r);
+    if (int(whole.size()) < minWhole) whole.insert(0, minWhole - whole.size(), '0');
+    std::string frac = detail::fractionDigits(r, fracCount);
+
+    QString out;
+    placeDigits(toks, 0, intEnd, whole, grouping, out);
+    if (point < n) {
+        out += u'.';
+        // Trailing '#' places show no trailing zeros.
+        std::vector<bool> hashAt;
+        for (std::size_t k = point + 1; k < mantEnd; ++k)
+            if (isPlaceholder(toks[k])) hashAt.push_back(toks[k].type == NumTok::Hash);
+        int shown = fracCount;
+        while (shown > 0 && hashAt[shown - 1] && frac[shown - 1] == '0') --shown;
+        int j = 0;
+        for (std::size_t k = point + 1; k < mantEnd; ++k) {
+            const NumTok &t = toks[k];
+            if (isPlaceholder(t)) {
+                if (j < shown) out += QChar(char16_t(frac[j]));
+                ++j;
+            } else if (t.type == NumTok::Lit) {
+                out += t.text;
+            } else if (t.type == NumTok::Percent) {
+                out += u'%';
+            }
+        }
+    }
+    if (exp < n) {
+        out += toks[exp].text;
+        if (exp10 < 0) out += u'-';
+        else if (toks[exp].plus) out += u'+';
+        int minExp = 0;
+        for (std::size_t k = exp + 1; k < n; ++k) minExp += toks[k].type == NumTok::Zero;
+        std::string e = std::to_string(exp10 < 0 ? -exp10 : exp10);
+        if (int(e.size()) < minExp) e.insert(0, minExp - e.size(), '0');
+        placeDigits(toks, exp + 1, n, e, false, out);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- dates
+
+const char16_t *const kWeekdayShort[] = {u"周日", u"周一", u"周二", u"周三", u"周四", u"周五", u"周六"};
+const char16_t *const kWeekdayLong[] = {u"星期日", u"星期一", u"星期二", u"星期三", u"星期四", u"星期五", u"星期六"};
+const char16_t *const kMonthNames[] = {u"一月", u"二月", u"三月", u"四月", u"五月", u"六月",
+                                       u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
+
+QString two(int v) { return QString::asprintf("%02d", v); }
+
+struct DateTok {
+    enum Type {
+        Lit, DayOfYear, Year2, Year4, Month, Month2, MonthShort, MonthLong, Minute, Minute2, Day, Day2,
+        WeekdayShort, WeekdayLong, ShortDate, LongDate, Hour, Hour2, Second, Second2, WeekdayNo, WeekNo,
+        Quarter, LongTime, General, AmPm
+    } type;
+    QString a, b;  // literal text, or the AM / PM texts
+};
+
+int run(const QString &s, qsizetype i, QChar lower)
+{
+    int n = 0;
+    while (i + n < s.size() && s[i + n].toLower() == lower) ++n;
+    return n;
+}
+
+std::vector<DateTok> dateTokens(const QString &s)
+{
+    std::vector<DateTok> toks;
+    auto lit = [&](const QString &t) {
+        if (!toks.empty() && toks.back().type == DateTok::Lit) toks.back().a += t;
+        else toks.push_back({DateTok::Lit, t, {}});
+    };
+    for (qsizetype i = 0; i < s.size();) {
+        QChar c = s[i];
+        QChar lc = c.toLower();
+        if (c == u'"') {
+            qsizetype close = s.indexOf(u'"', i + 1);
+            if (close < 0) close = s.size();
+            lit(s.mid(i + 1, close - i - 1));
+            i = close + 1;
+            continue;
+        }
+        if (c == u'\\') {
+            if (i + 1 < s.size()) lit(QString(s[i + 1]));
+            i += 2;
+            continue;
+        }
+        if (s.mid(i, 5).compare(u"am/pm", Qt::CaseInsensitive) == 0) {
+            toks.push_back({DateTok::AmPm, s.mid(i, 2), s.mid(i + 3, 2)});
+            i += 5;
+            continue;
+        }
+        if (s.mid(i, 3).compare(u"a/p", Qt::CaseInsensitive) == 0) {
+            toks.push_back({DateTok::AmPm, s.mid(i, 1), s.mid(i + 2, 1)});
+            i += 3;
+            continue;
+        }
+        int n = run(s, i, lc);
+        int used = 1;
+        DateTok::Type t = DateTok::Lit;
+        if (lc == u'y') {
+            if (n >= 4) { t = DateTok::Year4; used = 4; }
+            else if (n >= 2) { t = DateTok::Year2; used = 2; }
+            else t = DateTok::DayOfYear;
+        } else if (lc == u'm') {
+            if (n >= 4) { t = DateTok::MonthLong; used = 4; }
+            else if (n == 3) { t = DateTok::MonthShort; used = 3; }
+            else if (n == 2) { t = DateTok::Month2; used = 2; }
+            else t = DateTok::Month;
+        } else if (lc == u'd') {
+            used = std::min(n, 6);
+            const DateTok::Type byCount[] = {DateTok::Day, DateTok::Day2, DateTok::WeekdayShort,
+                                             DateTok::WeekdayLong, DateTok::ShortDate, DateTok::LongDate};
+            t = byCount[used - 1];
+        } else if (lc == u'h') {
+            used = std::min(n, 2);
+            t = used == 2 ? DateTok::Hour2 : DateTok::Hour;
+        } else if (lc == u'n') {
+            used = std::min(n, 2);
+            t = used == 2 ? DateTok::Minute2 : DateTok::Minute;
+        } else if (lc == u's') {
+            used = std::min(n, 2);
+            t = used == 2 ? DateTok::Second2 : DateTok::Second;
+        } else if (lc == u'w') {
+            used = std::min(n, 2);
+            t = used == 2 ? DateTok::WeekNo : DateTok::WeekdayNo;
+        } else if (lc == u'q') {
+            t = DateTok::Quarter;
+        } else if (lc == u'c') {
+            t = DateTok::General;
+        } else if (lc == u't' && n >= 5) {
+            t = DateTok::LongTime;
+            used = 5;
+        } else if (lc == u'a' && n >= 4) {
+            t = DateTok::WeekdayLong;
+            used = 4;
+        }
+        if (t == DateTok::Lit) lit(QString(c));
+        else toks.push_back({t, {}, {}});
+        i += used;
+    }
+    // m / mm right after an hour means minutes.
+    DateTok::Type last = DateTok::Lit;
+    for (DateTok &t : toks) {
+        if (t.type == DateTok::Lit) continue;
+        if ((t.type == DateTok::Month || t.type == DateTok::Month2) && (last == DateTok::Hour || last == DateTok::Hour2))
+            t.type = t.type == DateTok::Month ? DateTok::Minute : DateTok::Minute2;
+        last = t.type;
+    }
+    return toks;
+}
+
+QString formatDateSection(const QString &section, DateValue d)
+{
+    if (!isValidDateSerial(d.serial)) throw Error(err::Overflow);
+    const std::vector<DateTok> toks = dateTokens(section);
+    bool twelve = false;
+    for (const DateTok &t : toks) twelve |= t.type == DateTok::AmPm;
+    const QDate date = toQDate(d);
+    const int h = Hour(d), mi = Minute(d), se = Second(d);
+    const int h12 = h % 12 == 0 ? 12 : h % 12;
+    const int hour = twelve ? h12 : h;
+    const int wd = Weekday(d);  // Sunday = 1
+    QString out;
+    for (const DateTok &t : toks) {
+        switch (t.type) {
+        case DateTok::Lit: out += t.a; break;
+        case DateTok::DayOfYear: out += QString::number(date.dayOfYear()); break;
+        case DateTok::Year2: out += two(date.year() % 100); break;
+        case DateTok::Year4: out += QString::asprintf("%04d", date.year()); break;
+        case DateTok::Month: out += QString::number(date.month()); break;
+        case DateTok::Month2: out += two(date.month()); break;
+        case DateTok::MonthShort: case DateTok::MonthLong: out += QString::fromUtf16(kMonthNames[date.month() - 1]); break;
+        case DateTok::Minute: out += QString::number(mi); break;
+        case DateTok::Minute2: out += two(mi); break;
+        case DateTok::Day: out += QString::number(date.day()); break;
+        case DateTok::Day2: out += two(date.day()); break;
+        case DateTok::WeekdayShort: out += QString::fromUtf16(kWeekdayShort[wd - 1]); break;
+        case DateTok::WeekdayLong: out += QString::fromUtf16(kWeekdayLong[wd - 1]); break;
+        case DateTok::ShortDate: out += QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day()); break;
+        case DateTok::LongDate:
+            out += QString::asprintf("%04d", date.year()) + u'年' + QString::number(date.month()) + u'月'
+                 + QString::number(date.day()) + u'日';
+            break;
+        case DateTok::Hour: out += QString::number(hour); break;
+        case DateTok::Hour2: out += two(hour); break;
+        case DateTok::Second: out += QString::number(se); break;
+        case DateTok::Second2: out += two(se); break;
+        case DateTok::WeekdayNo: out += QString::number(wd); break;
+        case DateTok::WeekNo: {
+            int jan1 = Weekday(fromQDate(QDate(date.year(), 1, 1)));
+            out += QString::number((date.dayOfYear() - 1 + jan1 - 1) / 7 + 1);
+            break;
+        }
+        case DateTok::Quarter: out += QString::number((date.month() - 1) / 3 + 1); break;
+        case DateTok::LongTime: out += two(h) + u':' + two(mi) + u':' + two(se); break;
+        case DateTok::General: out += dateText(d); break;
+        case DateTok::AmPm: out += h < 12 ? t.a : t.b; break;
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- texts
+
+QString formatTextSection(const QString &section, QString s)
+{
+    struct Tok { bool placeholder; bool at; QString lit; };
+    std::vector<Tok> toks;
+    bool leftToRight = false;
+    int caseMode = 0;  // -1 lower, 1 upper
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        QChar c = section[i];
+        if (c == u'"') {
+            qsizetype close = section.indexOf(u'"', i + 1);
+            if (close < 0) close = section.size();
+            toks.push_back({false, false, section.mid(i + 1, close - i - 1)});
+            i = close;
+        } else if (c == u'\\') {
+            if (i + 1 < section.size()) toks.push_back({false, false, QString(section[++i])});
+        } else if (c == u'@' || c == u'&') {
+            toks.push_back({true, c == u'@', {}});
+        } else if (c == u'<') {
+            caseMode = -1;
+        } else if (c == u'>') {
+            caseMode = 1;
+        } else if (c == u'!') {
+            leftToRight = true;
+        } else {
+            toks.push_back({false, false, QString(c)});
+        }
+    }
+    if (caseMode < 0) s = s.toLower();
+    if (caseMode > 0) s = s.toUpper();
+    int count = 0;
+    for (const Tok &t : toks) count += t.placeholder;
+    if (count == 0) toks.push_back({true, false, {}}), count = 1;
+    const int len = int(s.size());
+    QString out;
+    int ph = 0;
+    for (const Tok &t : toks) {
+        if (!t.placeholder) { out += t.lit; continue; }
+        QString piece;
+        if (leftToRight) {
+            if (ph < len) piece = s.mid(ph, ph == count - 1 ? -1 : 1);
+        } else {
+            int offset = count - len;  // placeholders left without a character
+            if (len >= count) piece = ph == 0 ? s.left(len - count + 1) : s.mid(len - count + ph, 1);
+            else if (ph >= offset) piece = s.mid(ph - offset, 1);
+        }
+        if (piece.isEmpty() && t.at) piece = QStringLiteral(" ");
+        out += piece;
+        ++ph;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- values
+
+struct Number {
+    Decimal dec;
+    double serial = 0;  // the value as a date serial, when it is used as a date
+};
+
+std::optional<Number> numberOf(const Variant &v)
+{
+    Number n;
+    switch (v.type()) {
+    case VarType::Boolean: n.dec = detail::decimalOfInt(v.asBoolean() ? -1 : 0); break;
+    case VarType::Byte: case VarType::Integer: case VarType::Long: case VarType::LongLong:
+        n.dec = detail::decimalOfInt(v.type() == VarType::LongLong ? v.asLongLong() : int64_t(CLng(v)));
+        break;
+    case VarType::Single: n.dec = detail::decimalOf(v.asSingle(), 7); break;
+    case VarType::Double: n.dec = detail::decimalOf(v.asDouble(), 15); break;
+    case VarType::Currency: n.dec = detail::decimalOfCurrency(v.asCurrency()); break;
+    case VarType::Date: n.dec = detail::decimalOf(v.asDate().serial, 15); break;
+    default: return std::nullopt;
+    }
+    n.serial = CDbl(v);
+    return n;
+}
+
+QString formatNumber(const Number &num, const QStringList &secs)
+{
+    const bool zero = num.dec.isZero();
+    const bool negative = num.dec.negative && !zero;
+    int idx = 0;
+    bool minus = false;
+    if (negative) {
+        if (secs.size() >= 2 && !secs[1].isEmpty()) idx = 1;
+        else minus = true;
+    } else if (zero && secs.size() >= 3 && !secs[2].isEmpty()) {
+        idx = 2;
+    }
+    const QString &sec = secs[idx];
+    switch (kindOf(sec)) {
+    case Kind::Number: {
+        bool roundsToZero = false;
+        QString text = formatNumberSection(sec, num.dec, &roundsToZero);
+        return minus && !roundsToZero ? u'-' + text : text;
+    }
+    case Kind::Date: return formatDateSection(sec, DateValue{num.serial});
+    case Kind::Text: return formatTextSection(sec, detail::generalText(num.dec, 15));
+    case Kind::Literal: return literalText(sec);
+    }
+    return QString();
+}
+
+QString formatValue(const Variant &value, const QStringList &secs)
+{
+    switch (value.type()) {
+    case VarType::Empty: return QString();
+    case VarType::Null: return secs.size() >= 4 ? literalText(secs[3]) : QString();
+    case VarType::Date:
+        if (kindOf(secs[0]) == Kind::Date) return formatDateSection(secs[0], value.asDate());
+        return formatNumber(*numberOf(value), secs);
+    case VarType::String: {
+        const QString s = value.asString();
+        const Kind first = kindOf(secs[0]);
+        if (first == Kind::Text) {
+            if (s.isEmpty() && secs.size() >= 2) return formatTextSection(secs[1], s);
+            return formatTextSection(secs[0], s);
+        }
+        if (auto dec = detail::parseNumber(s)) {
+            Number n{*dec, 0};
+            try {
+                n.serial = detail::toDouble(*dec);
+            } catch (const Error &) {
+                return s;
+            }
+            if (first == Kind::Date && !isValidDateSerial(n.serial)) return s;
+            return formatNumber(n, secs);
+        }
+        if (auto d = parseDate(s)) {
+            if (first == Kind::Date) return formatDateSection(secs[0], *d);
+            if (first == Kind::Number) return formatNumber(*numberOf(Variant(*d)), secs);
+            if (first == Kind::Literal) return literalText(secs[0]);
+        }
+        return s;
+    }
+    default:
+        if (auto n = numberOf(value)) return formatNumber(*n, secs);
+        throw Error(err::TypeMismatch);
+    }
+}
+
+// The value as a date for the named date formats; nullopt leaves it unchanged.
+std::optional<DateValue> dateOf(const Variant &v)
+{
+    if (v.type() == VarType::Date) return v.asDate();
+    if (v.type() == VarType::String) {
+        if (auto d = parseDate(v.asString())) return *d;
+        auto dec = detail::parseNumber(v.asString());
+        if (!dec) return std::nullopt;
+        double serial = detail::toDouble(*dec);
+        if (!isValidDateSerial(serial)) return std::nullopt;
+        return DateValue{serial};
+    }
+    if (auto n = numberOf(v)) {
+        if (!isValidDateSerial(n->serial)) throw Error(err::Overflow);
+        return DateValue{n->serial};
+    }
+    throw Error(err::TypeMismatch);
+}
+
+std::optional<QString> formatNamed(const Variant &value, const QString &pattern)
+{
+    const QString name = pattern.toLower();
+    static const QList<QPair<QString, QString>> numeric = {
+        {QStringLiteral("currency"), QStringLiteral("￥#,##0.00;-￥#,##0.00")},
+        {QStringLiteral("fixed"), QStringLiteral("0.00")},
+        {QStringLiteral("standard"), QStringLiteral("#,##0.00")},
+        {QStringLiteral("percent"), QStringLiteral("0.00%")},
+        {QStringLiteral("scientific"), QStringLiteral("0.00E+00")},
+    };
+    static const QList<QPair<QString, QString>> dates = {
+        {QStringLiteral("long date"), QStringLiteral("dddddd")},
+        {QStringLiteral("medium date"), QStringLiteral("yyyy-mm-dd")},
+        {QStringLiteral("short date"), QStringLiteral("yyyy-mm-dd")},
+        {QStringLiteral("long time"), QStringLiteral("hh:mm:ss")},
+        {QStringLiteral("medium time"), QStringLiteral("hh:mm")},
+        {QStringLiteral("short time"), QStringLiteral("hh:mm")},
+    };
+    static const QList<QPair<QString, QPair<QString, QString>>> flags = {
+        {QStringLiteral("yes/no"), {QStringLiteral("Yes"), QStringLiteral("No")}},
+        {QStringLiteral("true/false"), {QStringLiteral("True"), QStringLiteral("False")}},
+        {QStringLiteral("on/off"), {QStringLiteral("On"), QStringLiteral("Off")}},
+    };
+    if (value.isNull() || value.isEmpty()) {
+        bool known = name == u"general number" || name == u"general date";
+        for (const auto &p : numeric) known |= p.first == name;
+        for (const auto &p : dates) known |= p.first == name;
+        for (const auto &p : flags) known |= p.first == name;
+        return known ? std::optional<QString>(QString()) : std::nullopt;
+    }
+    for (const auto &p : numeric)
+        if (p.first == name) return formatValue(value, splitSections(p.second));
+    if (name == u"general number") {
+        if (value.type() == VarType::String) {
+            auto dec = detail::parseNumber(value.asString());
+            return dec ? CStr(detail::toDouble(*dec)) : value.asString();
+        }
+        auto n = numberOf(value);
+        if (!n) throw Error(err::TypeMismatch);
+        if (value.type() == VarType::Date) return CStr(n->serial);
+        return CStr(value.type() == VarType::Boolean ? Variant(int16_t(value.asBoolean() ? -1 : 0)) : value);
+    }
+    for (const auto &p : flags) {
+        if (p.first != name) continue;
+        if (value.type() == VarType::String && !detail::parseNumber(value.asString())) return value.asString();
+        return CDbl(value) != 0 ? p.second.first : p.second.second;
+    }
+    if (name == u"general date") {
+        auto d = dateOf(value);
+        return d ? dateText(*d) : value.asString();
+    }
+    for (const auto &p : dates) {
+        if (p.first != name) continue;
+        auto d = dateOf(value);
+        return d ? formatDateSection(p.second, *d) : value.asString();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString Format(const Variant &value, const QString &pattern)
+{
+    if (pattern.isEmpty()) return value.isNull() ? QString() : CStr(value);
+    if (auto named = formatNamed(value, pattern)) return *named;
+    return formatValue(value, splitSections(pattern));
+}
+
+}  // namespace vb

@@ -1,0 +1,48 @@
+#pragma once
+// The language's Format(value, pattern).
+//
+// Regional settings are fixed for this system (Chinese, PRC): currency sign
+// "￥" before the amount, digit grouping "," by threes, decimal point ".",
+// 2 decimals for money, a negative amount "-￥1.00"; short date "yyyy-mm-dd",
+// long date "yyyy年m月d日", time "hh:mm:ss". Weeks start on Sunday and the
+// week holding 1 January is week 1.
+//
+// Patterns:
+// - "" : the value as CStr gives it (Null and Empty give "").
+// - Named (without case): "General Number", "Currency", "Fixed" (0.00),
+//   "Standard" (#,##0.00), "Percent" (0.00%), "Scientific" (0.00E+00),
+//   "Yes/No", "True/False", "On/Off", "General Date", "Long Date",
+//   "Medium Date" and "Short Date" (yyyy-mm-dd), "Long Time" (hh:mm:ss),
+//   "Medium Time" and "Short Time" (hh:mm).
+// - Sections split by ";": positive;negative;zero;Null. A negative value in
+//   a pattern without a (non-empty) negative section gets "-" in front; a
+//   value that rounds to zero gets none.
+// - Numbers: "0" a digit or 0, "#" a digit or nothing (so "#.00" of 0.05 is
+//   ".05"), "." the decimal point, "," between digit placeholders groups by
+//   thousands while commas right before the point divide by 1000, "%" times
+//   100, "E+"/"E-" (or "e") scientific. Halves round away from zero on the
+//   value's decimal digits (15 significant digits of a Double, 7 of a Single).
+// - Dates (without case): y (day of year), yy, yyyy, m, mm, mmm, mmmm, d, dd,
+//   ddd, dddd, ddddd (short date), dddddd (long date), aaaa (weekday), w, ww,
+//   q, h, hh, n, nn, s, ss, ttttt, c, AM/PM, am/pm, A/P, a/p. m or mm after h
+//   or hh means minutes. "/" and ":" print as written.
+// - Texts: "@" a character or a blank, "&" a character or nothing, filled
+//   from the right ("!" fills from the left), "<" lower case, ">" upper case.
+// - Literals anywhere: "quoted text", \x, and any character that is no
+//   placeholder; a pattern without placeholders (" ", "合计") prints as written.
+//
+// Values: numbers, Boolean (-1/0) and Currency format as numbers; a Date
+// formats as a date, or as its serial under a number pattern; a text that
+// reads as a number formats as that number, a text that reads as a date as
+// that date, and any other text (or a text whose date would be out of range)
+// comes back unchanged. Null gives the fourth section (else ""); Empty gives
+// "". Objects and byte arrays raise 13; a number used as a date outside the
+// valid range raises 6.
+#include "platform/vb/Variant.h"
+#include <QString>
+
+namespace vb {
+
+QString Format(const Variant &value, const QString &pattern = QString());
+
+}  // namespace vb

@@ -1,0 +1,121 @@
+#include "platform/vb/Format.h"
+#include "platform/vb/Dates.h"
+#include "TestSupport.h"
+#include <gtest/gtest.h>
+
+using namespace vb;
+
+namespace {
+
+struct Case {
+    Variant value;
+    const char *pattern;
+    const char *out;
+};
+
+void expectAll(std::initializer_list<Case> cases)
+{
+    for (const Case &c : cases)
+        EXPECT_EQ(Format(c.value, QString::fromUtf8(c.pattern)), QString::fromUtf8(c.out))
+            << "pattern " << c.pattern << " expected " << c.out;
+}
+
+TEST(Format, DigitPlaceholdersRoundHalfAwayFromZero)
+{
+    expectAll({
+        {0.05, "#.00", ".05"}, {1234.5, "#.00", "1234.50"}, {0.0, "#.00", ".00"}, {0.5, "#.00", ".50"},
+        {0.005, "#.00", ".01"}, {12.345, "#.00", "12.35"}, {2.675, "0.00", "2.68"}, {1.005, "0.00", "1.01"},
+        {2.5, "0", "3"}, {-2.5, "0", "-3"}, {0.5, "0", "1"}, {7.5, "0", "8"},
+        {0.0, "#0", "0"}, {3.5, "#0", "4"}, {1.25, "#0.0", "1.3"}, {1.0, "#0.000", "1.000"},
+        {3.14159, "#0.0000", "3.1416"}, {3.0, "#0.00", "3.00"},
+        {5, "00", "05"}, {5, "000", "005"}, {42, "00000", "00042"}, {123, "00", "123"}, {0.0, "#", ""},
+        {2.0, "#0.##", "2."}, {1.5, "#0.##", "1.5"}, {1.234, "#0.##", "1.23"},
+        {1234.5, ".00", "1234.50"},
+        // Centimetres from twips, and a capital-amount digit string at the top of the Currency range.
+        {1000.0 / 567, "#0.##", "1.76"}, {850.5 / 567, "#0.##", "1.5"}, {0.0, "#0.##", "0."},
+        {Currency::fromRaw(INT64_MAX), "#.00", "922337203685477.58"},
+    });
+}
+
+TEST(Format, GroupingAndCurrencySign)
+{
+    expectAll({
+        {1234567.0, "###,0", "1,234,567"}, {0.0, "###,0", "0"}, {999.5, "###,0", "1,000"}, {-1234.0, "###,0", "-1,234"},
+        {123.0, "###,0", "123"}, {1234567.891, "###,0.00", "1,234,567.89"}, {0.5, "###,0.00", "0.50"},
+        {1234.5, "￥###,0", "￥1,235"}, {-5.0, "￥###,0", "-￥5"}, {1234.5, "￥###,0.00", "￥1,234.50"},
+        {1234567.5, "##,###,##0.00", "1,234,567.50"}, {1e20, "#,##0", "100,000,000,000,000,000,000"},
+        {1234567.0, "0,", "1235"}, {1234567890.0, "#,##0,,", "1,235"},
+    });
+}
+
+TEST(Format, SectionsLiteralsAndScaling)
+{
+    expectAll({
+        {-5.0, "0.00;(0.00);零", "(5.00)"}, {0.0, "0.00;(0.00);零", "零"}, {5.0, "0.00;(0.00);零", "5.00"},
+        {-3.0, "0;;", "-3"}, {0.0, "0;-0;", "0"},
+        {-0.001, "0.00", "0.00"},  // no minus sign on a value shown as zero
+        {0.256, "0.0%", "25.6%"}, {5.0, "0.00\\元", "5.00元"}, {5.0, "\"共\"0\"件\"", "共5件"},
+        {5.0, "0 \"pcs;\"", "5 pcs;"},
+        {1234.5, " ", " "}, {-1234.5, " ", " "}, {5.0, "合计", "合计"},
+        {0.000123, "0.00E+00", "1.23E-04"}, {12345.0, "0.0E-0", "1.2E4"}, {9.996, "0.00E+00", "1.00E+01"},
+        {1234.0, "0.00e+00", "1.23e+03"}, {0.0, "0.00E+00", "0.00E+00"},
+    });
+}
+
+TEST(Format, ValueTypes)
+{
+    expectAll({
+        {Currency::fromRaw(12345), "#0.000", "1.235"},  // 1.2345 exactly: the half goes up
+        {float(0.1f), "0.00000000", "0.10000000"}, {int16_t(5), "000", "005"}, {true, "0", "-1"},
+        {"1234.5", "#,##0.00", "1,234.50"}, {"abc", "0.00", "abc"}, {"", "0.00", ""},
+        {Variant(), "0.00", ""}, {Variant::null(), "0.00", ""}, {Variant::null(), "0;0;0;无", "无"},
+        {Variant::fromDate(45356.5), "0.00", "45356.50"},
+    });
+    EXPECT_EQ(errorOf([] { Format(Variant(std::make_shared<Object>()), "0"); }), err::TypeMismatch);
+}
+
+TEST(Format, EmptyAndNamedPatterns)
+{
+    expectAll({
+        {0.5, "", "0.5"}, {1e-5, "", "1E-05"}, {true, "", "True"}, {Variant::fromDate(45366), "", "2024-03-15"},
+        {Variant::null(), "", ""}, {"x", "", "x"},
+        {1e-5, "General Number", "1E-05"}, {1234.5, "general number", "1234.5"},
+        {1234.5, "Currency", "￥1,234.50"}, {-1.0, "Currency", "-￥1.00"}, {0.0, "Currency", "￥0.00"},
+        {Currency::fromRaw(-12345678), "Currency", "-￥1,234.57"},
+        {1234.567, "Fixed", "1234.57"}, {0.5, "Fixed", "0.50"}, {1234567.5, "Standard", "1,234,567.50"},
+        {0.125, "Percent", "12.50%"}, {1234.0, "Scientific", "1.23E+03"},
+        {0.0, "Yes/No", "No"}, {2.0, "Yes/No", "Yes"}, {-1, "True/False", "True"}, {0, "On/Off", "Off"},
+        {45356.0, "Short Date", "2024-03-05"}, {"2024-3-5", "Long Date", "2024年3月5日"},
+        {Variant::fromDate(45356.75), "Long Time", "18:00:00"}, {Variant::fromDate(45356.75), "Short Time", "18:00"},
+        {Variant::fromDate(45356.75), "General Date", "2024-03-05 18:00:00"}, {"abc", "Short Date", "abc"},
+    });
+}
+
+TEST(Format, DatePatterns)
+{
+    // 2024-03-05 is a Tuesday, day 65 of a year that began on a Monday.
+    const Variant d = Variant::fromDate(45356.0 + (13 * 3600 + 4 * 60 + 9) / 86400.0);
+    expectAll({
+        {d, "yyyy-mm-dd", "2024-03-05"}, {d, "yyyymmdd", "20240305"}, {d, "YYYY-MM-DD", "2024-03-05"},
+        {d, "yymmdd", "240305"}, {d, "yyyy年mm月dd日", "2024年03月05日"}, {d, "yyyy年m月d日", "2024年3月5日"},
+        {d, "hh:mm:ss", "13:04:09"}, {d, "h:n:s", "13:4:9"}, {d, "yyyy-mm-dd hh:mm", "2024-03-05 13:04"},
+        {d, "yyyy/mm/dd", "2024/03/05"}, {d, "dddd", "星期二"}, {d, "ddd", "周二"}, {d, "aaaa", "星期二"},
+        {d, "q", "1"}, {d, "w", "3"}, {d, "ww", "10"}, {d, "y", "65"}, {d, "mmmm", "三月"},
+        {d, "ddddd", "2024-03-05"}, {d, "dddddd", "2024年3月5日"}, {d, "ttttt", "13:04:09"},
+        {d, "c", "2024-03-05 13:04:09"}, {d, "hh:mm AM/PM", "01:04 PM"}, {d, "h a/p", "1 p"},
+        {d, "\"Day\" d", "Day 5"}, {d, "\\d d", "d 5"},
+        {45356.0, "yyyy-mm-dd", "2024-03-05"}, {"2004-9-1", "yyyy-mm-dd", "2004-09-01"},
+        {"abc", "yyyy-mm-dd", "abc"}, {"20240101", "yyyy-mm-dd", "20240101"},
+    });
+    EXPECT_EQ(errorOf([] { Format(1e10, "yyyy"); }), err::Overflow);
+}
+
+TEST(Format, TextPatterns)
+{
+    expectAll({
+        {"abc", ">", "ABC"}, {"ABC", "<", "abc"}, {"abc", "@@@@@", "  abc"}, {"abc", "!@@@@@", "abc  "},
+        {"abcd", "&&&", "abcd"}, {"ab", "&&&", "ab"}, {"12", "(@@@)", "( 12)"},
+    });
+}
+
+}  // namespace

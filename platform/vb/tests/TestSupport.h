@@ -1,0 +1,18 @@
+#pragma once
+// Test helpers: the run-time error number a call raises, and readable
+// QString output in failure messages.
+#include "platform/vb/Error.h"
+#include <QString>
+#include <ostream>
+
+template <class F> int errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const vb::Error &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,0 +1,59 @@
+#pragma once
+// The private-profile (INI file) functions with the platform's rules, the one
+// engine under every INI class of the system.
+//
+// Rules kept from the platform:
+// - Section and key names are compared without case and with surrounding
+//   blanks (space, tab) ignored; the first matching section, and in it the
+//   first matching key, counts.
+// - Values are trimmed of surrounding blanks; a value enclosed in a pair of
+//   equal quotes ("..." or '...') comes back without them. A default value
+//   loses its trailing blanks.
+// - A missing file, section or key gives the default.
+// - The buffer size counts bytes of the narrow code page (936): the text
+//   that comes back is at most size - 1 bytes in that code page, cut before
+//   the first character that does not fit whole; the result is the byte count
+//   of the text, or size - 1 when it was cut (what the platform returns).
+//   A character the code page lacks counts as one byte (its "?").
+//
+// Our own choices:
+// - Lines that begin with ";" are comments: never keys, kept on rewrite, as
+//   are blank lines and lines that are no "key=value". Lines before the first
+//   section header belong to the section with the empty name.
+// - Files are read as UTF-8; a file that is not valid UTF-8 is read as GBK
+//   (files written by the original product). A write stores the whole file in
+//   UTF-8, keeping the line ends the file has (CR LF for a new file), and
+//   replaces the file atomically.
+// - A file name without a folder is looked for in the program folder (the
+//   platform looked in the Windows folder); the empty file name reads
+//   nothing and gives the defaults, and writes to it fail.
+// - A write that would change the file's structure (a line break anywhere; a
+//   key that is empty, holds "=" or begins with "[" or ";"; an empty section
+//   name) is refused and returns false.
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace win32 {
+
+// Reads the value of `key` in `section` into `returned`, cut to the buffer
+// `size`, and returns its byte count. With no key (std::nullopt) or an empty
+// key, `returned` holds the section's key names in file order, each followed
+// by a NUL character; when the list does not fit, the last name is cut and the
+// count is size - 2. A missing or empty section gives the default.
+uint32_t GetPrivateProfileString(const QString &section, const std::optional<QString> &key,
+                                 const QString &defaultValue, QString &returned, uint32_t size,
+                                 const QString &fileName);
+
+// Writes `value` under `key` in `section`, creating the file, the section or the
+// key as needed and replacing an existing value. No value (std::nullopt)
+// deletes the key; no key deletes the whole section. Returns true on success
+// (also when there was nothing to delete).
+bool WritePrivateProfileString(const QString &section, const std::optional<QString> &key,
+                               const std::optional<QString> &value, const QString &fileName);
+
+// The path that a profile file name stands for (see the rules above); empty
+// for the empty name.
+QString privateProfilePath(const QString &fileName);
+
+}  // namespace win32
