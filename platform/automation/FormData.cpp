@@ -1,0 +1,102 @@
+#include "platform/automation/FormData.h"
+#include "platform/vb/Error.h"
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace automation {
+
+namespace {
+[[noreturn]] void badFormat(const QString &what)
+{
+    throw vb::Error(kInvalidFileFormat, QStringLiteral("无效的文件格式: ") + what);
+}
+}  // namespace
+
+FormData FormData::load(const QString &pathOrResource)
+{
+    QFile f(pathOrResource);
+    if (!f.exists())
+        throw vb::Error(vb::err::FileNotFound);
+    if (!f.open(QIODevice::ReadOnly))
+        throw vb::Error(vb::err::PermissionDenied);
+    return fromJson(f.readAll());
+}
+
+FormData FormData::fromJson(const QByteArray &json)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        badFormat(err.errorString());
+    const QJsonObject root = doc.object();
+    FormData data;
+    data.formName_ = root.value("form").toString();
+    const QJsonValue controls = root.value("controls");
+    if (!controls.isUndefined() && !controls.isArray())
+        badFormat(QStringLiteral("controls"));
+    for (const QJsonValue &c : controls.toArray()) {
+        if (!c.isObject())
+            badFormat(QStringLiteral("control"));
+        const QJsonObject o = c.toObject();
+        const QString name = o.value("name").toString();
+        if (name.isEmpty())
+            badFormat(QStringLiteral("control name"));
+        const QJsonValue props = o.value("properties");
+        if (!props.isUndefined() && !props.isArray())
+            badFormat(name);
+        data.setControl(name, o.value("type").toString(), PropertyBag::fromJson(props.toArray()));
+    }
+    return data;
+}
+
+QByteArray FormData::toJson() const
+{
+    QJsonObject root;
+    root.insert("form", formName_);
+    QJsonArray controls;
+    for (const ControlData &c : controls_) {
+        QJsonObject o;
+        o.insert("name", c.name);
+        o.insert("type", c.typeName);
+        o.insert("properties", c.bag.toJson());
+        controls.append(o);
+    }
+    root.insert("controls", controls);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+void FormData::save(const QString &path) const
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(toJson()) < 0)
+        throw vb::Error(vb::err::PermissionDenied);
+}
+
+const FormData::ControlData *FormData::control(const QString &controlName) const
+{
+    for (const ControlData &c : controls_)
+        if (c.name.compare(controlName, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+const PropertyBag *FormData::bag(const QString &controlName) const
+{
+    const ControlData *c = control(controlName);
+    return c ? &c->bag : nullptr;
+}
+
+void FormData::setControl(const QString &controlName, const QString &typeName, PropertyBag bag)
+{
+    for (ControlData &c : controls_)
+        if (c.name.compare(controlName, Qt::CaseInsensitive) == 0) {
+            c.typeName = typeName;
+            c.bag = std::move(bag);
+            return;
+        }
+    controls_.push_back(ControlData{controlName, typeName, std::move(bag)});
+}
+
+}  // namespace automation

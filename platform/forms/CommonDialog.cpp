@@ -1,0 +1,65 @@
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/DialogService.h"
+#include "platform/vb/Error.h"
+#include <algorithm>
+
+namespace forms {
+
+namespace {
+
+// The name part of a path; both separators count, as paths typed the old way
+// may still carry backslashes.
+QString namePart(const QString &path)
+{
+    const int cut = int(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))));
+    return path.mid(cut + 1);
+}
+
+}  // namespace
+
+std::vector<QStringList> CommonDialog::filterMasks(const QString &filter)
+{
+    std::vector<QStringList> out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList masks;
+        for (const QString &m : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            masks << m.trimmed();
+        out.push_back(masks);
+    }
+    return out;
+}
+
+QStringList CommonDialog::qtNameFilters(const QString &filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const std::vector<QStringList> masks = filterMasks(filter);
+    for (size_t i = 0; i < masks.size(); ++i)
+        out << parts[qsizetype(2 * i)] + QStringLiteral(" (") + masks[i].join(QLatin1Char(' ')) + QLatin1Char(')');
+    return out;
+}
+
+void CommonDialog::acceptFile(const QString &path, int16_t filterIndex)
+{
+    QString chosen = path;
+    QString ext = defaultExt_;
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    if (!ext.isEmpty() && !namePart(chosen).isEmpty() && !namePart(chosen).contains(QLatin1Char('.')))
+        chosen += QLatin1Char('.') + ext;
+    fileName_ = chosen;
+    fileTitle_ = namePart(chosen);
+    if (filterIndex > 0)
+        filterIndex_ = filterIndex;
+}
+
+bool CommonDialog::run(DialogKind kind, QWidget *parent)
+{
+    const bool ok = DialogService::current().run(kind, *this, parent);
+    if (!ok && cancelError_)
+        throw vb::Error(cdlCancel, QStringLiteral("选定了“取消”。"));
+    return ok;
+}
+
+}  // namespace forms

@@ -1,0 +1,159 @@
+#include "platform/forms/DialogService.h"
+#include "platform/automation/Font.h"
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <algorithm>
+#include <memory>
+
+namespace forms {
+
+namespace {
+
+QtDialogService &qtService()
+{
+    static QtDialogService service;
+    return service;
+}
+
+DialogService *&installed()
+{
+    static DialogService *s = nullptr;
+    return s;
+}
+
+bool hasWildcard(const QString &s) { return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?')); }
+
+bool runColor(CommonDialog &d, QWidget *parent)
+{
+    QColor initial = automation::toQColor(d.Color());
+    if (!initial.isValid())
+        initial = Qt::black;
+    const QColor c = QColorDialog::getColor(initial, parent, d.DialogTitle());
+    if (!c.isValid())
+        return false;
+    d.setColor(automation::fromQColor(c));
+    return true;
+}
+
+bool runFont(CommonDialog &d, QWidget *parent)
+{
+    automation::Font preset(d.FontName().isEmpty() ? QStringLiteral("宋体") : d.FontName(),
+                            d.FontSize() > 0 ? d.FontSize() : 9, d.FontBold(), d.FontItalic());
+    preset.setUnderline(d.FontUnderline());
+    preset.setStrikethrough(d.FontStrikethru());
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, preset.toQFont(), parent, d.DialogTitle());
+    if (!ok)
+        return false;
+    d.setFontName(f.family());
+    d.setFontSize(f.pointSizeF());
+    d.setFontBold(f.bold());
+    d.setFontItalic(f.italic());
+    d.setFontUnderline(f.underline());
+    d.setFontStrikethru(f.strikeOut());
+    return true;
+}
+
+bool runPrinter(CommonDialog &d, QWidget *parent)
+{
+    QPrinter printer;
+    if (!d.PrinterName().isEmpty())
+        printer.setPrinterName(d.PrinterName());
+    printer.setCopyCount(std::max<int>(1, d.Copies()));
+    QPrintDialog dlg(&printer, parent);
+    if (!d.DialogTitle().isEmpty())
+        dlg.setWindowTitle(d.DialogTitle());
+    if (d.Max() > 0)
+        dlg.setMinMax(std::max<int>(1, d.Min()), d.Max());
+    if ((d.Flags() & cdlPDNoPageNums) == 0 && d.FromPage() > 0) {
+        dlg.setFromTo(d.FromPage(), std::max(d.FromPage(), d.ToPage()));
+        dlg.setPrintRange(QAbstractPrintDialog::PageRange);
+    }
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    d.setCopies(int16_t(printer.copyCount()));
+    if (dlg.printRange() == QAbstractPrintDialog::PageRange) {
+        d.setFromPage(int16_t(dlg.fromPage()));
+        d.setToPage(int16_t(dlg.toPage()));
+    }
+    d.setPrinterName(printer.printerName());
+    return true;
+}
+
+}  // namespace
+
+DialogService::~DialogService() = default;
+
+DialogService &DialogService::current()
+{
+    DialogService *s = installed();
+    return s ? *s : qtService();
+}
+
+DialogService *DialogService::install(DialogService *service)
+{
+    DialogService *previous = installed();
+    installed() = service;
+    return previous;
+}
+
+QFileDialog *QtDialogService::createFileDialog(DialogKind kind, const CommonDialog &d, QWidget *parent)
+{
+    const bool save = kind == DialogKind::Save;
+    auto *dlg = new QFileDialog(parent);
+    dlg->setWindowTitle(!d.DialogTitle().isEmpty() ? d.DialogTitle()
+                        : save                     ? QStringLiteral("另存为")
+                                                   : QStringLiteral("打开"));
+    dlg->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg->setFileMode(!save && (d.Flags() & cdlOFNFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dlg->setOption(QFileDialog::DontConfirmOverwrite, !(save && (d.Flags() & cdlOFNOverwritePrompt)));
+
+    const QStringList filters = CommonDialog::qtNameFilters(d.Filter());
+    if (!filters.isEmpty()) {
+        dlg->setNameFilters(filters);
+        const int index = std::clamp<int>(d.FilterIndex(), 1, int(filters.size())) - 1;
+        dlg->selectNameFilter(filters[index]);
+    }
+    QString ext = d.DefaultExt();
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    dlg->setDefaultSuffix(ext);
+
+    // A preset name with a folder opens that folder; a preset pattern (such as
+    // "/acc/*.kvb") only chooses the folder, the filter lists the files.
+    QString preset = d.FileName();
+    preset.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int cut = int(preset.lastIndexOf(QLatin1Char('/')));
+    const QString folder = cut >= 0 ? preset.left(cut + 1) : d.InitDir();
+    const QString name = cut >= 0 ? preset.mid(cut + 1) : preset;
+    if (!folder.isEmpty() && QDir(folder).exists())
+        dlg->setDirectory(folder);
+    if (!name.isEmpty() && !hasWildcard(name))
+        dlg->selectFile(name);
+    return dlg;
+}
+
+bool QtDialogService::run(DialogKind kind, CommonDialog &d, QWidget *parent)
+{
+    switch (kind) {
+    case DialogKind::Open:
+    case DialogKind::Save: {
+        std::unique_ptr<QFileDialog> dlg(createFileDialog(kind, d, parent));
+        if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty())
+            return false;
+        const int index = int(dlg->nameFilters().indexOf(dlg->selectedNameFilter()));
+        d.acceptFile(dlg->selectedFiles().front(), int16_t(index + 1));
+        return true;
+    }
+    case DialogKind::Color: return runColor(d, parent);
+    case DialogKind::Font: return runFont(d, parent);
+    case DialogKind::Printer: return runPrinter(d, parent);
+    }
+    return false;
+}
+
+}  // namespace forms

@@ -1,0 +1,99 @@
+#pragma once
+// The container side of a hosted control (the original's extender): what the
+// host form adds to every control it places. Its properties are Name, the
+// type name, Visible, Enabled, Align (1 docks the control along the top at
+// the container's full width), Left, Top, Width and Height in twips, and
+// Move. Late binding reaches the container's members first and then the
+// control's own member table, so a host can show a control through dispatch
+// id 0x80010007 and set its caption through the control's id alike. Events
+// are the control's; a handler connected here runs guarded, so an error in
+// it is reported and never leaves the control's event handler.
+#include "platform/automation/Dispatch.h"
+#include "platform/automation/PropertyBag.h"
+#include "platform/automation/UserControl.h"
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+
+namespace forms {
+
+class Form;
+
+class HostedControl : public QObject, public automation::Dispatchable, public automation::ControlSite {
+    Q_OBJECT
+public:
+    // The hosted control becomes a child of `container`, named `name`.
+    HostedControl(QWidget *container, const QString &name, QWidget *control, const QString &typeName);
+    ~HostedControl() override;
+
+    QWidget *control() const { return control_; }
+    template <class T>
+    T *as() const { return dynamic_cast<T *>(control_.data()); }
+    // The control's automation side, when it has one.
+    automation::UserControl *userControl() const;
+
+    // The control's name on its form (the control widget carries it as its
+    // objectName, so tests find the control itself by name).
+    QString Name() const { return name_; }
+    QString TypeName() const { return typeName_; }
+
+    bool Visible() const;
+    void setVisible(bool v);
+    bool Enabled() const;
+    void setEnabled(bool v);
+    int16_t Align() const { return align_; }
+    // 0 (none) or 1 (top); other values raise 380.
+    void setAlign(int16_t v);
+    int32_t Left() const;
+    int32_t Top() const;
+    int32_t Width() const;
+    int32_t Height() const;
+    void setLeft(int32_t v);
+    void setTop(int32_t v);
+    void setWidth(int32_t v);
+    void setHeight(int32_t v);
+    void Move(int32_t left, std::optional<int32_t> top = {}, std::optional<int32_t> width = {},
+              std::optional<int32_t> height = {});
+
+    // Reads the control's saved bag, or runs its new-control defaults when
+    // there is none.
+    void loadProperties(const automation::PropertyBag *bag);
+    automation::PropertyBag saveProperties() const;
+    bool isDirty() const { return dirty_; }
+
+    // Late binding: the container's members, then the control's.
+    const automation::TypeInfo &typeInfo() const override;
+    Binding bind(int32_t dispId) override;
+    Binding bind(const QString &name) override;
+    int advise(int32_t eventDispId, EventHandler handler) override;
+    int advise(const QString &eventName, EventHandler handler) override;
+    void unadvise(int cookie) override;
+
+    // ControlSite
+    automation::AmbientProperties ambient() const override;
+    void propertyChanged(const QString &name) override;
+
+signals:
+    void changed(const QString &propertyName);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    static void relayoutContainer(QWidget *container);
+
+    QPointer<QWidget> control_;
+    QPointer<QWidget> container_;
+    QString name_;
+    QString typeName_;
+    int16_t align_ = 0;
+    bool dirty_ = false;
+};
+
+// The hosted control wrapping a widget, when it is one.
+HostedControl *hostedControlOf(const QWidget *control);
+
+}  // namespace forms

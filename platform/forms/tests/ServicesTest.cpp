@@ -1,0 +1,295 @@
+// Waits and timers, message and input boxes (scripted and real), common
+// dialogs (scripted and the Qt dialog's settings), guarded handlers.
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/Delay.h"
+#include "platform/forms/DialogService.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/MessageService.h"
+#include "platform/forms/ScriptedDialogService.h"
+#include "platform/forms/ScriptedMessageService.h"
+#include "platform/forms/Timer.h"
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace forms;
+
+namespace {
+int errorOf(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const vb::Error &e) {
+        return e.number();
+    }
+    return 0;
+}
+}  // namespace
+
+TEST(Delay, WaitsInTheEventLoopSoTimersFire)
+{
+    Timer t(QStringLiteral("Timer1"), nullptr, 20, true);
+    int ticks = 0;
+    QObject::connect(&t, &Timer::timer, [&] { ++ticks; });
+    float seconds = 0.1f;
+    QElapsedTimer clock;
+    clock.start();
+    Delay(seconds);
+    EXPECT_GE(clock.elapsed(), 100);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_GE(ticks, 2) << "the timer fired during the wait";
+    EXPECT_EQ(seconds, 0.1f) << "the argument is left as it was";
+
+    // The wait sleeps rather than spinning: little processor time for 0.3 s.
+    t.setEnabled(false);
+    const std::clock_t cpu = std::clock();
+    Delay(0.3);
+    EXPECT_LT(double(std::clock() - cpu) / CLOCKS_PER_SEC, 0.1);
+
+    clock.restart();
+    float zero = 0;
+    Delay(zero);
+    float negative = -1;
+    Delay(negative);
+    EXPECT_LT(clock.elapsed(), 20);
+}
+
+TEST(Timer, IntervalAndEnabled)
+{
+    Timer t(QStringLiteral("Timer2"), nullptr, 0, true);
+    int ticks = 0;
+    QObject::connect(&t, &Timer::timer, [&] { ++ticks; });
+    Delay(0.05);
+    EXPECT_EQ(ticks, 0) << "interval 0 never fires";
+    t.setInterval(10);
+    Delay(0.06);
+    EXPECT_GE(ticks, 2);
+    t.setEnabled(false);
+    const int stopped = ticks;
+    Delay(0.05);
+    EXPECT_EQ(ticks, stopped);
+    EXPECT_EQ(errorOf([&] { t.setInterval(70000); }), 380);
+    EXPECT_EQ(errorOf([&] { t.setInterval(-1); }), 380);
+}
+
+TEST(MessageService, ScriptedYesNoAnswersAndTranscript)
+{
+    ScriptedMessageService script;
+    ScopedMessageService scope(&script);
+    script.answer(vbNo);
+    const QString question = QStringLiteral("在指定路径上已有文件与帐目文件重名，系统将该文件删除文件，是否继续？");
+    EXPECT_EQ(MsgBox(question, vbYesNo + vbQuestion + vbDefaultButton2), vbNo);
+    // Unscripted boxes take their default button.
+    EXPECT_EQ(MsgBox(QStringLiteral("继续？"), vbYesNo + vbDefaultButton2, QStringLiteral("警告")), vbNo);
+    EXPECT_EQ(MsgBox(QStringLiteral("继续？"), vbOKCancel), vbOK);
+
+    ASSERT_EQ(script.transcript().size(), 3u);
+    const auto &first = script.transcript()[0];
+    EXPECT_EQ(first.prompt, question);
+    EXPECT_EQ(first.title, QStringLiteral("系统提示"));
+    EXPECT_EQ(first.buttons, vbYesNo + vbQuestion + vbDefaultButton2);
+    EXPECT_EQ(first.answer, vbNo);
+    EXPECT_TRUE(first.scripted);
+    EXPECT_EQ(script.transcript()[1].title, QStringLiteral("警告"));
+    EXPECT_FALSE(script.transcript()[1].scripted);
+
+    script.answerInput(QStringLiteral("标题一")).answerInput(std::nullopt);
+    EXPECT_EQ(InputBox(QStringLiteral("请输入字段[k]的标题:")), QStringLiteral("标题一"));
+    EXPECT_EQ(InputBox(QStringLiteral("请输入文本框宽度字符串:"), QStringLiteral("系统提示"), QStringLiteral("10")),
+              QString()) << "a cancelled input box gives \"\"";
+    EXPECT_EQ(InputBox(QStringLiteral("?"), QStringLiteral("系统提示"), QStringLiteral("默认")), QStringLiteral("默认"));
+    EXPECT_EQ(script.inputTranscript().size(), 3u);
+    EXPECT_EQ(script.inputTranscript()[1].defaultText, QStringLiteral("10"));
+}
+
+TEST(MessageService, StyleFlagsMapToButtonsAndDefaults)
+{
+    struct Case {
+        int32_t style;
+        std::vector<int32_t> answers;
+        int32_t defaultAnswer;
+    };
+    const std::vector<Case> cases = {
+        {vbOKOnly, {vbOK}, vbOK},
+        {vbOKCancel + vbExclamation, {vbOK, vbCancel}, vbOK},
+        {vbYesNo + vbDefaultButton2, {vbYes, vbNo}, vbNo},
+        {vbYesNoCancel + vbDefaultButton3, {vbYes, vbNo, vbCancel}, vbCancel},
+        {vbAbortRetryIgnore + vbDefaultButton2, {vbAbort, vbRetry, vbIgnore}, vbRetry},
+        {vbRetryCancel + vbDefaultButton3, {vbRetry, vbCancel}, vbRetry},  // no third button: the first
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(answersOf(c.style), c.answers) << c.style;
+        EXPECT_EQ(defaultAnswer(c.style), c.defaultAnswer) << c.style;
+    }
+    EXPECT_EQ(iconOf(vbYesNo + vbCritical + vbDefaultButton2), vbCritical);
+}
+
+TEST(MessageService, RealMessageBoxOffscreen)
+{
+    MessageRequest r;
+    r.prompt = QStringLiteral("本程序为其他应用程序所调用,不可单独执行。");
+    r.buttons = vbYesNo + vbExclamation + vbDefaultButton2;
+    r.title = QStringLiteral("警告");
+    std::unique_ptr<QMessageBox> box(QtMessageService::createMessageBox(r));
+    box->open();
+    QApplication::processEvents();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), r.prompt);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("警告"));
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->buttons().size(), 2);
+    ASSERT_NE(box->defaultButton(), nullptr);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+    QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(QtMessageService::answerOf(*box), vbNo);
+
+    struct IconCase {
+        int32_t style;
+        QMessageBox::Icon icon;
+    };
+    for (const IconCase &c : {IconCase{vbCritical, QMessageBox::Critical}, IconCase{vbQuestion, QMessageBox::Question},
+                              IconCase{vbInformation, QMessageBox::Information}, IconCase{0, QMessageBox::NoIcon}}) {
+        std::unique_ptr<QMessageBox> b(
+            QtMessageService::createMessageBox(MessageRequest{QStringLiteral("x\r\ny"), c.style, QStringLiteral("系统提示"), {}}));
+        EXPECT_EQ(b->icon(), c.icon);
+        EXPECT_EQ(b->text(), QStringLiteral("x\r\ny"));
+        EXPECT_EQ(b->defaultButton(), b->button(QMessageBox::Ok));
+    }
+
+    // OK/Cancel closed without a button counts as Cancel.
+    std::unique_ptr<QMessageBox> oc(QtMessageService::createMessageBox(
+        MessageRequest{QStringLiteral("是否继续？"), vbOKCancel + vbExclamation, QStringLiteral("系统提示"), {}}));
+    oc->open();
+    QApplication::processEvents();
+    QTest::keyClick(oc.get(), Qt::Key_Escape);
+    EXPECT_EQ(QtMessageService::answerOf(*oc), vbCancel);
+
+    std::unique_ptr<QInputDialog> in(QtMessageService::createInputDialog(
+        InputRequest{QStringLiteral("请输入文本框字段次序:"), QStringLiteral("系统提示"), QStringLiteral("1,2"), {}}));
+    EXPECT_EQ(in->labelText(), QStringLiteral("请输入文本框字段次序:"));
+    EXPECT_EQ(in->textValue(), QStringLiteral("1,2"));
+}
+
+TEST(CommonDialog, OpenKeepsTheContractWithAScriptedService)
+{
+    ScriptedDialogService script;
+    ScopedDialogService scope(&script);
+    CommonDialog cdg(QStringLiteral("CDg"));
+    cdg.setDefaultExt(QStringLiteral(".kvb"));
+    cdg.setFileName(QStringLiteral("/acc/*.kvb"));
+    cdg.setFilter(QStringLiteral("澄屿8800帐目文件(*.kvb)|*.kvb|损坏的澄屿8800帐目文件(*.Err)|*.Err"));
+    cdg.setDialogTitle(QStringLiteral("打开澄屿8800帐目文件..."));
+
+    // Cancel: no error, the preset pattern stays in FileName.
+    script.cancel();
+    EXPECT_FALSE(cdg.ShowOpen());
+    EXPECT_EQ(cdg.FileName(), QStringLiteral("/acc/*.kvb"));
+
+    script.chooseFile(QStringLiteral("/acc/a.Err"), 2);
+    EXPECT_TRUE(cdg.ShowOpen());
+    EXPECT_EQ(cdg.FileName(), QStringLiteral("/acc/a.Err"));
+    EXPECT_EQ(cdg.FileTitle(), QStringLiteral("a.Err"));
+    EXPECT_EQ(cdg.FilterIndex(), 2);
+
+    // A name typed without extension gets the default extension.
+    script.chooseFile(QStringLiteral("/acc/new"));
+    cdg.ShowSave();
+    EXPECT_EQ(cdg.FileName(), QStringLiteral("/acc/new.kvb"));
+
+    // With CancelError a cancel raises 32755; unscripted dialogs cancel.
+    cdg.setCancelError(true);
+    EXPECT_EQ(errorOf([&] { cdg.ShowOpen(); }), cdlCancel);
+
+    ASSERT_EQ(script.transcript().size(), 4u);
+    const auto &first = script.transcript()[0];
+    EXPECT_EQ(first.kind, DialogKind::Open);
+    EXPECT_EQ(first.title, QStringLiteral("打开澄屿8800帐目文件..."));
+    EXPECT_EQ(first.fileName, QStringLiteral("/acc/*.kvb"));
+    EXPECT_EQ(first.defaultExt, QStringLiteral(".kvb"));
+    EXPECT_FALSE(first.accepted);
+    EXPECT_EQ(script.transcript()[2].kind, DialogKind::Save);
+    EXPECT_FALSE(script.transcript()[3].scripted);
+
+    CommonDialog colour;
+    script.chooseColor(automation::OleColor(0x00C00000));
+    EXPECT_TRUE(colour.ShowColor());
+    EXPECT_EQ(colour.Color(), automation::OleColor(0x00C00000));
+    CommonDialog font;
+    script.chooseFont(automation::Font(QStringLiteral("黑体"), 12, true));
+    EXPECT_TRUE(font.ShowFont());
+    EXPECT_EQ(font.FontName(), QStringLiteral("黑体"));
+    EXPECT_TRUE(font.FontBold());
+    CommonDialog printer;
+    script.choosePrinter(2, 1, 3);
+    EXPECT_TRUE(printer.ShowPrinter());
+    EXPECT_EQ(printer.Copies(), 2);
+    EXPECT_EQ(printer.ToPage(), 3);
+}
+
+TEST(CommonDialog, QtFileDialogTakesTheSettings)
+{
+    EXPECT_EQ(CommonDialog::qtNameFilters(QStringLiteral("Excel文件(*.XLS)|*.xls;*.XLS|网页文件(*.htm)|*.htm|尾")),
+              (QStringList{QStringLiteral("Excel文件(*.XLS) (*.xls *.XLS)"), QStringLiteral("网页文件(*.htm) (*.htm)")}));
+
+    QTemporaryDir dir;
+    CommonDialog cdg;
+    cdg.setDefaultExt(QStringLiteral(".kvb"));
+    cdg.setFileName(dir.path() + QStringLiteral("/*.kvb"));
+    cdg.setFilter(QStringLiteral("澄屿8800帐目文件(*.kvb)|*.kvb|损坏的澄屿8800帐目文件(*.Err)|*.Err"));
+    cdg.setFilterIndex(2);
+    cdg.setFlags(cdlOFNFileMustExist);
+    cdg.setDialogTitle(QStringLiteral("打开澄屿8800帐目文件..."));
+    std::unique_ptr<QFileDialog> open(QtDialogService::createFileDialog(DialogKind::Open, cdg));
+    EXPECT_EQ(open->windowTitle(), QStringLiteral("打开澄屿8800帐目文件..."));
+    EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(open->nameFilters().size(), 2);
+    EXPECT_EQ(open->selectedNameFilter(), QStringLiteral("损坏的澄屿8800帐目文件(*.Err) (*.Err)"));
+    EXPECT_EQ(open->defaultSuffix(), QStringLiteral("kvb"));
+    EXPECT_EQ(QDir(open->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+
+    CommonDialog backup;
+    backup.setInitDir(dir.path());
+    backup.setFileName(QStringLiteral("20240131"));
+    backup.setFilter(QStringLiteral("备份文件(*.kvb)|*.kvb"));
+    backup.setFlags(cdlOFNOverwritePrompt | cdlOFNHideReadOnly);
+    std::unique_ptr<QFileDialog> save(QtDialogService::createFileDialog(DialogKind::Save, backup));
+    EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(save->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(save->defaultSuffix(), QString()) << "no default extension set";
+    EXPECT_EQ(QDir(save->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    EXPECT_EQ(save->windowTitle(), QStringLiteral("另存为"));
+}
+
+TEST(Guard, ErrorsInSlotsAreReportedNotThrown)
+{
+    ScriptedMessageService messages;
+    ScopedMessageService scope(&messages);
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked,
+                     guarded([] { throw vb::Error(vb::err::DivisionByZero); }));
+    button.click();
+    ASSERT_EQ(messages.transcript().size(), 1u);
+    EXPECT_EQ(messages.transcript()[0].prompt, QStringLiteral("除数为零"));
+    EXPECT_EQ(messages.transcript()[0].buttons, vbCritical);
+
+    std::vector<int> reported;
+    ErrorReporter previous = setErrorReporter([&](const vb::Error &e) { reported.push_back(e.number()); });
+    EXPECT_FALSE(guard([] { throw std::runtime_error("boom"); }));
+    EXPECT_FALSE(guard([] { throw 42; }));
+    EXPECT_TRUE(guard([] {}));
+    setErrorReporter(previous);
+    EXPECT_EQ(reported, (std::vector<int>{vb::err::InvalidCall, 51}));
+    EXPECT_EQ(messages.transcript().size(), 1u);
+}
