@@ -1,0 +1,55 @@
+#pragma once
+// File services as the system uses them: copying (database files through the
+// engine), forced deletion, the "ordinary file exists" test and name lookups
+// without case where names were compared so on the original platform.
+//
+// Failures raise vb::Error with the numbers below and a description that
+// names the file.
+#include "platform/vb/Error.h"
+#include <QString>
+#include <QStringList>
+
+namespace files {
+
+namespace err {
+constexpr int FileNotFound = 53;        // the source (or the file to delete) does not exist
+constexpr int FileExists = 58;          // the target exists and overwriting was not asked for
+constexpr int PermissionDenied = 70;    // a read-only file deleted without force
+constexpr int PathNotFound = 76;        // the target's folder does not exist
+constexpr int SameFile = 3601;          // source and target are the same file
+constexpr int InUse = 3602;             // the target database is locked by another user
+constexpr int CopyFailed = 3603;        // reading or writing failed during the copy
+constexpr int DeleteFailed = 3604;      // the file could not be removed
+}  // namespace err
+
+// Copies `source` to `target`, replacing an existing target when `overwrite`
+// is set. A database file is copied through the engine's backup: a consistent
+// copy even while the source is open and in use, written into the target
+// under the engine's locks (so a target open elsewhere never sees a torn
+// file). Any other file is written beside the target and renamed over it.
+// Copying a file onto itself (also through another name or link) is refused
+// with SameFile and leaves the file as it was.
+void copyFile(const QString &source, const QString &target, bool overwrite = true);
+
+// Deletes a file; with `force`, also a read-only one. A database's leftover
+// journal beside it ("-journal", "-wal", "-shm") goes with it, so that a new
+// file of the same name never picks up the old file's journal.
+void deleteFile(const QString &path, bool force = true);
+
+// True when an ordinary file exists at the path: not a folder, not a hidden
+// or system file (a name beginning with "."), and a path without the
+// wildcard characters "*" and "?" (which name no single file).
+bool ordinaryFileExists(const QString &path);
+
+// The full path of the file in `folder` whose name equals `name` without
+// regard to case (an exact match first), or an empty string.
+QString findFileNoCase(const QString &folder, const QString &name);
+
+// Names of the ordinary files of `folder` matching a wildcard pattern ("*.kvb")
+// without regard to case, sorted by name.
+QStringList ordinaryFiles(const QString &folder, const QString &pattern);
+
+// True when both paths name the same existing file.
+bool isSameFile(const QString &a, const QString &b);
+
+}  // namespace files

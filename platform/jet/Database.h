@@ -1,0 +1,109 @@
+#pragma once
+// One open database file: an engine connection with the original engine's
+// functions registered (JetFunctions.h). It knows nothing of logins: the
+// accounts connection (Connection.h) checks the workgroup login before it
+// opens one; the template builder and test fixtures use it directly.
+//
+// Opening never creates a file, except in mode CreateNew, which refuses an
+// existing one. An open file is checked at once, so a file that is no database
+// fails here, not at its first statement.
+#include "platform/jet/Values.h"
+#include <QString>
+#include <memory>
+#include <set>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace jet {
+
+class Statement;
+
+enum class AttachMode {
+    ReadOnly,   // the source of a copy: never written, never created
+    ReadWrite,  // an existing file to write into
+};
+
+class Database : public std::enable_shared_from_this<Database> {
+public:
+    enum class Mode { ReadWrite, ReadOnly, CreateNew };
+
+    static std::shared_ptr<Database> open(const QString &path, Mode mode);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // The full path of the file.
+    const QString &path() const { return path_; }
+    bool isOpen() const { return db_ != nullptr; }
+    // Closes the file; statements still open on it are finalized and fail from
+    // then on with ObjectClosed. Closing twice does nothing.
+    void close();
+    // The engine handle; raises ObjectClosed when closed.
+    sqlite3 *handle() const;
+
+    // Runs one statement (a trailing ";" is allowed, a second statement is
+    // not) and returns the number of rows it changed.
+    long long execute(const QString &sql, const Params &params = {});
+    // Runs a script of statements without parameters (schema definitions).
+    void executeScript(const QString &sql);
+    // The first column of the first row, or Null without a row.
+    vb::Variant scalar(const QString &sql, const Params &params = {});
+
+    // Attaches another database file under `alias` (a plain name). The path is
+    // bound as a parameter, so no character of it can change the statement; a
+    // read-only source is opened so that the engine never writes it.
+    void attach(const QString &path, const QString &alias, AttachMode mode = AttachMode::ReadOnly);
+    void detach(const QString &alias);
+    // The file attached under an alias, or empty.
+    QString attachedPath(const QString &alias) const;
+
+private:
+    friend class Statement;
+    Database(sqlite3 *db, QString path);
+    void checkReadable();
+
+    sqlite3 *db_ = nullptr;
+    QString path_;
+    std::set<Statement *> statements_;
+    std::vector<std::pair<QString, QString>> attached_;  // alias, path
+};
+
+// A prepared statement of one Database.
+class Statement {
+public:
+    Statement(std::shared_ptr<Database> db, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void bind(const Params &params);
+    // Steps to the next row: true when there is one, false at the end.
+    bool step();
+    void reset();
+    int columnCount() const;
+    QString columnName(int index) const;
+    QString declaredType(int index) const;
+    // Origin of a result column: its table, the database it lies in, and its
+    // column name; empty for computed columns.
+    QString originTable(int index) const;
+    QString originDatabase(int index) const;
+    QString originColumn(int index) const;
+    vb::Variant value(int index) const;
+    sqlite3_stmt *handle() const;
+    Database &database() const { return *db_; }
+    const std::shared_ptr<Database> &databasePtr() const { return db_; }
+    bool isOpen() const { return stmt_ != nullptr; }
+
+private:
+    friend class Database;
+    void finalizeNow();
+
+    std::shared_ptr<Database> db_;
+    sqlite3_stmt *stmt_ = nullptr;
+};
+
+// Quotes a table or column name for a statement ("a""b").
+QString quoteName(const QString &name);
+
+}  // namespace jet

@@ -1,0 +1,126 @@
+#include "platform/jet/Workgroup.h"
+
+#include "platform/jet/JetError.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSet>
+
+namespace jet {
+
+namespace {
+
+constexpr int kIterations = 20000;
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+const QByteArray kHeader = QByteArrayLiteral("QEB-WORKGROUP 1");
+const QByteArray kKdf = QByteArrayLiteral("pbkdf2-sha256");
+
+// PBKDF2-HMAC-SHA256 with one block of output (32 bytes).
+QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    mac.addData(salt);
+    mac.addData(QByteArray("\x00\x00\x00\x01", 4));
+    QByteArray u = mac.result();
+    QByteArray out = u;
+    for (int i = 1; i < iterations; ++i) {
+        mac.reset();
+        mac.addData(u);
+        u = mac.result();
+        for (int k = 0; k < out.size(); ++k) out[k] = char(out[k] ^ u[k]);
+    }
+    return out;
+}
+
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+// Logins already checked in this process, so that opening many connections
+// does not pay the deliberate cost of the hash each time. The key holds a
+// digest of the password, never the password.
+QMutex g_cacheLock;
+QSet<QByteArray> g_goodLogins;
+
+QByteArray cacheKey(const QFileInfo &file, const QString &user, const QString &password)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(file.absoluteFilePath().toUtf8());
+    h.addData(QByteArray::number(file.lastModified().toMSecsSinceEpoch()));
+    h.addData(QByteArray::number(file.size()));
+    h.addData(user.toLower().toUtf8());
+    h.addData(QByteArray(1, '\0'));
+    h.addData(password.toUtf8());
+    return h.result();
+}
+
+}  // namespace
+
+void writeWorkgroupFile(const QString &path, const QString &user, const QString &password)
+{
+    if (user.isEmpty() || user.contains(QLatin1Char('\t')) || user.contains(QLatin1Char('\n')) ||
+        user.contains(QLatin1Char('\r')))
+        raise(err::InvalidArgument, QStringLiteral("工作组用户名不可用"));
+    QByteArray salt(kSaltBytes, '\0');
+    for (auto &c : salt) c = char(QRandomGenerator::system()->generate() & 0xff);
+    const QByteArray hash = pbkdf2(password.toUtf8(), salt, kIterations);
+
+    QByteArray text = kHeader + '\n';
+    text += "user\t" + user.toUtf8() + '\t' + kKdf + '\t' + QByteArray::number(kIterations) + '\t' + salt.toHex() +
+            '\t' + hash.toHex() + '\n';
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        raise(err::DiskIO, path, file.errorString());
+}
+
+void checkLogin(const QString &workgroupFile, const QString &user, const QString &password)
+{
+    const QFileInfo info(workgroupFile);
+    if (workgroupFile.isEmpty() || !info.isFile()) raise(err::WorkgroupNotFound, workgroupFile);
+
+    const QByteArray key = cacheKey(info, user, password);
+    {
+        QMutexLocker lock(&g_cacheLock);
+        if (g_goodLogins.contains(key)) return;
+    }
+
+    QFile file(workgroupFile);
+    if (!file.open(QIODevice::ReadOnly)) raise(err::WorkgroupNotFound, workgroupFile);
+    if (file.size() > 1024 * 1024) raise(err::BadWorkgroupFile, workgroupFile);
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.isEmpty() || lines.first().trimmed() != kHeader) raise(err::BadWorkgroupFile, workgroupFile);
+
+    bool matched = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (line.isEmpty()) continue;
+        const QList<QByteArray> f = line.split('\t');
+        bool ok = false;
+        const int iterations = f.size() == 6 ? f[3].toInt(&ok) : 0;
+        const QByteArray salt = f.size() == 6 ? QByteArray::fromHex(f[4]) : QByteArray();
+        const QByteArray hash = f.size() == 6 ? QByteArray::fromHex(f[5]) : QByteArray();
+        if (f.size() != 6 || f[0] != "user" || f[2] != kKdf || !ok || iterations < 1 || iterations > 10000000 ||
+            salt.isEmpty() || hash.size() != kHashBytes)
+            raise(err::BadWorkgroupFile, workgroupFile);
+        if (QString::fromUtf8(f[1]).compare(user, Qt::CaseInsensitive) != 0) continue;
+        matched = sameBytes(pbkdf2(password.toUtf8(), salt, iterations), hash);
+        break;
+    }
+    if (!matched) raise(err::LoginFailed, user);
+
+    QMutexLocker lock(&g_cacheLock);
+    g_goodLogins.insert(key);
+}
+
+}  // namespace jet

@@ -1,0 +1,62 @@
+#pragma once
+// A temporary folder with a workgroup file of its own (a password made up for
+// the run) and small database files built in the test.
+#include "platform/jet/Database.h"
+#include "platform/jet/Workgroup.h"
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace jettest {
+
+struct Folder {
+    QTemporaryDir dir;
+    QString password;
+    QString workgroup;
+
+    Folder()
+    {
+        password = QString::number(QRandomGenerator::system()->generate64(), 36);
+        workgroup = dir.filePath(QStringLiteral("varnoke.img"));
+        jet::writeWorkgroupFile(workgroup, QStringLiteral("varnoke"), password);
+    }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QString connectionString(const QString &file, const QString &pw = QString()) const
+    {
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.3.51;Password=") + (pw.isNull() ? password : pw) +
+               QStringLiteral(";Persist Security Info=True;User ID=varnoke;Jet OLEDB:System database=") + workgroup +
+               QStringLiteral(";Data Source=") + file;
+    }
+
+    // A new database file made from a script.
+    QString create(const QString &name, const QString &script) const
+    {
+        const QString p = path(name);
+        auto db = jet::Database::open(p, jet::Database::Mode::CreateNew);
+        db->executeScript(script);
+        db->close();
+        return p;
+    }
+
+    static QByteArray bytes(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+// Runs fn and returns the error it raised (number 0 when none).
+template <class F> vb::Error errorOf(F &&fn)
+{
+    try {
+        fn();
+    } catch (const vb::Error &e) {
+        return e;
+    }
+    return vb::Error(0, QString());
+}
+
+}  // namespace jettest

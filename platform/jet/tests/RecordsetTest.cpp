@@ -1,0 +1,204 @@
+#include "platform/jet/JetError.h"
+#include "platform/jet/Recordset.h"
+#include "JetTestSupport.h"
+
+using jettest::errorOf;
+using jet::CursorType;
+using jet::LockType;
+
+namespace {
+
+const char *kSchema = R"(
+CREATE TABLE T_IZM_S (T_ZMMC TEXT, T_DWMC TEXT, D_BACKUPDATE DATE);
+INSERT INTO T_IZM_S VALUES ('帐目一', NULL, '2024-03-15');
+CREATE TABLE T_ZZB_Z (ID_ZD INTEGER PRIMARY KEY AUTOINCREMENT, B_HD BOOLEAN DEFAULT 0, D_RQ DATE,
+                      I_PH INTEGER UNIQUE, S_SL REAL, T_BZ TEXT, I_KHBH INTEGER);
+INSERT INTO T_ZZB_Z VALUES (7, -1, '2024-01-05', 1010000001, 17.5, NULL, 10000);
+INSERT INTO T_ZZB_Z VALUES (9, 0, '2024-01-06 08:30:00', 3010000002, 0, '备注', 10001);
+CREATE TABLE SysBase (T_CFileName TEXT, I_No INTEGER, O_Menu BLOB);
+INSERT INTO SysBase VALUES ('a.kvb', 3, NULL);
+CREATE TABLE T_EMPTY (A INTEGER);
+)";
+
+struct Opened {
+    jettest::Folder folder;
+    jet::Connection conn;
+    Opened()
+    {
+        conn.open(folder.connectionString(folder.create(QStringLiteral("a.kvb"), QString::fromUtf8(kSchema))));
+    }
+};
+
+}  // namespace
+
+TEST(Recordset, EmptyResultFailsMoveFirstAndCountsZero)
+{
+    Opened o;
+    jet::Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM T_EMPTY"), o.conn, CursorType::Static, LockType::Optimistic);
+    EXPECT_TRUE(rs.eof());
+    EXPECT_TRUE(rs.bof());
+    EXPECT_EQ(rs.recordCount(), 0);
+    EXPECT_EQ(errorOf([&] { rs.moveFirst(); }).number(), jet::err::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.fields(0).value(); }).number(), jet::err::NoCurrentRecord);
+    EXPECT_EQ(rs.fields().count(), 1);
+}
+
+TEST(Recordset, WalksRowsWithTypedFieldsByNameAndIndex)
+{
+    Opened o;
+    jet::Recordset rs;
+    rs.open(QStringLiteral("SELECT T_ZZB_Z.* FROM T_ZZB_Z ORDER BY ID_ZD"), o.conn, CursorType::Static, LockType::ReadOnly);
+    EXPECT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.fields().count(), 7);
+    EXPECT_EQ(rs.fields(3).name(), QStringLiteral("I_PH"));
+
+    EXPECT_EQ(rs.fields(QStringLiteral("id_zd")).value().asLong(), 7);
+    EXPECT_EQ(rs.fields(QStringLiteral("B_HD")).value().type(), vb::VarType::Boolean);
+    EXPECT_TRUE(rs.fields(QStringLiteral("B_HD")).value().asBoolean());
+    EXPECT_EQ(rs.fields(QStringLiteral("D_RQ")).value().type(), vb::VarType::Date);
+    EXPECT_EQ(rs.fields(QStringLiteral("D_RQ")).value().asDate().serial, 45296.0);  // 2024-01-05
+    EXPECT_EQ(rs.fields(QStringLiteral("I_PH")).value().type(), vb::VarType::Long);
+    EXPECT_EQ(rs.fields(QStringLiteral("S_SL")).value().asDouble(), 17.5);
+    EXPECT_TRUE(rs.fields(QStringLiteral("T_BZ")).value().isNull());
+    EXPECT_EQ(errorOf([&] { rs.fields(QStringLiteral("NOPE")); }).number(), jet::err::FieldNotFound);
+    EXPECT_EQ(errorOf([&] { rs.fields(7); }).number(), jet::err::FieldNotFound);
+
+    rs.moveNext();
+    EXPECT_FALSE(rs.eof());
+    EXPECT_EQ(rs.fields(QStringLiteral("I_PH")).value().type(), vb::VarType::LongLong);  // beyond 32 bits
+    EXPECT_EQ(rs.fields(QStringLiteral("I_PH")).value().asLongLong(), 3010000002LL);
+    EXPECT_FALSE(rs.fields(QStringLiteral("B_HD")).value().asBoolean());
+    EXPECT_EQ(rs.fields(QStringLiteral("D_RQ")).value().asDate().serial, 45297.0 + 8.5 / 24);
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(errorOf([&] { rs.moveNext(); }).number(), jet::err::NoCurrentRecord);
+    rs.moveFirst();
+    EXPECT_EQ(rs.fields(0).value().asLong(), 7);
+}
+
+TEST(Recordset, ComputedDateColumnsReadAsDates)
+{
+    Opened o;
+    jet::Recordset rs;
+    rs.open(QStringLiteral("SELECT Min(T_ZZB_Z.D_RQ) AS Min, Max(ID_ZD) AS M FROM T_ZZB_Z"), o.conn, CursorType::Static,
+            LockType::ReadOnly);
+    EXPECT_EQ(rs.fields(QStringLiteral("Min")).value().type(), vb::VarType::Date);
+    EXPECT_EQ(rs.fields(QStringLiteral("M")).value().asLong(), 9);
+}
+
+TEST(Recordset, EditsAndAppendsThroughASingleTableResult)
+{
+    Opened o;
+    {
+        jet::Recordset rs;
+        rs.open(QStringLiteral("SELECT T_IZM_S.* FROM T_IZM_S"), o.conn, CursorType::Dynamic, LockType::Optimistic);
+        ASSERT_TRUE(rs.isUpdatable());
+        rs.moveFirst();
+        rs.fields(QStringLiteral("T_ZMMC")).setValue(vb::Variant("新名称"));
+        rs.fields(QStringLiteral("T_DWMC")).setValue(vb::Variant("QEB8800LX"));
+        rs.fields(QStringLiteral("D_BACKUPDATE")).setValue(vb::Variant("2024-04-01"));
+        rs.update();
+        EXPECT_EQ(rs.fields(QStringLiteral("D_BACKUPDATE")).value().type(), vb::VarType::Date);
+        rs.close();
+    }
+    auto db = o.conn.database();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT T_ZMMC || '/' || T_DWMC || '/' || D_BACKUPDATE FROM T_IZM_S")).asString(),
+              QStringLiteral("新名称/QEB8800LX/2024-04-01"));
+
+    jet::Recordset rs;
+    rs.open(QStringLiteral("SELECT T_ZZB_Z.* FROM T_ZZB_Z WHERE I_KHBH = ? ORDER BY ID_ZD"), o.conn, CursorType::Static,
+            LockType::Optimistic, {vb::Variant(10000)});
+    EXPECT_EQ(rs.recordCount(), 1);
+    rs.addNew();
+    rs.fields(QStringLiteral("B_HD")).setValue(vb::Variant(true));
+    rs.fields(QStringLiteral("D_RQ")).setValue(vb::Variant(vb::DateValue{45300}));
+    rs.fields(QStringLiteral("I_PH")).setValue(vb::Variant(int64_t(1010000003)));
+    rs.fields(QStringLiteral("S_SL")).setValue(vb::Variant(2.5));
+    rs.update();
+    // The saved row is current, with the key the database gave it.
+    EXPECT_EQ(rs.fields(QStringLiteral("ID_ZD")).value().asLong(), 10);
+    EXPECT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT B_HD || ',' || D_RQ || ',' || S_SL || ',' || ifnull(T_BZ, 'null') FROM T_ZZB_Z WHERE ID_ZD = 10"))
+                  .asString(),
+              QStringLiteral("-1,2024-01-09,2.5,null"));
+
+    // A duplicate voucher number is refused with the table and column named.
+    rs.addNew();
+    rs.fields(QStringLiteral("I_PH")).setValue(vb::Variant(int64_t(1010000003)));
+    const auto e = errorOf([&] { rs.update(); });
+    EXPECT_EQ(e.number(), jet::err::DuplicateValue);
+    EXPECT_TRUE(e.description().contains(QStringLiteral("T_ZZB_Z")));
+    EXPECT_TRUE(e.description().contains(QStringLiteral("I_PH")));
+    rs.cancelUpdate();
+}
+
+TEST(Recordset, BinaryAndNullFieldsRoundTrip)
+{
+    Opened o;
+    const QByteArray blob("\x00\x01\xFFxml", 6);
+    {
+        jet::Recordset rs;
+        rs.open(QStringLiteral("SELECT SysBase.O_Menu, SysBase.I_No FROM SysBase"), o.conn, CursorType::Dynamic,
+                LockType::Optimistic);
+        rs.fields(QStringLiteral("O_Menu")).setValue(vb::Variant(blob));
+        rs.fields(QStringLiteral("I_No")).setValue(vb::Variant::null());
+        rs.update();
+    }
+    jet::Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM SysBase"), o.conn);
+    EXPECT_EQ(rs.fields(QStringLiteral("O_Menu")).value().type(), vb::VarType::ByteArray);
+    EXPECT_EQ(rs.fields(QStringLiteral("O_Menu")).value().asBytes(), blob);
+    EXPECT_TRUE(rs.fields(QStringLiteral("I_No")).value().isNull());
+    EXPECT_EQ(rs.fields(QStringLiteral("T_CFileName")).value().asString(), QStringLiteral("a.kvb"));
+}
+
+TEST(Recordset, GroupedReadOnlyAndClosedResultsRefuseWrites)
+{
+    Opened o;
+    struct Case {
+        const char *sql;
+        LockType lock;
+    };
+    const Case cases[] = {
+        {"SELECT I_KHBH, Count(*) AS N FROM T_ZZB_Z GROUP BY I_KHBH", LockType::Optimistic},
+        {"SELECT Max(ID_ZD) AS M FROM T_ZZB_Z", LockType::Optimistic},
+        {"SELECT H.I_PH, S.I_No FROM T_ZZB_Z H, SysBase S", LockType::Optimistic},
+        {"SELECT * FROM T_ZZB_Z", LockType::ReadOnly},
+    };
+    for (const Case &c : cases) {
+        jet::Recordset rs;
+        rs.open(QString::fromLatin1(c.sql), o.conn, CursorType::Static, c.lock);
+        EXPECT_FALSE(rs.isUpdatable()) << c.sql;
+        EXPECT_EQ(errorOf([&] { rs.fields(0).setValue(vb::Variant(1)); }).number(), jet::err::NotUpdatable) << c.sql;
+        EXPECT_EQ(errorOf([&] { rs.addNew(); }).number(), jet::err::NotUpdatable) << c.sql;
+    }
+
+    jet::Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM T_ZZB_Z"), o.conn);
+    o.conn.close();
+    EXPECT_EQ(errorOf([&] { rs.moveNext(); }).number(), jet::err::ObjectClosed);
+}
+
+TEST(Recordset, OpensWithAConnectionStringAndWritesTypeMismatchesAsErrors)
+{
+    jettest::Folder f;
+    const QString db = f.create(QStringLiteral("a.kvb"), QString::fromUtf8(kSchema));
+    jet::Recordset rs;
+    rs.open(QStringLiteral("SELECT T_ZZB_Z.* FROM T_ZZB_Z"), f.connectionString(db), CursorType::Keyset,
+            LockType::Optimistic);
+    EXPECT_EQ(errorOf([&] { rs.fields(QStringLiteral("D_RQ")).setValue(vb::Variant("not a date")); }).number(),
+              vb::err::TypeMismatch);
+    EXPECT_EQ(errorOf([&] { rs.fields(QStringLiteral("B_HD")).setValue(vb::Variant("maybe")); }).number(),
+              vb::err::TypeMismatch);
+    rs.fields(QStringLiteral("S_SL")).setValue(vb::Variant("12.25"));
+    rs.fields(QStringLiteral("I_KHBH")).setValue(vb::Variant(10002.5));  // rounds half to even
+    rs.moveNext();  // moving on saves the row
+    rs.close();
+    EXPECT_EQ(errorOf([&] { rs.eof(); }).number(), jet::err::ObjectClosed);
+
+    jet::Recordset check;
+    check.open(QStringLiteral("SELECT S_SL, I_KHBH FROM T_ZZB_Z WHERE ID_ZD = 7"), f.connectionString(db));
+    EXPECT_EQ(check.fields(0).value().asDouble(), 12.25);
+    EXPECT_EQ(check.fields(1).value().asLong(), 10002);
+}
