@@ -1,5 +1,6 @@
 // The bar and button model: keyed containers, their reported errors, the
 // buttons built from key and caption lists, and late binding by dispatch id.
+#include "platform/vb/testing/TestSupport.h"
 #include "controls/bar_model/CBars.h"
 #include "controls/bar_model/Registration.h"
 #include "platform/automation/ClassRegistry.h"
@@ -11,16 +12,6 @@
 using namespace qebBarlib;
 
 namespace {
-
-int errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QStringList captionsOf(const CButtons &g)
 {

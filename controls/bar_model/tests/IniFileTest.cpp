@@ -1,5 +1,6 @@
 // The bar library's INI file class: completing file names, reading with the
 // 1024-byte buffer, narrow code-page text, and errors passed to the caller.
+#include "platform/vb/testing/TestSupport.h"
 #include "controls/bar_model/IniFile.h"
 #include "platform/text/CodePage.h"
 #include "platform/vb/Error.h"
@@ -10,16 +11,6 @@
 using qebBarlib::IniFile;
 
 namespace {
-
-int errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class BarIniFile : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The title banner docked on a real form: its layouts for each height and
 // shadow kind, alignment, the caption stored twice in its property bag, the
 // button of the bar library as its text source, and host binding.
+#include "platform/vb/testing/TestSupport.h"
 #include "controls/bar_model/CButtons.h"
 #include "controls/title_banner/QEBMenuInfo.h"
 #include "controls/title_banner/Registration.h"
@@ -16,16 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-int errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 automation::PictureRef solid(const QColor &c, int size = 16)
 {

@@ -1,5 +1,6 @@
 // Late binding through member tables, events by dispatch id, and the class
 // registry.
+#include "platform/vb/testing/TestSupport.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/Font.h"
@@ -52,16 +53,6 @@ private:
     PictureRef picture_;
     int16_t heightType_ = 0;
 };
-
-int errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 }  // namespace
 

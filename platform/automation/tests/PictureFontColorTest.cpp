@@ -1,5 +1,6 @@
 // OLE colours with the fixed system colour table, pictures (file, resource,
 // icon, none; HiMetric sizes) and fonts mapped to the installed CJK fonts.
+#include "platform/vb/testing/TestSupport.h"
 #include "platform/automation/Font.h"
 #include "platform/automation/OleColor.h"
 #include "platform/automation/Picture.h"
@@ -10,18 +11,6 @@
 #include <gtest/gtest.h>
 
 using namespace automation;
-
-namespace {
-int errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
-}  // namespace
 
 TEST(OleColor, PlainAndSystemColoursResolve)
 {

@@ -1,6 +1,7 @@
 // Property bags: default omission, case-insensitive keys, repeated keys,
 // typed reads, and the stored form with pictures and fonts inside; the data
 // saved with a form.
+#include "platform/vb/testing/TestSupport.h"
 #include "platform/automation/FormData.h"
 #include "platform/automation/PropertyBag.h"
 #include <QTemporaryDir>
@@ -10,16 +11,6 @@
 using namespace automation;
 
 namespace {
-
-int errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 vb::Variant obj(const vb::ObjectRef &o) { return vb::Variant(o); }
 

@@ -1,6 +1,7 @@
 // The test form: names, twips geometry, the container properties of a hosted
 // control through its dispatch ids, property bags loaded from the form's
 // saved data, guarded event handlers, the form's life cycle and help contexts.
+#include "platform/vb/testing/TestSupport.h"
 #include "SampleForm.h"
 #include "platform/forms/Delay.h"
 #include "platform/forms/Image.h"
@@ -20,18 +21,6 @@
 using namespace forms;
 using sample::ProbeButton;
 using sample::SampleForm;
-
-namespace {
-int errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
-}  // namespace
 
 TEST(Form, ControlsCarryTheirNamesAndTheWindowsOrder)
 {

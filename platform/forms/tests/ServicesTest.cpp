@@ -1,5 +1,6 @@
 // Waits and timers, message and input boxes (scripted and real), common
 // dialogs (scripted and the Qt dialog's settings), guarded handlers.
+#include "platform/vb/testing/TestSupport.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Delay.h"
 #include "platform/forms/DialogService.h"
@@ -22,18 +23,6 @@
 #include <memory>
 
 using namespace forms;
-
-namespace {
-int errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
-}  // namespace
 
 TEST(Delay, WaitsInTheEventLoopSoTimersFire)
 {

@@ -1,3 +1,4 @@
+#include "platform/vb/testing/TestSupport.h"
 #include "platform/text/CodePage.h"
 #include "platform/vb/Error.h"
 #include <gtest/gtest.h>
@@ -5,16 +6,6 @@
 using namespace text;
 
 namespace {
-
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(CodePage, ByteLengthsAndBytes)
 {

@@ -1,6 +1,6 @@
 #include "platform/vb/Collection.h"
 #include "platform/vb/Conversions.h"
-#include "TestSupport.h"
+#include "platform/vb/testing/TestSupport.h"
 #include <QStringList>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/vb/Dates.h"
-#include "TestSupport.h"
+#include "platform/vb/testing/TestSupport.h"
 #include <gtest/gtest.h>
 
 using namespace vb;

@@ -1,6 +1,6 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Dates.h"
-#include "TestSupport.h"
+#include "platform/vb/testing/TestSupport.h"
 #include <gtest/gtest.h>
 
 using namespace vb;
