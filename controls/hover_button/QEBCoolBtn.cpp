@@ -35,31 +35,11 @@ bool hasPicture(const PictureRef &p) { return p && p->Handle() != 0; }
 vb::Variant pictureValue(const PictureRef &p) { return hasPicture(p) ? from(p) : vb::Variant(vb::ObjectRef()); }
 const vb::Variant kNothing{vb::ObjectRef()};
 
-// An image of the surface. Its picture shows as it is also while the button
-// is disabled: the platform's images never greyed their pictures.
-class IconImage : public forms::Image {
-public:
-    using forms::Image::Image;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const PictureRef p = Picture();
-        if (!p || p->image().isNull())
-            return;
-        QPainter painter(this);
-        if (Stretch())
-            painter.drawImage(rect(), p->image());
-        else
-            painter.drawImage(QPoint(0, 0), p->image());
-    }
-};
-
 // An image element of the surface, made without a parent so that it joins
 // no form's control order: it belongs to the button, not to the host form.
 forms::Image *element(const QString &name, QWidget *surface, bool takesMouse, bool visible)
 {
-    auto *img = new IconImage(name);
+    auto *img = new forms::Image(name);
     img->setParent(surface);
     img->setAttribute(Qt::WA_TransparentForMouseEvents, !takesMouse);
     img->setVisible(visible);

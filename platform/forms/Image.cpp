@@ -1,6 +1,7 @@
 #include "platform/forms/Image.h"
 #include "platform/forms/Mouse.h"
 #include "platform/vb/Error.h"
+#include <QPainter>
 #include <QPixmap>
 
 namespace forms {
@@ -41,6 +42,19 @@ void Image::setBorderStyle(int16_t v)
     setFrameStyle(v == 1 ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
     setLineWidth(v == 1 ? 1 : 0);
     showPicture();
+}
+
+void Image::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    if (!picture_ || picture_->image().isNull())
+        return;
+    const QRect area = contentsRect();
+    if (Stretch())
+        painter.drawImage(area, picture_->image());
+    else
+        painter.drawImage(area.topLeft(), picture_->image());
 }
 
 void Image::mousePressEvent(QMouseEvent *e)

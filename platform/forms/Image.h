@@ -26,6 +26,9 @@ signals:
     void MouseUp(int16_t Button, int16_t Shift, float X, float Y);
 
 protected:
+    // Draws the picture as it is, also while disabled: the platform's images
+    // never greyed their pictures, as a label would.
+    void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
