@@ -1,0 +1,437 @@
+#include "repair_tool/RepairStages.h"
+
+#include "platform/files/Files.h"
+#include "platform/forms/MessageService.h"
+#include "platform/jet/Connection.h"
+#include "platform/jet/JetSql.h"
+#include "platform/jet/Recordset.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Error.h"
+#include "repair_tool/SourceDatabase.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <exception>
+
+namespace repair {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A value as the messages write it; Null adds nothing, as in "text" & Null.
+QString plain(const vb::Variant &v)
+{
+    if (v.isNull() || v.isEmpty()) return QString();
+    return vb::CStr(v);
+}
+
+struct SourceTable {
+    const char *name;
+    bool rowRequired;
+};
+
+// The source tables in the order the structure check reads them.
+const SourceTable kSourceTables[] = {
+    {"T_IZM_S", true},  {"T_SysBASE", false}, {"T_SFLPH_S", true}, {"T_SKX_S", true},  {"T_SCK_S", true},
+    {"T_PKM_S", true},  {"T_SWXXM_S", true},  {"T_IKH_S", true},   {"T_PCP_S", false}, {"T_IGXRY_S", false},
+    {"T_ZZB_Z", false}, {"T_ZMX_C", false},   {"T_ZZJ_Z", false},
+};
+
+// Output tables emptied before the import, in this order.
+const char *const kEmptiedTables[] = {"T_IKH_S", "T_PCP_S",  "T_IGXRY_S", "T_PKM_S",   "T_SCK_S", "T_SFLPH_S",
+                                      "T_SKX_S", "T_SysBASE", "T_SWXXM_S", "T_ZMX_C", "T_ZZB_Z", "T_ZZJ_Z"};
+
+struct BaseTable {
+    const char *name;
+    const char *where;  // over the source's columns; empty: every row
+};
+
+const BaseTable kBaseTables[] = {
+    {"T_IKH_S", "I_KHBH BETWEEN 10000 AND 99999"},
+    {"T_PCP_S", "I_CPBH BETWEEN 10000 AND 99999"},
+    {"T_IGXRY_S", ""},
+    {"T_PKM_S", "I_KM BETWEEN -99 AND 99"},
+    {"T_SCK_S", "I_CKBH BETWEEN 10 AND 99"},
+    {"T_SFLPH_S", "I_FLBH BETWEEN 100 AND 999 AND I_ZL > -10 AND I_ZL < 10"},
+    {"T_SKX_S", "I_KXBH BETWEEN 50 AND 199"},
+    {"T_SysBASE", ""},
+    {"T_SWXXM_S", ""},
+};
+
+const QStringList &headerColumns()
+{
+    static const QStringList c = {"I_PJLB", "B_DD",  "B_GJ", "ID_ZD", "B_HD",  "D_RQ",  "I_KHBH",
+                                  "I_ZL",   "I_FLBH", "T_JSR", "I_PH", "T_BZ", "B_HS",  "S_SL",
+                                  "T_CKBH", "B_PHQ", "T_GXY", "T_FPH", "T_ZY", "I_HCDH"};
+    return c;
+}
+
+const QStringList &lineColumns(bool oldLayout)
+{
+    static const QStringList older = {"ID_ZD", "I_CPBH", "I_SL", "S_HSDJ", "T_BZ", "T_SY", "S_QSJJ", "S_HSJJ", "S_HSXJ"};
+    static const QStringList current = older + QStringList{"S_FZDJ", "S_FZXJ", "S_ZK"};
+    return oldLayout ? older : current;
+}
+
+const QStringList &moneyColumns()
+{
+    static const QStringList c = {"I_PH",   "B_HD", "D_RQ", "I_KHBH", "I_ZL",   "I_FLBH", "T_JSR",
+                                  "T_FZR", "S_JE", "T_HPH", "T_BZ",  "I_KXBH", "T_ZPH"};
+    return c;
+}
+
+QString prefixed(const QStringList &columns, const QString &alias)
+{
+    QStringList out;
+    for (const QString &c : columns) out << alias + QLatin1Char('.') + c;
+    return out.join(QStringLiteral(", "));
+}
+
+QString headerImport(const QString &src)
+{
+    return QStringLiteral("INSERT INTO main.T_ZZB_Z (%1) SELECT %2 FROM %3.T_ZZB_Z AS H WHERE %4")
+        .arg(headerColumns().join(QStringLiteral(", ")), prefixed(headerColumns(), QStringLiteral("H")), src,
+             headerConditions(QStringLiteral("H")));
+}
+
+QString lineImport(const QString &src, bool oldLayout)
+{
+    QString sql = QStringLiteral(
+                      "INSERT INTO main.T_ZMX_C (%1) SELECT %2 FROM %3.T_ZMX_C AS L INNER JOIN %3.T_ZZB_Z AS H "
+                      "ON L.ID_ZD = H.ID_ZD WHERE %4 AND L.I_CPBH BETWEEN 10000 AND 99999 AND L.I_SL IS NOT NULL")
+                      .arg(lineColumns(oldLayout).join(QStringLiteral(", ")),
+                           prefixed(lineColumns(oldLayout), QStringLiteral("L")), src,
+                           headerConditions(QStringLiteral("H")));
+    if (!oldLayout) sql += QStringLiteral(" AND L.S_ZK BETWEEN 0 AND 200");
+    return sql;
+}
+
+QString moneyImport(const QString &src)
+{
+    return QStringLiteral(
+               "INSERT INTO main.T_ZZJ_Z (%1) SELECT %1 FROM %2.T_ZZJ_Z WHERE I_ZL IN (-2, 2) AND Len(I_PH) = 9 "
+               "AND I_KHBH BETWEEN 10000 AND 99999 AND Len(I_FLBH) = 3 AND S_JE IS NOT NULL")
+        .arg(moneyColumns().join(QStringLiteral(", ")), src);
+}
+
+QString templatePath(const QString &backWay)
+{
+    const QString found = files::findFileNoCase(backWay, templateName());
+    return found.isEmpty() ? backWay + templateName() : found;
+}
+
+long long countRows(const std::shared_ptr<jet::Database> &db, const QString &table)
+{
+    return (long long)vb::CDbl(db->scalar(QStringLiteral("SELECT count(*) FROM ") + table));
+}
+
+// The engine's "no current record", as a walk to the first row of an empty
+// result raises it.
+void requireRow(jet::Recordset &rs) { rs.moveFirst(); }
+
+}  // namespace
+
+QString headerConditions(const QString &h)
+{
+    return QStringLiteral(
+               "%1.ID_ZD IS NOT NULL AND %1.I_KHBH BETWEEN 10000 AND 99999 AND %1.I_ZL IN (-1, 1) "
+               "AND Len(%1.I_FLBH) = 3 AND Len(%1.I_PH) IN (9, 10) AND %1.S_SL >= 0 AND %1.S_SL < 99 "
+               "AND %1.T_CKBH BETWEEN 10 AND 99")
+        .arg(h);
+}
+
+RepairStages::RepairStages(RepairState &state, SourceDatabase &source, StageView &view)
+    : state_(state), source_(source), view_(view)
+{
+}
+
+bool RepairStages::fail(const QString &description)
+{
+    view_.showMessage(QStringLiteral("错误过程：") + state_.StepText + QStringLiteral("   ") + description,
+                      forms::vbCritical, QStringLiteral("错误提示"));
+    view_.hideNextButton();
+    return true;
+}
+
+void RepairStages::advance(const QString &text)
+{
+    view_.setNote(0, view_.note(1));
+    view_.wait(0.1);
+    view_.setNote(1, text);
+    view_.wait(0.1);
+}
+
+void RepairStages::tick(int stage) { view_.setStageCaption(stage, QStringLiteral("√") + state_.StepNames[stage]); }
+
+bool RepairStages::finding(const QString &message)
+{
+    view_.showMessage(message, forms::vbCritical, QStringLiteral("系统提示"));
+    view_.showMessage(QStringLiteral("请将该帐套交给澄屿公司维护人员处理！"), forms::vbOKOnly, QStringLiteral("系统提示"));
+    return true;
+}
+
+bool RepairStages::CheckStructure()
+{
+    try {
+        state_.resetDroppedRows();
+        state_.OldLineLayout = false;
+        for (const SourceTable &t : kSourceTables) {
+            const QString table = QString::fromLatin1(t.name);
+            state_.StepText = table + QStringLiteral(" 的帐目表错误！");
+            auto db = source_.database();
+            jet::Recordset rs;
+            rs.open(QStringLiteral("SELECT * FROM ") + table, db, jet::CursorType::Static, jet::LockType::ReadOnly);
+            if (t.rowRequired) requireRow(rs);
+            const int columns = rs.fields().count();
+            rs.close();
+            // One counting statement serves for the exact count.
+            const long long rows = countRows(db, table);
+
+            const int index = int(std::find(mainTables().begin(), mainTables().end(), table) - mainTables().begin());
+            if (index < int(mainTables().size())) state_.DroppedRows[index] = int32_t(rows);
+            if (table == QLatin1String("T_ZMX_C")) state_.OldLineLayout = columns < 15;
+
+            if (table == QLatin1String("T_ZZB_Z") || table == QLatin1String("T_ZZJ_Z")) {
+                jet::Recordset dup;
+                dup.open(QStringLiteral("SELECT I_PH, Count(I_PH) AS N FROM %1 GROUP BY I_PH HAVING Count(I_PH) > 1")
+                             .arg(table),
+                         db, jet::CursorType::Static, jet::LockType::ReadOnly);
+                if (!dup.eof()) {
+                    const long long groups = dup.recordCount();
+                    const QString first = plain(dup.fields(QStringLiteral("I_PH")).value());
+                    const QString kind = table == QLatin1String("T_ZZB_Z") ? QStringLiteral(" 的往来帐目表中有[")
+                                                                           : QStringLiteral(" 的收付款帐目表中有[");
+                    view_.showMessage(table + kind + QString::number(groups) + QStringLiteral("]记录，例如[") + first +
+                                          QStringLiteral("]票号重复！系统可能不能完成帐目修复工作。"),
+                                      forms::vbCritical, QStringLiteral("系统错误"));
+                }
+            }
+        }
+    } catch (const vb::Error &e) {
+        return fail(e.description());
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+    tick(0);
+    return false;
+}
+
+bool RepairStages::RebuildData()
+{
+    const QString out = state_.RepairedFileName;
+    try {
+        files::copyFile(templatePath(state_.BackWay), out, true);
+        view_.wait(0.5);
+
+        state_.StepText = out + QStringLiteral("创建错误！");
+        jet::Connection output(state_.ConnectionPrefix + out);
+        output.open();
+
+        state_.StepText = out + QStringLiteral("初始删除错误！");
+        view_.setNote(1, QStringLiteral("系统初始化"));
+        view_.wait(0.1);
+        const int emptied = int(std::size(kEmptiedTables));
+        for (int i = 0; i < emptied; ++i) {
+            output.execute(QStringLiteral("DELETE FROM ") + QLatin1String(kEmptiedTables[i]));
+            if (i + 1 < emptied) view_.wait(0.1);
+        }
+
+        state_.StepText = out + QStringLiteral("系统导入数据错误！");
+        advance(QStringLiteral("系统准备导入数据"));
+        // The source is attached read-only with its path bound as a parameter:
+        // no character of the path reaches the statements' text.
+        const QString src = sourceAlias();
+        output.attach(source_.readPath(), src, jet::AttachMode::ReadOnly);
+
+        for (const BaseTable &t : kBaseTables) {
+            const QString table = QString::fromLatin1(t.name);
+            state_.StepText = out + table + QStringLiteral(" 导入数据错误！");
+            jet::appendByName(output, table, src, table, QString::fromLatin1(t.where));
+            advance(QStringLiteral("导入数据 ") + table + QStringLiteral(" "));
+        }
+
+        const QString vouchers[] = {QStringLiteral("T_ZZB_Z"), QStringLiteral("T_ZMX_C"), QStringLiteral("T_ZZJ_Z")};
+        for (const QString &table : vouchers) {
+            advance(QStringLiteral("导入数据 ") + table + QStringLiteral(" "));
+            state_.StepText = out + table + QStringLiteral(" 导入数据错误！");
+            if (table == QLatin1String("T_ZZB_Z"))
+                output.execute(headerImport(src));
+            else if (table == QLatin1String("T_ZMX_C"))
+                output.execute(lineImport(src, state_.OldLineLayout));
+            else
+                output.execute(moneyImport(src));
+        }
+
+        state_.StepText = out + QStringLiteral("T_PCP_S 标志数据错误！");
+        advance(QStringLiteral("标志 T_PCP_S 数据库"));
+        output.execute(QStringLiteral(
+            "UPDATE T_PCP_S SET B_YY = 0 WHERE I_CPBH NOT IN (SELECT I_CPBH FROM T_ZMX_C WHERE I_CPBH IS NOT NULL)"));
+
+        advance(QStringLiteral("标志 T_IKH_S 数据库"));
+        state_.StepText = out + QStringLiteral("T_IKH_S 标志数据错误！");
+        output.execute(QStringLiteral("UPDATE T_IKH_S SET B_YY = 0 WHERE I_KHBH <> 10000 AND I_KHBH NOT IN "
+                                      "(SELECT I_KHBH FROM T_ZZB_Z WHERE I_KHBH IS NOT NULL)"));
+
+        output.detach(src);
+        output.close();
+    } catch (const vb::Error &e) {
+        return fail(e.description());
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+    tick(1);
+    return false;
+}
+
+bool RepairStages::CheckData()
+{
+    const QString out = state_.RepairedFileName;
+    try {
+        state_.StepText = out + QStringLiteral("表检查错误！");
+        jet::Connection output(state_.ConnectionPrefix + out);
+        output.open();
+
+        advance(QStringLiteral("检查 T_IKH_S "));
+        state_.StepText = QStringLiteral("T_IKH_S 的帐目表错误！");
+        {
+            jet::Recordset rs;
+            rs.open(QStringLiteral("SELECT * FROM T_IKH_S WHERE I_KHBH = 10000"), output, jet::CursorType::Static,
+                    jet::LockType::ReadOnly);
+            requireRow(rs);
+        }
+
+        advance(QStringLiteral("检查 T_SCK_S "));
+        state_.StepText = QStringLiteral("T_SCK_S 的帐目表错误！");
+        {
+            jet::Recordset rs;
+            rs.open(QStringLiteral("SELECT * FROM T_SCK_S"), output, jet::CursorType::Static, jet::LockType::ReadOnly);
+            requireRow(rs);
+        }
+        output.close();
+    } catch (const vb::Error &e) {
+        return fail(e.description());
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+    tick(2);
+    return false;
+}
+
+bool RepairStages::CheckRelations()
+{
+    const QString out = state_.RepairedFileName;
+    try {
+        state_.StepText = out + QStringLiteral("表检查错误！");
+        jet::Connection output(state_.ConnectionPrefix + out);
+        output.open();
+        auto first = [&](const QString &sql) {
+            auto rs = std::make_unique<jet::Recordset>();
+            rs->open(sql, output, jet::CursorType::Static, jet::LockType::ReadOnly);
+            return rs;
+        };
+
+        advance(QStringLiteral("检查分类表 T_SFLPH_S "));
+        state_.StepText = QStringLiteral("T_IKH_S 的帐目表错误！");
+        const QString voucherTables[] = {QStringLiteral("T_ZZB_Z"), QStringLiteral("T_ZZJ_Z")};
+        for (const QString &table : voucherTables) {
+            auto rs = first(QStringLiteral("SELECT DISTINCT Z.I_FLBH FROM %1 AS Z LEFT JOIN T_SFLPH_S AS F "
+                                           "ON Z.I_FLBH = F.I_FLBH WHERE F.I_FLBH IS NULL")
+                                .arg(table));
+            if (!rs->eof())
+                return finding(QStringLiteral("修复失败, 帐目分类表 T_SFLPH_S 中至少[") +
+                               plain(rs->fields(QStringLiteral("I_FLBH")).value()) + QStringLiteral("]丢失,或 ") +
+                               table + QStringLiteral(" 中分类非法！"));
+        }
+
+        advance(QStringLiteral("检查主表 T_ZZB_Z "));
+        state_.StepText = QStringLiteral("T_ZZB_Z 的帐目表错误！");
+        {
+            auto rs = first(QStringLiteral("SELECT I_PH, I_FLBH FROM T_ZZB_Z WHERE Val([Left](I_PH, 3)) <> I_FLBH"));
+            if (!rs->eof())
+                return finding(QStringLiteral("修复失败, 主表 T_ZZB_Z 中至少[") +
+                               plain(rs->fields(QStringLiteral("I_PH")).value()) + QStringLiteral("]的票号与[") +
+                               plain(rs->fields(QStringLiteral("I_FLBH")).value()) +
+                               QStringLiteral("]的分类编号不一致！"));
+        }
+
+        advance(QStringLiteral("检查子表 T_ZMX_C "));
+        state_.StepText = QStringLiteral("子表T_ZMX_C 的帐目表错误！");
+        {
+            auto rs = first(QStringLiteral(
+                "SELECT H.I_PH, L.I_CPBH FROM T_ZMX_C AS L INNER JOIN T_ZZB_Z AS H ON L.ID_ZD = H.ID_ZD "
+                "LEFT JOIN T_PCP_S AS P ON L.I_CPBH = P.I_CPBH WHERE P.I_CPBH IS NULL"));
+            if (!rs->eof())
+                return finding(QStringLiteral("修复失败, 票号[") + plain(rs->fields(QStringLiteral("I_PH")).value()) +
+                               QStringLiteral("]的子表 T_ZMX_C 中[") +
+                               plain(rs->fields(QStringLiteral("I_CPBH")).value()) +
+                               QStringLiteral("]的编号与产品表不一致！"));
+        }
+        {
+            auto rs = first(QStringLiteral(
+                "SELECT H.I_PH, L.I_CPBH FROM T_ZMX_C AS L INNER JOIN T_ZZB_Z AS H ON L.ID_ZD = H.ID_ZD "
+                "WHERE (L.S_HSDJ < 0 OR L.S_HSDJ > 100000000) AND (L.T_SY < 0 OR L.T_SY > 100000000) "
+                "AND (L.S_QSJJ < 0 OR L.S_QSJJ = 100000000)"));
+            if (!rs->eof())
+                return finding(QStringLiteral("修复失败, 票号[") + plain(rs->fields(QStringLiteral("I_PH")).value()) +
+                               QStringLiteral("]的子表 T_ZMX_C 中[") +
+                               plain(rs->fields(QStringLiteral("I_CPBH")).value()) +
+                               QStringLiteral("]的产品的金额或剩余量严重错误！"));
+        }
+
+        auto db = output.database();
+        for (int i = 0; i < int(mainTables().size()); ++i) {
+            const QString &table = mainTables()[i];
+            state_.StepText = table + QStringLiteral(" 的帐目表错误！");
+            if (i == Customers) {
+                jet::Recordset rs;
+                rs.open(QStringLiteral("SELECT * FROM T_IKH_S"), output, jet::CursorType::Static,
+                        jet::LockType::ReadOnly);
+                requireRow(rs);
+            }
+            const long long rows = countRows(db, table);
+            state_.DroppedRows[i] = int32_t(state_.DroppedRows[i] - rows);
+        }
+        output.close();
+    } catch (const vb::Error &e) {
+        return fail(e.description());
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+    tick(3);
+    return false;
+}
+
+bool RepairStages::runAll()
+{
+    if (CheckStructure()) return false;
+    if (RebuildData()) return false;
+    if (CheckData()) return false;
+    return !CheckRelations();
+}
+
+QString successMessage()
+{
+    return QStringLiteral("修复成功！请确保将此文件复制到澄屿软件帐目的后台路径中，在启动澄屿8800系统时可能提示帐目重整，"
+                          "请帐目重整后完毕后继续使用。");
+}
+
+QString repairReport(const std::array<int32_t, 5> &droppedRows)
+{
+    static const char16_t *const tails[] = {
+        u"]条非法的客户信息记录，并已删除！",     u"]条非法的商品信息记录，并已删除！",
+        u"]条非法的帐目主信息记录，并已删除！",   u"]条非法的帐目明细信息记录，并已删除！",
+        u"]条非法的收付款信息记录，并已删除！",
+    };
+    const QString header = QStringLiteral("修复报告：") + kCrLf;
+    QString body;
+    for (int i = 0; i < 5; ++i)
+        if (droppedRows[i] != 0)
+            body += QStringLiteral("   发现[") + QString::number(droppedRows[i]) + QString::fromUtf16(tails[i]) + kCrLf;
+    if (body.isEmpty()) body = QStringLiteral("    系统已将所有记录修复！");
+    return header + body + kCrLf +
+           QStringLiteral("    由于帐目损坏的因素很复杂,，澄屿公司不保证修改后的帐目一定准确，请在确保修复后的帐目可正确使用前，"
+                          "不要将旧的坏帐目删除！");
+}
+
+}  // namespace repair

@@ -1,0 +1,65 @@
+#pragma once
+// The four stages of a repair run, on the database layer:
+//   0 CheckStructure  reads every table of the source, counts the main
+//                     tables, warns about repeated voucher numbers and finds
+//                     the layout of the voucher lines;
+//   1 RebuildData     makes the output from the template and copies the
+//                     source's rows into it through range and format filters,
+//                     each table in one statement;
+//   2 CheckData       makes sure the output holds the rows an accounts file
+//                     cannot do without;
+//   3 CheckRelations  checks the links between vouchers, categories and
+//                     products, and turns the source's row counts into counts
+//                     of dropped rows.
+// Each stage returns true when it failed (the run then stops). Every error
+// inside a stage ends it with the message "错误过程：" + the step text + three
+// blanks + the error's description.
+#include "repair_tool/RepairState.h"
+#include "repair_tool/StageView.h"
+#include <QString>
+#include <array>
+
+namespace repair {
+
+class SourceDatabase;
+
+class RepairStages {
+public:
+    // The source is the file check's connection: stage 1 reads through it and
+    // stage 2 names its file to the output's statements.
+    RepairStages(RepairState &state, SourceDatabase &source, StageView &view);
+
+    bool CheckStructure();
+    bool RebuildData();
+    bool CheckData();
+    bool CheckRelations();
+
+    // The four stages in order until the first failure; true when all passed.
+    bool runAll();
+
+    // The source alias of the rebuild's statements.
+    static QString sourceAlias() { return QStringLiteral("src"); }
+
+private:
+    bool fail(const QString &description);
+    void advance(const QString &text);
+    void tick(int stage);
+    bool finding(const QString &message);
+
+    RepairState &state_;
+    SourceDatabase &source_;
+    StageView &view_;
+};
+
+// The conditions a voucher header of the source must meet, over the alias
+// `h` (the rebuild's filter of T_ZZB_Z, also applied to the lines' headers).
+QString headerConditions(const QString &h);
+
+// The message after a run in which every stage passed.
+QString successMessage();
+
+// The repair report for the dropped-row counts (customers, products, voucher
+// headers, voucher lines, money vouchers), lines ending with CR LF.
+QString repairReport(const std::array<int32_t, 5> &droppedRows);
+
+}  // namespace repair
