@@ -56,7 +56,7 @@ QList<Table> buildAccountsTables()
                {}};
     // Goods voucher lines: the twelve columns the system names, then five of
     // our own (the line's key, its place in the voucher, its amount, the
-    // product's specification and origin), seventeen in all.
+    // product's model and origin), seventeen in all.
     t << Table{QStringLiteral("T_ZMX_C"),
                {col("ID_ZD", K::Integer), col("I_CPBH", K::Integer), col("I_SL", K::Real), col("S_HSDJ", K::Real),
                 col("T_BZ", K::Text), col("T_SY", K::Real), col("S_QSJJ", K::Real), col("S_HSJJ", K::Real),
