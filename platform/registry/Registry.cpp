@@ -66,6 +66,28 @@ QStringList sortedNames(QStringList names)
     return names;
 }
 
+// The node of an open key, read from a fresh copy of its root's file.
+Status readNode(bool open, uint32_t root, const QStringList &names, const QString &path, Node &tree, Node *&n)
+{
+    if (!open)
+        return invalid(QStringLiteral("the key is not open"));
+    if (Status s = detail::loadRoot(root, tree); !s)
+        return s;
+    n = walk(tree, names);
+    if (!n)
+        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path));
+    return {};
+}
+
+Status checkWritable(bool open, Access access, const QString &path)
+{
+    if (!open)
+        return invalid(QStringLiteral("the key is not open"));
+    if (access != Access::ReadWrite)
+        return {Status::AccessDenied, QStringLiteral("the key \"%1\" is open for reading only").arg(path)};
+    return {};
+}
+
 const char *const kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
                                   "HKEY_USERS", "HKEY_PERFORMANCE_DATA"};
 
@@ -161,14 +183,10 @@ Status Key::create(uint32_t root, const QString &path, Access access, Key &out, 
 Status Key::queryValue(const QString &name, Value &out) const
 {
     out = Value{};
-    if (!open_)
-        return invalid(QStringLiteral("the key is not open"));
     Node tree;
-    if (Status s = detail::loadRoot(root_, tree); !s)
+    Node *n = nullptr;
+    if (Status s = readNode(open_, root_, names_, path(), tree, n); !s)
         return s;
-    Node *n = walk(tree, names_);
-    if (!n)
-        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path()));
     const detail::NamedValue *v = n->findValue(name);
     if (!v)
         return notFound(QStringLiteral("no value \"%1\" in key \"%2\"").arg(name, path()));
@@ -178,10 +196,8 @@ Status Key::queryValue(const QString &name, Value &out) const
 
 Status Key::setValue(const QString &name, uint32_t type, const QByteArray &data) const
 {
-    if (!open_)
-        return invalid(QStringLiteral("the key is not open"));
-    if (access_ != Access::ReadWrite)
-        return {Status::AccessDenied, QStringLiteral("the key \"%1\" is open for reading only").arg(path())};
+    if (Status s = checkWritable(open_, access_, path()); !s)
+        return s;
     RootChange change(root_);
     if (!change.status())
         return change.status();
@@ -198,10 +214,8 @@ Status Key::setValue(const QString &name, uint32_t type, const QByteArray &data)
 
 Status Key::deleteValue(const QString &name) const
 {
-    if (!open_)
-        return invalid(QStringLiteral("the key is not open"));
-    if (access_ != Access::ReadWrite)
-        return {Status::AccessDenied, QStringLiteral("the key \"%1\" is open for reading only").arg(path())};
+    if (Status s = checkWritable(open_, access_, path()); !s)
+        return s;
     RootChange change(root_);
     if (!change.status())
         return change.status();
@@ -218,10 +232,8 @@ Status Key::deleteValue(const QString &name) const
 
 Status Key::deleteSubkey(const QString &subkey) const
 {
-    if (!open_)
-        return invalid(QStringLiteral("the key is not open"));
-    if (access_ != Access::ReadWrite)
-        return {Status::AccessDenied, QStringLiteral("the key \"%1\" is open for reading only").arg(path())};
+    if (Status s = checkWritable(open_, access_, path()); !s)
+        return s;
     QStringList names;
     if (Status s = splitPath(subkey, names); !s)
         return s;
@@ -246,14 +258,10 @@ Status Key::deleteSubkey(const QString &subkey) const
 Status Key::subkeyNames(QStringList &out) const
 {
     out.clear();
-    if (!open_)
-        return invalid(QStringLiteral("the key is not open"));
     Node tree;
-    if (Status s = detail::loadRoot(root_, tree); !s)
+    Node *n = nullptr;
+    if (Status s = readNode(open_, root_, names_, path(), tree, n); !s)
         return s;
-    const Node *n = walk(tree, names_);
-    if (!n)
-        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path()));
     QStringList names;
     for (const Node &k : n->subkeys)
         names.append(k.name);
@@ -264,14 +272,10 @@ Status Key::subkeyNames(QStringList &out) const
 Status Key::valueNames(QStringList &out) const
 {
     out.clear();
-    if (!open_)
-        return invalid(QStringLiteral("the key is not open"));
     Node tree;
-    if (Status s = detail::loadRoot(root_, tree); !s)
+    Node *n = nullptr;
+    if (Status s = readNode(open_, root_, names_, path(), tree, n); !s)
         return s;
-    const Node *n = walk(tree, names_);
-    if (!n)
-        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path()));
     QStringList names;
     for (const detail::NamedValue &v : n->values)
         names.append(v.name);
