@@ -1,3 +1,4 @@
+#include "platform/vb/testing/TestSupport.h"
 #include "data/Fixture.h"
 #include "platform/jet/Connection.h"
 #include "platform/jet/JetError.h"
@@ -11,16 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-vb::Error errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const vb::Error &e) {
-        return e;
-    }
-    return vb::Error(0, QString());
-}
 
 vb::Variant t(const char *s) { return vb::Variant(QString::fromUtf8(s)); }
 
@@ -59,9 +50,9 @@ TEST(Fixture, StorageRulesOfTheAccountsTables)
     EXPECT_EQ(n("SELECT ID_ZJ FROM T_ZZJ_Z"), 2);
 
     // Voucher numbers are unique in both voucher tables; a ten-digit number is kept whole.
-    EXPECT_EQ(errorOf([&] { db->execute(QStringLiteral("INSERT INTO T_ZZB_Z (I_PH) VALUES (1011000001)")); }).number(),
+    EXPECT_EQ(raisedError([&] { db->execute(QStringLiteral("INSERT INTO T_ZZB_Z (I_PH) VALUES (1011000001)")); }).number(),
               jet::err::DuplicateValue);
-    EXPECT_EQ(errorOf([&] { db->execute(QStringLiteral("INSERT INTO T_ZZJ_Z (I_PH) VALUES (301000000)")); }).number(),
+    EXPECT_EQ(raisedError([&] { db->execute(QStringLiteral("INSERT INTO T_ZZJ_Z (I_PH) VALUES (301000000)")); }).number(),
               jet::err::DuplicateValue);
     db->execute(QStringLiteral("INSERT INTO T_ZZB_Z (I_PH) VALUES (9999999999)"));
     EXPECT_EQ(n("SELECT Len(max(I_PH)) FROM T_ZZB_Z"), 10);
@@ -94,13 +85,13 @@ TEST(Fixture, BuildsDamagedFilesFromTablesWrittenInTheTest)
     EXPECT_EQ(scalar(path, QStringLiteral("SELECT count(DISTINCT I_PH) FROM T_ZZB_Z")), 1);
 
     // A row naming a column that the table lacks, or a dropped table, fails the build of the file.
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(raisedError([&] {
                   data::AccountsFixture().oldLineLayout().rows(QStringLiteral("T_ZMX_C"), {QStringLiteral("S_ZK")}, {{100}})
                       .write(dir.filePath(QStringLiteral("x.kvb")));
               }).number(),
               jet::err::ColumnNotFound);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.kvb"))));
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(raisedError([&] {
                   data::AccountsFixture().drop(QStringLiteral("T_PCP_S")).rows(QStringLiteral("T_PCP_S"), {QStringLiteral("I_CPBH")}, {{1}})
                       .write(dir.filePath(QStringLiteral("y.kvb")));
               }).number(),
@@ -138,6 +129,6 @@ TEST(Fixture, HostileFileNamesOpenAndAttachThroughTheAccountsConnection)
     }
     // A random-bytes file is refused as no database.
     data::writeNotADatabase(dir.filePath(QStringLiteral("junk.kvb")));
-    EXPECT_EQ(errorOf([&] { jet::Database::open(dir.filePath(QStringLiteral("junk.kvb")), jet::Database::Mode::ReadWrite); }).number(),
+    EXPECT_EQ(raisedError([&] { jet::Database::open(dir.filePath(QStringLiteral("junk.kvb")), jet::Database::Mode::ReadWrite); }).number(),
               jet::err::NotADatabase);
 }

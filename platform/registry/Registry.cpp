@@ -79,6 +79,17 @@ Status readNode(bool open, uint32_t root, const QStringList &names, const QStrin
     return {};
 }
 
+// The node of a key inside a change of its root's file.
+Status changedNode(RootChange &change, const QStringList &names, const QString &path, Node *&n)
+{
+    if (!change.status())
+        return change.status();
+    n = walk(change.tree(), names);
+    if (!n)
+        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path));
+    return {};
+}
+
 Status checkWritable(bool open, Access access, const QString &path)
 {
     if (!open)
@@ -199,11 +210,9 @@ Status Key::setValue(const QString &name, uint32_t type, const QByteArray &data)
     if (Status s = checkWritable(open_, access_, path()); !s)
         return s;
     RootChange change(root_);
-    if (!change.status())
-        return change.status();
-    Node *n = walk(change.tree(), names_);
-    if (!n)
-        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path()));
+    Node *n = nullptr;
+    if (Status s = changedNode(change, names_, path(), n); !s)
+        return s;
     if (detail::NamedValue *v = n->findValue(name)) {
         v->value = Value{type, data};  // the value keeps its first spelling
     } else {
@@ -217,11 +226,9 @@ Status Key::deleteValue(const QString &name) const
     if (Status s = checkWritable(open_, access_, path()); !s)
         return s;
     RootChange change(root_);
-    if (!change.status())
-        return change.status();
-    Node *n = walk(change.tree(), names_);
-    if (!n)
-        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path()));
+    Node *n = nullptr;
+    if (Status s = changedNode(change, names_, path(), n); !s)
+        return s;
     const auto it = std::find_if(n->values.begin(), n->values.end(),
                                  [&](const detail::NamedValue &v) { return detail::sameName(v.name, name); });
     if (it == n->values.end())
@@ -240,11 +247,9 @@ Status Key::deleteSubkey(const QString &subkey) const
     if (names.isEmpty())
         return invalid(QStringLiteral("the subkey to delete has no name"));
     RootChange change(root_);
-    if (!change.status())
-        return change.status();
-    Node *n = walk(change.tree(), names_);
-    if (!n)
-        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path()));
+    Node *n = nullptr;
+    if (Status s = changedNode(change, names_, path(), n); !s)
+        return s;
     Node *parent = walk(*n, names.mid(0, names.size() - 1));
     Node *target = parent ? parent->findSubkey(names.last()) : nullptr;
     if (!target)

@@ -1,3 +1,4 @@
+#include "platform/vb/testing/TestSupport.h"
 #include "platform/files/Files.h"
 
 #include <QDir>
@@ -7,16 +8,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-vb::Error errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const vb::Error &e) {
-        return e;
-    }
-    return vb::Error(0, QString());
-}
 
 QByteArray bytes(const QString &path)
 {
@@ -63,7 +54,7 @@ TEST(Files, CopyOntoItselfIsRefusedAndLeavesTheFileIntact)
     QFile::link(a, dir.filePath(QStringLiteral("link.kvb")));
     const QStringList sameFile = {a, dir.path() + QStringLiteral("/./a.kvb"), dir.filePath(QStringLiteral("link.kvb"))};
     for (const QString &target : sameFile) {
-        const auto e = errorOf([&] { files::copyFile(a, target); });
+        const auto e = raisedError([&] { files::copyFile(a, target); });
         EXPECT_EQ(e.number(), files::err::SameFile) << target.toStdString();
         EXPECT_TRUE(e.description().contains(a));
         EXPECT_EQ(bytes(a), QByteArray("contents"));
@@ -80,9 +71,9 @@ TEST(Files, CopyReplacesTheTargetAndReportsMissingPieces)
     files::copyFile(src, dst);
     EXPECT_EQ(bytes(dst), QByteArray("<x>新</x>"));
 
-    EXPECT_EQ(errorOf([&] { files::copyFile(src, dst, false); }).number(), files::err::FileExists);
-    EXPECT_EQ(errorOf([&] { files::copyFile(dir.filePath(QStringLiteral("none")), dst); }).number(), files::err::FileNotFound);
-    EXPECT_EQ(errorOf([&] { files::copyFile(src, dir.filePath(QStringLiteral("no/such/dir.xml"))); }).number(),
+    EXPECT_EQ(raisedError([&] { files::copyFile(src, dst, false); }).number(), files::err::FileExists);
+    EXPECT_EQ(raisedError([&] { files::copyFile(dir.filePath(QStringLiteral("none")), dst); }).number(), files::err::FileNotFound);
+    EXPECT_EQ(raisedError([&] { files::copyFile(src, dir.filePath(QStringLiteral("no/such/dir.xml"))); }).number(),
               files::err::PathNotFound);
     // An empty file copies as an empty file.
     const QString empty = dir.filePath(QStringLiteral("empty"));
@@ -127,12 +118,12 @@ TEST(Files, ForcedDeleteTakesReadOnlyFilesAndLeftoverJournals)
     write(f, "x");
     write(f + QStringLiteral("-journal"), "j");
     QFile::setPermissions(f, QFileDevice::ReadOwner);
-    EXPECT_EQ(errorOf([&] { files::deleteFile(f, false); }).number(), files::err::PermissionDenied);
+    EXPECT_EQ(raisedError([&] { files::deleteFile(f, false); }).number(), files::err::PermissionDenied);
     EXPECT_TRUE(QFileInfo::exists(f));
     files::deleteFile(f);
     EXPECT_FALSE(QFileInfo::exists(f));
     EXPECT_FALSE(QFileInfo::exists(f + QStringLiteral("-journal")));
-    EXPECT_EQ(errorOf([&] { files::deleteFile(f); }).number(), files::err::FileNotFound);
+    EXPECT_EQ(raisedError([&] { files::deleteFile(f); }).number(), files::err::FileNotFound);
 }
 
 TEST(Files, OrdinaryFilesAndNamesWithoutCase)

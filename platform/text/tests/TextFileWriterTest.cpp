@@ -1,3 +1,4 @@
+#include "platform/vb/testing/TestSupport.h"
 #include "platform/text/TextFileWriter.h"
 #include "platform/vb/Error.h"
 #include <QDir>
@@ -15,16 +16,6 @@ QByteArray readAll(const QString &path)
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     return f.readAll();
-}
-
-vb::Error errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e;
-    }
-    return vb::Error(0, QString());
 }
 
 class TextFileWriterTest : public ::testing::Test {
@@ -65,18 +56,18 @@ TEST_F(TextFileWriterTest, ManyLinesGoThroughTheBuffer)
 TEST_F(TextFileWriterTest, FailuresNameTheFile)
 {
     const QString missing = file(QStringLiteral("no-such-folder/out.txt"));
-    vb::Error e = errorOf([&] { TextFileWriter w(missing); });
+    vb::Error e = raisedError([&] { TextFileWriter w(missing); });
     EXPECT_EQ(e.number(), vb::err::PathNotFound);
     EXPECT_TRUE(e.description().contains(missing)) << e.description().toStdString();
     EXPECT_TRUE(e.description().startsWith(QStringLiteral("无法创建文件"))) << e.description().toStdString();
 
-    EXPECT_EQ(errorOf([&] { TextFileWriter w(dir.path()); }).number(), vb::err::PathFileAccess);
-    EXPECT_EQ(errorOf([&] { TextFileWriter w{QString()}; }).number(), vb::err::PathNotFound);
+    EXPECT_EQ(raisedError([&] { TextFileWriter w(dir.path()); }).number(), vb::err::PathFileAccess);
+    EXPECT_EQ(raisedError([&] { TextFileWriter w{QString()}; }).number(), vb::err::PathNotFound);
 
     TextFileWriter w(file(QStringLiteral("closed.txt")));
     w.close();
     w.close();
-    EXPECT_EQ(errorOf([&] { w.writeLine(QStringLiteral("late")); }).number(), vb::err::BadFileNameOrNumber);
+    EXPECT_EQ(raisedError([&] { w.writeLine(QStringLiteral("late")); }).number(), vb::err::BadFileNameOrNumber);
 }
 
 TEST_F(TextFileWriterTest, ReadOnlyFolderRaisesPermissionDenied)
@@ -85,7 +76,7 @@ TEST_F(TextFileWriterTest, ReadOnlyFolderRaisesPermissionDenied)
     const QString folder = file(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkdir(folder));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_EQ(errorOf([&] { TextFileWriter w(folder + QStringLiteral("/a.txt")); }).number(), vb::err::PermissionDenied);
+    EXPECT_EQ(raisedError([&] { TextFileWriter w(folder + QStringLiteral("/a.txt")); }).number(), vb::err::PermissionDenied);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

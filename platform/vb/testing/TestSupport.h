@@ -15,4 +15,15 @@ template <class F> int errorOf(F &&f)
     return 0;
 }
 
+// The run-time error a call raises (number 0 when it raises none).
+template <class F> vb::Error raisedError(F &&f)
+{
+    try {
+        f();
+    } catch (const vb::Error &e) {
+        return e;
+    }
+    return vb::Error(0, QString());
+}
+
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
