@@ -1,13 +1,25 @@
 // Times the four repair stages on a large accounts file, next to the time the
-// sqlite3 shell takes to copy the same tables with plain INSERT ... SELECT.
+// sqlite3 shell takes, in the same run, for the rebuild's filtered copy
+// written as its rules read: the same deletions, then each table through its
+// filter, the lines joined to their source headers under the header
+// conditions, all in one transaction on a fresh copy of the template (the
+// engine's built-in length() standing in for our Len, which the shell does
+// not load). The ratio of the two is what the whole run costs beyond that
+// copy: the logins, the structure check, the in-use updates, the relation
+// checks and our own layer, less what the stages' statements save. The
+// shell's plain copy of the same tables, which no filtered copy can reach, is
+// printed for reference.
 //
-//   repair_bench [headers [lines-per-header]]     (default 100000 and 10)
+//   repair_bench [headers [lines-per-header]] [--output FILE]
 //
-// The file is built in a temporary folder: 100,000 goods voucher headers with
-// 1,000,000 lines, 50,000 money vouchers, 2,000 customers and 5,000 products.
-// The stages run without waits and without a window; one header in a hundred
-// and one line in a hundred fail a filter, so the filters and the report have
-// work to do.
+// The default is 100,000 goods voucher headers with 10 lines each (1,000,000
+// lines); the file also holds half as many money vouchers, 2,000 customers and
+// 5,000 products. The stages run without waits and without a window; one
+// header in a hundred and one line in a hundred fail a filter, so the filters
+// and the report have work to do. --output keeps a copy of the repaired file
+// (to compare two builds' results byte for byte). Next to each time the
+// processor time (user and system) is printed: on a busy machine it varies
+// far less than the time on the clock.
 #include "account_services/services/ModPub.h"
 #include "data/Fixture.h"
 #include "platform/jet/Database.h"
@@ -22,6 +34,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -69,29 +82,60 @@ QString sqlText(const QString &s)
     return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
 
-// The sqlite3 shell copies the same twelve tables into a copy of the template.
-double shellCopy(const QString &templatePath, const QString &source, const QString &target)
+// Processor seconds (user and system) of this process or of its finished children.
+double processorSeconds(int who)
 {
-    QFile::copy(templatePath, target);
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing {
+    double seconds = -1;    // on the clock; -1 when the run failed
+    double processor = -1;  // user and system
+};
+
+// Runs a script in the sqlite3 shell on a fresh copy of the template; the time
+// covers the copy, the shell's start and the script.
+Timing runShell(const QString &templatePath, const QString &target, const QString &script)
+{
+    QFile::remove(target);
+    QProcess shell;
+    QElapsedTimer timer;
+    const double childrenBefore = processorSeconds(RUSAGE_CHILDREN);
+    timer.start();
+    if (!QFile::copy(templatePath, target)) return {};
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), target});
+    if (!shell.waitForStarted()) return {};
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    const Timing t{timer.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_CHILDREN) - childrenBefore};
+    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3: %s\n", shell.readAllStandardError().constData());
+        return {};
+    }
+    return t;
+}
+
+// The plain copy: every row of the twelve tables, no filter.
+QString plainCopyScript(const QString &source)
+{
     const QStringList tables = {"T_IKH_S", "T_PCP_S",   "T_IGXRY_S", "T_PKM_S", "T_SCK_S", "T_SFLPH_S",
                                 "T_SKX_S", "T_SysBASE", "T_SWXXM_S", "T_ZZB_Z", "T_ZMX_C", "T_ZZJ_Z"};
     QString script = QStringLiteral("ATTACH DATABASE %1 AS src;\n").arg(sqlText(source));
     for (const QString &t : tables) script += QStringLiteral("DELETE FROM main.%1;\n").arg(t);
     for (const QString &t : tables) script += QStringLiteral("INSERT INTO main.%1 SELECT * FROM src.%1;\n").arg(t);
-    QProcess shell;
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), target});
-    if (!shell.waitForStarted()) return -1;
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    if (shell.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3: %s\n", shell.readAllStandardError().constData());
-        return -1;
-    }
-    return seconds;
+    return script;
+}
+
+// The rebuild's filtered copy as its rules read, typed into the shell.
+QString filteredCopyScript(const QString &source)
+{
+    QString script = QStringLiteral("ATTACH DATABASE %1 AS src;\nBEGIN;\n").arg(sqlText(source));
+    for (QString sql : repair::filteredCopyStatements(QStringLiteral("src")))
+        script += sql.replace(QStringLiteral("Len("), QStringLiteral("length(")) + QStringLiteral(";\n");
+    return script + QStringLiteral("COMMIT;\n");
 }
 
 }  // namespace
@@ -99,10 +143,22 @@ double shellCopy(const QString &templatePath, const QString &source, const QStri
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const long long headers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 100000;
-    const long long perHeader = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLongLong() : 10;
-    if (headers <= 0 || perHeader <= 0) {
-        std::fprintf(stderr, "usage: %s [headers [lines-per-header]]\n", argv[0]);
+    QStringList sizes;
+    QString keep;
+    bool usage = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--output") && i + 1 < argc)
+            keep = QString::fromLocal8Bit(argv[++i]);
+        else if (arg.startsWith(QLatin1Char('-')))
+            usage = true;
+        else
+            sizes << arg;
+    }
+    const long long headers = sizes.size() > 0 ? sizes[0].toLongLong() : 100000;
+    const long long perHeader = sizes.size() > 1 ? sizes[1].toLongLong() : 10;
+    if (usage || sizes.size() > 2 || headers <= 0 || perHeader <= 0) {
+        std::fprintf(stderr, "usage: %s [headers [lines-per-header]] [--output FILE]\n", argv[0]);
         return 2;
     }
     try {
@@ -138,6 +194,7 @@ int main(int argc, char **argv)
         repair::SourceDatabase db;
 
         QElapsedTimer timer;
+        const double processorBefore = processorSeconds(RUSAGE_SELF);
         timer.start();
         db.open(state.ConnectionPrefix + source);
         repair::RepairStages stages(state, db, view);
@@ -154,20 +211,37 @@ int main(int argc, char **argv)
                 stageSeconds[k] = stageTimer.nsecsElapsed() / 1e9;
             }
         }
-        const double stagesSeconds = timer.nsecsElapsed() / 1e9;
+        const Timing stagesTime{timer.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_SELF) - processorBefore};
         db.close();
         if (!passed) {
             std::fprintf(stderr, "the repair failed: %s\n", view.messages.join(QLatin1Char('\n')).toUtf8().constData());
             return 1;
         }
-        const double shellSeconds = shellCopy(templatePath, source, accounts + QStringLiteral("shell.kvb"));
+        if (!keep.isEmpty()) {
+            QFile::remove(keep);
+            if (!QFile::copy(state.RepairedFileName, keep)) {
+                std::fprintf(stderr, "cannot write %s\n", keep.toLocal8Bit().constData());
+                return 1;
+            }
+        }
+        const Timing filtered =
+            runShell(templatePath, accounts + QStringLiteral("filtered.kvb"), filteredCopyScript(source));
+        const Timing plain = runShell(templatePath, accounts + QStringLiteral("plain.kvb"), plainCopyScript(source));
 
-        std::printf("four repair stages (no waits): %.2f s (structure %.2f, rebuild %.2f, data %.2f, relations %.2f)\n",
-                    stagesSeconds, stageSeconds[0], stageSeconds[1], stageSeconds[2], stageSeconds[3]);
-        if (shellSeconds >= 0)
-            std::printf("sqlite3 shell, plain INSERT ... SELECT of the same tables: %.2f s\n", shellSeconds);
+        std::printf("four repair stages (no waits): %.2f s, processor %.2f s (structure %.2f, rebuild %.2f, data %.2f, "
+                    "relations %.2f)\n",
+                    stagesTime.seconds, stagesTime.processor, stageSeconds[0], stageSeconds[1], stageSeconds[2],
+                    stageSeconds[3]);
+        if (filtered.seconds > 0)
+            std::printf("sqlite3 shell, the filtered copy as the rules read (filters and header join): %.2f s, "
+                        "processor %.2f s; ratio %.2f, of processor time %.2f\n",
+                        filtered.seconds, filtered.processor, stagesTime.seconds / filtered.seconds,
+                        stagesTime.processor / filtered.processor);
         else
             std::printf("sqlite3 shell: not available\n");
+        if (plain.seconds > 0)
+            std::printf("sqlite3 shell, plain INSERT ... SELECT of the same tables: %.2f s, processor %.2f s\n",
+                        plain.seconds, plain.processor);
         std::printf("dropped rows: customers %d, products %d, headers %d, lines %d, money vouchers %d\n",
                     state.DroppedRows[0], state.DroppedRows[1], state.DroppedRows[2], state.DroppedRows[3],
                     state.DroppedRows[4]);

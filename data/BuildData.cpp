@@ -3,6 +3,7 @@
 // workgroup file varnoke.img. The workgroup password comes from the
 // installation's settings file (varnoke.ini) in the same folder.
 #include "data/Fixture.h"
+#include "platform/jet/DatabaseFile.h"
 #include "platform/jet/Workgroup.h"
 #include "platform/win32/DeploymentSettings.h"
 
@@ -19,7 +20,8 @@ namespace {
 void writeAtomically(const QString &path, const std::function<void(const QString &)> &write)
 {
     const QString work = path + QStringLiteral(".building");
-    for (const char *suffix : {"", "-journal"}) QFile::remove(work + QLatin1String(suffix));
+    QFile::remove(work);
+    jet::removeCompanions(work);
     write(work);
     std::filesystem::rename(std::filesystem::path(work.toStdU16String()), std::filesystem::path(path.toStdU16String()));
 }

@@ -2,6 +2,7 @@
 
 #include "data/Fixture.h"
 #include "platform/files/Files.h"
+#include "platform/jet/Connection.h"
 #include "platform/jet/Database.h"
 
 #include <QDate>
@@ -270,8 +271,8 @@ private:
 void damage(const QString &path)
 {
     auto db = jet::Database::open(path, jet::Database::Mode::ReadWrite);
+    jet::Transaction transaction(db);
     db->executeScript(QStringLiteral(R"(
-BEGIN;
 UPDATE T_IZM_S SET T_ZMMC = '演示帐目（已损坏）';
 INSERT INTO T_IKH_S (I_KHBH, T_KHMC, B_YY) VALUES (9999, '编号过小的客户', 0), (100000, '编号过大的客户', 0);
 INSERT INTO T_PCP_S (I_CPBH, T_LB, T_CP, T_PP, T_XH, T_DW, B_YY) VALUES (100001, '电器', '编号过大的商品', '澄屿', 'XH-X', '台', 0);
@@ -288,8 +289,8 @@ VALUES (900001, 10001, 5, 11.7, 5, 10, 1.7, 11.7, 11.7, 100),
 INSERT INTO T_ZZJ_Z (I_PH, B_HD, D_RQ, I_KHBH, I_ZL, I_FLBH, T_JSR, T_FZR, S_JE, I_KXBH)
 VALUES (30200001, -1, '2024-06-28', 10041, 2, 302, '张三', '李四', 100, 50),
        (302999999, -1, '2024-06-28', 10041, 1, 302, '张三', '李四', 100, 50);
-COMMIT;
 )"));
+    transaction.commit();
     db->close();
 }
 

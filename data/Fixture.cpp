@@ -1,5 +1,6 @@
 #include "data/Fixture.h"
 
+#include "platform/jet/Connection.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/JetError.h"
 #include "platform/vb/Dates.h"
@@ -79,6 +80,12 @@ AccountsFixture &AccountsFixture::oldLineLayout()
     return *this;
 }
 
+AccountsFixture &AccountsFixture::sql(const QString &script)
+{
+    scripts_ << script;
+    return *this;
+}
+
 AccountsFixture &AccountsFixture::withoutKeys()
 {
     withKeys_ = false;
@@ -96,7 +103,7 @@ QString AccountsFixture::write(const QString &path) const
 {
     auto db = jet::Database::open(path, jet::Database::Mode::CreateNew);
     try {
-        db->executeScript(QStringLiteral("BEGIN"));
+        jet::Transaction transaction(db);
         for (const Table &t : tables_) db->executeScript(createTableSql(t, withKeys_));
         for (auto it = rows_.begin(); it != rows_.end(); ++it) {
             bool present = false;
@@ -104,7 +111,8 @@ QString AccountsFixture::write(const QString &path) const
             if (!present) jet::raise(jet::err::TableNotFound, it.key());
             for (const TableRows &tr : it.value()) insertRows(db, tr);
         }
-        db->executeScript(QStringLiteral("COMMIT"));
+        for (const QString &script : scripts_) db->executeScript(script);
+        transaction.commit();
     } catch (...) {
         db->close();
         QFile::remove(path);
@@ -157,10 +165,12 @@ void writeSystemDatabase(const QString &path, const QString &currentFile, const 
     const Table table = systemTable(pictures);
     auto db = jet::Database::open(path, jet::Database::Mode::CreateNew);
     try {
+        jet::Transaction transaction(db);
         db->executeScript(createTableSql(table));
         const QString day = backupDay.isEmpty() ? jet::isoText(vb::Date()) : backupDay;
         db->execute(QStringLiteral("INSERT INTO SysBase (T_CFileName, T_CDBName, I_No, D_BackupDay) VALUES (?, ?, 0, ?)"),
                     {vb::Variant(currentFile), vb::Variant(accountName), vb::Variant(day)});
+        transaction.commit();
     } catch (...) {
         db->close();
         QFile::remove(path);

@@ -47,6 +47,10 @@ public:
     AccountsFixture &withoutKeys();
     // A column of a kind the template's table lacks.
     AccountsFixture &addColumn(const QString &table, const QString &column, Kind kind);
+    // Statements run after the tables and rows are written, in the order
+    // given: what a file from outside may hold besides the system's tables
+    // (a view or trigger under a table's name, a table of another shape).
+    AccountsFixture &sql(const QString &script);
 
     // Writes the file, which must not exist yet, and returns its path.
     QString write(const QString &path) const;
@@ -54,6 +58,7 @@ public:
 private:
     QList<Table> tables_;
     QMap<QString, QList<TableRows>> rows_;  // by table name, in the order given
+    QStringList scripts_;
     bool withKeys_ = true;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/files/Files.h"
 #include "platform/forms/MessageService.h"
 #include "platform/jet/Connection.h"
+#include "platform/jet/JetError.h"
 #include "platform/jet/JetSql.h"
 #include "platform/jet/Recordset.h"
 #include "platform/vb/Conversions.h"
@@ -95,16 +96,59 @@ QString headerImport(const QString &src)
              headerConditions(QStringLiteral("H")));
 }
 
-QString lineImport(const QString &src, bool oldLayout)
+// The conditions a voucher line must meet itself, over the alias `L`.
+QString lineConditions(bool oldLayout)
 {
-    QString sql = QStringLiteral(
-                      "INSERT INTO main.T_ZMX_C (%1) SELECT %2 FROM %3.T_ZMX_C AS L INNER JOIN %3.T_ZZB_Z AS H "
-                      "ON L.ID_ZD = H.ID_ZD WHERE %4 AND L.I_CPBH BETWEEN 10000 AND 99999 AND L.I_SL IS NOT NULL")
-                      .arg(lineColumns(oldLayout).join(QStringLiteral(", ")),
-                           prefixed(lineColumns(oldLayout), QStringLiteral("L")), src,
-                           headerConditions(QStringLiteral("H")));
+    QString sql = QStringLiteral("L.I_CPBH BETWEEN 10000 AND 99999 AND L.I_SL IS NOT NULL");
     if (!oldLayout) sql += QStringLiteral(" AND L.S_ZK BETWEEN 0 AND 200");
     return sql;
+}
+
+// The lines joined to their source headers, which must meet the header
+// conditions: the import as the rule states it.
+QString lineImport(const QString &src, bool oldLayout)
+{
+    return QStringLiteral("INSERT INTO main.T_ZMX_C (%1) SELECT %2 FROM %3.T_ZMX_C AS L INNER JOIN %3.T_ZZB_Z AS H "
+                          "ON L.ID_ZD = H.ID_ZD WHERE %4 AND %5")
+        .arg(lineColumns(oldLayout).join(QStringLiteral(", ")), prefixed(lineColumns(oldLayout), QStringLiteral("L")),
+             src, headerConditions(QStringLiteral("H")), lineConditions(oldLayout));
+}
+
+// The same lines joined to the headers already imported, which are the source
+// headers that met the header conditions: the conditions are then tested once
+// per header instead of once per line. The lines are read in their stored
+// order (no index on L, L the outer loop).
+QString lineImportOnOutputHeaders(const QString &src, bool oldLayout)
+{
+    return QStringLiteral("INSERT INTO main.T_ZMX_C (%1) SELECT %2 FROM %3.T_ZMX_C AS L NOT INDEXED "
+                          "CROSS JOIN main.T_ZZB_Z AS H WHERE H.ID_ZD = L.ID_ZD AND %4")
+        .arg(lineColumns(oldLayout).join(QStringLiteral(", ")), prefixed(lineColumns(oldLayout), QStringLiteral("L")),
+             src, lineConditions(oldLayout));
+}
+
+// The engine's plan of a statement, one step a line.
+QStringList queryPlan(const std::shared_ptr<jet::Database> &db, const QString &sql)
+{
+    jet::Statement st(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    QStringList steps;
+    while (st.step()) steps << st.value(3).asString();
+    return steps;
+}
+
+// The line import for this source. Both statements copy the same lines; the
+// order in which they reach the output (and so the numbers the lines get) is
+// the order of the plan. When the engine reads the source's lines in their
+// stored order and finds each line's one header by its key, the join to the
+// imported headers gives the same lines in the same order; any other plan (an
+// index or statistics in the source, a source without keys) keeps the import
+// as the rule states it.
+QString chooseLineImport(const std::shared_ptr<jet::Database> &db, const QString &src, bool oldLayout)
+{
+    static const QStringList byKey = {QStringLiteral("SCAN L"),
+                                      QStringLiteral("SEARCH H USING INTEGER PRIMARY KEY (rowid=?)")};
+    const QString plain = lineImport(src, oldLayout);
+    const QString fast = lineImportOnOutputHeaders(src, oldLayout);
+    return queryPlan(db, plain) == byKey && queryPlan(db, fast) == byKey ? fast : plain;
 }
 
 QString moneyImport(const QString &src)
@@ -126,6 +170,42 @@ long long countRows(const std::shared_ptr<jet::Database> &db, const QString &tab
     return (long long)vb::CDbl(db->scalar(QStringLiteral("SELECT count(*) FROM ") + table));
 }
 
+// The category prefix of a voucher number: its first three characters read as
+// a number. A whole number of nine or ten digits gives them by division, with
+// no call per row; every other value goes through the engine's functions.
+QString categoryPrefix()
+{
+    return QStringLiteral(
+        "CASE WHEN typeof(I_PH) = 'integer' AND I_PH BETWEEN 100000000 AND 999999999 THEN I_PH / 1000000 "
+        "WHEN typeof(I_PH) = 'integer' AND I_PH BETWEEN 1000000000 AND 9999999999 THEN I_PH / 10000000 "
+        "ELSE Val([Left](I_PH, 3)) END");
+}
+
+// The amount condition of a broken voucher line, over the alias `L`.
+QString brokenAmounts()
+{
+    return QStringLiteral("(L.S_HSDJ < 0 OR L.S_HSDJ > 100000000) AND (L.T_SY < 0 OR L.T_SY > 100000000) "
+                          "AND (L.S_QSJJ < 0 OR L.S_QSJJ = 100000000)");
+}
+
+// True when some line of the output has no product or broken amounts, header
+// or not: a line that either line check could name is among them. The whole
+// product numbers are first made the key of a temporary table, so that the
+// test of a line is one key lookup; a line whose product number is no whole
+// number is always counted in.
+bool lineFindingPossible(jet::Database &db)
+{
+    db.execute(QStringLiteral("CREATE TEMP TABLE product_numbers (I_CPBH INTEGER PRIMARY KEY)"));
+    db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.product_numbers SELECT I_CPBH FROM main.T_PCP_S "
+                              "WHERE typeof(I_CPBH) = 'integer'"));
+    const bool possible =
+        vb::CDbl(db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM main.T_ZMX_C AS L WHERE L.I_CPBH IS NULL "
+                                          "OR L.I_CPBH NOT IN (SELECT I_CPBH FROM temp.product_numbers) OR (%1))")
+                               .arg(brokenAmounts()))) != 0;
+    db.execute(QStringLiteral("DROP TABLE temp.product_numbers"));
+    return possible;
+}
+
 // The engine's "no current record", as a walk to the first row of an empty
 // result raises it.
 void requireRow(jet::Recordset &rs) { rs.moveFirst(); }
@@ -139,6 +219,19 @@ QString headerConditions(const QString &h)
                "AND Len(%1.I_FLBH) = 3 AND Len(%1.I_PH) IN (9, 10) AND %1.S_SL >= 0 AND %1.S_SL < 99 "
                "AND %1.T_CKBH BETWEEN 10 AND 99")
         .arg(h);
+}
+
+QStringList filteredCopyStatements(const QString &src)
+{
+    QStringList statements;
+    for (const char *table : kEmptiedTables) statements << QStringLiteral("DELETE FROM main.") + QLatin1String(table);
+    for (const BaseTable &t : kBaseTables) {
+        QString sql = QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(QLatin1String(t.name), src);
+        if (*t.where) sql += QStringLiteral(" WHERE ") + QLatin1String(t.where);
+        statements << sql;
+    }
+    statements << headerImport(src) << lineImport(src, false) << moneyImport(src);
+    return statements;
 }
 
 RepairStages::RepairStages(RepairState &state, SourceDatabase &source, StageView &view)
@@ -180,6 +273,9 @@ bool RepairStages::CheckStructure()
             const QString table = QString::fromLatin1(t.name);
             state_.StepText = table + QStringLiteral(" 的帐目表错误！");
             auto db = source_.database();
+            // A view or another object under a table's name is no table: it
+            // is never read, and counts as missing.
+            if (!jet::isTable(*db, QStringLiteral("main"), table)) jet::raise(jet::err::TableNotFound, table);
             jet::Recordset rs;
             rs.open(QStringLiteral("SELECT * FROM ") + table, db, jet::CursorType::Static, jet::LockType::ReadOnly);
             if (t.rowRequired) requireRow(rs);
@@ -228,6 +324,17 @@ bool RepairStages::RebuildData()
         jet::Connection output(state_.ConnectionPrefix + out);
         output.open();
 
+        // The source is attached read-only with its path bound as a parameter:
+        // no character of the path reaches the statements' text. The engine
+        // attaches no file inside a transaction, so this comes first; a failure
+        // is named as the import's.
+        state_.StepText = out + QStringLiteral("系统导入数据错误！");
+        const QString src = sourceAlias();
+        output.attach(source_.readPath(), src, jet::AttachMode::ReadOnly);
+
+        // Every change of the rebuild is one transaction: a failure leaves the
+        // output as the template made it, never half filled.
+        jet::Transaction transaction(output);
         state_.StepText = out + QStringLiteral("初始删除错误！");
         view_.setNote(1, QStringLiteral("系统初始化"));
         view_.wait(0.1);
@@ -239,10 +346,6 @@ bool RepairStages::RebuildData()
 
         state_.StepText = out + QStringLiteral("系统导入数据错误！");
         advance(QStringLiteral("系统准备导入数据"));
-        // The source is attached read-only with its path bound as a parameter:
-        // no character of the path reaches the statements' text.
-        const QString src = sourceAlias();
-        output.attach(source_.readPath(), src, jet::AttachMode::ReadOnly);
 
         for (const BaseTable &t : kBaseTables) {
             const QString table = QString::fromLatin1(t.name);
@@ -258,20 +361,22 @@ bool RepairStages::RebuildData()
             if (table == QLatin1String("T_ZZB_Z"))
                 output.execute(headerImport(src));
             else if (table == QLatin1String("T_ZMX_C"))
-                output.execute(lineImport(src, state_.OldLineLayout));
+                output.execute(chooseLineImport(output.database(), src, state_.OldLineLayout));
             else
                 output.execute(moneyImport(src));
         }
 
         state_.StepText = out + QStringLiteral("T_PCP_S 标志数据错误！");
         advance(QStringLiteral("标志 T_PCP_S 数据库"));
-        output.execute(QStringLiteral(
-            "UPDATE T_PCP_S SET B_YY = 0 WHERE I_CPBH NOT IN (SELECT I_CPBH FROM T_ZMX_C WHERE I_CPBH IS NOT NULL)"));
+        // The distinct products, not a million line values, make the list.
+        output.execute(QStringLiteral("UPDATE T_PCP_S SET B_YY = 0 WHERE I_CPBH NOT IN "
+                                      "(SELECT DISTINCT I_CPBH FROM T_ZMX_C WHERE I_CPBH IS NOT NULL)"));
 
         advance(QStringLiteral("标志 T_IKH_S 数据库"));
         state_.StepText = out + QStringLiteral("T_IKH_S 标志数据错误！");
         output.execute(QStringLiteral("UPDATE T_IKH_S SET B_YY = 0 WHERE I_KHBH <> 10000 AND I_KHBH NOT IN "
-                                      "(SELECT I_KHBH FROM T_ZZB_Z WHERE I_KHBH IS NOT NULL)"));
+                                      "(SELECT DISTINCT I_KHBH FROM T_ZZB_Z WHERE I_KHBH IS NOT NULL)"));
+        transaction.commit();
 
         output.detach(src);
         output.close();
@@ -347,7 +452,8 @@ bool RepairStages::CheckRelations()
         advance(QStringLiteral("检查主表 T_ZZB_Z "));
         state_.StepText = QStringLiteral("T_ZZB_Z 的帐目表错误！");
         {
-            auto rs = first(QStringLiteral("SELECT I_PH, I_FLBH FROM T_ZZB_Z WHERE Val([Left](I_PH, 3)) <> I_FLBH"));
+            auto rs =
+                first(QStringLiteral("SELECT I_PH, I_FLBH FROM T_ZZB_Z WHERE %1 <> I_FLBH").arg(categoryPrefix()));
             if (!rs->eof())
                 return finding(QStringLiteral("修复失败, 主表 T_ZZB_Z 中至少[") +
                                plain(rs->fields(QStringLiteral("I_PH")).value()) + QStringLiteral("]的票号与[") +
@@ -357,25 +463,27 @@ bool RepairStages::CheckRelations()
 
         advance(QStringLiteral("检查子表 T_ZMX_C "));
         state_.StepText = QStringLiteral("子表T_ZMX_C 的帐目表错误！");
-        {
-            auto rs = first(QStringLiteral(
+        // One pass over the lines, without their headers, tells whether a line
+        // of either finding can exist; only then do the two queries run that
+        // name the line.
+        if (lineFindingPossible(*output.database())) {
+            auto missing = first(QStringLiteral(
                 "SELECT H.I_PH, L.I_CPBH FROM T_ZMX_C AS L INNER JOIN T_ZZB_Z AS H ON L.ID_ZD = H.ID_ZD "
                 "LEFT JOIN T_PCP_S AS P ON L.I_CPBH = P.I_CPBH WHERE P.I_CPBH IS NULL"));
-            if (!rs->eof())
-                return finding(QStringLiteral("修复失败, 票号[") + plain(rs->fields(QStringLiteral("I_PH")).value()) +
+            if (!missing->eof())
+                return finding(QStringLiteral("修复失败, 票号[") +
+                               plain(missing->fields(QStringLiteral("I_PH")).value()) +
                                QStringLiteral("]的子表 T_ZMX_C 中[") +
-                               plain(rs->fields(QStringLiteral("I_CPBH")).value()) +
+                               plain(missing->fields(QStringLiteral("I_CPBH")).value()) +
                                QStringLiteral("]的编号与产品表不一致！"));
-        }
-        {
-            auto rs = first(QStringLiteral(
-                "SELECT H.I_PH, L.I_CPBH FROM T_ZMX_C AS L INNER JOIN T_ZZB_Z AS H ON L.ID_ZD = H.ID_ZD "
-                "WHERE (L.S_HSDJ < 0 OR L.S_HSDJ > 100000000) AND (L.T_SY < 0 OR L.T_SY > 100000000) "
-                "AND (L.S_QSJJ < 0 OR L.S_QSJJ = 100000000)"));
-            if (!rs->eof())
-                return finding(QStringLiteral("修复失败, 票号[") + plain(rs->fields(QStringLiteral("I_PH")).value()) +
+            auto broken = first(QStringLiteral("SELECT H.I_PH, L.I_CPBH FROM T_ZMX_C AS L INNER JOIN T_ZZB_Z AS H "
+                                               "ON L.ID_ZD = H.ID_ZD WHERE %1")
+                                    .arg(brokenAmounts()));
+            if (!broken->eof())
+                return finding(QStringLiteral("修复失败, 票号[") +
+                               plain(broken->fields(QStringLiteral("I_PH")).value()) +
                                QStringLiteral("]的子表 T_ZMX_C 中[") +
-                               plain(rs->fields(QStringLiteral("I_CPBH")).value()) +
+                               plain(broken->fields(QStringLiteral("I_CPBH")).value()) +
                                QStringLiteral("]的产品的金额或剩余量严重错误！"));
         }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The four stages of a repair run, on the database layer:
-//   0 CheckStructure  reads every table of the source, counts the main
-//                     tables, warns about repeated voucher numbers and finds
-//                     the layout of the voucher lines;
+//   0 CheckStructure  reads every table of the source (a view or other
+//                     object under a table's name counts as a missing table),
+//                     counts the main tables, warns about repeated voucher
+//                     numbers and finds the layout of the voucher lines;
 //   1 RebuildData     makes the output from the template and copies the
 //                     source's rows into it through range and format filters,
-//                     each table in one statement;
+//                     each table in one statement, all in one transaction (a
+//                     failure leaves the output as the template made it);
 //   2 CheckData       makes sure the output holds the rows an accounts file
 //                     cannot do without;
 //   3 CheckRelations  checks the links between vouchers, categories and
@@ -17,6 +19,7 @@
 #include "repair_tool/RepairState.h"
 #include "repair_tool/StageView.h"
 #include <QString>
+#include <QStringList>
 #include <array>
 
 namespace repair {
@@ -54,6 +57,15 @@ private:
 // The conditions a voucher header of the source must meet, over the alias
 // `h` (the rebuild's filter of T_ZZB_Z, also applied to the lines' headers).
 QString headerConditions(const QString &h);
+
+// The rebuild's emptying of the output and its filtered copy as the rules
+// read, for a source of the template's layout attached as `src`: the twelve
+// deletions, each base table whole through its filter, the headers, the lines
+// joined to their source headers under the header conditions, and the money
+// vouchers. The rebuild itself copies the base tables column by name, and
+// joins the lines to the headers already imported where that gives the same
+// lines in the same order. The benchmark hands these to the sqlite3 shell.
+QStringList filteredCopyStatements(const QString &src);
 
 // The message after a run in which every stage passed.
 QString successMessage();

@@ -2,6 +2,7 @@
 
 #include "platform/jet/ConnectionString.h"
 #include "platform/jet/Database.h"
+#include "platform/jet/DatabaseFile.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/Workgroup.h"
 
@@ -14,8 +15,6 @@ namespace repair {
 
 namespace {
 
-const char *const kCompanions[] = {"-journal", "-wal"};
-
 QString copyName() { return QStringLiteral("source.kvb"); }
 
 }  // namespace
@@ -25,8 +24,8 @@ SourceDatabase::~SourceDatabase() { close(); }
 
 bool SourceDatabase::needsPrivateCopy(const QString &path)
 {
-    for (const char *suffix : kCompanions)
-        if (QFileInfo::exists(path + QLatin1String(suffix))) return true;
+    for (const QString &companion : jet::companionFiles(path))
+        if (QFileInfo::exists(companion)) return true;
     // Bytes 18 and 19 of the header are 2 in write-ahead-log mode, where even a
     // reader makes files beside the database.
     QFile f(path);
@@ -45,9 +44,9 @@ QString SourceDatabase::makePrivateCopy(const QString &path)
     // its journal, and that would write the source.
     if (!QFile::copy(path, copy))
         throw vb::Error(vb::err::PathFileAccess, QStringLiteral("不能读取文件[%1]。").arg(path));
-    for (const char *suffix : kCompanions) {
-        const QString companion = path + QLatin1String(suffix);
-        if (QFileInfo::exists(companion) && !QFile::copy(companion, copy + QLatin1String(suffix)))
+    for (const QString &suffix : jet::companionSuffixes()) {
+        const QString companion = path + suffix;
+        if (QFileInfo::exists(companion) && !QFile::copy(companion, copy + suffix))
             throw vb::Error(vb::err::PathFileAccess, QStringLiteral("不能读取文件[%1]。").arg(companion));
     }
     {
@@ -67,7 +66,10 @@ void SourceDatabase::open(const QString &connectionString)
     const jet::ConnectionString cs = jet::ConnectionString::parse(connectionString);
     jet::checkLogin(cs.systemDatabase, cs.userId, cs.password);
     sourcePath_ = cs.dataSource;
-    QString path = QDir::cleanPath(QFileInfo(cs.dataSource).absoluteFilePath());
+    QString path = jet::absolutePath(cs.dataSource);
+    // A name whose journal could not lie beside it fails here, naming the
+    // cause, rather than later as a failed copy or write.
+    jet::checkNameLength(path);
     if (QFileInfo(path).isFile() && needsPrivateCopy(path)) {
         try {
             path = makePrivateCopy(path);

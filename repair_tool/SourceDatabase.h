@@ -26,7 +26,7 @@ public:
 
     // Opens the file named by the connection string (closing what was open).
     // Raises the database layer's errors: bad string, failed login, missing
-    // file, not a database.
+    // file, not a database, a name too long for a journal beside it.
     void open(const QString &connectionString);
     void close();
     bool isOpen() const;

@@ -9,21 +9,22 @@ namespace repair {
 
 QString settingsKey() { return QStringLiteral("Software\\varnoke\\Settings"); }
 
-std::unique_ptr<W_Tool_S> Main(RepairState &state, const QString &commandLine, forms::SingleInstance &instance)
+std::unique_ptr<W_Tool_S> Main(RepairState &state, const QString &commandLine, forms::SingleInstance &instance,
+                               const QString &folder)
 {
     state.SourceFileName.clear();
     state.fillStepNames();
 
     if (instance.PrevInstance()) return nullptr;
 
-    state.FrontWay = ModPub::GetKeyValue(HKEY_CURRENT_USER, settingsKey(), QStringLiteral("frontway"), defaultFolder());
-    state.BackWay = ModPub::GetKeyValue(HKEY_CURRENT_USER, settingsKey(), QStringLiteral("backway"), defaultFolder());
-    state.backupway = ModPub::GetKeyValue(HKEY_CURRENT_USER, settingsKey(), QStringLiteral("backupway"), defaultFolder());
+    state.FrontWay = ModPub::GetKeyValue(HKEY_CURRENT_USER, settingsKey(), QStringLiteral("frontway"), folder);
+    state.BackWay = ModPub::GetKeyValue(HKEY_CURRENT_USER, settingsKey(), QStringLiteral("backway"), folder);
+    state.backupway = ModPub::GetKeyValue(HKEY_CURRENT_USER, settingsKey(), QStringLiteral("backupway"), folder);
 
     state.ConnectionPrefix = ModPub::BuildConnString(state.FrontWay, QString());
 
-    // The template's name is matched without case, as the accounts folder of
-    // the original platform did.
+    // The template's name is matched without case, as the accounts folder on
+    // Windows did.
     const QString found = files::findFileNoCase(state.BackWay, templateName());
     if (found.isEmpty() || !files::ordinaryFileExists(found)) {
         forms::MsgBox(QStringLiteral("指定的后台路径上的系统文件不存在[") + state.BackWay + templateName() +

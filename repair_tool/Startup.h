@@ -19,8 +19,11 @@ QString settingsKey();  // "Software\varnoke\Settings"
 
 // Runs the start procedure on `state`. `commandLine` is the raw command line
 // (a file name relative to the accounts folder, or empty); `instance` guards
-// against a second running instance. Returns the shown window, or nullptr
-// when the program is to end (a second instance, or no template).
-std::unique_ptr<W_Tool_S> Main(RepairState &state, const QString &commandLine, forms::SingleInstance &instance);
+// against a second running instance; `folder` is the installation folder
+// taken for every folder the settings key does not name (the program passes
+// defaultFolder()). Returns the shown window, or nullptr when the program is
+// to end (a second instance, or no template).
+std::unique_ptr<W_Tool_S> Main(RepairState &state, const QString &commandLine, forms::SingleInstance &instance,
+                               const QString &folder);
 
 }  // namespace repair

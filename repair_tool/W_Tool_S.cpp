@@ -203,7 +203,8 @@ void W_Tool_S::CheckFile()
         rs.open(QStringLiteral("SELECT * FROM T_IZM_S"), source_.database(), jet::CursorType::Static,
                 jet::LockType::Optimistic);
         rs.moveFirst();
-        Label2->setCaption(vb::CStr(rs.fields(QStringLiteral("T_ZMMC")).value()));
+        // The name comes from the file: shown bounded, however long it is there.
+        Label2->setCaption(jet::displayText(vb::CStr(rs.fields(QStringLiteral("T_ZMMC")).value())));
         rs.close();
         OKCB->setVisible(true);
     } catch (const vb::Error &e) {

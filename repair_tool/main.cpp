@@ -1,6 +1,7 @@
 // QebFixTool: the account repair program.
 #include "platform/forms/App.h"
 #include "platform/forms/SingleInstance.h"
+#include "repair_tool/RepairState.h"
 #include "repair_tool/Startup.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ int main(int argc, char **argv)
 
     repair::RepairState state;
     forms::SingleInstance instance(QStringLiteral("QebFixTool"));
-    auto window = repair::Main(state, forms::App::Command(), instance);
+    auto window = repair::Main(state, forms::App::Command(), instance, repair::defaultFolder());
     if (!window) return 0;
     QObject::connect(window.get(), &forms::Form::unloaded, &app, &QCoreApplication::quit);
     return app.exec();

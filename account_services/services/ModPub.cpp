@@ -1,5 +1,6 @@
 #include "account_services/services/ModPub.h"
 
+#include "platform/jet/ConnectionString.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/CodePage.h"
 #include "platform/win32/DeploymentSettings.h"
@@ -49,10 +50,13 @@ QString binaryText(const QByteArray &data)
 
 QString BuildConnString(const QString &programFolder, const QString &dataSource)
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.3.51;Password=") + win32::workgroupPassword(programFolder)
-        + QStringLiteral(";") + QStringLiteral("Persist Security Info=True;User ID=varnoke;")
-        + QStringLiteral("Jet OLEDB:System database=") + programFolder + QStringLiteral("varnoke.img;")
-        + QStringLiteral("Data Source=") + dataSource;
+    jet::ConnectionString cs;
+    cs.provider = QStringLiteral("Microsoft.Jet.OLEDB.3.51");
+    cs.password = win32::workgroupPassword(programFolder);
+    cs.userId = QStringLiteral("varnoke");
+    cs.systemDatabase = programFolder + QStringLiteral("varnoke.img");
+    cs.dataSource = dataSource;
+    return cs.toString();
 }
 
 QString GetConnString(const QString &file)

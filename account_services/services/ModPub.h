@@ -16,6 +16,7 @@ namespace ModPub {
 //   "Persist Security Info=True;User ID=varnoke;"
 //   "Jet OLEDB:System database=<programFolder>varnoke.img;"
 //   "Data Source=<dataSource>"
+// (a value holding ";" is written in double quotes: jet::ConnectionString).
 // The password is the installation's deployment setting of that program
 // folder. The text carries the password: never log or show it. An empty
 // dataSource gives the prefix that full paths are appended to.

@@ -3,7 +3,7 @@
 // has a name, a dispatch identifier and the accessors it offers (get, let, set
 // or a method call); events are listed by name and dispatch identifier. Code
 // that knows a class calls its C++ members directly; the table serves hosts
-// that bind by name or dispatch identifier, as the original hosts did.
+// that bind by name or dispatch identifier, as hosts on Windows do.
 #include "platform/automation/Coerce.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Variant.h"

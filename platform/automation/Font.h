@@ -1,7 +1,7 @@
 #pragma once
 // Font objects: name, size in points, bold, italic, underline, strikethrough,
-// weight and character set, assigned by reference like the original font
-// objects. The name stays as given ("宋体", "黑体", "Arial"); only when a QFont
+// weight and character set, assigned by reference like font objects on
+// Windows. The name stays as given ("宋体", "黑体", "Arial"); only when a QFont
 // is made for painting do the Windows names map to installed fonts with the
 // same script (the CJK fonts installed with the project for 宋体 and 黑体).
 #include "platform/vb/Variant.h"
@@ -25,7 +25,8 @@ public:
 
     QString Name() const { return name_; }
     void setName(const QString &v) { name_ = v; }
-    // Points; kept to four decimals, as the original kept sizes as Currency.
+    // Points; kept to four decimals, as Windows font objects keep sizes as
+    // Currency.
     double Size() const { return size_; }
     void setSize(double v);
     bool Bold() const { return weight_ >= 600; }
@@ -41,8 +42,8 @@ public:
     int16_t Charset() const { return charset_; }
     void setCharset(int16_t v) { charset_ = v; }
 
-    // A new object with the same values (the original's font objects were
-    // shared by reference; a control that keeps its own copy clones).
+    // A new object with the same values (font objects are shared by
+    // reference; a control that keeps its own copy clones).
     FontRef clone() const;
     bool sameValueAs(const Font &o) const;
 
@@ -68,7 +69,7 @@ private:
     int16_t charset_ = 134;
 };
 
-// Character sets of the original font objects.
+// Character sets of font objects, as on Windows.
 constexpr int16_t kAnsiCharset = 0;
 constexpr int16_t kDefaultCharset = 1;
 constexpr int16_t kGb2312Charset = 134;

@@ -1,9 +1,11 @@
 #include "platform/automation/FormData.h"
+#include "platform/text/JsonError.h"
 #include "platform/vb/Error.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 namespace automation {
 
@@ -28,8 +30,10 @@ FormData FormData::fromJson(const QByteArray &json)
 {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        badFormat(err.errorString());
+    if (err.error != QJsonParseError::NoError)
+        badFormat(text::jsonErrorText(json, err));
+    if (!doc.isObject())
+        badFormat(QStringLiteral("内容必须是一个 JSON 对象"));
     const QJsonObject root = doc.object();
     FormData data;
     data.formName_ = root.value("form").toString();
@@ -69,8 +73,11 @@ QByteArray FormData::toJson() const
 
 void FormData::save(const QString &path) const
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(toJson()) < 0)
+    // Written beside the old file and renamed over it, so that a crash or a
+    // full disk never leaves a form without its data.
+    const QByteArray json = toJson();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(json) != json.size() || !f.commit())
         throw vb::Error(vb::err::PermissionDenied);
 }
 

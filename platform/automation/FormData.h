@@ -23,10 +23,12 @@ public:
     };
 
     // Raises 53 when the file or resource does not exist and 321 when its
-    // content is not form data.
+    // content is not form data (a syntax error names its line and column).
     static FormData load(const QString &pathOrResource);
     static FormData fromJson(const QByteArray &json);
     QByteArray toJson() const;
+    // Replaces the file whole (a new file renamed over it); raises 70 when
+    // it cannot be written, and the old file stays as it was.
     void save(const QString &path) const;
 
     QString formName() const { return formName_; }

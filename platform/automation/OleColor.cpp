@@ -9,7 +9,7 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
-// The "Windows Classic" scheme, which every machine of the original product
+// The "Windows Classic" scheme, which every Windows machine of the product
 // could show; index 25 is unused there and reads as black.
 constexpr std::array<Rgb, syscolor::Count> kClassic{{
     {212, 208, 200},  // 0 scroll bar
@@ -60,7 +60,7 @@ QColor toQColor(OleColor c)
     const uint32_t u = uint32_t(c);
     if (isSystemColor(c)) {
         // Only the low byte names the colour; anything else in between makes
-        // the reference invalid, as it did for the original's translation.
+        // the reference invalid, as Windows' colour translation does.
         if ((u & 0x00FFFF00u) != 0)
             return QColor();
         return systemColor(int(u & 0xFF));

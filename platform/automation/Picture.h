@@ -2,8 +2,8 @@
 // Picture objects: a bitmap or an icon, or none. A picture "has a picture"
 // when its Handle is not 0; an empty picture (LoadPicture("") or Nothing
 // assigned to an image) has handle 0. Width and Height are in HiMetric
-// (hundredths of a millimetre) at the screen's resolution, as the original
-// picture objects reported them; pixelSize() gives the pixels.
+// (hundredths of a millimetre) at the screen's resolution, as picture
+// objects on Windows report them; pixelSize() gives the pixels.
 #include "platform/vb/Variant.h"
 #include <QIcon>
 #include <QImage>

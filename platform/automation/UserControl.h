@@ -58,8 +58,12 @@ constexpr int32_t Align = int32_t(0x8001003B);
 constexpr int32_t Move = int32_t(0x80011002);
 }  // namespace extender
 
-// Alignment values of the container's Align property.
+// Alignment values of the container's Align property: where a docked
+// control stands in its container.
 constexpr int16_t vbAlignNone = 0;
 constexpr int16_t vbAlignTop = 1;
+constexpr int16_t vbAlignBottom = 2;
+constexpr int16_t vbAlignLeft = 3;
+constexpr int16_t vbAlignRight = 4;
 
 }  // namespace automation

@@ -1,19 +1,18 @@
 #include "platform/files/Files.h"
 
+#include "platform/jet/DatabaseFile.h"
+#include "platform/jet/JetError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QThread>
 #include <filesystem>
-#include <sqlite3.h>
 
 namespace files {
 
 namespace {
-
-constexpr int kBusyTimeoutMs = 2000;
 
 [[noreturn]] void raise(int number, const QString &description)
 {
@@ -22,106 +21,17 @@ constexpr int kBusyTimeoutMs = 2000;
 
 std::filesystem::path fsPath(const QString &p) { return std::filesystem::path(p.toStdU16String()); }
 
-// A database connection of the copy, closed on every path out.
-struct Handle {
-    sqlite3 *db = nullptr;
-    ~Handle() { sqlite3_close_v2(db); }
-    QString message() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
-};
-
-enum class Kind { Database, OtherFile };
-
-// Whether the source is a database file, found out through the engine: the
-// engine keeps other connections' locks of this process intact, which a
-// plain open and close of the file would drop.
-Kind sourceKind(const QString &source, Handle &src)
+// A database file is copied by the database layer, which owns every engine
+// handle; its failures are told here in the file service's numbers.
+bool copyDatabase(const QString &source, const QString &target)
 {
-    if (QFileInfo(source).size() == 0) return Kind::OtherFile;
-    for (int flags : {SQLITE_OPEN_READONLY, SQLITE_OPEN_READWRITE}) {
-        sqlite3_close_v2(src.db);
-        src.db = nullptr;
-        int rc = sqlite3_open_v2(source.toUtf8().constData(), &src.db, flags, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_extended_result_codes(src.db, 1);
-            sqlite3_busy_timeout(src.db, kBusyTimeoutMs);
-            rc = sqlite3_exec(src.db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
-        }
-        if (rc == SQLITE_OK) return Kind::Database;
-        const int primary = rc & 0xff;
-        if (primary == SQLITE_NOTADB) return Kind::OtherFile;
-        // A database left with a journal to roll back cannot be read
-        // read-only; a read-write open rolls it back first, as any open does.
-        if (rc == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_RECOVERY || primary == SQLITE_CANTOPEN) continue;
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-            raise(err::InUse, QStringLiteral("文件[%1]正被其他用户使用，无法复制。").arg(source));
-        raise(err::CopyFailed, QStringLiteral("读取文件[%1]失败：%2").arg(source, src.message()));
+    try {
+        return jet::copyDatabaseFile(source, target);
+    } catch (const vb::Error &e) {
+        if (e.number() == jet::err::FileInUse)
+            raise(err::InUse, QStringLiteral("不能复制文件[%1]到[%2]：%3").arg(source, target, e.description()));
+        raise(err::CopyFailed, QStringLiteral("复制文件[%1]到[%2]失败：%3").arg(source, target, e.description()));
     }
-    raise(err::CopyFailed, QStringLiteral("读取文件[%1]失败：%2").arg(source, src.message()));
-}
-
-void removeCompanions(const QString &path)
-{
-    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-        const QString p = path + QLatin1String(suffix);
-        if (QFileInfo::exists(p)) QFile::remove(p);
-    }
-}
-
-bool backupInto(Handle &src, const QString &target, QString &failure, bool &notADatabase)
-{
-    Handle dst;
-    notADatabase = false;
-    if (sqlite3_open_v2(target.toUtf8().constData(), &dst.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        failure = dst.message();
-        return false;
-    }
-    sqlite3_extended_result_codes(dst.db, 1);
-    sqlite3_busy_timeout(dst.db, kBusyTimeoutMs);
-    sqlite3_backup *backup = sqlite3_backup_init(dst.db, "main", src.db, "main");
-    if (!backup) {
-        failure = dst.message();
-        notADatabase = (sqlite3_errcode(dst.db) & 0xff) == SQLITE_NOTADB;
-        return false;
-    }
-    int rc;
-    int waits = 0;
-    // One step copies every page, so the copy is one consistent state of the source.
-    while ((rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        if (++waits * 20 > kBusyTimeoutMs) break;
-        QThread::msleep(20);
-    }
-    sqlite3_backup_finish(backup);
-    if (rc == SQLITE_DONE) return true;
-    const int primary = rc & 0xff;
-    notADatabase = primary == SQLITE_NOTADB;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-        failure.clear();
-        throw vb::Error(err::InUse, QStringLiteral("目标文件[%1]正被其他用户使用，无法复制。").arg(target));
-    }
-    failure = QString::fromUtf8(sqlite3_errstr(rc));
-    return false;
-}
-
-void copyDatabase(Handle &src, const QString &source, const QString &target)
-{
-    const bool existed = QFileInfo::exists(target);
-    if (!existed) removeCompanions(target);  // a stale journal must not reach the new file
-    QString failure;
-    bool notADatabase = false;
-    if (backupInto(src, target, failure, notADatabase)) return;
-    if (existed && notADatabase) {
-        // The old target is no database: it is replaced whole.
-        if (!QFile::remove(target))
-            raise(err::CopyFailed, QStringLiteral("不能替换文件[%1]。").arg(target));
-        removeCompanions(target);
-        if (backupInto(src, target, failure, notADatabase)) return;
-    }
-    if (!existed) {
-        QFile::remove(target);
-        removeCompanions(target);
-    }
-    raise(err::CopyFailed, QStringLiteral("复制文件[%1]到[%2]失败：%3").arg(source, target, failure));
 }
 
 void copyPlain(const QString &source, const QString &target)
@@ -140,7 +50,7 @@ void copyPlain(const QString &source, const QString &target)
     if (in.error() != QFileDevice::NoError)
         raise(err::CopyFailed, QStringLiteral("读取文件[%1]失败：%2").arg(source, in.errorString()));
     if (!out.commit()) raise(err::CopyFailed, QStringLiteral("写入文件[%1]失败：%2").arg(target, out.errorString()));
-    removeCompanions(target);
+    jet::removeCompanions(target);
 }
 
 bool hasWildcard(const QString &path)
@@ -169,13 +79,14 @@ void copyFile(const QString &source, const QString &target, bool overwrite)
     if (!dst.absoluteDir().exists())
         raise(err::PathNotFound, QStringLiteral("找不到路径[%1]。").arg(dst.absolutePath()));
 
-    const QString absSource = src.absoluteFilePath();
-    const QString absTarget = dst.absoluteFilePath();
-    Handle handle;
-    if (sourceKind(absSource, handle) == Kind::Database)
-        copyDatabase(handle, absSource, absTarget);
-    else
-        copyPlain(absSource, absTarget);
+    const QString absSource = jet::absolutePath(source);
+    const QString absTarget = jet::absolutePath(target);
+    try {
+        jet::checkNameLength(absTarget, false);
+    } catch (const vb::Error &e) {
+        raise(err::CopyFailed, QStringLiteral("复制文件[%1]到[%2]失败：%3").arg(absSource, absTarget, e.description()));
+    }
+    if (!copyDatabase(absSource, absTarget)) copyPlain(absSource, absTarget);
 }
 
 void deleteFile(const QString &path, bool force)
@@ -188,7 +99,7 @@ void deleteFile(const QString &path, bool force)
         raise(err::PermissionDenied, QStringLiteral("文件[%1]是只读的，不能删除。").arg(path));
     QFile file(path);
     if (!file.remove()) raise(err::DeleteFailed, QStringLiteral("不能删除文件[%1]：%2").arg(path, file.errorString()));
-    removeCompanions(path);
+    jet::removeCompanions(path);
 }
 
 bool ordinaryFileExists(const QString &path)

@@ -1,7 +1,7 @@
 #pragma once
 // File services as the system uses them: copying (database files through the
 // engine), forced deletion, the "ordinary file exists" test and name lookups
-// without case where names were compared so on the original platform.
+// without case where names were compared so on Windows.
 //
 // Failures raise vb::Error with the numbers below and a description that
 // names the file.
@@ -23,12 +23,15 @@ constexpr int DeleteFailed = 3604;      // the file could not be removed
 }  // namespace err
 
 // Copies `source` to `target`, replacing an existing target when `overwrite`
-// is set. A database file is copied through the engine's backup: a consistent
+// is set. A database file is copied by the database layer (jet::copyDatabaseFile,
+// which owns every engine handle) through the engine's backup: a consistent
 // copy even while the source is open and in use, written into the target
 // under the engine's locks (so a target open elsewhere never sees a torn
 // file). Any other file is written beside the target and renamed over it.
 // Copying a file onto itself (also through another name or link) is refused
-// with SameFile and leaves the file as it was.
+// with SameFile and leaves the file as it was. A target whose name (or, for a
+// database, whose journal's name) is longer than the file system takes fails
+// with CopyFailed, naming that cause.
 void copyFile(const QString &source, const QString &target, bool overwrite = true);
 
 // Deletes a file; with `force`, also a read-only one. A database's leftover

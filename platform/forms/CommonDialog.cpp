@@ -1,13 +1,14 @@
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/DialogService.h"
 #include "platform/vb/Error.h"
+#include <QPrinter>
 #include <algorithm>
 
 namespace forms {
 
 namespace {
 
-// The name part of a path; both separators count, as paths typed the old way
+// The name part of a path; both separators count, as paths typed as on Windows
 // may still carry backslashes.
 QString namePart(const QString &path)
 {
@@ -52,6 +53,13 @@ void CommonDialog::acceptFile(const QString &path, int16_t filterIndex)
     fileTitle_ = namePart(chosen);
     if (filterIndex > 0)
         filterIndex_ = filterIndex;
+}
+
+std::shared_ptr<QPrinter> CommonDialog::Printer() const
+{
+    if (!printer_)
+        printer_ = std::make_shared<QPrinter>();
+    return printer_;
 }
 
 bool CommonDialog::run(DialogKind kind, QWidget *parent)

@@ -1,9 +1,10 @@
 #pragma once
 // The common dialog control: open, save, colour, font and printer dialogs with
-// the original's settings and results. The dialogs themselves come from the
-// current dialog service (DialogService), so tests answer them from a script.
+// their settings and results as on Windows. The dialogs themselves come from
+// the current dialog service (DialogService), so tests answer them from a
+// script.
 //
-// Open and save keep the original's contract: Filter is "description|pattern|
+// Open and save keep the Windows contract: Filter is "description|pattern|
 // description|pattern" (a pattern may list several masks separated by ";"),
 // FilterIndex counts from 1 (0 means the first), FileName is preset and given
 // back, a name chosen without extension gets DefaultExt, and a cancel leaves
@@ -13,7 +14,10 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class QPrinter;
 
 namespace forms {
 
@@ -98,6 +102,13 @@ public:
     void setMax(int16_t v) { max_ = v; }
     QString PrinterName() const { return printerName_; }
     void setPrinterName(const QString &v) { printerName_ = v; }
+    // The printer the printer dialog works on: one object that keeps what was
+    // chosen there (the printer, paper, orientation, margins, copies) for the
+    // printing and preview that follow. Made on first use for the system's
+    // default printer; a print or preview layer that has a printer of its own
+    // hands it over with setPrinter, so the dialog changes that one.
+    std::shared_ptr<QPrinter> Printer() const;
+    void setPrinter(std::shared_ptr<QPrinter> printer) { printer_ = std::move(printer); }
 
     // Each returns true when the user confirmed (the choice is then in the
     // properties) and false after a cancel (or raises 32755 with CancelError).
@@ -132,6 +143,7 @@ private:
     bool fontBold_ = false, fontItalic_ = false, fontUnderline_ = false, fontStrikethru_ = false;
     int16_t copies_ = 1, fromPage_ = 0, toPage_ = 0, min_ = 0, max_ = 0;
     QString printerName_;
+    mutable std::shared_ptr<QPrinter> printer_;
 };
 
 }  // namespace forms

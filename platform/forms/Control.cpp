@@ -1,5 +1,9 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Line.h"
+#include <QLabel>
+#include <QPalette>
+#include <vector>
 
 namespace forms {
 
@@ -38,5 +42,46 @@ int16_t controlIndex(const QObject *control)
 int32_t helpContextId(const QObject *control) { return control->property(kHelpContext).toInt(); }
 
 void setHelpContextId(QObject *control, int32_t id) { control->setProperty(kHelpContext, id); }
+
+namespace {
+
+bool takesHelpContext(const QObject *o)
+{
+    const auto *w = qobject_cast<const QWidget *>(o);
+    if (!w || w->isWindow())
+        return false;
+    return !qobject_cast<const QLabel *>(w) && !qobject_cast<const Line *>(w);
+}
+
+}  // namespace
+
+void SetHelpContext(QWidget *frm, int32_t ContextID)
+{
+    if (!frm)
+        return;
+    std::vector<QObject *> order;
+    if (auto *f = qobject_cast<Form *>(frm)) {
+        order = f->controls();
+    } else {
+        for (QWidget *w : frm->findChildren<QWidget *>())
+            order.push_back(w);
+    }
+    for (QObject *o : order)
+        if (takesHelpContext(o))
+            setHelpContextId(o, ContextID);
+}
+
+void applyColors(QWidget *widget, automation::OleColor back, automation::OleColor fore, bool opaque)
+{
+    QPalette p = widget->palette();
+    const QColor b = automation::toQColor(back);
+    const QColor f = automation::toQColor(fore);
+    if (b.isValid())
+        p.setColor(QPalette::Window, b);
+    if (f.isValid())
+        p.setColor(QPalette::WindowText, f);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(opaque);
+}
 
 }  // namespace forms

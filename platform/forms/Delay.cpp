@@ -1,11 +1,7 @@
 #include "platform/forms/Delay.h"
-#include "platform/forms/Control.h"
-#include "platform/forms/Form.h"
-#include "platform/forms/Line.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLabel>
 #include <QTimer>
 #include <chrono>
 #include <cmath>
@@ -46,34 +42,6 @@ void DoEvents()
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-namespace {
-
-bool takesHelpContext(const QObject *o)
-{
-    const auto *w = qobject_cast<const QWidget *>(o);
-    if (!w || w->isWindow())
-        return false;
-    return !qobject_cast<const QLabel *>(w) && !qobject_cast<const Line *>(w);
-}
-
-}  // namespace
-
-void SetHelpContext(QWidget *frm, int32_t ContextID)
-{
-    if (!frm)
-        return;
-    std::vector<QObject *> order;
-    if (auto *f = qobject_cast<Form *>(frm)) {
-        order = f->controls();
-    } else {
-        for (QWidget *w : frm->findChildren<QWidget *>())
-            order.push_back(w);
-    }
-    for (QObject *o : order)
-        if (takesHelpContext(o))
-            setHelpContextId(o, ContextID);
 }
 
 }  // namespace forms

@@ -4,8 +4,6 @@
 // windows repaint, clicks arrive; handlers of the same thread may therefore
 // run inside a wait). It sleeps in the event loop rather than spinning, and it
 // measures elapsed time, so a wait across midnight ends like any other.
-#include <QWidget>
-#include <cstdint>
 
 namespace forms {
 
@@ -16,11 +14,5 @@ void Delay(double seconds);
 
 // Processes the events that are pending now, then returns.
 void DoEvents();
-
-// Gives every control of the window, in the window's control order, the help
-// context `ContextID` (kept as the widget's dynamic property "helpContextId").
-// Controls that cannot take a help context (labels, images, lines, timers) are
-// skipped; nothing raises.
-void SetHelpContext(QWidget *frm, int32_t ContextID);
 
 }  // namespace forms

@@ -60,25 +60,14 @@ bool runFont(CommonDialog &d, QWidget *parent)
 
 bool runPrinter(CommonDialog &d, QWidget *parent)
 {
-    QPrinter printer;
-    if (!d.PrinterName().isEmpty())
-        printer.setPrinterName(d.PrinterName());
-    printer.setCopyCount(std::max<int>(1, d.Copies()));
-    QPrintDialog dlg(&printer, parent);
-    if (!d.DialogTitle().isEmpty())
-        dlg.setWindowTitle(d.DialogTitle());
-    if (d.Max() > 0)
-        dlg.setMinMax(std::max<int>(1, d.Min()), d.Max());
-    if ((d.Flags() & cdlPDNoPageNums) == 0 && d.FromPage() > 0) {
-        dlg.setFromTo(d.FromPage(), std::max(d.FromPage(), d.ToPage()));
-        dlg.setPrintRange(QAbstractPrintDialog::PageRange);
-    }
-    if (dlg.exec() != QDialog::Accepted)
+    std::unique_ptr<QPrintDialog> dlg(QtDialogService::createPrintDialog(d, parent));
+    if (dlg->exec() != QDialog::Accepted)
         return false;
+    const QPrinter &printer = *dlg->printer();
     d.setCopies(int16_t(printer.copyCount()));
-    if (dlg.printRange() == QAbstractPrintDialog::PageRange) {
-        d.setFromPage(int16_t(dlg.fromPage()));
-        d.setToPage(int16_t(dlg.toPage()));
+    if (dlg->printRange() == QAbstractPrintDialog::PageRange) {
+        d.setFromPage(int16_t(dlg->fromPage()));
+        d.setToPage(int16_t(dlg->toPage()));
     }
     d.setPrinterName(printer.printerName());
     return true;
@@ -134,6 +123,24 @@ QFileDialog *QtDialogService::createFileDialog(DialogKind kind, const CommonDial
         dlg->setDirectory(folder);
     if (!name.isEmpty() && !hasWildcard(name))
         dlg->selectFile(name);
+    return dlg;
+}
+
+QPrintDialog *QtDialogService::createPrintDialog(CommonDialog &d, QWidget *parent)
+{
+    QPrinter &printer = *d.Printer();
+    if (!d.PrinterName().isEmpty())
+        printer.setPrinterName(d.PrinterName());
+    printer.setCopyCount(std::max<int>(1, d.Copies()));
+    auto *dlg = new QPrintDialog(&printer, parent);
+    if (!d.DialogTitle().isEmpty())
+        dlg->setWindowTitle(d.DialogTitle());
+    if (d.Max() > 0)
+        dlg->setMinMax(std::max<int>(1, d.Min()), d.Max());
+    if ((d.Flags() & cdlPDNoPageNums) == 0 && d.FromPage() > 0) {
+        dlg->setFromTo(d.FromPage(), std::max(d.FromPage(), d.ToPage()));
+        dlg->setPrintRange(QAbstractPrintDialog::PageRange);
+    }
     return dlg;
 }
 

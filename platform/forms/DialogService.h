@@ -4,6 +4,7 @@
 #include "platform/forms/CommonDialog.h"
 
 class QFileDialog;
+class QPrintDialog;
 
 namespace forms {
 
@@ -39,6 +40,10 @@ public:
     // accept and file modes, name filters with the selected one, default
     // suffix, folder and preset name. The caller owns it.
     static QFileDialog *createFileDialog(DialogKind kind, const CommonDialog &dialog, QWidget *parent = nullptr);
+    // The printer dialog run() shows, configured but not shown: it works on
+    // the dialog's printer (CommonDialog::Printer), with the printer name,
+    // copies and page range preset. The caller owns it.
+    static QPrintDialog *createPrintDialog(CommonDialog &dialog, QWidget *parent = nullptr);
 };
 
 }  // namespace forms

@@ -19,14 +19,10 @@ Form *formOf(const QObject *o)
 }
 
 Form::Form(const QString &name, QWidget *parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags),
-      font_(std::make_shared<automation::Font>()),
-      backColor_(automation::systemColorRef(automation::syscolor::ButtonFace)),
-      foreColor_(automation::systemColorRef(automation::syscolor::ButtonText))
+    : Colored(parent, flags), font_(std::make_shared<automation::Font>())
 {
     setObjectName(name);
     QWidget::setFont(font_->toQFont());
-    applyColors();
 }
 
 Form::~Form() = default;
@@ -46,31 +42,6 @@ void Form::setFont(automation::FontRef f)
 {
     font_ = f ? std::move(f) : std::make_shared<automation::Font>();
     QWidget::setFont(font_->toQFont());
-}
-
-void Form::applyColors()
-{
-    QPalette p = palette();
-    const QColor back = automation::toQColor(backColor_);
-    const QColor fore = automation::toQColor(foreColor_);
-    if (back.isValid())
-        p.setColor(QPalette::Window, back);
-    if (fore.isValid())
-        p.setColor(QPalette::WindowText, fore);
-    setPalette(p);
-    setAutoFillBackground(true);
-}
-
-void Form::setBackColor(automation::OleColor c)
-{
-    backColor_ = c;
-    applyColors();
-}
-
-void Form::setForeColor(automation::OleColor c)
-{
-    foreColor_ = c;
-    applyColors();
 }
 
 void Form::setIcon(automation::PictureRef p)

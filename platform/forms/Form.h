@@ -13,6 +13,7 @@
 #include "platform/automation/Font.h"
 #include "platform/automation/OleColor.h"
 #include "platform/automation/Picture.h"
+#include "platform/forms/Control.h"
 #include "platform/forms/Geometry.h"
 #include <QPointer>
 #include <QString>
@@ -25,7 +26,7 @@ namespace forms {
 
 class HostedControl;
 
-class Form : public QWidget {
+class Form : public Colored<QWidget> {
     Q_OBJECT
 public:
     explicit Form(const QString &name, QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::Window);
@@ -59,10 +60,7 @@ public:
     automation::FontRef Font() const { return font_; }
     void setFont(automation::FontRef f);
     using QWidget::setFont;
-    automation::OleColor BackColor() const { return backColor_; }
-    void setBackColor(automation::OleColor c);
-    automation::OleColor ForeColor() const { return foreColor_; }
-    void setForeColor(automation::OleColor c);
+    // BackColor and ForeColor are the window's colours (Colored).
     automation::PictureRef Icon() const { return icon_; }
     void setIcon(automation::PictureRef p);
 
@@ -112,13 +110,9 @@ protected:
     void hideEvent(QHideEvent *e) override;
 
 private:
-    void applyColors();
-
     std::vector<QPointer<QObject>> controls_;
     automation::FormData formData_;
     automation::FontRef font_;
-    automation::OleColor backColor_;
-    automation::OleColor foreColor_;
     automation::PictureRef icon_;
     bool loaded_ = false;
     bool loading_ = false;

@@ -6,6 +6,7 @@
 #include "platform/vb/Error.h"
 #include <QEvent>
 #include <QVariant>
+#include <algorithm>
 
 namespace forms {
 
@@ -106,7 +107,7 @@ void HostedControl::setEnabled(bool v)
 
 void HostedControl::setAlign(int16_t v)
 {
-    if (v != automation::vbAlignNone && v != automation::vbAlignTop)
+    if (v < automation::vbAlignNone || v > automation::vbAlignRight)
         throw vb::Error(kInvalidPropertyValue, QStringLiteral("无效的属性值"));
     align_ = v;
     relayoutContainer(container_);
@@ -117,7 +118,19 @@ int32_t HostedControl::Top() const { return control_ ? twipsTop(control_) : 0; }
 int32_t HostedControl::Width() const { return control_ ? twipsWidth(control_) : 0; }
 int32_t HostedControl::Height() const { return control_ ? twipsHeight(control_) : 0; }
 
-// A docked control keeps its place and width; only its height is its own.
+bool HostedControl::ownsWidth() const
+{
+    return align_ == automation::vbAlignNone || align_ == automation::vbAlignLeft || align_ == automation::vbAlignRight;
+}
+
+bool HostedControl::ownsHeight() const
+{
+    return align_ == automation::vbAlignNone || align_ == automation::vbAlignTop || align_ == automation::vbAlignBottom;
+}
+
+// A docked control keeps its place; of its size only the depth across its
+// edge is its own (the height of a control docked at the top or bottom, the
+// width of one docked at the left or right).
 void HostedControl::setLeft(int32_t v)
 {
     if (control_ && align_ == automation::vbAlignNone)
@@ -132,13 +145,15 @@ void HostedControl::setTop(int32_t v)
 
 void HostedControl::setWidth(int32_t v)
 {
-    if (control_ && align_ == automation::vbAlignNone)
-        setTwipsWidth(control_, v);
+    if (!control_ || !ownsWidth())
+        return;
+    setTwipsWidth(control_, v);
+    relayoutContainer(container_);
 }
 
 void HostedControl::setHeight(int32_t v)
 {
-    if (!control_)
+    if (!control_ || !ownsHeight())
         return;
     setTwipsHeight(control_, v);
     relayoutContainer(container_);
@@ -149,9 +164,13 @@ void HostedControl::Move(int32_t left, std::optional<int32_t> top, std::optional
 {
     if (!control_)
         return;
-    if (align_ == automation::vbAlignNone)
+    if (align_ == automation::vbAlignNone) {
         moveTwips(control_, left, top, width, height);
-    else if (height)
+        return;
+    }
+    if (width && ownsWidth())
+        setWidth(*width);
+    if (height && ownsHeight())
         setHeight(*height);
 }
 
@@ -264,22 +283,45 @@ void HostedControl::relayoutContainer(QWidget *container)
 {
     if (!container)
         return;
-    // Docked controls stack from the top in the order they were placed; a
-    // hidden one takes no room.
+    // Docked controls take their edges of the container in the order they
+    // were placed, each from the room the ones before it left: a control at
+    // the top or bottom spans the room's width, one at the left or right its
+    // height. A hidden one takes no room.
     static bool busy = false;
     if (busy)
         return;
     busy = true;
-    int32_t top = 0;
-    const int32_t width = twipsWidth(container);
+    int32_t left = 0, top = 0;
+    int32_t right = twipsWidth(container), bottom = twipsHeight(container);
     for (HostedControl *h : container->findChildren<HostedControl *>(Qt::FindDirectChildrenOnly)) {
-        if (h->align_ != automation::vbAlignTop || !h->control_)
+        if (h->align_ == automation::vbAlignNone || !h->control_ || h->control_->isHidden())
             continue;
         QWidget *c = h->control_;
-        if (twipsLeft(c) != 0 || twipsTop(c) != top || twipsWidth(c) != width)
-            setTwipsGeometry(c, 0, top, width, twipsHeight(c));
-        if (!c->isHidden())
-            top += twipsHeight(c);
+        const int32_t roomWidth = std::max(0, right - left), roomHeight = std::max(0, bottom - top);
+        int32_t x = left, y = top, w = roomWidth, ht = roomHeight;
+        switch (h->align_) {
+        case automation::vbAlignTop:
+            ht = twipsHeight(c);
+            top += ht;
+            break;
+        case automation::vbAlignBottom:
+            ht = twipsHeight(c);
+            y = bottom - ht;
+            bottom -= ht;
+            break;
+        case automation::vbAlignLeft:
+            w = twipsWidth(c);
+            left += w;
+            break;
+        case automation::vbAlignRight:
+            w = twipsWidth(c);
+            x = right - w;
+            right -= w;
+            break;
+        default: break;
+        }
+        if (twipsLeft(c) != x || twipsTop(c) != y || twipsWidth(c) != w || twipsHeight(c) != ht)
+            setTwipsGeometry(c, x, y, w, ht);
     }
     busy = false;
 }

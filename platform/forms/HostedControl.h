@@ -1,9 +1,8 @@
 #pragma once
-// The container side of a hosted control (the original's extender): what the
-// host form adds to every control it places. Its properties are Name, the
-// type name, Visible, Enabled, Align (1 docks the control along the top at
-// the container's full width), Left, Top, Width and Height in twips, and
-// Move. Late binding reaches the container's members first and then the
+// The container side of a hosted control (its extender): what the host form
+// adds to every control it places. Its properties are Name, the type name,
+// Visible, Enabled, Align (docks the control along an edge of its container,
+// see setAlign), Left, Top, Width and Height in twips, and Move. Late binding reaches the container's members first and then the
 // control's own member table, so a host can show a control through dispatch
 // id 0x80010007 and set its caption through the control's id alike. Events
 // are the control's; a handler connected here runs guarded, so an error in
@@ -45,7 +44,13 @@ public:
     bool Enabled() const;
     void setEnabled(bool v);
     int16_t Align() const { return align_; }
-    // 0 (none) or 1 (top); other values raise 380.
+    // 0 none, 1 top, 2 bottom, 3 left, 4 right (automation::vbAlign...);
+    // other values raise 380. A docked control follows its container's
+    // resizes: at the top or bottom it spans the container's width and keeps
+    // its height, at the left or right it spans the height and keeps its
+    // width. Controls docked earlier take their edge first; the later ones
+    // share what is left. Of a docked control's place and size only that
+    // depth can be set (Left and Top, and the spanned size, stay).
     void setAlign(int16_t v);
     int32_t Left() const;
     int32_t Top() const;
@@ -84,6 +89,8 @@ protected:
 
 private:
     static void relayoutContainer(QWidget *container);
+    bool ownsWidth() const;
+    bool ownsHeight() const;
 
     QPointer<QWidget> control_;
     QPointer<QWidget> container_;

@@ -1,12 +1,11 @@
 #include "platform/forms/Image.h"
-#include "platform/forms/Mouse.h"
 #include "platform/vb/Error.h"
 #include <QPainter>
 #include <QPixmap>
 
 namespace forms {
 
-Image::Image(const QString &name, QWidget *parent, int16_t index) : Control<QLabel>(name, parent, index)
+Image::Image(const QString &name, QWidget *parent, int16_t index) : Control(name, parent, index)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
@@ -55,20 +54,6 @@ void Image::paintEvent(QPaintEvent *)
         painter.drawImage(area, picture_->image());
     else
         painter.drawImage(area.topLeft(), picture_->image());
-}
-
-void Image::mousePressEvent(QMouseEvent *e)
-{
-    const MouseArgs a = mouseArgs(e);
-    emit MouseDown(a.Button, a.Shift, a.X, a.Y);
-}
-
-void Image::mouseReleaseEvent(QMouseEvent *e)
-{
-    const MouseArgs a = mouseArgs(e);
-    emit MouseUp(a.Button, a.Shift, a.X, a.Y);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        emit Click();
 }
 
 }  // namespace forms

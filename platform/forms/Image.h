@@ -7,7 +7,7 @@
 
 namespace forms {
 
-class Image : public Control<QLabel> {
+class Image : public Control<QLabel, Image> {
     Q_OBJECT
 public:
     explicit Image(const QString &name, QWidget *parent = nullptr, int16_t index = -1);
@@ -26,11 +26,9 @@ signals:
     void MouseUp(int16_t Button, int16_t Shift, float X, float Y);
 
 protected:
-    // Draws the picture as it is, also while disabled: the platform's images
-    // never greyed their pictures, as a label would.
+    // Draws the picture as it is, also while disabled: an image never greys
+    // its picture, as a label would.
     void paintEvent(QPaintEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     void showPicture();

@@ -3,7 +3,6 @@
 // the top and wraps inside the label's width unless AutoSize makes the label
 // follow its text.
 #include "platform/automation/Font.h"
-#include "platform/automation/OleColor.h"
 #include "platform/forms/Control.h"
 #include <QLabel>
 
@@ -14,7 +13,7 @@ constexpr int16_t vbLeftJustify = 0;
 constexpr int16_t vbRightJustify = 1;
 constexpr int16_t vbCenter = 2;
 
-class Label : public Control<QLabel> {
+class Label : public Control<Colored<QLabel>, Label> {
     Q_OBJECT
 public:
     explicit Label(const QString &name, QWidget *parent = nullptr, int16_t index = -1);
@@ -26,12 +25,8 @@ public:
     int16_t Alignment() const { return alignment_; }
     void setAlignment(int16_t v);
     // 0 transparent, 1 opaque.
-    int16_t BackStyle() const { return backStyle_; }
+    int16_t BackStyle() const { return opaque() ? 1 : 0; }
     void setBackStyle(int16_t v);
-    automation::OleColor BackColor() const { return backColor_; }
-    void setBackColor(automation::OleColor c);
-    automation::OleColor ForeColor() const { return foreColor_; }
-    void setForeColor(automation::OleColor c);
     automation::FontRef Font() const { return font_; }
     void setFont(automation::FontRef f);
     using QLabel::setFont;
@@ -42,20 +37,11 @@ signals:
     void MouseMove(int16_t Button, int16_t Shift, float X, float Y);
     void MouseUp(int16_t Button, int16_t Shift, float X, float Y);
 
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-
 private:
-    void applyColors();
     void fit();
 
     bool autoSize_ = false;
     int16_t alignment_ = vbLeftJustify;
-    int16_t backStyle_ = 1;
-    automation::OleColor backColor_;
-    automation::OleColor foreColor_;
     automation::FontRef font_;
 };
 

@@ -1,14 +1,13 @@
 #pragma once
 // A picture box: a container frame that may show a picture at its top left
 // and holds other controls placed in twips relative to its inside.
-#include "platform/automation/OleColor.h"
 #include "platform/automation/Picture.h"
 #include "platform/forms/Control.h"
 #include <QFrame>
 
 namespace forms {
 
-class PictureBox : public Control<QFrame> {
+class PictureBox : public Control<Colored<QFrame>, PictureBox> {
     Q_OBJECT
 public:
     explicit PictureBox(const QString &name, QWidget *parent = nullptr, int16_t index = -1);
@@ -16,8 +15,6 @@ public:
     // 0 none, 1 fixed single.
     int16_t BorderStyle() const { return borderStyle_; }
     void setBorderStyle(int16_t v);
-    automation::OleColor BackColor() const { return backColor_; }
-    void setBackColor(automation::OleColor c);
     automation::PictureRef Picture() const { return picture_; }
     void setPicture(automation::PictureRef p);
     // The inside, in twips.
@@ -31,12 +28,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     int16_t borderStyle_ = 1;
-    automation::OleColor backColor_;
     automation::PictureRef picture_;
 };
 

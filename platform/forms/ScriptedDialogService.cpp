@@ -1,4 +1,5 @@
 #include "platform/forms/ScriptedDialogService.h"
+#include <QPrinter>
 
 namespace forms {
 
@@ -58,6 +59,18 @@ ScriptedDialogService &ScriptedDialogService::choosePrinter(int16_t copies, int1
         d.setFromPage(fromPage);
         d.setToPage(toPage);
         d.setPrinterName(printerName);
+        return true;
+    });
+}
+
+ScriptedDialogService &ScriptedDialogService::choosePrinterSettings(std::function<void(QPrinter &)> choose)
+{
+    return respond([choose = std::move(choose)](DialogKind kind, CommonDialog &d) {
+        if (kind != DialogKind::Printer)
+            return false;
+        QPrinter &printer = *d.Printer();
+        choose(printer);
+        d.setCopies(int16_t(printer.copyCount()));
         return true;
     });
 }

@@ -36,6 +36,10 @@ public:
     ScriptedDialogService &chooseFont(const automation::Font &f);
     ScriptedDialogService &choosePrinter(int16_t copies, int16_t fromPage = 0, int16_t toPage = 0,
                                          const QString &printerName = QString());
+    // The next printer dialog is confirmed after `choose` changed the dialog's
+    // printer (CommonDialog::Printer) as a user would there: paper,
+    // orientation, margins, copies.
+    ScriptedDialogService &choosePrinterSettings(std::function<void(QPrinter &)> choose);
 
     const std::vector<DialogRecord> &transcript() const { return records_; }
     size_t pendingAnswers() const { return answers_.size(); }

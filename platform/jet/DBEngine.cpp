@@ -1,6 +1,7 @@
 #include "platform/jet/DBEngine.h"
 
 #include "platform/jet/Database.h"
+#include "platform/jet/DatabaseFile.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/Workgroup.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QThread>
 #include <limits>
 #include <sqlite3.h>
 
@@ -17,8 +17,6 @@ namespace jet {
 namespace {
 
 const QString kFresh = QStringLiteral("qeb_fresh");
-
-QString absolutePath(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 struct SchemaObject {
     QString type, name, sql;
@@ -45,7 +43,8 @@ bool isSound(Database &db)
 
 void removeWithCompanions(const QString &path)
 {
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+    QFile::remove(path);
+    removeCompanions(path);
 }
 
 QString freshPathBeside(const QString &abs)
@@ -129,28 +128,9 @@ void copyTable(Database &db, const QString &table)
 // so the change is journalled and other connections see a consistent file.
 void replaceContent(Database &db, const QString &freshPath)
 {
-    sqlite3 *src = nullptr;
-    if (sqlite3_open_v2(freshPath.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const QString message = src ? QString::fromUtf8(sqlite3_errmsg(src)) : QString();
-        sqlite3_close(src);
-        raise(err::DiskIO, freshPath, message);
-    }
-    sqlite3_backup *backup = sqlite3_backup_init(db.handle(), "main", src, "main");
-    if (!backup) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
-        const int code = sqlite3_extended_errcode(db.handle());
-        sqlite3_close(src);
-        raiseEngineCode(code, message, db.path());
-    }
-    int rc;
-    int waits = 0;
-    while ((rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        if (++waits > 100) break;
-        QThread::msleep(20);
-    }
-    sqlite3_backup_finish(backup);
-    sqlite3_close(src);
-    if (rc != SQLITE_DONE) raiseEngineCode(rc, QString::fromUtf8(sqlite3_errstr(rc)), db.path());
+    auto fresh = Database::open(freshPath, Database::Mode::ReadOnly);
+    backup(*fresh, db);
+    fresh->close();
 }
 
 void salvage(const std::shared_ptr<Database> &db, const QString &abs)

@@ -1,6 +1,6 @@
 #pragma once
 // Repair and compaction of whole database files, under the workgroup login
-// (the original's DAO engine): set the workgroup file, create a workspace for
+// (DAO's engine on Windows): set the workgroup file, create a workspace for
 // a user and password (the login is checked there), then repair or compact.
 #include <QString>
 
@@ -12,8 +12,8 @@ public:
 
     // Checks the whole file. When it is damaged, everything that can still
     // be read (every table's readable rows, the indexes, the key counters)
-    // goes into a fresh file, which then replaces the original's content
-    // while the original is held under an exclusive lock. Returns true when
+    // goes into a fresh file, which then replaces the damaged file's content
+    // while that file is held under an exclusive lock. Returns true when
     // the file was damaged and has been rebuilt, false when it was sound.
     // Raises FileNotFound, FileInUse when another user holds the file, and
     // DamagedBeyondRepair when not even its table list can be read.

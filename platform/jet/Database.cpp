@@ -1,9 +1,9 @@
 #include "platform/jet/Database.h"
 
+#include "platform/jet/DatabaseFile.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetFunctions.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -13,11 +13,31 @@ namespace jet {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 2000;
+// The progress handler runs every kStepsPerCall engine steps.
+constexpr int kStepsPerCall = 1000;
+// The step budget of one statement: kBaseSteps, and kStepsPerPage for every
+// page of the files the connection reads. Measured on a file of a million
+// voucher lines (22,000 pages): the heaviest statements of the system (the
+// repair's filtered copy of the lines with the header join, a whole-file
+// integrity check) run about 3,000 steps a page, a compaction 500, and
+// writing a million generated rows into an empty file 60 million steps in
+// all; the engine runs about 100 million steps a second. So every real
+// statement stays well inside its budget, and an endless one stops after
+// about two seconds on a small file and well under a minute on a large one.
+constexpr long long kBaseSteps = 200'000'000;
+constexpr long long kStepsPerPage = 50'000;
 
-QString absolutePath(const QString &path)
+// The engine's defences for a file from outside (see Database.h).
+void defend(sqlite3 *db, int (*progress)(void *), void *stepCount)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    int applied = 0;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &applied);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &applied);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &applied);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &applied);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &applied);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, Database::kMaxValueBytes);
+    sqlite3_progress_handler(db, kStepsPerCall, progress, stepCount);
 }
 
 bool isPlainName(const QString &name)
@@ -48,7 +68,20 @@ QString quoteName(const QString &name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-Database::Database(sqlite3 *db, QString path) : db_(db), path_(std::move(path)) {}
+Database::Database(sqlite3 *db, QString path)
+    : db_(db), path_(std::move(path)), count_(std::make_unique<StepCount>())
+{
+    defend(db_, &Database::onProgress, count_.get());
+}
+
+int Database::onProgress(void *stepCount)
+{
+    auto *count = static_cast<StepCount *>(stepCount);
+    count->steps += kStepsPerCall;
+    if (count->steps <= count->budget) return 0;
+    count->exceeded = true;
+    return 1;
+}
 
 Database::~Database() { close(); }
 
@@ -57,6 +90,8 @@ std::shared_ptr<Database> Database::open(const QString &path, Mode mode)
     if (path.trimmed().isEmpty()) raise(err::FileNotFound, path);
     const QString abs = absolutePath(path);
     const QFileInfo info(abs);
+    // A file that is only read needs no journal beside it.
+    checkNameLength(abs, mode != Mode::ReadOnly);
     int flags = SQLITE_OPEN_URI;
     switch (mode) {
     case Mode::CreateNew:
@@ -93,6 +128,64 @@ std::shared_ptr<Database> Database::open(const QString &path, Mode mode)
     return db;
 }
 
+template <class F> int Database::underBudget(long long &steps, F &&call)
+{
+    count_->steps = steps;
+    count_->budget = stepBudget();
+    count_->exceeded = false;
+    const int rc = call();
+    steps = count_->steps;
+    return rc;
+}
+
+QStringList Database::schemas() const
+{
+    QStringList names{QStringLiteral("main")};
+    for (const auto &a : attached_) names << a.first;
+    return names;
+}
+
+QString Database::viewNamedIn(const QString &sql)
+{
+    for (const QString &schema : schemas()) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray query = QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'view'").arg(schema).toUtf8();
+        if (sqlite3_prepare_v2(db_, query.constData(), int(query.size()), &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            continue;
+        }
+        QString found;
+        long long steps = 0;
+        while (found.isEmpty() && underBudget(steps, [st] { return sqlite3_step(st); }) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            const QRegularExpression word(QStringLiteral("(?<![\\w$])") + QRegularExpression::escape(name) +
+                                              QStringLiteral("(?![\\w$])"),
+                                          QRegularExpression::CaseInsensitiveOption);
+            if (!name.isEmpty() && word.match(sql).hasMatch()) found = name;
+        }
+        sqlite3_finalize(st);
+        if (!found.isEmpty()) return found;
+    }
+    return {};
+}
+
+void Database::countPages()
+{
+    long long pages = 0;
+    for (const QString &schema : schemas()) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = QStringLiteral("PRAGMA %1.page_count").arg(schema).toUtf8();
+        long long steps = 0;
+        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK &&
+            underBudget(steps, [st] { return sqlite3_step(st); }) == SQLITE_ROW)
+            pages += sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    pages_ = pages;
+}
+
+long long Database::stepBudget() const { return kBaseSteps + kStepsPerPage * pages_; }
+
 void Database::checkReadable()
 {
     // Reading the schema makes the engine look at the file header, so random
@@ -101,6 +194,7 @@ void Database::checkReadable()
     try {
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
         if (scalar(QStringLiteral("PRAGMA page_count")).asLong() == 0) raise(err::NotADatabase, path_);
+        countPages();
     } catch (...) {
         close();
         throw;
@@ -136,12 +230,18 @@ long long Database::execute(const QString &sql, const Params &params)
 void Database::executeScript(const QString &sql)
 {
     char *message = nullptr;
-    const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &message);
+    sqlite3 *h = handle();
+    const QByteArray utf8 = sql.toUtf8();
+    long long steps = 0;
+    const int rc = underBudget(steps, [&] { return sqlite3_exec(h, utf8.constData(), nullptr, nullptr, &message); });
     if (rc != SQLITE_OK) {
         const QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(message);
-        raiseEngineCode(sqlite3_extended_errcode(db_), text, path_);
+        if (count_->exceeded) raise(err::StatementTooLong, path_);
+        raiseEngineCode(sqlite3_extended_errcode(db_), text, path_, sql);
     }
+    // The script may have grown the file.
+    countPages();
 }
 
 vb::Variant Database::scalar(const QString &sql, const Params &params)
@@ -163,16 +263,16 @@ void Database::attach(const QString &path, const QString &alias, AttachMode mode
     if (!info.exists()) raise(err::FileNotFound, abs);
     if (!info.isFile()) raise(err::NotADatabase, abs);
 
+    checkNameLength(abs, mode != AttachMode::ReadOnly);
+
     const QString uri = fileUri(abs, mode == AttachMode::ReadOnly ? "ro" : "rw");
     try {
         execute(QStringLiteral("ATTACH DATABASE ? AS ") + alias, {vb::Variant(uri)});
     } catch (const vb::Error &e) {
-        // The engine's text names the file by its URI form; name it plainly.
-        const QString text = e.description();
-        if (text.contains(QLatin1String("not a database"))) raise(err::NotADatabase, abs);
-        if (text.contains(QLatin1String("unable to open"))) raise(err::DiskIO, abs, QStringLiteral("无法打开"));
+        // The failure is the attached file's, not this connection's.
+        if (e.number() == err::DiskIO) raise(err::DiskIO, abs, QStringLiteral("无法打开"));
         if (e.number() == err::FileInUse || e.number() == err::NotADatabase || e.number() == err::DatabaseDamaged ||
-            e.number() == err::FileNotFound)
+            e.number() == err::FileNotFound || e.number() == err::UnfinishedWrite)
             raise(e.number(), abs);
         throw;
     }
@@ -192,6 +292,7 @@ void Database::attach(const QString &path, const QString &alias, AttachMode mode
         throw;
     }
     attached_.emplace_back(alias, abs);
+    countPages();
 }
 
 void Database::detach(const QString &alias)
@@ -199,6 +300,7 @@ void Database::detach(const QString &alias)
     if (!isPlainName(alias)) raise(err::InvalidArgument, QStringLiteral("附加数据库的别名[%1]不可用").arg(alias));
     execute(QStringLiteral("DETACH DATABASE ") + alias);
     std::erase_if(attached_, [&](const auto &a) { return a.first.compare(alias, Qt::CaseInsensitive) == 0; });
+    countPages();
 }
 
 QString Database::attachedPath(const QString &alias) const
@@ -210,7 +312,7 @@ QString Database::attachedPath(const QString &alias) const
 
 // ---------------------------------------------------------------------------
 
-Statement::Statement(std::shared_ptr<Database> db, const QString &sql) : db_(std::move(db))
+Statement::Statement(std::shared_ptr<Database> db, const QString &sql) : db_(std::move(db)), sql_(sql)
 {
     sqlite3 *h = db_->handle();
     const QByteArray utf8 = sql.toUtf8();
@@ -219,7 +321,13 @@ Statement::Statement(std::shared_ptr<Database> db, const QString &sql) : db_(std
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        raiseEngine(h, rc, db_->path());
+        const QString message = QString::fromUtf8(sqlite3_errmsg(h));
+        const int code = sqlite3_extended_errcode(h);
+        // A view that the statement names is refused, though the engine may
+        // name a table inside the view's own query instead.
+        const QString view = db_->viewNamedIn(sql);
+        if (!view.isEmpty()) raise(err::TableNotFound, view);
+        raiseEngineCode(code ? code : rc, message, db_->path(), sql);
     }
     if (!stmt_) raise(err::InvalidArgument, QStringLiteral("SQL 语句为空"));
     // Only one statement per call: what follows may be blanks and semicolons.
@@ -258,25 +366,29 @@ void Statement::bind(const Params &params)
 {
     sqlite3_stmt *s = handle();
     sqlite3_clear_bindings(s);
-    bindParams(s, params);
+    bindParams(s, params, db_->path());
 }
 
 bool Statement::step()
 {
     sqlite3_stmt *s = handle();
-    const int rc = sqlite3_step(s);
+    const int rc = db_->underBudget(steps_, [s] { return sqlite3_step(s); });
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     sqlite3 *h = sqlite3_db_handle(s);
     const QString message = QString::fromUtf8(sqlite3_errmsg(h));
     const int code = sqlite3_extended_errcode(h);
+    const bool exceeded = db_->count_->exceeded;
     sqlite3_reset(s);
-    raiseEngineCode(code ? code : rc, message, db_->path());
+    steps_ = 0;
+    if (exceeded) raise(err::StatementTooLong, db_->path());
+    raiseEngineCode(code ? code : rc, message, db_->path(), sql_);
 }
 
 void Statement::reset()
 {
     sqlite3_reset(handle());
+    steps_ = 0;
 }
 
 int Statement::columnCount() const { return sqlite3_column_count(handle()); }

@@ -1,5 +1,8 @@
 #include "platform/jet/JetError.h"
 
+#include "platform/jet/Database.h"
+#include "platform/jet/JetFunctions.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -36,6 +39,10 @@ QString pattern(int number)
     case err::DatabaseDamaged: return QStringLiteral("数据库文件[%1]已损坏，部分内容无法读取。");
     case err::UnfinishedWrite: return QStringLiteral("数据库文件[%1]上次的写入没有完成，只读打开时不能读取。");
     case err::BadWorkgroupFile: return QStringLiteral("工作组信息文件[%1]已损坏或格式不正确。");
+    case err::StatementTooLong:
+        return QStringLiteral("数据库文件[%1]上的查询运行的步骤超过了上限，已被中止（文件中的数据可能有误）。");
+    case err::ValueTooLarge: return QStringLiteral("数据库文件[%1]中有超过 %2 的值，不能读取或写入。");
+    case err::NameTooLong: return QStringLiteral("文件[%1]的名称太长：%2。");
     default: return QStringLiteral("数据库错误。");
     }
 }
@@ -63,6 +70,56 @@ QString bareName(const QString &name)
     return dot >= 0 ? name.mid(dot + 1) : name;
 }
 
+// The table a statement works on when it names exactly one (after FROM,
+// JOIN, UPDATE or INTO); `alias` asks for the table behind that alias.
+QString statementTable(const QString &sql, const QString &alias = QString())
+{
+    if (sql.isEmpty()) return {};
+    // Names in brackets, quotes or backquotes, or plain; an optional schema before them.
+    static const QString name = QStringLiteral(R"((?:(?:"[^"]+"|\[[^\]]+\]|`[^`]+`|[\w$]+)\.)?("[^"]+"|\[[^\]]+\]|`[^`]+`|[\w$]+))");
+    static const QRegularExpression tables(QStringLiteral(R"(\b(?:FROM|JOIN|UPDATE|INTO)\s+)") + name +
+                                               QStringLiteral(R"((?:\s+(?:AS\s+)?([\w$]+))?)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression keyword(
+        QStringLiteral("^(WHERE|ON|INNER|LEFT|RIGHT|CROSS|JOIN|GROUP|ORDER|LIMIT|SET|VALUES|SELECT|DEFAULT|USING|"
+                       "NATURAL|OUTER|UNION|HAVING|WINDOW|RETURNING|AS|EXCEPT|INTERSECT)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Words inside string literals are no names.
+    QString text = sql;
+    bool literal = false;
+    for (QChar &c : text) {
+        if (c == u'\'') literal = !literal;
+        else if (literal) c = u' ';
+    }
+    QStringList found;
+    for (auto it = tables.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        QString table = m.captured(1);
+        if (table.size() >= 2 && QStringLiteral("\"[`").contains(table.front())) table = table.mid(1, table.size() - 2);
+        const QString as = m.captured(2);
+        if (!alias.isEmpty()) {
+            if (!as.isEmpty() && !keyword.match(as).hasMatch() && as.compare(alias, Qt::CaseInsensitive) == 0) return table;
+            continue;
+        }
+        if (!found.contains(table, Qt::CaseInsensitive)) found << table;
+    }
+    return found.size() == 1 ? found.first() : QString();
+}
+
+// The user's words for the codes of file-level failures.
+QString fileFailure(int primary)
+{
+    switch (primary) {
+    case SQLITE_CANTOPEN: return QStringLiteral("无法打开文件（文件夹不存在、没有权限，或旁边的日志文件无法建立）");
+    case SQLITE_FULL: return QStringLiteral("磁盘空间已满");
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return QStringLiteral("没有访问权限");
+    case SQLITE_NOMEM: return QStringLiteral("内存不足");
+    case SQLITE_NOLFS: return QStringLiteral("文件太大，文件系统不支持");
+    default: return QStringLiteral("磁盘读写错误");
+    }
+}
+
 }  // namespace
 
 vb::Error error(int number, const QString &a1, const QString &a2)
@@ -75,7 +132,7 @@ void raise(int number, const QString &a1, const QString &a2)
     throw error(number, a1, a2);
 }
 
-void raiseEngineCode(int rc, const QString &message, const QString &file)
+void raiseEngineCode(int rc, const QString &message, const QString &file, const QString &sql)
 {
     if (rc == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_RECOVERY) raise(err::UnfinishedWrite, file);
     const int primary = rc & 0xff;
@@ -89,18 +146,28 @@ void raiseEngineCode(int rc, const QString &message, const QString &file)
         raise(err::DatabaseDamaged, file);
     case SQLITE_READONLY:
         raise(err::ReadOnlyFile, file);
+    case SQLITE_TOOBIG:
+        raise(err::ValueTooLarge, file, QStringLiteral("%1 MB").arg(Database::kMaxValueBytes >> 20));
+    case SQLITE_INTERRUPT:
+        raise(err::Engine, QStringLiteral("操作已被中断"));
     case SQLITE_CANTOPEN:
         // The file itself, or the journal beside it that a write needs.
         if (!file.isEmpty() && !QFileInfo::exists(file)) raise(err::FileNotFound, file);
-        raise(err::DiskIO, file, message);
+        raise(err::DiskIO, file, fileFailure(primary));
     case SQLITE_IOERR:
     case SQLITE_FULL:
-        raise(err::DiskIO, file, message);
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_NOMEM:
+    case SQLITE_NOLFS:
+        raise(err::DiskIO, file, fileFailure(primary));
     default:
         break;
     }
 
     static const QRegularExpression noTable(QStringLiteral("^no such table: (.+)$"));
+    // A view (or another object that is no table) stored in the file never runs.
+    static const QRegularExpression view(QStringLiteral("^access to view \"(.+)\" prohibited$"));
     static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
     static const QRegularExpression hasNoColumn(QStringLiteral("^table (\\S+) has no column named (.+)$"));
     static const QRegularExpression unique(QStringLiteral("^UNIQUE constraint failed: ([^.,]+)\\.([^,]+)"));
@@ -110,32 +177,48 @@ void raiseEngineCode(int rc, const QString &message, const QString &file)
     QRegularExpressionMatch m;
     if ((m = noTable.match(message)).hasMatch())
         raise(err::TableNotFound, bareName(m.captured(1)));
+    if ((m = view.match(message)).hasMatch())
+        raise(err::TableNotFound, bareName(m.captured(1)));
     if ((m = noColumn.match(message)).hasMatch()) {
         const QString name = m.captured(1);
         const int dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0)
-            raise(err::ColumnNotFound, bareName(name.left(dot)), name.mid(dot + 1));
-        raise(err::ColumnNotFound, QStringLiteral("?"), name);
+        QString table;
+        if (dot >= 0) {
+            // The qualifier may be an alias ("L.S_ZK" of "T_ZMX_C AS L"): name the table behind it.
+            const QString qualifier = bareName(name.left(dot));
+            table = statementTable(sql, qualifier);
+            if (table.isEmpty()) table = qualifier;
+        } else {
+            table = statementTable(sql);
+        }
+        const QString column = name.mid(dot + 1);
+        if (table.isEmpty()) throw vb::Error(err::ColumnNotFound, QStringLiteral("找不到字段[%1]。").arg(column));
+        raise(err::ColumnNotFound, table, column);
     }
     if ((m = hasNoColumn.match(message)).hasMatch())
         raise(err::ColumnNotFound, bareName(m.captured(1)), m.captured(2));
     if ((m = unique.match(message)).hasMatch())
         raise(err::DuplicateValue, m.captured(1), m.captured(2));
-    if (primaryKey.match(message).hasMatch())
-        raise(err::DuplicateValue, QStringLiteral("?"), QStringLiteral("?"));
+    if (primaryKey.match(message).hasMatch()) {
+        const QString table = statementTable(sql);
+        throw vb::Error(err::DuplicateValue, table.isEmpty() ? QStringLiteral("已有相同的主键值，不能重复。")
+                                                             : QStringLiteral("表[%1]中已有相同的主键值，不能重复。").arg(table));
+    }
     if ((m = notNull.match(message)).hasMatch())
         raise(err::NotNullable, m.captured(1), m.captured(2));
     if (message.contains(QLatin1String("syntax error")) || message.startsWith(QLatin1String("near ")) ||
         message.startsWith(QLatin1String("unrecognized token")) || message.startsWith(QLatin1String("incomplete input")))
         raise(err::SyntaxError, message);
+    // A run-time error raised inside one of our engine functions keeps its own number.
+    if (const auto raised = functionError(message)) throw *raised;
     raise(err::Engine, message);
 }
 
-void raiseEngine(sqlite3 *db, int rc, const QString &file)
+void raiseEngine(sqlite3 *db, int rc, const QString &file, const QString &sql)
 {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
-    raiseEngineCode(extended ? extended : rc, message, file);
+    raiseEngineCode(extended ? extended : rc, message, file, sql);
 }
 
 }  // namespace jet

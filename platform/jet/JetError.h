@@ -36,16 +36,23 @@ constexpr int OneStatementOnly = 3709;   // more than one statement in one call
 constexpr int BadWorkgroupFile = 3031;   // the workgroup file cannot be read as one
 constexpr int DatabaseDamaged = 3340;    // the file is a database, but parts of it cannot be read
 constexpr int UnfinishedWrite = 3197;    // a write was cut short; a read-only open cannot finish it
+constexpr int StatementTooLong = 3035;   // a statement ran past its step budget and was stopped
+constexpr int ValueTooLarge = 3163;      // a value longer than the layer reads or writes (kMaxValueBytes)
+constexpr int NameTooLong = 3055;        // a file name (or its journal's) longer than the file system takes
 }  // namespace err
 
 // Builds the error of a number; the arguments fill %1, %2 ... of its description.
 vb::Error error(int number, const QString &a1 = QString(), const QString &a2 = QString());
 [[noreturn]] void raise(int number, const QString &a1 = QString(), const QString &a2 = QString());
 
-// Raises the error that an engine result code stands for. `file` names the
-// database the failing call worked on (shown for file-level failures).
-[[noreturn]] void raiseEngine(sqlite3 *db, int rc, const QString &file);
-// The same for a result code without a connection (open failures).
-[[noreturn]] void raiseEngineCode(int rc, const QString &message, const QString &file);
+// Raises the error that an engine result code stands for, with a Chinese
+// description for every code a user meets (a file that cannot be opened, is
+// locked, read-only, damaged or no database, a full disk). `file` names the
+// database the failing call worked on (shown for file-level failures); `sql`,
+// when given, is the failing statement, from which a missing column's table
+// is named when the engine's text does not name it.
+[[noreturn]] void raiseEngine(sqlite3 *db, int rc, const QString &file, const QString &sql = QString());
+// The same for a result code and the engine's text (open failures).
+[[noreturn]] void raiseEngineCode(int rc, const QString &message, const QString &file, const QString &sql = QString());
 
 }  // namespace jet

@@ -16,6 +16,16 @@ QStringList tableColumns(Database &database, const QString &schema, const QStrin
     return names;
 }
 
+bool isTable(Database &database, const QString &schema, const QString &table)
+{
+    Statement st(database.shared_from_this(),
+                 QStringLiteral("SELECT count(*) FROM ") + quoteName(schema) +
+                     QStringLiteral(".sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE "
+                                    "AND sql NOT LIKE 'CREATE VIRTUAL%'"));
+    st.bind({vb::Variant(table)});
+    return st.step() && st.value(0).asLong() > 0;
+}
+
 long long appendByName(Connection &connection, const QString &targetTable, const QString &sourceAlias,
                        const QString &sourceTable, const QString &where, const Params &params)
 {

@@ -248,7 +248,7 @@ struct RecordsetImpl {
     }
 };
 
-Recordset::Recordset() : d_(std::make_unique<RecordsetImpl>()) {}
+Recordset::Recordset() : d_(std::make_shared<RecordsetImpl>()) {}
 Recordset::~Recordset()
 {
     if (d_) d_->close();
@@ -261,6 +261,12 @@ Recordset &Recordset::operator=(Recordset &&o) noexcept
         d_ = std::move(o.d_);
     }
     return *this;
+}
+
+RecordsetImpl &Recordset::impl() const
+{
+    if (!d_) raise(err::ObjectClosed, QStringLiteral("记录集"));
+    return *d_;
 }
 
 void Recordset::open(const QString &sql, Connection &connection, CursorType cursor, LockType lock, const Params &params)
@@ -284,9 +290,9 @@ void Recordset::open(const QString &sql, const QString &connectionString, Cursor
 void Recordset::open(const QString &sql, std::shared_ptr<Database> database, CursorType, LockType lock,
                      const Params &params)
 {
-    if (!d_) d_ = std::make_unique<RecordsetImpl>();
-    d_->close();
-    *d_ = RecordsetImpl();
+    // A fresh result: fields taken from the previous one stay with it, closed.
+    if (d_) d_->close();
+    d_ = std::make_shared<RecordsetImpl>();
     if (!database || !database->isOpen()) raise(err::ObjectClosed, QStringLiteral("数据库连接"));
     d_->db = std::move(database);
     d_->params = params;
@@ -313,78 +319,86 @@ void Recordset::close()
 
 bool Recordset::eof() const
 {
-    d_->ensureOpen();
-    return !d_->current && d_->edit != RecordsetImpl::Edit::Adding;
+    RecordsetImpl &d = impl();
+    d.ensureOpen();
+    return !d.current && d.edit != RecordsetImpl::Edit::Adding;
 }
 
 bool Recordset::bof() const
 {
-    d_->ensureOpen();
-    return !d_->current && !d_->anyRow && d_->edit != RecordsetImpl::Edit::Adding;
+    RecordsetImpl &d = impl();
+    d.ensureOpen();
+    return !d.current && !d.anyRow && d.edit != RecordsetImpl::Edit::Adding;
 }
 
 void Recordset::moveFirst()
 {
-    d_->ensureOpen();
-    d_->update();
-    d_->rewind();
-    d_->fetch();
-    if (!d_->current) raise(err::NoCurrentRecord);
+    RecordsetImpl &d = impl();
+    d.ensureOpen();
+    d.update();
+    d.rewind();
+    d.fetch();
+    if (!d.current) raise(err::NoCurrentRecord);
 }
 
 void Recordset::moveNext()
 {
-    d_->ensureOpen();
-    d_->update();
-    if (!d_->current) raise(err::NoCurrentRecord);
-    d_->fetch();
+    RecordsetImpl &d = impl();
+    d.ensureOpen();
+    d.update();
+    if (!d.current) raise(err::NoCurrentRecord);
+    d.fetch();
 }
 
 long long Recordset::recordCount()
 {
-    d_->ensureOpen();
-    if (!d_->count) {
-        Statement counter(d_->db, d_->sql);
-        counter.bind(d_->params);
+    RecordsetImpl &d = impl();
+    d.ensureOpen();
+    if (!d.count) {
+        Statement counter(d.db, d.sql);
+        counter.bind(d.params);
         long long n = 0;
         while (counter.step()) ++n;
-        d_->count = n;
+        d.count = n;
     }
-    return *d_->count;
+    return *d.count;
 }
 
 Fields Recordset::fields() const
 {
-    d_->ensureOpen();
-    return Fields(d_.get());
+    impl().ensureOpen();
+    return Fields(d_);
 }
 
 bool Recordset::isUpdatable() const { return d_ && d_->isOpen() && d_->updatable; }
 
 void Recordset::addNew()
 {
-    d_->ensureOpen();
-    if (!d_->updatable) raise(err::NotUpdatable, QStringLiteral("不能添加新记录"));
-    d_->update();
-    d_->saved = d_->row;
-    d_->row.fill(vb::Variant::null());
-    d_->dirty.fill(false);
-    d_->edit = RecordsetImpl::Edit::Adding;
+    RecordsetImpl &d = impl();
+    d.ensureOpen();
+    if (!d.updatable) raise(err::NotUpdatable, QStringLiteral("不能添加新记录"));
+    d.update();
+    d.saved = d.row;
+    d.row.fill(vb::Variant::null());
+    d.dirty.fill(false);
+    d.edit = RecordsetImpl::Edit::Adding;
 }
 
 void Recordset::update()
 {
-    d_->ensureOpen();
-    d_->update();
+    RecordsetImpl &d = impl();
+    d.ensureOpen();
+    d.update();
 }
 
 void Recordset::cancelUpdate()
 {
-    d_->ensureOpen();
-    if (d_->edit == RecordsetImpl::Edit::None) return;
-    d_->row = d_->saved;
-    d_->dirty.fill(false);
-    d_->edit = RecordsetImpl::Edit::None;
+    RecordsetImpl &d = impl();
+    d.ensureOpen();
+    if (d.edit == RecordsetImpl::Edit::None) return;
+    d.row = d.saved;
+    d.dirty.fill(false);
+    d.edit = RecordsetImpl::Edit::None;
 }
 
 // ---------------------------------------------------------------------------

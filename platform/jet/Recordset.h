@@ -1,5 +1,5 @@
 #pragma once
-// A query result, walked row by row as the original's record set.
+// A query result, walked row by row as an ADO record set is.
 //
 // After open() the first row is current (or eof() is true). moveFirst()
 // raises NoCurrentRecord on an empty result (callers use it as the "no row"
@@ -26,7 +26,8 @@ enum class LockType { Unspecified = -1, ReadOnly = 1, Pessimistic = 2, Optimisti
 
 struct RecordsetImpl;
 
-// One field of a result; a handle that stays valid as long as its Recordset.
+// One field of a result. It shares the result it came from: once that result
+// is closed, reopened, moved away or destroyed, the field raises ObjectClosed.
 class Field {
 public:
     QString name() const;
@@ -39,8 +40,8 @@ public:
 private:
     friend class Recordset;
     friend class Fields;
-    Field(RecordsetImpl *rs, int index) : rs_(rs), index_(index) {}
-    RecordsetImpl *rs_;
+    Field(std::shared_ptr<RecordsetImpl> rs, int index) : rs_(std::move(rs)), index_(index) {}
+    std::shared_ptr<RecordsetImpl> rs_;
     int index_;
 };
 
@@ -55,10 +56,11 @@ public:
 
 private:
     friend class Recordset;
-    explicit Fields(RecordsetImpl *rs) : rs_(rs) {}
-    RecordsetImpl *rs_;
+    explicit Fields(std::shared_ptr<RecordsetImpl> rs) : rs_(std::move(rs)) {}
+    std::shared_ptr<RecordsetImpl> rs_;
 };
 
+// A moved-from record set is closed: every call raises ObjectClosed.
 class Recordset {
 public:
     Recordset();
@@ -92,7 +94,9 @@ public:
     void cancelUpdate();
 
 private:
-    std::unique_ptr<RecordsetImpl> d_;
+    RecordsetImpl &impl() const;
+
+    std::shared_ptr<RecordsetImpl> d_;
 };
 
 }  // namespace jet

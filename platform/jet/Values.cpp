@@ -1,9 +1,11 @@
 #include "platform/jet/Values.h"
 
 #include "platform/jet/JetError.h"
+#include "platform/vb/Dates.h"
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
@@ -76,22 +78,8 @@ ColumnKind kindOfDeclaredType(const QString &declaredType)
 
 QString isoText(vb::DateValue date)
 {
-    double whole = std::trunc(date.serial);
-    double fraction = std::fabs(date.serial - whole);
-    qint64 seconds = std::llround(fraction * 86400.0);
-    if (seconds >= 86400) {  // rounding reached the next day
-        seconds -= 86400;
-        whole += date.serial < 0 ? -1 : 1;
-    }
-    const QDate day = QDate::fromJulianDay(kDayZero + static_cast<qint64>(whole));
-    QString text = day.toString(QStringLiteral("yyyy-MM-dd"));
-    if (seconds != 0) {
-        text += QStringLiteral(" %1:%2:%3")
-                    .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                    .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-                    .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    }
-    return text;
+    // One rule for splitting a serial into day and time, the run time's.
+    return vb::isoDateText(date);
 }
 
 std::optional<vb::DateValue> parseIso(const QString &text)
@@ -175,46 +163,47 @@ vb::Variant argumentValue(sqlite3_value *value)
     }
 }
 
-void bindValue(sqlite3_stmt *stmt, int index, const vb::Variant &value)
+int bindValue(sqlite3_stmt *stmt, int index, const vb::Variant &value)
 {
     switch (value.type()) {
-    case vb::VarType::Integer: sqlite3_bind_int64(stmt, index, value.asInteger()); break;
-    case vb::VarType::Long: sqlite3_bind_int64(stmt, index, value.asLong()); break;
-    case vb::VarType::LongLong: sqlite3_bind_int64(stmt, index, value.asLongLong()); break;
-    case vb::VarType::Byte: sqlite3_bind_int64(stmt, index, value.asByte()); break;
-    case vb::VarType::Single: sqlite3_bind_double(stmt, index, value.asSingle()); break;
-    case vb::VarType::Double: sqlite3_bind_double(stmt, index, value.asDouble()); break;
-    case vb::VarType::Currency: sqlite3_bind_double(stmt, index, value.asCurrency().toDouble()); break;
-    case vb::VarType::Boolean: sqlite3_bind_int64(stmt, index, value.asBoolean() ? -1 : 0); break;
+    case vb::VarType::Integer: return sqlite3_bind_int64(stmt, index, value.asInteger());
+    case vb::VarType::Long: return sqlite3_bind_int64(stmt, index, value.asLong());
+    case vb::VarType::LongLong: return sqlite3_bind_int64(stmt, index, value.asLongLong());
+    case vb::VarType::Byte: return sqlite3_bind_int64(stmt, index, value.asByte());
+    case vb::VarType::Single: return sqlite3_bind_double(stmt, index, value.asSingle());
+    case vb::VarType::Double: return sqlite3_bind_double(stmt, index, value.asDouble());
+    case vb::VarType::Currency: return sqlite3_bind_double(stmt, index, value.asCurrency().toDouble());
+    case vb::VarType::Boolean: return sqlite3_bind_int64(stmt, index, value.asBoolean() ? -1 : 0);
     case vb::VarType::Date: {
         const QByteArray t = isoText(value.asDate()).toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        break;
+        return sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case vb::VarType::String: {
         const QByteArray t = value.asString().toUtf8();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        break;
+        if (t.size() > std::numeric_limits<int>::max()) return SQLITE_TOOBIG;
+        return sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
     case vb::VarType::ByteArray: {
         const QByteArray b = value.asBytes();
-        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        break;
+        if (b.size() > std::numeric_limits<int>::max()) return SQLITE_TOOBIG;
+        return sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
     case vb::VarType::Object:
         throw vb::Error(vb::err::TypeMismatch, QStringLiteral("类型不匹配：对象不能作为 SQL 参数。"));
     default:
-        sqlite3_bind_null(stmt, index);
-        break;
+        return sqlite3_bind_null(stmt, index);
     }
 }
 
-void bindParams(sqlite3_stmt *stmt, const Params &params)
+void bindParams(sqlite3_stmt *stmt, const Params &params, const QString &file)
 {
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (int(params.size()) != expected)
         raise(err::InvalidArgument, QStringLiteral("语句需要 %1 个参数，给出了 %2 个").arg(expected).arg(params.size()));
-    for (size_t i = 0; i < params.size(); ++i) bindValue(stmt, int(i) + 1, params[i]);
+    for (size_t i = 0; i < params.size(); ++i) {
+        const int rc = bindValue(stmt, int(i) + 1, params[i]);
+        if (rc != SQLITE_OK) raiseEngineCode(rc, QString::fromUtf8(sqlite3_errstr(rc)), file);
+    }
 }
 
 vb::Variant coerceForColumn(const vb::Variant &value, ColumnKind kind, const QString &column)
@@ -286,6 +275,14 @@ vb::Variant coerceForColumn(const vb::Variant &value, ColumnKind kind, const QSt
     default:
         return value;
     }
+}
+
+QString displayText(const QString &text, int maxLength)
+{
+    if (text.size() <= maxLength) return text;
+    qsizetype keep = std::max(maxLength - 1, 0);
+    if (keep > 0 && text[keep - 1].isHighSurrogate()) --keep;
+    return text.left(keep) + QStringLiteral("…");
 }
 
 }  // namespace jet

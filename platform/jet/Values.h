@@ -38,15 +38,25 @@ std::optional<vb::DateValue> parseIso(const QString &text);
 // no trailing zeros, "1E-05" / "1E+15" outside the plain range.
 QString numberText(double value);
 
+// A text read from a file, bounded for showing in a label or a message:
+// at most `maxLength` UTF-16 units, a longer text cut (never inside a
+// character) and ended with "…". A file may hold a text of megabytes where
+// a name is expected; the window must still paint.
+constexpr int kDisplayLength = 256;
+QString displayText(const QString &text, int maxLength = kDisplayLength);
+
 // The value of column `index` of the current row, read by the rules above.
 vb::Variant columnValue(sqlite3_stmt *stmt, int index);
 // The same for an argument of a user function.
 vb::Variant argumentValue(sqlite3_value *value);
 
 // Binds a value by its own type: Empty and Null as NULL, Boolean as -1/0,
-// Date as ISO text, Currency and Single as REAL.
-void bindValue(sqlite3_stmt *stmt, int index, const vb::Variant &value);
-void bindParams(sqlite3_stmt *stmt, const Params &params);
+// Date as ISO text, Currency and Single as REAL. Returns the engine's result
+// code (SQLITE_TOOBIG for a value over the connection's length limit).
+int bindValue(sqlite3_stmt *stmt, int index, const vb::Variant &value);
+// Binds every parameter; a value that cannot be bound raises its error
+// (ValueTooLarge naming `file` for one over the length limit).
+void bindParams(sqlite3_stmt *stmt, const Params &params, const QString &file = QString());
 
 // Converts a value written to a column into the column's kind, as assigning
 // to a field does: True/False and numbers into a yes/no column, date texts

@@ -3,7 +3,6 @@
 #include "platform/jet/JetError.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
@@ -11,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSet>
+#include <atomic>
 
 namespace jet {
 
@@ -48,21 +48,31 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 }
 
 // Logins already checked in this process, so that opening many connections
-// does not pay the deliberate cost of the hash each time. The key holds a
-// digest of the password, never the password.
+// does not pay the deliberate cost of the hash each time. A key is an HMAC,
+// under a secret made for this process, of the file's content, the user and
+// the password: it holds neither the password nor a plain digest of it.
 QMutex g_cacheLock;
 QSet<QByteArray> g_goodLogins;
+std::atomic<long long> g_hashes{0};
 
-QByteArray cacheKey(const QFileInfo &file, const QString &user, const QString &password)
+const QByteArray &processSecret()
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(file.absoluteFilePath().toUtf8());
-    h.addData(QByteArray::number(file.lastModified().toMSecsSinceEpoch()));
-    h.addData(QByteArray::number(file.size()));
-    h.addData(user.toLower().toUtf8());
-    h.addData(QByteArray(1, '\0'));
-    h.addData(password.toUtf8());
-    return h.result();
+    static const QByteArray secret = [] {
+        QByteArray bytes(32, '\0');
+        for (auto &c : bytes) c = char(QRandomGenerator::system()->generate() & 0xff);
+        return bytes;
+    }();
+    return secret;
+}
+
+QByteArray cacheKey(const QByteArray &content, const QString &user, const QString &password)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, processSecret());
+    mac.addData(QCryptographicHash::hash(content, QCryptographicHash::Sha256));
+    mac.addData(user.toLower().toUtf8());
+    mac.addData(QByteArray(1, '\0'));
+    mac.addData(password.toUtf8());
+    return mac.result();
 }
 
 }  // namespace
@@ -89,16 +99,19 @@ void checkLogin(const QString &workgroupFile, const QString &user, const QString
     const QFileInfo info(workgroupFile);
     if (workgroupFile.isEmpty() || !info.isFile()) raise(err::WorkgroupNotFound, workgroupFile);
 
-    const QByteArray key = cacheKey(info, user, password);
+    QFile file(workgroupFile);
+    if (!file.open(QIODevice::ReadOnly)) raise(err::WorkgroupNotFound, workgroupFile);
+    if (file.size() > 1024 * 1024) raise(err::BadWorkgroupFile, workgroupFile);
+    const QByteArray content = file.read(1024 * 1024 + 1);
+    if (content.size() > 1024 * 1024) raise(err::BadWorkgroupFile, workgroupFile);
+
+    const QByteArray key = cacheKey(content, user, password);
     {
         QMutexLocker lock(&g_cacheLock);
         if (g_goodLogins.contains(key)) return;
     }
 
-    QFile file(workgroupFile);
-    if (!file.open(QIODevice::ReadOnly)) raise(err::WorkgroupNotFound, workgroupFile);
-    if (file.size() > 1024 * 1024) raise(err::BadWorkgroupFile, workgroupFile);
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = content.split('\n');
     if (lines.isEmpty() || lines.first().trimmed() != kHeader) raise(err::BadWorkgroupFile, workgroupFile);
 
     bool matched = false;
@@ -114,6 +127,7 @@ void checkLogin(const QString &workgroupFile, const QString &user, const QString
             salt.isEmpty() || hash.size() != kHashBytes)
             raise(err::BadWorkgroupFile, workgroupFile);
         if (QString::fromUtf8(f[1]).compare(user, Qt::CaseInsensitive) != 0) continue;
+        ++g_hashes;
         matched = sameBytes(pbkdf2(password.toUtf8(), salt, iterations), hash);
         break;
     }
@@ -122,5 +136,7 @@ void checkLogin(const QString &workgroupFile, const QString &user, const QString
     QMutexLocker lock(&g_cacheLock);
     g_goodLogins.insert(key);
 }
+
+long long passwordHashCount() { return g_hashes.load(); }
 
 }  // namespace jet

@@ -35,13 +35,13 @@ Status splitPath(const QString &path, QStringList &names)
     if (p.endsWith(QLatin1Char('\\')))
         p.chop(1);
     if (p.isEmpty())
-        return invalid(QStringLiteral("the key path \"%1\" has an empty name").arg(path));
+        return invalid(QStringLiteral("注册表项路径[%1]中有空的名称。").arg(path));
     names = p.split(QLatin1Char('\\'));
     for (const QString &n : names) {
         if (n.isEmpty())
-            return invalid(QStringLiteral("the key path \"%1\" has an empty name").arg(path));
+            return invalid(QStringLiteral("注册表项路径[%1]中有空的名称。").arg(path));
         if (n.size() > kMaxNameLength)
-            return invalid(QStringLiteral("the key path \"%1\" has a name longer than 255 characters").arg(path));
+            return invalid(QStringLiteral("注册表项路径[%1]中有超过 255 个字符的名称。").arg(path));
     }
     return {};
 }
@@ -70,12 +70,12 @@ QStringList sortedNames(QStringList names)
 Status readNode(bool open, uint32_t root, const QStringList &names, const QString &path, Node &tree, Node *&n)
 {
     if (!open)
-        return invalid(QStringLiteral("the key is not open"));
+        return invalid(QStringLiteral("注册表项没有打开。"));
     if (Status s = detail::loadRoot(root, tree); !s)
         return s;
     n = walk(tree, names);
     if (!n)
-        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path));
+        return notFound(QStringLiteral("注册表项[%1]已不存在。").arg(path));
     return {};
 }
 
@@ -86,16 +86,16 @@ Status changedNode(RootChange &change, const QStringList &names, const QString &
         return change.status();
     n = walk(change.tree(), names);
     if (!n)
-        return notFound(QStringLiteral("the key \"%1\" no longer exists").arg(path));
+        return notFound(QStringLiteral("注册表项[%1]已不存在。").arg(path));
     return {};
 }
 
 Status checkWritable(bool open, Access access, const QString &path)
 {
     if (!open)
-        return invalid(QStringLiteral("the key is not open"));
+        return invalid(QStringLiteral("注册表项没有打开。"));
     if (access != Access::ReadWrite)
-        return {Status::AccessDenied, QStringLiteral("the key \"%1\" is open for reading only").arg(path)};
+        return {Status::AccessDenied, QStringLiteral("注册表项[%1]是以只读方式打开的，不能修改。").arg(path)};
     return {};
 }
 
@@ -142,7 +142,7 @@ Status Key::open(uint32_t root, const QString &path, Access access, Key &out)
     for (const QString &name : names) {
         n = n->findSubkey(name);
         if (!n)
-            return notFound(QStringLiteral("no key \"%1\"").arg(path));
+            return notFound(QStringLiteral("找不到注册表项[%1]。").arg(path));
         stored.append(n->name);
     }
     out.open_ = true;
@@ -200,7 +200,7 @@ Status Key::queryValue(const QString &name, Value &out) const
         return s;
     const detail::NamedValue *v = n->findValue(name);
     if (!v)
-        return notFound(QStringLiteral("no value \"%1\" in key \"%2\"").arg(name, path()));
+        return notFound(QStringLiteral("注册表项[%2]中找不到值[%1]。").arg(name, path()));
     out = v->value;
     return {};
 }
@@ -232,7 +232,7 @@ Status Key::deleteValue(const QString &name) const
     const auto it = std::find_if(n->values.begin(), n->values.end(),
                                  [&](const detail::NamedValue &v) { return detail::sameName(v.name, name); });
     if (it == n->values.end())
-        return notFound(QStringLiteral("no value \"%1\" in key \"%2\"").arg(name, path()));
+        return notFound(QStringLiteral("注册表项[%2]中找不到值[%1]。").arg(name, path()));
     n->values.erase(it);
     return change.commit();
 }
@@ -245,7 +245,7 @@ Status Key::deleteSubkey(const QString &subkey) const
     if (Status s = splitPath(subkey, names); !s)
         return s;
     if (names.isEmpty())
-        return invalid(QStringLiteral("the subkey to delete has no name"));
+        return invalid(QStringLiteral("要删除的子项没有名称。"));
     RootChange change(root_);
     Node *n = nullptr;
     if (Status s = changedNode(change, names_, path(), n); !s)
@@ -253,9 +253,9 @@ Status Key::deleteSubkey(const QString &subkey) const
     Node *parent = walk(*n, names.mid(0, names.size() - 1));
     Node *target = parent ? parent->findSubkey(names.last()) : nullptr;
     if (!target)
-        return notFound(QStringLiteral("no subkey \"%1\" in key \"%2\"").arg(subkey, path()));
+        return notFound(QStringLiteral("注册表项[%2]中找不到子项[%1]。").arg(subkey, path()));
     if (!target->subkeys.empty())
-        return {Status::HasSubkeys, QStringLiteral("the key \"%1\" has subkeys").arg(subkey)};
+        return {Status::HasSubkeys, QStringLiteral("注册表项[%1]还有子项，不能删除。").arg(subkey)};
     parent->subkeys.erase(parent->subkeys.begin() + (target - parent->subkeys.data()));
     return change.commit();
 }

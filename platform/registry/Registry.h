@@ -18,8 +18,9 @@
 // Every operation reads the file afresh, so the writes of other processes are
 // seen; a change takes the root's lock file (flock) around read, change and
 // write, and the file is replaced atomically (written beside it, then renamed).
-// A file that cannot be read as a registry file is reported with a clear
-// message and never overwritten.
+// A file that cannot be read as a registry file (no valid JSON, another
+// layout, no regular file, larger than 64 MiB) is reported with a clear
+// message and never overwritten; a syntax error names its line and column.
 //
 // Deleting a key: only a key without subkeys can be deleted (the platform's
 // rule on its NT family); a key with subkeys gives HasSubkeys. The empty subkey
@@ -62,7 +63,7 @@ struct Status {
         StoreError,       // the registry file cannot be read, parsed or written
     };
     Code code = Ok;
-    QString message;  // for StoreError (and others): what went wrong, for a log
+    QString message;  // what went wrong, in Chinese like every message of the system
 
     bool ok() const { return code == Ok; }
     explicit operator bool() const { return ok(); }

@@ -1,6 +1,7 @@
 #include "platform/registry/RegistryFile.h"
 
 #include "platform/text/CodePage.h"
+#include "platform/text/JsonError.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace registry::detail {
@@ -156,18 +158,18 @@ QJsonObject nodeToJson(const Node &n)
 
 QString where(const QString &keyPath)
 {
-    return keyPath.isEmpty() ? QStringLiteral("the root key") : QStringLiteral("key \"%1\"").arg(keyPath);
+    return keyPath.isEmpty() ? QStringLiteral("根键") : QStringLiteral("项[%1]").arg(keyPath);
 }
 
 bool valueFromJson(const QJsonValue &json, const QString &context, Value &out, QString &error)
 {
     if (!json.isObject()) {
-        error = context + QStringLiteral(": a value must be an object");
+        error = context + QStringLiteral("：值必须是 JSON 对象");
         return false;
     }
     const QJsonObject o = json.toObject();
     if (!typeFromJson(o.value(QStringLiteral("type")), out.type)) {
-        error = context + QStringLiteral(": missing or unknown \"type\"");
+        error = context + QStringLiteral("：缺少“type”或类型未知");
         return false;
     }
     int forms = 0;
@@ -178,11 +180,11 @@ bool valueFromJson(const QJsonValue &json, const QString &context, Value &out, Q
         ++forms;
         if (k == QLatin1String("text")) {
             if (out.type != REG_SZ && out.type != REG_EXPAND_SZ) {
-                error = context + QStringLiteral(": \"text\" is only for REG_SZ and REG_EXPAND_SZ");
+                error = context + QStringLiteral("：“text”只用于 REG_SZ 和 REG_EXPAND_SZ");
                 return false;
             }
             if (!it.value().isString()) {
-                error = context + QStringLiteral(": \"text\" must be a string");
+                error = context + QStringLiteral("：“text”必须是字符串");
                 return false;
             }
             out.data = text::toGbk(it.value().toString());
@@ -190,7 +192,7 @@ bool valueFromJson(const QJsonValue &json, const QString &context, Value &out, Q
             const double d = it.value().toDouble(-1);
             if (out.type != REG_DWORD || !it.value().isDouble() || d < 0 || d > 4294967295.0
                 || std::floor(d) != d) {
-                error = context + QStringLiteral(": \"number\" must be a whole number from 0 to 4294967295 of a REG_DWORD");
+                error = context + QStringLiteral("：“number”只用于 REG_DWORD，且必须是 0 到 4294967295 的整数");
                 return false;
             }
             const auto n = static_cast<uint32_t>(d);
@@ -199,13 +201,13 @@ bool valueFromJson(const QJsonValue &json, const QString &context, Value &out, Q
                 out.data[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
         } else if (k == QLatin1String("strings")) {
             if (out.type != REG_MULTI_SZ || !it.value().isArray()) {
-                error = context + QStringLiteral(": \"strings\" must be an array of a REG_MULTI_SZ");
+                error = context + QStringLiteral("：“strings”只用于 REG_MULTI_SZ，且必须是数组");
                 return false;
             }
             QStringList strings;
             for (const QJsonValue &s : it.value().toArray()) {
                 if (!s.isString()) {
-                    error = context + QStringLiteral(": \"strings\" may hold only strings");
+                    error = context + QStringLiteral("：“strings”中只能有字符串");
                     return false;
                 }
                 strings.append(s.toString());
@@ -213,16 +215,16 @@ bool valueFromJson(const QJsonValue &json, const QString &context, Value &out, Q
             out.data = multiStringData(strings);
         } else if (k == QLatin1String("hex")) {
             if (!it.value().isString() || !hexData(it.value().toString(), out.data)) {
-                error = context + QStringLiteral(": \"hex\" must be a string of byte pairs such as \"0a 1b\"");
+                error = context + QStringLiteral("：“hex”必须是成对的十六进制数字，如“0a 1b”");
                 return false;
             }
         } else {
-            error = context + QStringLiteral(": unknown member \"%1\"").arg(k);
+            error = context + QStringLiteral("：未知的成员“%1”").arg(k);
             return false;
         }
     }
     if (forms != 1) {
-        error = context + QStringLiteral(": a value needs exactly one of \"text\", \"number\", \"strings\", \"hex\"");
+        error = context + QStringLiteral("：值必须有且只有“text”“number”“strings”“hex”中的一项");
         return false;
     }
     return true;
@@ -236,25 +238,25 @@ bool validName(const QString &name)
 bool nodeFromJson(const QJsonValue &json, const QString &keyPath, Node &out, QString &error)
 {
     if (!json.isObject()) {
-        error = where(keyPath) + QStringLiteral(": a key must be an object");
+        error = where(keyPath) + QStringLiteral("：项必须是 JSON 对象");
         return false;
     }
     const QJsonObject o = json.toObject();
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (it.key() != QLatin1String("values") && it.key() != QLatin1String("subkeys")) {
-            error = where(keyPath) + QStringLiteral(": unknown member \"%1\"").arg(it.key());
+            error = where(keyPath) + QStringLiteral("：未知的成员“%1”").arg(it.key());
             return false;
         }
         if (!it.value().isObject()) {
-            error = where(keyPath) + QStringLiteral(": \"%1\" must be an object").arg(it.key());
+            error = where(keyPath) + QStringLiteral("：“%1”必须是 JSON 对象").arg(it.key());
             return false;
         }
     }
     const QJsonObject values = o.value(QStringLiteral("values")).toObject();
     for (auto it = values.begin(); it != values.end(); ++it) {
-        const QString context = where(keyPath) + QStringLiteral(", value \"%1\"").arg(it.key());
+        const QString context = where(keyPath) + QStringLiteral("的值[%1]").arg(it.key());
         if (out.findValue(it.key())) {
-            error = context + QStringLiteral(": the name is there twice (names do not differ by case)");
+            error = context + QStringLiteral("：名称重复（名称不区分大小写）");
             return false;
         }
         NamedValue v{it.key(), {}};
@@ -266,11 +268,11 @@ bool nodeFromJson(const QJsonValue &json, const QString &keyPath, Node &out, QSt
     for (auto it = subkeys.begin(); it != subkeys.end(); ++it) {
         const QString path = keyPath.isEmpty() ? it.key() : keyPath + QLatin1Char('\\') + it.key();
         if (!validName(it.key())) {
-            error = where(path) + QStringLiteral(": a key name must be 1 to 255 characters without \"\\\"");
+            error = where(path) + QStringLiteral("：项名必须是 1 到 255 个字符，且不能含“\\”");
             return false;
         }
         if (out.findSubkey(it.key())) {
-            error = where(path) + QStringLiteral(": the name is there twice (names do not differ by case)");
+            error = where(path) + QStringLiteral("：名称重复（名称不区分大小写）");
             return false;
         }
         Node child;
@@ -280,6 +282,19 @@ bool nodeFromJson(const QJsonValue &json, const QString &keyPath, Node &out, QSt
         out.subkeys.push_back(std::move(child));
     }
     return true;
+}
+
+// Larger files are no registry; reading them whole could exhaust memory.
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+
+Status unknownRoot(uint32_t root)
+{
+    return {Status::InvalidArgument, QStringLiteral("未知的注册表根键 0x%1。").arg(root, 8, 16, QLatin1Char('0'))};
+}
+
+QString systemError(int number)
+{
+    return QString::fromLocal8Bit(strerror(number));
 }
 
 QString folderPath()
@@ -320,21 +335,21 @@ bool parseRootText(const QByteArray &text, const QString &expectedRoot, Node &ou
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        error = QStringLiteral("not valid JSON: %1 at byte %2").arg(parseError.errorString()).arg(parseError.offset);
+        error = QStringLiteral("不是有效的 JSON，") + text::jsonErrorText(text, parseError);
         return false;
     }
     if (!doc.isObject()) {
-        error = QStringLiteral("the file must hold one JSON object");
+        error = QStringLiteral("内容必须是一个 JSON 对象");
         return false;
     }
     const QJsonObject o = doc.object();
     if (o.value(QStringLiteral("format")).toString() != QLatin1String(kFormat)
         || o.value(QStringLiteral("version")).toInt(-1) != kVersion) {
-        error = QStringLiteral("not a registry file of format \"%1\" version %2").arg(QLatin1String(kFormat)).arg(kVersion);
+        error = QStringLiteral("不是格式为“%1”第 %2 版的注册表文件").arg(QLatin1String(kFormat)).arg(kVersion);
         return false;
     }
     if (o.value(QStringLiteral("root")).toString() != expectedRoot) {
-        error = QStringLiteral("the file belongs to root \"%1\", not \"%2\"")
+        error = QStringLiteral("文件属于根键“%1”，而不是“%2”")
                     .arg(o.value(QStringLiteral("root")).toString(), expectedRoot);
         return false;
     }
@@ -342,12 +357,12 @@ bool parseRootText(const QByteArray &text, const QString &expectedRoot, Node &ou
         static const QStringList known = {QStringLiteral("format"), QStringLiteral("version"),
                                           QStringLiteral("root"), QStringLiteral("key")};
         if (!known.contains(it.key())) {
-            error = QStringLiteral("unknown member \"%1\"").arg(it.key());
+            error = QStringLiteral("未知的成员“%1”").arg(it.key());
             return false;
         }
     }
     if (!o.contains(QStringLiteral("key"))) {
-        error = QStringLiteral("the member \"key\" is missing");
+        error = QStringLiteral("缺少成员“key”");
         return false;
     }
     return nodeFromJson(o.value(QStringLiteral("key")), QString(), out, error);
@@ -368,18 +383,35 @@ Status loadRoot(uint32_t root, Node &out)
     out = Node{};
     const QString name = rootName(root);
     if (name.isEmpty())
-        return {Status::InvalidArgument, QStringLiteral("unknown registry root 0x%1").arg(root, 8, 16, QLatin1Char('0'))};
+        return unknownRoot(root);
     const QString path = folderPath() + QLatin1Char('/') + rootFileName(root);
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        return {Status::StoreError, QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString())};
-    const QByteArray text = file.readAll();
+    // Opened without waiting, so that a named pipe in place of the file never
+    // blocks a read; it has no effect on a regular file.
+    const QByteArray encoded = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return {};
+        return {Status::StoreError, QStringLiteral("不能读取注册表文件[%1]：%2").arg(path, systemError(errno))};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {Status::StoreError, QStringLiteral("不能读取注册表文件[%1]：%2").arg(path, file.errorString())};
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return {Status::StoreError, QStringLiteral("注册表文件[%1]不是普通文件。").arg(path)};
+    if (st.st_size > kMaxFileSize)
+        return {Status::StoreError, QStringLiteral("注册表文件[%1]太大（超过 64 MB）。").arg(path)};
+    const QByteArray text = file.read(st.st_size);
     QString error;
     if (!parseRootText(text, name, out, error)) {
         out = Node{};
-        return {Status::StoreError, QStringLiteral("%1: %2").arg(path, error)};
+        return {Status::StoreError, QStringLiteral("注册表文件[%1]的内容不正确：%2").arg(path, error)};
     }
     return {};
 }
@@ -388,19 +420,19 @@ RootChange::RootChange(uint32_t root) : root_(root)
 {
     const QString name = rootName(root);
     if (name.isEmpty()) {
-        status_ = {Status::InvalidArgument, QStringLiteral("unknown registry root 0x%1").arg(root, 8, 16, QLatin1Char('0'))};
+        status_ = unknownRoot(root);
         return;
     }
     const QString dir = folderPath();
     if (!QDir().mkpath(dir)) {
-        status_ = {Status::StoreError, QStringLiteral("%1: the registry folder cannot be made").arg(dir)};
+        status_ = {Status::StoreError, QStringLiteral("不能创建注册表文件夹[%1]。").arg(dir)};
         return;
     }
     const QByteArray lockPath = QFile::encodeName(dir + QLatin1Char('/') + name + QStringLiteral(".lock"));
     lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lockFd_ < 0) {
-        status_ = {Status::StoreError, QStringLiteral("%1: cannot be opened: %2")
-                                           .arg(QFile::decodeName(lockPath), QString::fromLocal8Bit(strerror(errno)))};
+        status_ = {Status::StoreError,
+                   QStringLiteral("不能打开注册表锁文件[%1]：%2").arg(QFile::decodeName(lockPath), systemError(errno))};
         return;
     }
     int rc;
@@ -408,8 +440,8 @@ RootChange::RootChange(uint32_t root) : root_(root)
         rc = ::flock(lockFd_, LOCK_EX);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        status_ = {Status::StoreError, QStringLiteral("%1: cannot be locked: %2")
-                                           .arg(QFile::decodeName(lockPath), QString::fromLocal8Bit(strerror(errno)))};
+        status_ = {Status::StoreError,
+                   QStringLiteral("不能锁定注册表锁文件[%1]：%2").arg(QFile::decodeName(lockPath), systemError(errno))};
         return;
     }
     status_ = loadRoot(root, tree_);
@@ -430,15 +462,15 @@ Status RootChange::commit()
     const QString path = folderPath() + QLatin1Char('/') + rootFileName(root_);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return {Status::StoreError, QStringLiteral("%1: cannot be written: %2").arg(path, file.errorString())};
+        return {Status::StoreError, QStringLiteral("不能写入注册表文件[%1]：%2").arg(path, file.errorString())};
     const QByteArray text = rootText(tree_, rootName(root_));
     if (file.write(text) != text.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return {Status::StoreError, QStringLiteral("%1: cannot be written: %2").arg(path, reason)};
+        return {Status::StoreError, QStringLiteral("不能写入注册表文件[%1]：%2").arg(path, reason)};
     }
     if (!file.commit())
-        return {Status::StoreError, QStringLiteral("%1: cannot be written: %2").arg(path, file.errorString())};
+        return {Status::StoreError, QStringLiteral("不能写入注册表文件[%1]：%2").arg(path, file.errorString())};
     return {};
 }
 

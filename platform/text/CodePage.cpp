@@ -1,5 +1,6 @@
 #include "platform/text/CodePage.h"
 #include "platform/vb/Error.h"
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -46,27 +47,26 @@ Converter &toWide()
 
 }  // namespace
 
-QByteArray toGbk(const QString &s)
+namespace {
+
+// Appends units[0, count) in the code page to out[used ...], growing out as
+// needed; returns the new used length.
+qsizetype appendNarrow(iconv_t cd, const char16_t *units, qsizetype count, QByteArray &out, qsizetype used)
 {
-    QByteArray out;
-    if (s.isEmpty()) return out;
-    Converter &conv = toNarrow();
-    if (!conv.ok()) return s.toLatin1();
-    iconv_t cd = conv.reset();
-    // Every character the code page holds takes at most two bytes.
-    out.resize(s.size() * 2 + 4);
-    const QByteArray wide(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
-    char *in = const_cast<char *>(wide.constData());
-    size_t inLeft = size_t(wide.size());
-    char *dst = out.data();
-    size_t outLeft = size_t(out.size());
+    char *in = reinterpret_cast<char *>(const_cast<char16_t *>(units));
+    size_t inLeft = size_t(count) * 2;
+    auto room = [&](qsizetype need) {
+        if (out.size() - used < need) out.resize(std::max(out.size() * 2, used + need + 16));
+    };
     while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != size_t(-1)) break;
-        if (errno == E2BIG) {  // cannot happen with the reserve above; grow anyway
-            qsizetype used = dst - out.data();
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            outLeft = size_t(out.size() - used);
+        room(2);
+        char *dst = out.data() + used;
+        size_t outLeft = size_t(out.size() - used);
+        const size_t rc = iconv(cd, &in, &inLeft, &dst, &outLeft);
+        used = dst - out.data();
+        if (rc != size_t(-1)) break;
+        if (errno == E2BIG) {
+            room(out.size() - used + 16);
             continue;
         }
         // EILSEQ or EINVAL: one character the code page lacks, or a broken
@@ -79,17 +79,44 @@ QByteArray toGbk(const QString &s)
         }
         in += skip;
         inLeft -= skip;
-        if (outLeft < 1) {
-            qsizetype used = dst - out.data();
-            out.resize(out.size() + 16);
-            dst = out.data() + used;
-            outLeft = size_t(out.size() - used);
-        }
-        *dst++ = '?';
-        --outLeft;
+        room(1);
+        out[used++] = '?';
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    out.resize(dst - out.data());
+    return used;
+}
+
+// The language tags U+E0000..U+E007F: the C library's converters drop them
+// without an error, so they are found here and written as "?" like every
+// other character the code page lacks.
+bool isTagCharacter(const char16_t *u, qsizetype i, qsizetype n)
+{
+    return u[i] == 0xDB40 && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDC7F;
+}
+
+}  // namespace
+
+QByteArray toGbk(const QString &s)
+{
+    QByteArray out;
+    if (s.isEmpty()) return out;
+    Converter &conv = toNarrow();
+    if (!conv.ok()) return s.toLatin1();
+    iconv_t cd = conv.reset();
+    // Every character the code page holds takes at most two bytes.
+    out.resize(s.size() * 2 + 4);
+    const auto *u = reinterpret_cast<const char16_t *>(s.utf16());
+    const qsizetype n = s.size();
+    qsizetype used = 0, run = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!isTagCharacter(u, i, n)) continue;
+        used = appendNarrow(cd, u + run, i - run, out, used);
+        if (out.size() - used < 1) out.resize(out.size() + 16);
+        out[used++] = '?';
+        run = ++i + 1;
+    }
+    used = appendNarrow(cd, u + run, n - run, out, used);
+    out.resize(used);
     return out;
 }
 
@@ -182,7 +209,7 @@ int16_t Asc(const QString &s)
     if (s.isEmpty()) throw vb::Error(vb::err::InvalidCall);
     qsizetype width = (s[0].isHighSurrogate() && s.size() > 1 && s[1].isLowSurrogate()) ? 2 : 1;
     const QByteArray b = toGbk(s.left(width));
-    if (b.size() == 1) return int16_t(uint8_t(b[0]));
+    if (b.size() != 2) return int16_t(b.isEmpty() ? '?' : uint8_t(b[0]));
     return int16_t(uint16_t((uint8_t(b[0]) << 8) | uint8_t(b[1])));
 }
 

@@ -13,6 +13,14 @@ namespace {
 
 [[noreturn]] void raise(int number) { throw Error(number); }
 
+// The language never holds an infinity or NaN: the operation that would make
+// one overflows. A value from outside that is one overflows here in the same way.
+double finite(double v)
+{
+    if (!std::isfinite(v)) raise(err::Overflow);
+    return v;
+}
+
 detail::Decimal numberText(const QString &s)
 {
     auto d = detail::parseNumber(s);
@@ -86,10 +94,10 @@ double CDbl(const Variant &v)
     case VarType::Null: raise(err::InvalidUseOfNull);
     case VarType::Boolean: case VarType::Byte: case VarType::Integer: case VarType::Long: case VarType::LongLong:
         return double(integralValue(v));
-    case VarType::Single: return v.asSingle();
-    case VarType::Double: return v.asDouble();
+    case VarType::Single: return finite(v.asSingle());
+    case VarType::Double: return finite(v.asDouble());
     case VarType::Currency: return v.asCurrency().toDouble();
-    case VarType::Date: return v.asDate().serial;
+    case VarType::Date: return finite(v.asDate().serial);
     case VarType::String: return detail::toDouble(numberText(v.asString()));
     default: raise(err::TypeMismatch);
     }
@@ -212,11 +220,12 @@ bool IsDate(const Variant &v)
     return false;
 }
 
-double Int(double v) { return std::floor(v); }
-double Fix(double v) { return std::trunc(v); }
+double Int(double v) { return std::floor(finite(v)); }
+double Fix(double v) { return std::trunc(finite(v)); }
 
 double Round(double v, int digits)
 {
+    finite(v);
     if (digits < 0) raise(err::InvalidCall);
     if (digits == 0) return std::nearbyint(v);
     double p = std::pow(10.0, digits);
@@ -225,8 +234,8 @@ double Round(double v, int digits)
     return std::nearbyint(scaled) / p;
 }
 
-int Sgn(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
-double Abs(double v) { return std::fabs(v); }
+int Sgn(double v) { return finite(v) > 0 ? 1 : v < 0 ? -1 : 0; }
+double Abs(double v) { return std::fabs(finite(v)); }
 
 Variant Concat(const Variant &a, const Variant &b)
 {

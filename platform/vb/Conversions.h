@@ -3,10 +3,14 @@
 //
 // Fixed regional settings (this system runs with one set on every machine):
 // decimal point ".", digit grouping ",", currency sign "￥" ("¥" is read too),
-// short date "yyyy-mm-dd", time "hh:mm:ss".
+// short date "yyyy-mm-dd", time "hh:mm:ss". The "locale-aware" conversions
+// (CDbl, CCur, CStr of a text typed into a box) use these, never the process
+// locale: numbers and dates read and write the same under every user locale.
 //
 // Errors: Null where a value is needed raises 94; a text or object that does
-// not convert raises 13; a value out of the target's range raises 6.
+// not convert raises 13; a value out of the target's range raises 6. The
+// language never holds an infinity or NaN (the operation that would make one
+// overflows), so every function here raises 6 when handed one.
 #include "platform/vb/Currency.h"
 #include "platform/vb/Variant.h"
 #include <QString>

@@ -226,14 +226,28 @@ std::optional<DateValue> parseDate(const QString &text)
     return join(dayOf(date), *t);
 }
 
+namespace {
+
+QString timeText(const Parts &p)
+{
+    return QString::asprintf("%02d:%02d:%02d", p.seconds / 3600, p.seconds / 60 % 60, p.seconds % 60);
+}
+
+QString isoText(const Parts &p)
+{
+    const QDate date = epoch().addDays(p.day);
+    const QString day = QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return p.seconds == 0 ? day : day + u' ' + timeText(p);
+}
+
+}  // namespace
+
 QString dateText(DateValue d)
 {
-    Parts p = split(d);
-    QString time = QString::asprintf("%02d:%02d:%02d", p.seconds / 3600, p.seconds / 60 % 60, p.seconds % 60);
-    if (p.day == 0) return time;
-    QDate date = epoch().addDays(p.day);
-    QString day = QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
-    return p.seconds == 0 ? day : day + u' ' + time;
+    const Parts p = split(d);
+    return p.day == 0 ? timeText(p) : isoText(p);
 }
+
+QString isoDateText(DateValue d) { return isoText(split(d)); }
 
 }  // namespace vb

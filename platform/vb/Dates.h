@@ -72,6 +72,11 @@ std::optional<DateValue> parseDate(const QString &text);
 // "yyyy-mm-dd hh:mm:ss" with one, and "hh:mm:ss" alone on day 0
 // (1899-12-30), which the language never shows.
 QString dateText(DateValue d);
+// The text a date is stored as in the databases: "yyyy-mm-dd", or
+// "yyyy-mm-dd hh:mm:ss" with a time of day (day 0 included). Split by the same
+// rule as Year .. Second: -1.75 is "1899-12-29 18:00:00". Raises 6 outside
+// the valid range.
+QString isoDateText(DateValue d);
 
 // True when the serial lies in the valid range.
 bool isValidDateSerial(double serial);

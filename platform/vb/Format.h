@@ -5,7 +5,10 @@
 // "￥" before the amount, digit grouping "," by threes, decimal point ".",
 // 2 decimals for money, a negative amount "-￥1.00"; short date "yyyy-mm-dd",
 // long date "yyyy年m月d日", time "hh:mm:ss". Weeks start on Sunday and the
-// week holding 1 January is week 1.
+// week holding 1 January is week 1. These are what "the system's regional
+// settings" (the regional currency format, the regional short date) mean
+// throughout; they never come from the process locale, so a desktop set to a
+// decimal-comma language still gets "1,234.50".
 //
 // Patterns:
 // - "" : the value as CStr gives it (Null and Empty give "").

@@ -1,8 +1,8 @@
 #include "platform/vb/NumberText.h"
 #include "platform/vb/Error.h"
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -24,18 +24,25 @@ void Decimal::normalize()
 
 Decimal decimalOf(double value, int significant)
 {
+    // The language has no infinities nor NaN: an operation that would make one
+    // overflows, so showing one does too.
+    if (!std::isfinite(value)) throw Error(err::Overflow);
     Decimal d;
-    if (value == 0 || !std::isfinite(value))
+    if (value == 0)
         return d;
     d.negative = value < 0;
+    // to_chars, not printf: the process locale (a user's decimal comma) must
+    // never reach the digits.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, std::fabs(value));
-    // buf: d.ddddde[+-]xx
-    std::string s(buf);
-    std::size_t e = s.find('e');
-    int exp10 = std::atoi(s.c_str() + e + 1);
-    for (std::size_t i = 0; i < e; ++i)
-        if (s[i] != '.') d.digits.push_back(s[i]);
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                   significant - 1);
+    // buf: d.dddddde[+-]xx
+    const char *end = res.ptr;
+    const char *e = std::find(static_cast<const char *>(buf), end, 'e');
+    int exp10 = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exp10);
+    for (const char *p = buf; p < e; ++p)
+        if (*p != '.') d.digits.push_back(*p);
     d.exponent = exp10 - int(d.digits.size()) + 1;
     d.normalize();
     return d;
@@ -342,9 +349,10 @@ QString generalText(const Decimal &in, int significant)
     if (p < -4 || p >= significant) {
         out += d.digits[0];
         if (d.digits.size() > 1) out += "." + d.digits.substr(1);
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "E%c%02d", p < 0 ? '-' : '+', std::abs(p));
-        out += buf;
+        out += p < 0 ? "E-" : "E+";
+        const std::string power = std::to_string(std::abs(p));
+        if (power.size() < 2) out += '0';
+        out += power;
     } else {
         std::string whole = wholeDigits(d);
         out += whole.empty() ? "0" : whole;

@@ -25,8 +25,10 @@ struct Decimal {
     int leadingPower() const { return digits.empty() ? 0 : int(digits.size()) - 1 + exponent; }
 };
 
-// Up to `significant` significant digits of a double, rounded as the C
-// library prints them (15 for Double, 7 for Single, as the language shows them).
+// Up to `significant` significant digits of a double, correctly rounded (15
+// for Double, 7 for Single, as the language shows them), never through the
+// process locale. An infinity or NaN raises 6, as the language overflows
+// before it could hold one.
 Decimal decimalOf(double value, int significant);
 Decimal decimalOfInt(int64_t value);
 Decimal decimalOfCurrency(Currency value);

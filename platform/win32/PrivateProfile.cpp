@@ -2,21 +2,27 @@
 
 #include "platform/text/CodePage.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace win32 {
 
 namespace {
 
+// Larger files are no settings files; reading them whole could exhaust memory.
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+
 bool isBlank(QChar c)
 {
-    // Space and tab, plus the stray CR and end-of-file marks of old files.
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r')
-        || c == QChar(0x1A);
+    // Space and tab, plus the end-of-file mark of old files.
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0x1A);
 }
 
 QString trimBlanks(const QString &s)
@@ -38,9 +44,11 @@ QString fold(const QString &name)
 struct Line {
     enum Kind { Blank, Comment, Section, Entry, Other };
     Kind kind = Other;
-    QString text;   // as in the file, without the line end
-    QString name;   // section or key name, trimmed
-    QString value;  // value of an entry, trimmed
+    QString text;    // as in the file, without the line end
+    QString name;    // section or key name, trimmed
+    QString value;   // value of an entry, trimmed
+    QByteArray raw;  // the line's bytes in the file, without the line end
+    QByteArray eol;  // its own line end: CR LF, LF, CR, or none on the last line
 };
 
 Line parseLine(const QString &text)
@@ -63,61 +71,200 @@ Line parseLine(const QString &text)
     return line;
 }
 
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
 struct Document {
     QList<Line> lines;
-    bool exists = false;
-    bool readable = true;
-    bool crlf = true;
-    bool bom = false;
+    bool utf8 = false;                           // starts with the UTF-8 mark
+    QByteArray eol = QByteArrayLiteral("\r\n");  // for new lines: the file's first line end
+
+    // A text as the file's encoding holds it: in a code-page file what the
+    // narrow functions pass.
+    QString held(const QString &s) const { return utf8 ? s : text::throughGbk(s); }
+
+    Line newLine(const QString &text, const QByteArray &lineEnd) const
+    {
+        Line line = parseLine(text);
+        line.raw = utf8 ? text.toUtf8() : text::toGbk(text);
+        line.eol = lineEnd.isEmpty() ? eol : lineEnd;
+        return line;
+    }
 };
 
+void parse(QByteArray bytes, Document &doc)
+{
+    if (bytes.startsWith(kUtf8Mark)) {
+        doc.utf8 = true;
+        bytes.remove(0, kUtf8Mark.size());
+    }
+    bool eolSeen = false;
+    const qsizetype n = bytes.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (start < n) {
+        while (i < n && bytes.at(i) != '\n' && bytes.at(i) != '\r')
+            ++i;
+        const qsizetype end = i;
+        if (i < n)
+            i += (bytes.at(i) == '\r' && i + 1 < n && bytes.at(i + 1) == '\n') ? 2 : 1;
+        const QByteArray raw = bytes.mid(start, end - start);
+        Line line = parseLine(doc.utf8 ? QString::fromUtf8(raw) : text::fromGbk(raw));
+        line.raw = raw;
+        line.eol = bytes.mid(end, i - end);
+        if (!eolSeen && !line.eol.isEmpty()) {
+            doc.eol = line.eol;
+            eolSeen = true;
+        }
+        doc.lines.append(line);
+        start = i;
+    }
+}
+
+QByteArray serialize(const Document &doc)
+{
+    QByteArray bytes = doc.utf8 ? kUtf8Mark : QByteArray();
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        const Line &line = doc.lines.at(i);
+        bytes += line.raw;
+        // Only the file's last line may end without a line end; one that a
+        // write moved off the end gets the file's own.
+        bytes += line.eol.isEmpty() && i + 1 < doc.lines.size() ? doc.eol : line.eol;
+    }
+    return bytes;
+}
+
+template <class F> auto uninterrupted(F f)
+{
+    decltype(f()) rc;
+    do {
+        rc = f();
+    } while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+// Reads the whole of an open regular file; false when it is none, too large
+// or unreadable.
+bool readFile(int fd, QByteArray &out)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize)
+        return false;
+    out.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = uninterrupted([&] { return ::read(fd, buffer, sizeof buffer); });
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (out.size() + got > kMaxFileSize)
+            return false;
+        out.append(buffer, got);
+    }
+}
+
+int openFile(const QString &path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that a named pipe in place of a file never waits for
+    // a writer; it has no effect on regular files.
+    return uninterrupted([&] { return ::open(name.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666); });
+}
+
+// Reads a file for a look-up, under a shared lock so that a write in place
+// is never seen half done. A missing or unreadable file has no lines.
 Document load(const QString &path)
 {
     Document doc;
     if (path.isEmpty())
         return doc;
-    QFile file(path);
-    if (!file.exists())
+    const int fd = openFile(path, O_RDONLY);
+    if (fd < 0)
         return doc;
-    doc.exists = true;
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        doc.readable = false;
-        return doc;
-    }
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        doc.bom = true;
-        bytes.remove(0, 3);
-    }
-    const QString text = text::isValidUtf8(bytes) ? QString::fromUtf8(bytes) : text::fromGbk(bytes);
-    const qsizetype firstLf = text.indexOf(QLatin1Char('\n'));
-    if (firstLf >= 0)
-        doc.crlf = firstLf > 0 && text.at(firstLf - 1) == QLatin1Char('\r');
-    QStringList parts = text.split(QLatin1Char('\n'));
-    if (!parts.isEmpty() && parts.last().isEmpty())
-        parts.removeLast();
-    for (QString &part : parts) {
-        if (part.endsWith(QLatin1Char('\r')))
-            part.chop(1);
-        doc.lines.append(parseLine(part));
-    }
+    // Without locks (a file system that has none) the file is still read.
+    uninterrupted([&] { return ::flock(fd, LOCK_SH); });
+    QByteArray bytes;
+    const bool read = readFile(fd, bytes);
+    ::close(fd);
+    if (read)
+        parse(bytes, doc);
     return doc;
 }
 
+// A file held for a change: opened, locked exclusively and read. The lock is
+// on the file itself, and the file is replaced by a rename, so a writer that
+// waited on the lock of a file that is gone by then starts over on the new one.
+class LockedFile {
+public:
+    enum Result { Ok, Missing, Failed };
+
+    explicit LockedFile(QString path) : path_(std::move(path)) {}
+    ~LockedFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);  // releases the lock
+    }
+    LockedFile(const LockedFile &) = delete;
+    LockedFile &operator=(const LockedFile &) = delete;
+
+    // Missing only when the file does not exist and `create` is false.
+    Result open(bool create)
+    {
+        for (;;) {
+            created_ = false;
+            fd_ = openFile(path_, O_RDONLY);
+            if (fd_ < 0 && errno == ENOENT) {
+                if (!create)
+                    return Missing;
+                fd_ = openFile(path_, O_RDONLY | O_CREAT | O_EXCL);
+                if (fd_ < 0 && errno == EEXIST)
+                    continue;
+                created_ = fd_ >= 0;
+            }
+            if (fd_ < 0)
+                return Failed;
+            struct stat held {};
+            if (::fstat(fd_, &held) != 0 || !S_ISREG(held.st_mode))
+                return Failed;
+            if (uninterrupted([&] { return ::flock(fd_, LOCK_EX); }) != 0)
+                return Failed;
+            struct stat now {};
+            const QByteArray name = QFile::encodeName(path_);
+            if (::stat(name.constData(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino)
+                break;
+            ::close(fd_);
+            fd_ = -1;
+        }
+        QByteArray bytes;
+        if (!readFile(fd_, bytes))
+            return Failed;
+        parse(bytes, doc_);
+        return Ok;
+    }
+
+    Document &doc() { return doc_; }
+
+    // Removes a file that open() made when nothing was written to it.
+    void dropIfCreated()
+    {
+        if (created_)
+            ::unlink(QFile::encodeName(path_).constData());
+        created_ = false;
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
+    bool created_ = false;
+    Document doc_;
+};
+
 bool save(const QString &path, const Document &doc)
 {
-    const QString eol = doc.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QString text;
-    for (const Line &line : doc.lines) {
-        text += line.text;
-        text += eol;
-    }
-    QByteArray bytes = text.toUtf8();
-    if (doc.bom)
-        bytes.prepend("\xEF\xBB\xBF");
+    const QByteArray bytes = serialize(doc);
     QSaveFile file(path);
     // A settings file in a folder the user may not write to is still
-    // written in place, as the platform did.
+    // written in place, as the platform did; readers wait on the lock.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -282,11 +429,11 @@ uint32_t GetPrivateProfileString(const QString &section, const std::optional<QSt
         def.chop(1);
 
     const Document doc = load(privateProfilePath(fileName));
-    const std::optional<Range> range = findSection(doc, section);
+    const std::optional<Range> range = findSection(doc, doc.held(section));
 
     if (key && !trimBlanks(*key).isEmpty()) {
         if (range) {
-            const qsizetype at = findKey(doc, *range, *key);
+            const qsizetype at = findKey(doc, *range, doc.held(*key));
             if (at >= 0)
                 return copyValue(stripQuotes(doc.lines.at(at).value), returned, size);
         }
@@ -312,8 +459,7 @@ bool WritePrivateProfileString(const QString &section, const std::optional<QStri
     const QString path = privateProfilePath(fileName);
     if (path.isEmpty())
         return false;
-    const QString sectionName = trimBlanks(section);
-    if (sectionName.isEmpty() || breaksStructure(section))
+    if (trimBlanks(section).isEmpty() || breaksStructure(section))
         return false;
     if (key) {
         const QString k = trimBlanks(*key);
@@ -324,9 +470,18 @@ bool WritePrivateProfileString(const QString &section, const std::optional<QStri
     if (value && breaksStructure(*value))
         return false;
 
-    Document doc = load(path);
-    if (!doc.readable)
+    // Deleting from a file that does not exist creates none.
+    LockedFile file(path);
+    switch (file.open(key && value)) {
+    case LockedFile::Missing:
+        return true;
+    case LockedFile::Failed:
         return false;
+    case LockedFile::Ok:
+        break;
+    }
+    Document &doc = file.doc();
+    const QString sectionName = doc.held(trimBlanks(section));
     const std::optional<Range> range = findSection(doc, sectionName);
     bool changed = false;
 
@@ -337,29 +492,32 @@ bool WritePrivateProfileString(const QString &section, const std::optional<QStri
         }
     } else if (!value) {
         if (range) {
-            const qsizetype at = findKey(doc, *range, *key);
+            const qsizetype at = findKey(doc, *range, doc.held(*key));
             if (at >= 0) {
                 doc.lines.removeAt(at);
                 changed = true;
             }
         }
     } else {
-        const QString keyName = trimBlanks(*key);
+        const QString keyName = doc.held(trimBlanks(*key));
+        const QString text = doc.held(*value);
         if (!range || range->header < 0) {
-            doc.lines.append(parseLine(QLatin1Char('[') + sectionName + QLatin1Char(']')));
-            doc.lines.append(parseLine(keyName + QLatin1Char('=') + *value));
+            doc.lines.append(doc.newLine(QLatin1Char('[') + sectionName + QLatin1Char(']'), QByteArray()));
+            doc.lines.append(doc.newLine(keyName + QLatin1Char('=') + text, QByteArray()));
         } else if (const qsizetype at = findKey(doc, *range, keyName); at >= 0) {
-            // The key keeps the spelling it has in the file.
-            doc.lines[at] = parseLine(doc.lines.at(at).name + QLatin1Char('=') + *value);
+            // The key keeps the spelling it has in the file, the line its end.
+            const Line &old = doc.lines.at(at);
+            doc.lines[at] = doc.newLine(old.name + QLatin1Char('=') + text, old.eol);
         } else {
-            doc.lines.insert(contentEnd(doc, *range), parseLine(keyName + QLatin1Char('=') + *value));
+            doc.lines.insert(contentEnd(doc, *range), doc.newLine(keyName + QLatin1Char('=') + text, QByteArray()));
         }
         changed = true;
     }
 
-    if (!changed)
+    if (changed && save(path, doc))
         return true;
-    return save(path, doc);
+    file.dropIfCreated();
+    return !changed;
 }
 
 }  // namespace win32

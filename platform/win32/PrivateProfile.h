@@ -20,10 +20,22 @@
 // - Lines that begin with ";" are comments: never keys, kept on rewrite, as
 //   are blank lines and lines that are no "key=value". Lines before the first
 //   section header belong to the section with the empty name.
-// - Files are read as UTF-8; a file that is not valid UTF-8 is read as GBK
-//   (files written by the original product). A write stores the whole file in
-//   UTF-8, keeping the line ends the file has (CR LF for a new file), and
-//   replaces the file atomically.
+// - A file is in the narrow code page (936), as on Windows, unless it starts
+//   with a UTF-8 byte-order mark; then it is UTF-8 and keeps its mark. A write
+//   keeps the file's encoding, and a new file is written in the code page. In a
+//   code-page file every name and value goes through the code page as the
+//   narrow functions pass it: a character it lacks is written (and looked
+//   for) as "?", and the write succeeds, as WritePrivateProfileStringA does.
+// - A line ends with CR LF, LF or CR alone. A write changes only the lines it
+//   writes: every other line keeps its bytes and its own line end (a new
+//   line gets the file's first line end, CR LF in a new file).
+// - A write holds an exclusive lock (flock) on the file itself from its read
+//   to its rename, so writers in several processes never lose each other's
+//   changes; the new file is written beside the old one and renamed over it
+//   (in place only when the folder cannot take a new file). Readers take a
+//   shared lock. Nothing is left next to the file. Files larger than 64 MiB
+//   and anything that is no regular file read as unreadable: the defaults
+//   come back and writes fail.
 // - A file name without a folder is looked for in the program folder (the
 //   platform looked in the Windows folder); the empty file name reads
 //   nothing and gives the defaults, and writes to it fail.

@@ -197,3 +197,153 @@ TEST(Stages, ReportListsTheTablesThatLostRows)
     };
     for (const Case &c : cases) EXPECT_EQ(repair::repairReport(c.dropped), QStringLiteral("修复报告：\r\n") + c.body + end);
 }
+
+// ---------------------------------------------------------------------------
+// The rebuild's statements and the checks around them: the line import that
+// joins the lines to the headers already imported, the one transaction of the
+// rebuild, the category prefix of a voucher number, and schema objects of the
+// wrong kind under a table's name.
+
+namespace {
+
+const QStringList kHeaderColumns = {"ID_ZD", "I_KHBH", "I_ZL", "I_FLBH", "I_PH", "S_SL", "T_CKBH"};
+
+vb::Variant voucherNumber(long long n) { return vb::Variant(int64_t(n)); }
+
+// Headers 1 and 2 pass; header 3 (warehouse 5) is left behind. The lines are
+// stored out of header order; the last two are left behind.
+data::AccountsFixture interleavedLines(data::AccountsFixture fixture)
+{
+    return fixture
+        .addRows(QStringLiteral("T_ZZB_Z"), kHeaderColumns, {{3, 10001, 1, 101, voucherNumber(101000003), 17.0, 5}})
+        .rows(QStringLiteral("T_ZMX_C"), {"ID_ZD", "I_CPBH", "I_SL"},
+              {{2, 10001, 1.0}, {1, 10002, 2.0}, {2, 10003, 3.0}, {3, 10001, 4.0}, {1, 9999, 5.0}});
+}
+
+// The lines the import picks, in the order the engine gives for the join as
+// the rule states it (lines joined to their source headers), read from the source.
+QStringList linesByTheRule(const QString &source)
+{
+    return column(source, QStringLiteral("SELECT L.ID_ZD, L.I_CPBH FROM T_ZMX_C AS L INNER JOIN T_ZZB_Z AS H "
+                                         "ON L.ID_ZD = H.ID_ZD WHERE %1 AND L.I_CPBH BETWEEN 10000 AND 99999 "
+                                         "AND L.I_SL IS NOT NULL AND L.S_ZK BETWEEN 0 AND 200")
+                              .arg(repair::headerConditions(QStringLiteral("H"))));
+}
+
+}  // namespace
+
+TEST(RebuildStatements, LinesReachTheOutputInTheOrderOfTheImportRule)
+{
+    const QStringList stored = {"2|10001", "1|10002", "2|10003"};
+    struct Case {
+        const char *name;
+        data::AccountsFixture fixture;
+        bool ruleReadsStoredOrder;  // the rule's plan reads the lines as stored
+    };
+    const std::vector<Case> cases = {
+        {"keys: the lines are read as stored, each header found by its key", interleavedLines(healthySource()), true},
+        {"no keys: the rule reads the headers first", interleavedLines(healthySource().withoutKeys()), false},
+        // Statistics in the file that make the few headers the outer loop.
+        {"statistics: the rule reads the headers first",
+         interleavedLines(healthySource())
+             .sql(QStringLiteral("ANALYZE; DELETE FROM sqlite_stat1; INSERT INTO sqlite_stat1 VALUES "
+                                 "('T_ZMX_C', 'IX_T_ZMX_C_ID_ZD', '1000000 1'), ('T_ZZB_Z', NULL, '2');")),
+         false},
+    };
+    Installation inst;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StageRun run;
+        const QString path = inst.write(c.fixture, QString::fromUtf8(c.name).left(2) + QStringLiteral(".kvb"));
+        const QStringList rule = linesByTheRule(path);
+        // Each case tests what it means to: the same lines, in stored order or not.
+        ASSERT_EQ(rule == stored, c.ruleReadsStoredOrder) << rule.join(QLatin1Char(' ')).toStdString();
+        runOn(inst, path, run);
+        ASSERT_TRUE(run.passed) << run.view.messages.join(QLatin1Char('\n')).toStdString();
+        const QString out = Installation::outputOf(path);
+        EXPECT_EQ(column(out, QStringLiteral("SELECT ID_ZD, I_CPBH FROM T_ZMX_C ORDER BY ID_MX")), rule);
+        EXPECT_EQ(run.state.DroppedRows[repair::VoucherLines], 2);
+    }
+}
+
+TEST(RebuildStatements, AFailedImportLeavesTheOutputAsTheTemplateMadeIt)
+{
+    Installation inst;
+    StageRun run;
+    // The customers and products are imported, then the warehouses fail.
+    const QString path = inst.write(
+        healthySource().addColumn(QStringLiteral("T_SCK_S"), QStringLiteral("T_EXTRA"), data::Kind::Text));
+    runOn(inst, path, run);
+    ASSERT_FALSE(run.passed);
+    ASSERT_EQ(run.view.messages.size(), 1);
+    EXPECT_TRUE(run.view.messages[0].contains(QStringLiteral("T_SCK_S 导入数据错误！")));
+    const QString out = Installation::outputOf(path);
+    const QString tmpl = inst.accounts + repair::templateName();
+    for (const char *sql : {"SELECT I_KHBH, T_KHMC, B_YY FROM T_IKH_S ORDER BY 1", "SELECT I_CPBH FROM T_PCP_S",
+                            "SELECT I_CKBH, T_CK FROM T_SCK_S", "SELECT I_FLBH FROM T_SFLPH_S ORDER BY 1"})
+        EXPECT_EQ(column(out, QString::fromLatin1(sql)), column(tmpl, QString::fromLatin1(sql))) << sql;
+}
+
+TEST(RelationCheck, TheCategoryIsTheNumberOfTheVoucherNumbersFirstThreeCharacters)
+{
+    struct Case {
+        long long number;
+        bool agrees;  // with category 101
+    };
+    const std::vector<Case> cases = {
+        {101999999, true},   {1010000000, true}, {1019999999, true},
+        {1000000000, false},  // ten digits beginning with 100
+        {1020000001, false},
+        {-10100001, false},  // nine characters; "-10" reads as -10
+    };
+    Installation inst;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        StageRun run;
+        const auto fixture = healthySource().addRows(QStringLiteral("T_ZZB_Z"), kHeaderColumns,
+                                                     {{3, 10001, 1, 101, voucherNumber(c.number), 17.0, 10}});
+        const QString path = inst.write(fixture, QString::number(c.number) + QStringLiteral(".kvb"));
+        runOn(inst, path, run);
+        if (c.agrees) {
+            EXPECT_TRUE(run.passed) << run.view.messages.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        EXPECT_FALSE(run.passed);
+        ASSERT_FALSE(run.view.messages.isEmpty());
+        EXPECT_EQ(run.view.messages[0], QStringLiteral("修复失败, 主表 T_ZZB_Z 中至少[%1]的票号与[101]的分类编号不一致！")
+                                            .arg(c.number));
+    }
+}
+
+TEST(StructureCheck, AnObjectOfAnotherKindUnderATablesNameIsAMissingTable)
+{
+    struct Case {
+        const char *table;
+        const char *object;  // created after the table is left out
+    };
+    const std::vector<Case> cases = {
+        {"T_IZM_S", "CREATE VIEW T_IZM_S AS SELECT '帐目' AS T_ZMMC, '单位' AS T_DWMC"},
+        {"T_ZZB_Z", "CREATE VIEW T_ZZB_Z AS SELECT 1 AS ID_ZD, 101000001 AS I_PH"},
+        {"T_SKX_S", "CREATE TRIGGER T_SKX_S AFTER INSERT ON T_SCK_S BEGIN SELECT 1; END"},
+        // A virtual table reads rows as a table does, but through a module.
+        {"T_SCK_S",
+         "CREATE VIRTUAL TABLE T_SCK_S USING fts5(I_CKBH, T_CK); INSERT INTO T_SCK_S VALUES (10, '主仓库')"},
+    };
+    Installation inst;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
+        StageRun missing, wrongKind;
+        runOn(inst, inst.write(healthySource().drop(table), table + QStringLiteral("-missing.kvb")), missing);
+        const QString path = inst.write(healthySource().drop(table).sql(QString::fromUtf8(c.object)),
+                                        table + QStringLiteral("-object.kvb"));
+        runOn(inst, path, wrongKind);
+        EXPECT_FALSE(wrongKind.passed);
+        ASSERT_EQ(missing.view.messages.size(), 1);
+        EXPECT_TRUE(missing.view.messages[0].startsWith(QStringLiteral("错误过程：") + table +
+                                                        QStringLiteral(" 的帐目表错误！   ")));
+        EXPECT_EQ(wrongKind.view.messages, missing.view.messages);
+        EXPECT_EQ(wrongKind.view.ticks, QList<int>{});
+        EXPECT_FALSE(QFileInfo::exists(Installation::outputOf(path)));
+    }
+}

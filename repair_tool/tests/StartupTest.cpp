@@ -19,7 +19,9 @@ using namespace repairtest;
 
 namespace {
 
-// A registry of its own for each test, and a lock folder of its own.
+// A registry of its own for each test, a lock folder of its own, and an
+// installation folder of its own in place of the shipped default, so that an
+// installed product on the machine changes nothing.
 class StartupTest : public RepairWindowTest {
 protected:
     void SetUp() override
@@ -46,13 +48,16 @@ protected:
     {
         forms::SingleInstance instance(QStringLiteral("QebFixTool"), locks_.path());
         state = repair::RepairState();
-        auto w = repair::Main(state, commandLine, instance);
+        auto w = repair::Main(state, commandLine, instance, defaults());
         if (w) w->setWaitScale(waitScale);
         return w;
     }
 
+    QString defaults() const { return defaults_.path() + QLatin1Char('/'); }
+
     QTemporaryDir registry_;
     QTemporaryDir locks_;
+    QTemporaryDir defaults_;
     QByteArray previousRegistry_;
 };
 
@@ -64,16 +69,32 @@ QString templateMissing(const QString &folder)
 
 }  // namespace
 
+TEST_F(StartupTest, TheShippedInstallationFolder)
+{
+    EXPECT_EQ(repair::defaultFolder(), QStringLiteral("/opt/澄屿8800/"));
+}
+
 TEST_F(StartupTest, WithoutTheSettingsKeyEveryFolderIsTheDefaultAndTheTemplateIsLookedForThere)
 {
     window = start(QStringLiteral("a.kvb"));
     EXPECT_EQ(window, nullptr);
     for (const QString &folder : {state.FrontWay, state.BackWay, state.backupway})
-        EXPECT_EQ(folder, QStringLiteral("/opt/澄屿8800/"));
+        EXPECT_EQ(folder, defaults());
     ASSERT_EQ(messages.transcript().size(), 1u);
-    EXPECT_EQ(messages.transcript()[0].prompt, templateMissing(QStringLiteral("/opt/澄屿8800/")));
+    EXPECT_EQ(messages.transcript()[0].prompt, templateMissing(defaults()));
     EXPECT_EQ(messages.transcript()[0].buttons, forms::vbCritical);
     EXPECT_EQ(messages.transcript()[0].title, QStringLiteral("错误提示"));
+}
+
+TEST_F(StartupTest, WithoutTheSettingsKeyATemplateInTheDefaultFolderStartsTheWindowThere)
+{
+    ASSERT_TRUE(QFile::copy(inst.accounts + repair::templateName(), defaults() + repair::templateName()));
+    window = start(QString());
+    ASSERT_NE(window, nullptr);
+    for (const QString &folder : {state.FrontWay, state.BackWay, state.backupway})
+        EXPECT_EQ(folder, defaults());
+    EXPECT_EQ(window->TDBPathName->text(), defaults());
+    EXPECT_TRUE(messages.transcript().empty());
 }
 
 TEST_F(StartupTest, ATemplateMissingFromTheAccountsFolderEndsTheProgramWhateverTheCommandLine)

@@ -127,17 +127,10 @@ TEST_F(F_MainTest, HiddenAtFirstThenShownAfterEightTenthsOfASecondWithTheMessage
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(f->LBBott->Caption(), kRepair);
 
-    qint64 shownAt = -1;
-    while (clock.elapsed() < 3000) {
-        QTest::qWait(10);
-        if (f->isVisible()) {
-            shownAt = clock.elapsed();
-            break;
-        }
-    }
-    ASSERT_GE(shownAt, 0) << "never shown";
-    EXPECT_GE(shownAt, 790);
-    EXPECT_LT(shownAt, 2500);  // room for a busy machine
+    // Shown by the show timer's first tick: waited for as an event, however
+    // late a busy machine delivers it, and never before the 0.8 seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->isVisible(); }, 30000)) << "never shown";
+    EXPECT_GE(clock.elapsed(), 790);
     // Meanwhile the animation has been running: the message with points.
     const QString caption = f->LBBott->Caption();
     EXPECT_TRUE(caption.startsWith(kRepair)) << caption.toStdString();

@@ -3,13 +3,13 @@
 // EndProcess.
 #include "account_services/services/ModPub.h"
 #include "account_services/services/WaitingWindow.h"
+#include "platform/testing/ProcessLocks.h"
 #include "platform/win32/Processes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,13 +48,14 @@ protected:
         ModPub::setFrontWay(QString());
     }
 
-    // Starts the window and checks that it keeps running (a window that
-    // failed, or refused to run, would end by itself).
+    // Starts the window and waits until it runs: it holds its instance lock
+    // (a window that failed, or refused to run, ends without taking it).
     static int32_t startAndSettle(const QString &message)
     {
         const int32_t pid = ModPub::StartWaiting(message);
-        if (pid > 0)
-            QThread::msleep(300);
+        if (pid > 0) {
+            EXPECT_TRUE(qebtest::waitForFileLock(pid)) << "the window never got running";
+        }
         return pid;
     }
 

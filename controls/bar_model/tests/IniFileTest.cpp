@@ -85,8 +85,8 @@ TEST_F(BarIniFile, ValuesAreCutToTheBuffer)
     const QByteArray over(1500, 'b');
     // 600 Chinese characters are 1200 bytes: 511 of them fit in 1023.
     const QString chinese = QString(600, QChar(0x4E2D));
-    writeFile(QStringLiteral("cut.ini"), "[S]\r\nexact=" + exact + "\r\nover=" + over + "\r\nzh=" + chinese.toUtf8()
-                                             + "\r\nshort=中文值\r\n");
+    writeFile(QStringLiteral("cut.ini"), "[S]\r\nexact=" + exact + "\r\nover=" + over + "\r\nzh=" + text::toGbk(chinese)
+                                             + "\r\nshort=" + text::toGbk(QStringLiteral("中文值")) + "\r\n");
     ini.setFileName(path(QStringLiteral("cut")));
     EXPECT_EQ(read("S", "exact"), QString::fromLatin1(exact));
     EXPECT_EQ(read("s", "OVER"), QString(1023, QLatin1Char('b')));

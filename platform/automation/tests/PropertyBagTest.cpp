@@ -4,6 +4,8 @@
 #include "platform/vb/testing/TestSupport.h"
 #include "platform/automation/FormData.h"
 #include "platform/automation/PropertyBag.h"
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include "platform/vb/Error.h"
 #include <gtest/gtest.h>
@@ -176,4 +178,28 @@ TEST(FormData, RejectsWhatItCannotRead)
     for (const QByteArray &json : bad)
         EXPECT_EQ(errorOf([&] { FormData::fromJson(json); }), kInvalidFileFormat) << json.constData();
     EXPECT_EQ(errorOf([] { FormData::load(QStringLiteral("/nonexistent/form.json")); }), vb::err::FileNotFound);
+
+    // A syntax error says where it is.
+    const vb::Error e = raisedError([] { FormData::fromJson("{\"form\": \"F\",\n \"controls\": [}\n"); });
+    EXPECT_EQ(e.number(), kInvalidFileFormat);
+    EXPECT_TRUE(e.description().contains(QStringLiteral("第 2 行第 16 列"))) << e.description().toStdString();
+}
+
+TEST(FormData, SaveReplacesTheFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("form.json"));
+    FormData data;
+    data.setFormName(QStringLiteral("F_Old"));
+    data.save(path);
+    // A reader that opened the old file still reads all of it: the new file
+    // is written beside it and renamed over it, never cut in place.
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    data.setFormName(QStringLiteral("F_New"));
+    data.save(path);
+    EXPECT_EQ(FormData::fromJson(before.readAll()).formName(), QStringLiteral("F_Old"));
+    EXPECT_EQ(FormData::load(path).formName(), QStringLiteral("F_New"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("form.json")});
+    EXPECT_NE(errorOf([&] { data.save(dir.filePath(QStringLiteral("no/such/folder.json"))); }), 0);
 }

@@ -159,3 +159,29 @@ TEST(Files, OrdinaryFilesAndNamesWithoutCase)
     EXPECT_EQ(files::ordinaryFiles(dir.path(), QStringLiteral("*.kvb")), (QStringList{QStringLiteral("A.KVB"), QStringLiteral("b.kvb")}));
     EXPECT_EQ(files::ordinaryFiles(dir.path(), QStringLiteral("*.Err")), QStringList());
 }
+
+TEST(Files, ATargetWhoseJournalNameIsTooLongFailsNamingTheCause)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("a.kvb"));
+    sqlite3 *db = openDb(src);
+    exec(db, "CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);");
+    sqlite3_close(db);
+    const QString plain = dir.filePath(QStringLiteral("a.txt"));
+    write(plain, "text");
+
+    // 250 bytes: the file fits, its journal ("-journal") would not.
+    const QString target = dir.filePath(QString(246, u'b') + QStringLiteral(".kvb"));
+    const auto e = raisedError([&] { files::copyFile(src, target); });
+    EXPECT_EQ(e.number(), files::err::CopyFailed);
+    EXPECT_TRUE(e.description().contains(QStringLiteral("名称太长"))) << e.description().toStdString();
+    EXPECT_TRUE(e.description().contains(QStringLiteral("-journal"))) << e.description().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    // A file that is no database needs no journal.
+    files::copyFile(plain, target);
+    EXPECT_EQ(bytes(target), QByteArray("text"));
+    // A name past the file system's limit fails for any file.
+    const auto tooLong = raisedError([&] { files::copyFile(plain, dir.filePath(QString(256, u'c'))); });
+    EXPECT_EQ(tooLong.number(), files::err::CopyFailed);
+    EXPECT_TRUE(tooLong.description().contains(QStringLiteral("名称太长"))) << tooLong.description().toStdString();
+}

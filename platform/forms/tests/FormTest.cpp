@@ -3,11 +3,10 @@
 // saved data, guarded event handlers, the form's life cycle and help contexts.
 #include "platform/vb/testing/TestSupport.h"
 #include "SampleForm.h"
-#include "platform/forms/Delay.h"
 #include "platform/forms/Image.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/forms/ScriptedMessageService.h"
 #include "platform/forms/Screen.h"
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
@@ -117,6 +116,50 @@ TEST(Form, GeometryReadsBackInExactTwips)
     EXPECT_EQ(img.Height(), 945);
 }
 
+// Each control that reports the mouse: a press, a release inside (a click)
+// and one outside (no click), and a press that stays with the control.
+template <class C>
+void checkMouseEvents(const char *what)
+{
+    SCOPED_TRACE(what);
+    SampleForm f;
+    f.show();
+    auto *c = new C(QStringLiteral("Item"), &f);
+    c->Move(300, 300, 1500, 900);
+    c->show();
+    QSignalSpy downs(c, &C::MouseDown), ups(c, &C::MouseUp), clicks(c, &C::Click);
+    QTest::mousePress(c, Qt::RightButton, Qt::ControlModifier, QPoint(4, 6));
+    QTest::mouseRelease(c, Qt::RightButton, Qt::ControlModifier, QPoint(4, 6));
+    QTest::mousePress(c, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(c, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(500, 10));
+    ASSERT_EQ(downs.count(), 3);
+    EXPECT_EQ(downs[0], (QList<QVariant>{int16_t(vbRightButton), int16_t(vbCtrlMask), 60.0f, 90.0f}));
+    ASSERT_EQ(ups.count(), 3);
+    EXPECT_EQ(ups[1], (QList<QVariant>{int16_t(vbLeftButton), int16_t(0), 150.0f, 150.0f}));
+    EXPECT_EQ(clicks.count(), 1) << "only the left button released over the control clicks";
+}
+
+TEST(Control, LabelsImagesAndPictureBoxesRaiseTheToolkitsMouseEvents)
+{
+    checkMouseEvents<Label>("Label");
+    checkMouseEvents<Image>("Image");
+    checkMouseEvents<PictureBox>("PictureBox");
+
+    // Colours reach the palette; a transparent label leaves its background.
+    SampleForm f;
+    PictureBox box(QStringLiteral("Pic"), &f);
+    box.setForeColor(automation::OleColor(0x0000FF));
+    EXPECT_EQ(box.palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(box.autoFillBackground());
+    f.Label1->setBackColor(automation::OleColor(0x00FF00));
+    EXPECT_EQ(f.Label1->palette().color(QPalette::Window), QColor(0, 255, 0));
+    f.Label1->setBackStyle(0);
+    EXPECT_FALSE(f.Label1->autoFillBackground());
+    EXPECT_EQ(f.Label1->BackStyle(), 0);
+}
+
 TEST(HostedControl, ContainerPropertiesThroughDispatchIds)
 {
     SampleForm f;
@@ -163,6 +206,66 @@ TEST(HostedControl, ContainerPropertiesThroughDispatchIds)
     EXPECT_EQ(f.OKCB->Left(), 150);
     EXPECT_EQ(f.OKCB->Width(), 1500);
     EXPECT_EQ(errorOf([&] { f.OKCB->propertyGet(int32_t(0x68039999)); }), vb::err::NoSuchMember);
+}
+
+TEST(HostedControl, DockedControlsTakeTheirEdgesAndFollowResizes)
+{
+    SampleForm f;  // 6000 x 4500 twips
+    f.show();
+    auto dock = [&](const char *name, int16_t align, int32_t width, int32_t height) {
+        HostedControl *h = f.host(QString::fromLatin1(name), new ProbeButton, QStringLiteral("QEBCoolBtn"));
+        h->Move(100, 100, width, height);
+        h->propertyLet(automation::extender::Align, vb::Variant(align));
+        return h;
+    };
+    // Placed in this order, each takes its edge of the room the ones before left.
+    HostedControl *top = dock("Top", automation::vbAlignTop, 1000, 405);
+    HostedControl *bottom = dock("Bottom", automation::vbAlignBottom, 1000, 300);
+    HostedControl *left = dock("Left", automation::vbAlignLeft, 900, 1000);
+    HostedControl *right = dock("Right", automation::vbAlignRight, 600, 1000);
+    auto geometry = [](HostedControl *h) { return QRect(h->Left(), h->Top(), h->Width(), h->Height()); };
+    struct Expected {
+        HostedControl *control;
+        QRect twips;
+    };
+    auto check = [&](const char *when, const std::vector<Expected> &expected) {
+        for (const Expected &e : expected)
+            EXPECT_EQ(geometry(e.control), e.twips) << when << ": " << e.control->Name().toStdString();
+    };
+    EXPECT_EQ(bottom->Align(), automation::vbAlignBottom);
+    check("placed", {{top, QRect(0, 0, 6000, 405)},
+                     {bottom, QRect(0, 4200, 6000, 300)},
+                     {left, QRect(0, 405, 900, 3795)},
+                     {right, QRect(5400, 405, 600, 3795)}});
+
+    f.Move(0, 0, 9000, 6000);
+    check("resized", {{top, QRect(0, 0, 9000, 405)},
+                      {bottom, QRect(0, 5700, 9000, 300)},
+                      {left, QRect(0, 405, 900, 5295)},
+                      {right, QRect(8400, 405, 600, 5295)}});
+
+    // Only the depth across its edge is a docked control's own.
+    left->Move(300, 300, 1200, 50);
+    right->setHeight(50);
+    bottom->setWidth(50);
+    bottom->setHeight(450);
+    check("sized", {{bottom, QRect(0, 5550, 9000, 450)},
+                    {left, QRect(0, 405, 1200, 5145)},
+                    {right, QRect(8400, 405, 600, 5145)}});
+
+    // A hidden control takes no room; undocked, a control keeps its place.
+    top->setVisible(false);
+    check("top hidden", {{left, QRect(0, 0, 1200, 5550)}, {right, QRect(8400, 0, 600, 5550)}});
+    left->setAlign(automation::vbAlignNone);
+    f.Move(0, 0, 7500, 6000);
+    check("left undocked", {{left, QRect(0, 0, 1200, 5550)},
+                            {bottom, QRect(0, 5550, 7500, 450)},
+                            {right, QRect(6900, 0, 600, 5550)}});
+
+    for (int16_t bad : {int16_t(-1), int16_t(5)})
+        EXPECT_EQ(errorOf([&] { right->propertyLet(automation::extender::Align, vb::Variant(bad)); }),
+                  kInvalidPropertyValue);
+    EXPECT_EQ(right->Align(), automation::vbAlignRight);
 }
 
 TEST(HostedControl, BagsComeFromTheFormsSavedDataAndRoundTrip)
@@ -235,14 +338,13 @@ TEST(Form, LoadShowUnloadAndModal)
     EXPECT_EQ(unloaded.count(), 1);
 
     // A modal show returns once the window is hidden; the second timer only
-    // keeps a broken wait from hanging the test.
+    // keeps a broken wait from hanging the test (it unloads the form, so the
+    // form still loaded tells that the hide ended the wait).
     SampleForm modal;
     QTimer::singleShot(50, &modal, [&] { modal.Hide(); });
-    QTimer::singleShot(3000, &modal, [&] { modal.Unload(); });
-    QElapsedTimer clock;
-    clock.start();
+    QTimer::singleShot(30000, &modal, [&] { modal.Unload(); });
     modal.ShowModal();
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(modal.isLoaded()) << "the hide ended the modal wait";
     EXPECT_FALSE(modal.isVisible());
     EXPECT_EQ(modal.windowModality(), Qt::NonModal);
 }

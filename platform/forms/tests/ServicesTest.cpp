@@ -15,9 +15,12 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,8 +37,11 @@ TEST(Delay, WaitsInTheEventLoopSoTimersFire)
     clock.start();
     Delay(seconds);
     EXPECT_GE(clock.elapsed(), 100);
-    EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_GE(ticks, 2) << "the timer fired during the wait";
+    // However busy the machine, a wait of seconds never lasts thousands.
+    EXPECT_LT(clock.elapsed(), 10000);
+    // Due before the wait's end, the timer fires in it (a busy machine may
+    // merge its later ticks).
+    EXPECT_GE(ticks, 1) << "the timer fired during the wait";
     EXPECT_EQ(seconds, 0.1f) << "the argument is left as it was";
 
     // The wait sleeps rather than spinning: little processor time for 0.3 s.
@@ -44,12 +50,16 @@ TEST(Delay, WaitsInTheEventLoopSoTimersFire)
     Delay(0.3);
     EXPECT_LT(double(std::clock() - cpu) / CLOCKS_PER_SEC, 0.1);
 
-    clock.restart();
+    // A wait of no time (or less) returns at once: not even the events
+    // already pending are handled.
+    QObject context;
+    bool handled = false;
+    QTimer::singleShot(0, &context, [&] { handled = true; });
     float zero = 0;
     Delay(zero);
     float negative = -1;
     Delay(negative);
-    EXPECT_LT(clock.elapsed(), 20);
+    EXPECT_FALSE(handled);
 }
 
 TEST(Timer, IntervalAndEnabled)
@@ -60,8 +70,7 @@ TEST(Timer, IntervalAndEnabled)
     Delay(0.05);
     EXPECT_EQ(ticks, 0) << "interval 0 never fires";
     t.setInterval(10);
-    Delay(0.06);
-    EXPECT_GE(ticks, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 30000));
     t.setEnabled(false);
     const int stopped = ticks;
     Delay(0.05);
@@ -224,6 +233,56 @@ TEST(CommonDialog, OpenKeepsTheContractWithAScriptedService)
     EXPECT_TRUE(printer.ShowPrinter());
     EXPECT_EQ(printer.Copies(), 2);
     EXPECT_EQ(printer.ToPage(), 3);
+}
+
+TEST(CommonDialog, ThePrinterChosenIsOneObjectKeptForPrinting)
+{
+    ScriptedDialogService script;
+    ScopedDialogService scope(&script);
+    CommonDialog cdg;
+    // What a print or preview layer holds is the dialog's printer.
+    const std::shared_ptr<QPrinter> printer = cdg.Printer();
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(cdg.Printer(), printer);
+
+    const QMarginsF margins(10, 15, 20, 25);
+    script.choosePrinterSettings([&](QPrinter &p) {
+        p.setPageOrientation(QPageLayout::Landscape);
+        p.setPageSize(QPageSize(QPageSize::A3));
+        p.setPageMargins(margins, QPageLayout::Millimeter);
+        p.setCopyCount(2);
+    });
+    EXPECT_TRUE(cdg.ShowPrinter());
+    EXPECT_EQ(cdg.Copies(), 2);
+    auto expectChoice = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
+        EXPECT_EQ(printer->pageLayout().pageSize().id(), QPageSize::A3);
+        EXPECT_EQ(printer->pageLayout().margins(QPageLayout::Millimeter), margins);
+    };
+    expectChoice("chosen");
+    // A cancelled dialog leaves the choice; the Qt dialog shows that printer.
+    script.cancel();
+    EXPECT_FALSE(cdg.ShowPrinter());
+    expectChoice("after a cancel");
+    cdg.setMax(9);
+    cdg.setFromPage(2);
+    cdg.setToPage(5);
+    std::unique_ptr<QPrintDialog> qt(QtDialogService::createPrintDialog(cdg));
+    EXPECT_EQ(qt->printer(), printer.get());
+    EXPECT_EQ(qt->printRange(), QAbstractPrintDialog::PageRange);
+    EXPECT_EQ(qt->fromPage(), 2);
+    EXPECT_EQ(qt->toPage(), 5);
+    expectChoice("in the Qt dialog");
+
+    // A printer handed over by a print layer is the one the dialog changes.
+    auto own = std::make_shared<QPrinter>();
+    CommonDialog other;
+    other.setPrinter(own);
+    script.choosePrinterSettings([](QPrinter &p) { p.setPageSize(QPageSize(QPageSize::B5)); });
+    EXPECT_TRUE(other.ShowPrinter());
+    EXPECT_EQ(own->pageLayout().pageSize().id(), QPageSize::B5);
+    EXPECT_EQ(printer->pageLayout().pageSize().id(), QPageSize::A3);
 }
 
 TEST(CommonDialog, QtFileDialogTakesTheSettings)

@@ -91,12 +91,7 @@ TEST(Attach, MissingAndForeignFilesAreRefusedByName)
 {
     jettest::Folder f;
     const QString target = f.create(QStringLiteral("t.kvb"), QStringLiteral("CREATE TABLE T (A);"));
-    const QString text = f.path(QStringLiteral("notes.kvb"));
-    {
-        QFile file(text);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
-    }
+    const QString text = f.write(QStringLiteral("notes.kvb"), QByteArray(4096, 'x'));
     jet::Connection conn(f.connectionString(target));
     conn.open();
     const auto missing = errorOf([&] { conn.attach(f.path(QStringLiteral("none.kvb")), QStringLiteral("src")); });

@@ -4,6 +4,7 @@
 #include "JetTestSupport.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 
 using jettest::errorOf;
@@ -150,4 +151,108 @@ TEST(ConnectionOpen, ReadModeNeverWritesTheFile)
     EXPECT_EQ(errorOf([&] { conn.execute(QStringLiteral("DELETE FROM T")); }).number(), jet::err::ReadOnlyFile);
     conn.close();
     EXPECT_EQ(jettest::Folder::bytes(db), before);
+}
+
+TEST(ConnectionString, ValuesHoldingSemicolonsOrQuotesSurviveTheRoundTrip)
+{
+    struct Case {
+        const char *name;
+        QString password, systemDatabase, dataSource;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("pw"), QStringLiteral("/opt/p/varnoke.img"), QStringLiteral("/d/a.kvb")},
+        {"semicolon in the password", QStringLiteral("a;User ID=admin"), QStringLiteral("/opt/p/varnoke.img"),
+         QStringLiteral("/d/a.kvb")},
+        {"semicolon in the program folder", QStringLiteral("pw"), QStringLiteral("/opt/a;b/varnoke.img"),
+         QStringLiteral("/d/a.kvb")},
+        {"quotes", QStringLiteral("\"q\"x\"\""), QStringLiteral("/opt/\"p\"/varnoke.img"), QStringLiteral("/d/\"a\".kvb")},
+        {"blanks at the ends", QStringLiteral(" pw "), QStringLiteral("/opt/p/varnoke.img "), QStringLiteral(" /d/a.kvb ")},
+        {"empty password", QString(), QStringLiteral("/opt/p/varnoke.img"), QStringLiteral("/d/a;Password=x.kvb")},
+    };
+    for (const Case &c : cases) {
+        jet::ConnectionString cs;
+        cs.provider = QStringLiteral("Microsoft.Jet.OLEDB.3.51");
+        cs.userId = QStringLiteral("varnoke");
+        cs.password = c.password;
+        cs.systemDatabase = c.systemDatabase;
+        cs.dataSource = c.dataSource;
+        const auto back = jet::ConnectionString::parse(cs.toString());
+        EXPECT_EQ(back.password, c.password) << c.name;
+        EXPECT_EQ(back.systemDatabase, c.systemDatabase.trimmed()) << c.name;
+        EXPECT_EQ(back.dataSource, c.dataSource) << c.name;
+        EXPECT_EQ(back.userId, QStringLiteral("varnoke")) << c.name;
+        // A path appended to the prefix is still the whole rest of the string.
+        cs.dataSource.clear();
+        EXPECT_EQ(jet::ConnectionString::parse(cs.toString() + QStringLiteral("/d/x;y.kvb")).dataSource,
+                  QStringLiteral("/d/x;y.kvb"))
+            << c.name;
+    }
+    // Plain values are written as they are, as every other program writes them.
+    EXPECT_EQ(jet::ConnectionString::quoteValue(QStringLiteral("/opt/澄屿8800/varnoke.img")),
+              QStringLiteral("/opt/澄屿8800/varnoke.img"));
+    EXPECT_EQ(jet::ConnectionString::quoteValue(QStringLiteral("a;\"b")), QStringLiteral("\"a;\"\"b\""));
+}
+
+TEST(ConnectionString, QuotedValuesAreReadAndAnUnclosedQuoteIsAnError)
+{
+    const auto cs = jet::ConnectionString::parse(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.3.51;Password=\"x;User ID=admin\";User ID=varnoke;"
+                       "Jet OLEDB:System database= \"/opt/a;b/varnoke.img\" ;Data Source=\"/d/a.kvb\""));
+    EXPECT_EQ(cs.password, QStringLiteral("x;User ID=admin"));
+    EXPECT_EQ(cs.userId, QStringLiteral("varnoke"));
+    EXPECT_EQ(cs.systemDatabase, QStringLiteral("/opt/a;b/varnoke.img"));
+    EXPECT_EQ(cs.dataSource, QStringLiteral("/d/a.kvb"));
+    // A data source that is not wholly quoted is taken as it stands.
+    EXPECT_EQ(jet::ConnectionString::parse(QStringLiteral("Provider=Microsoft.Jet.OLEDB.3.51;"
+                                                          "Jet OLEDB:System database=/x.img;Data Source=\"a\" b.kvb"))
+                  .dataSource,
+              QStringLiteral("\"a\" b.kvb"));
+
+    const QString secret = QStringLiteral("s3cr3t");
+    for (const QString &bad : {QStringLiteral("Provider=Microsoft.Jet.OLEDB.3.51;Password=\"%1;Jet OLEDB:System "
+                                              "database=/x.img;Data Source=/a.kvb"),
+                               QStringLiteral("Provider=Microsoft.Jet.OLEDB.3.51;Password=\"%1\"x;Jet OLEDB:System "
+                                              "database=/x.img;Data Source=/a.kvb")}) {
+        const auto e = errorOf([&] { jet::ConnectionString::parse(bad.arg(secret)); });
+        EXPECT_EQ(e.number(), jet::err::BadConnectionString);
+        EXPECT_FALSE(e.description().contains(secret));
+    }
+}
+
+TEST(ConnectionOpen, APasswordWithASemicolonLogsIn)
+{
+    jettest::Folder f;
+    const QString password = QStringLiteral("a;b\"c");
+    jet::writeWorkgroupFile(f.workgroup, QStringLiteral("varnoke"), password);
+    const QString db = f.create(QStringLiteral("a;b.kvb"), QStringLiteral("CREATE TABLE T (A);"));
+    jet::Connection conn(f.connectionString(db, password));
+    conn.open();
+    EXPECT_TRUE(conn.isOpen());
+}
+
+TEST(Workgroup, ALoginIsHashedOncePerProcessAndARewrittenFileIsCheckedAfresh)
+{
+    jettest::Folder f;
+    jet::checkLogin(f.workgroup, QStringLiteral("varnoke"), f.password);
+    const long long hashes = jet::passwordHashCount();
+    for (int i = 0; i < 3; ++i) jet::checkLogin(f.workgroup, QStringLiteral("VARNOKE"), f.password);
+    EXPECT_EQ(jet::passwordHashCount(), hashes);
+    // A wrong password is never remembered.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(errorOf([&] { jet::checkLogin(f.workgroup, QStringLiteral("varnoke"), QStringLiteral("x")); }).number(),
+                  jet::err::LoginFailed);
+
+    // The file rewritten with another password, with the same size and time
+    // of change: the old password no longer opens.
+    const QDateTime changed = QFileInfo(f.workgroup).lastModified();
+    jet::writeWorkgroupFile(f.workgroup, QStringLiteral("varnoke"), QStringLiteral("other-pw"));
+    {
+        QFile file(f.workgroup);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(QFileInfo(f.workgroup).lastModified(), changed);
+    EXPECT_EQ(errorOf([&] { jet::checkLogin(f.workgroup, QStringLiteral("varnoke"), f.password); }).number(),
+              jet::err::LoginFailed);
+    jet::checkLogin(f.workgroup, QStringLiteral("varnoke"), QStringLiteral("other-pw"));
 }

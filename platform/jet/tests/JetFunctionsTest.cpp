@@ -4,9 +4,13 @@
 #include "platform/jet/Recordset.h"
 #include "JetTestSupport.h"
 
+#include "platform/vb/Conversions.h"
 #include "platform/vb/Dates.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/testing/DecimalCommaLocale.h"
 
 #include <QDate>
+#include <limits>
 
 using jettest::errorOf;
 
@@ -100,8 +104,110 @@ TEST(JetFunctions, TableOfCases)
     vb::resetClock();
     // The engine's own date arithmetic stays as it is; its ISO result reads as a date.
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT date('2024-01-05', '+1 day')")).asDate().serial, 45297.0);
-    EXPECT_EQ(errorOf([&] { db->scalar(QStringLiteral("SELECT [Left]('abc', -1)")); }).number(), jet::err::Engine);
-    EXPECT_EQ(errorOf([&] { db->scalar(QStringLiteral("SELECT Sgn('x')")); }).number(), jet::err::Engine);
+}
+
+// The functions are the run time's own: a statement and the code around it
+// read the same text as the same number, and a run-time error fails the
+// statement with the run time's description (its number reachable).
+TEST(JetFunctions, ValIsTheRunTimesVal)
+{
+    jettest::Folder f;
+    auto db = jet::Database::open(f.path(QStringLiteral("f.kvb")), jet::Database::Mode::CreateNew);
+    const char *texts[] = {
+        "&H0FFFF", "&HFFFF", "&H10000", "&HFFFFFFFF", "&H0000000010", "&O177777", "&O200000", "&H", "&Hx",
+        "12abc", " 1 2\t3", "-1.5e2x", "1,000", "3.25.7", "", "abc", "1d2", "1e", ".5", "１２",
+        "1e999", "&H1FFFFFFFF", "1e-999", "-0",
+    };
+    for (const char *t : texts) {
+        const QString text = QString::fromUtf8(t);
+        double want = 0;
+        const vb::Error expected = errorOf([&] { want = vb::Val(text); });
+        vb::Variant got;
+        const vb::Error error = errorOf([&] { got = db->scalar(QStringLiteral("SELECT Val(?)"), {vb::Variant(text)}); });
+        if (expected.number() == 0) {
+            EXPECT_EQ(error.number(), 0) << t << ": " << error.what();
+            EXPECT_DOUBLE_EQ(vb::CDbl(got), want) << t;
+        } else {
+            EXPECT_TRUE(error.number() != 0 && error.description().endsWith(expected.description()))
+                << t << " gave [" << vb::CStr(got).toStdString() << "] " << error.what();
+        }
+    }
+    // The run-time error behind a failed statement.
+    const vb::Error overflow = errorOf([&] { db->scalar(QStringLiteral("SELECT Val('1e999')")); });
+    const auto raised = jet::functionError(vb::Error(vb::err::Overflow).description());
+    ASSERT_TRUE(raised.has_value()) << overflow.what();
+    EXPECT_EQ(raised->number(), vb::err::Overflow);
+    EXPECT_FALSE(jet::functionError(QStringLiteral("no such table: T")).has_value());
+}
+
+// Len and Left see a number as CStr writes it and a text as the run time
+// holds it (damaged UTF-8 included), so a filter in a statement and the same
+// test in code agree.
+TEST(JetFunctions, LenAndLeftSeeTheRunTimesTexts)
+{
+    jettest::Folder f;
+    auto db = jet::Database::open(f.path(QStringLiteral("f.kvb")), jet::Database::Mode::CreateNew);
+    struct Case { const char *sql; vb::Variant value; };
+    const Case cases[] = {
+        {"0.1 + 0.2", 0.1 + 0.2}, {"1e-5", 1e-5}, {"1e15", 1e15}, {"123456789012345678.0", 123456789012345678.0},
+        {"-2.5", -2.5}, {"0.25", 0.25}, {"1234567890123", vb::Variant(int64_t(1234567890123))},
+        {"-9223372036854775808", vb::Variant(std::numeric_limits<int64_t>::min())}, {"101000001", 101000001},
+        {"'帐目'", "帐目"}, {"'a😀'", QStringLiteral("a😀")},
+        {"CAST(x'FF41' AS TEXT)", QString::fromUtf8("\xFF" "A")}, {"CAST(x'E4B8' AS TEXT)", QString::fromUtf8("\xE4\xB8")},
+        {"x'610062'", vb::Variant(QByteArray("a\0b", 3))},
+    };
+    for (const Case &c : cases) {
+        const QString text = vb::CStr(c.value);
+        const QString x = QString::fromUtf8(c.sql);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT Len(%1)").arg(x)).asLong(), vb::Len(text)) << c.sql;
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT [Left](%1, 3)").arg(x)).asString(), vb::Left(text, 3)) << c.sql;
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT Concat(%1)").arg(x)).asString(), text) << c.sql;
+    }
+    // The length is a Long, rounded half to even; text that is a number counts.
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT [Left]('abcdef', 2.5)")).asString(), QStringLiteral("ab"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT [Left]('abcdef', '3')")).asString(), QStringLiteral("abc"));
+}
+
+TEST(JetFunctions, RunTimeErrorsFailTheStatement)
+{
+    jettest::Folder f;
+    auto db = jet::Database::open(f.path(QStringLiteral("f.kvb")), jet::Database::Mode::CreateNew);
+    struct Case { const char *expression; int number; };
+    const Case cases[] = {
+        // An infinity (the engine reads 1e999 as one) is no number of the language.
+        {"[Left]('abc', 1e999)", vb::err::Overflow}, {"[Left]('abc', -1e999)", vb::err::Overflow},
+        {"Len(1e999)", vb::err::Overflow}, {"Val(-1e999)", vb::err::Overflow}, {"Sgn(1e999)", vb::err::Overflow},
+        {"IIf(1e999, 1, 2)", vb::err::Overflow}, {"Concat('a', 1e999)", vb::err::Overflow},
+        {"[Left]('abc', 3e9)", vb::err::Overflow},  // beyond a Long
+        {"[Left]('abc', -1)", vb::err::InvalidCall}, {"[Left]('abc', NULL)", vb::err::InvalidUseOfNull},
+        {"[Left]('abc', 'x')", vb::err::TypeMismatch}, {"Sgn('x')", vb::err::TypeMismatch},
+        {"IIf('x', 1, 2)", vb::err::TypeMismatch}, {"Val('&H1FFFFFFFF')", vb::err::Overflow},
+    };
+    for (const Case &c : cases) {
+        const vb::Error e = errorOf([&] { db->scalar(QStringLiteral("SELECT ") + QString::fromUtf8(c.expression)); });
+        const QString description = vb::Error(c.number).description();
+        EXPECT_TRUE(e.number() != 0 && e.description().endsWith(description)) << c.expression << ": " << e.what();
+        const auto raised = jet::functionError(description);
+        EXPECT_TRUE(raised && raised->number() == c.number) << c.expression;
+    }
+}
+
+TEST(JetFunctions, DecimalCommaLocaleChangesNothing)
+{
+    jettest::Folder f;
+    auto db = jet::Database::open(f.path(QStringLiteral("f.kvb")), jet::Database::Mode::CreateNew);
+    vbtest::DecimalCommaLocale german;
+    ASSERT_TRUE(german.active()) << german.failure();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Concat(Len(2.5), '|', [Left](0.25, 3), '|', Val('1.5') * 2, '|', "
+                                        "Val('1,5'), '|', Sgn('-1.5'), '|', 1.5)"))
+                  .asString(),
+              QStringLiteral("3|0.2|3|1|-1|1.5"));
+    EXPECT_EQ(jet::sqlNumber(-1.0 / 1000), QStringLiteral("-0.001"));
+    EXPECT_EQ(jet::sqlDate(QDate(2024, 3, 5)), QStringLiteral("'2024-03-05'"));
+    vb::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(6, 30, 0)); });
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Concat(Date(), '|', Now())")).asString(),
+              QStringLiteral("2024-03-15|2024-03-15 06:30:00"));
+    vb::resetClock();
 }
 
 TEST(JetSql, LiteralsAreFixedAndLocaleFree)

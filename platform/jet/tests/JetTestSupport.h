@@ -1,6 +1,7 @@
 #pragma once
 // A temporary folder with a workgroup file of its own (a password made up for
 // the run) and small database files built in the test.
+#include "platform/jet/ConnectionString.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Workgroup.h"
 #include <QFile>
@@ -26,9 +27,13 @@ struct Folder {
 
     QString connectionString(const QString &file, const QString &pw = QString()) const
     {
-        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.3.51;Password=") + (pw.isNull() ? password : pw) +
-               QStringLiteral(";Persist Security Info=True;User ID=varnoke;Jet OLEDB:System database=") + workgroup +
-               QStringLiteral(";Data Source=") + file;
+        jet::ConnectionString cs;
+        cs.provider = QStringLiteral("Microsoft.Jet.OLEDB.3.51");
+        cs.userId = QStringLiteral("varnoke");
+        cs.password = pw.isNull() ? password : pw;
+        cs.systemDatabase = workgroup;
+        cs.dataSource = file;
+        return cs.toString();
     }
 
     // A new database file made from a script.
@@ -38,6 +43,16 @@ struct Folder {
         auto db = jet::Database::open(p, jet::Database::Mode::CreateNew);
         db->executeScript(script);
         db->close();
+        return p;
+    }
+
+    // A file of the given bytes (no database, or a stale journal).
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        const QString p = path(name);
+        QFile file(p);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
         return p;
     }
 

@@ -2,6 +2,9 @@
 #include "platform/jet/Recordset.h"
 #include "JetTestSupport.h"
 
+#include <functional>
+#include <optional>
+
 using jettest::errorOf;
 using jet::CursorType;
 using jet::LockType;
@@ -201,4 +204,45 @@ TEST(Recordset, OpensWithAConnectionStringAndWritesTypeMismatchesAsErrors)
     check.open(QStringLiteral("SELECT S_SL, I_KHBH FROM T_ZZB_Z WHERE ID_ZD = 7"), f.connectionString(db));
     EXPECT_EQ(check.fields(0).value().asDouble(), 12.25);
     EXPECT_EQ(check.fields(1).value().asLong(), 10002);
+}
+
+TEST(Recordset, FieldsOutlivingTheirResultAndMovedFromResultsRaiseInsteadOfCrashing)
+{
+    Opened o;
+    std::optional<jet::Field> kept;
+    std::optional<jet::Fields> keptFields;
+    {
+        jet::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM T_IZM_S"), o.conn);
+        kept = rs.fields(QStringLiteral("T_ZMMC"));
+        keptFields = rs.fields();
+        EXPECT_EQ(kept->value().asString(), QStringLiteral("帐目一"));
+    }
+    EXPECT_EQ(errorOf([&] { kept->value(); }).number(), jet::err::ObjectClosed);
+    EXPECT_EQ(errorOf([&] { kept->name(); }).number(), jet::err::ObjectClosed);
+    EXPECT_EQ(errorOf([&] { keptFields->count(); }).number(), jet::err::ObjectClosed);
+
+    // A field of a result that was opened again on another statement belongs to the old result.
+    jet::Recordset rs;
+    rs.open(QStringLiteral("SELECT T_ZZB_Z.* FROM T_ZZB_Z"), o.conn);
+    const jet::Field last = rs.fields(6);
+    rs.open(QStringLiteral("SELECT T_ZMMC FROM T_IZM_S"), o.conn);
+    EXPECT_EQ(errorOf([&] { last.value(); }).number(), jet::err::ObjectClosed);
+
+    // Moved: the new owner reads on, the old one is closed.
+    const jet::Field name = rs.fields(0);
+    jet::Recordset moved(std::move(rs));
+    EXPECT_FALSE(moved.eof());
+    EXPECT_EQ(name.value().asString(), QStringLiteral("帐目一"));
+    for (const auto &call : std::initializer_list<std::function<void()>>{
+             [&] { rs.eof(); }, [&] { rs.bof(); }, [&] { rs.moveNext(); }, [&] { rs.moveFirst(); },
+             [&] { rs.recordCount(); }, [&] { rs.fields(); }, [&] { rs.addNew(); }, [&] { rs.update(); }})
+        EXPECT_EQ(errorOf(call).number(), jet::err::ObjectClosed);
+    EXPECT_FALSE(rs.isOpen());
+    rs.close();  // closing a moved-from result does nothing
+
+    jet::Recordset assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(errorOf([&] { moved.eof(); }).number(), jet::err::ObjectClosed);
+    EXPECT_EQ(name.value().asString(), QStringLiteral("帐目一"));
 }

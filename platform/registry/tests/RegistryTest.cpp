@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,27 +239,31 @@ TEST_F(RegistryTest, BadFilesAreRejectedWithAReasonAndNeverOverwritten)
         QByteArray text;
         const char *reason;  // a part of the message
     } cases[] = {
-        {"empty file", "", "JSON"},
-        {"cut off", "{\"format\": ", "JSON"},
-        {"array", "[]", "one JSON object"},
-        {"other format", R"({"format": "x", "version": 1, "root": "HKEY_CURRENT_USER", "key": {}})", "format"},
+        {"empty file", "", "不是有效的 JSON"},
+        {"cut off", "{\"format\": ", "不是有效的 JSON"},
+        {"array", "[]", "一个 JSON 对象"},
+        {"other format", R"({"format": "x", "version": 1, "root": "HKEY_CURRENT_USER", "key": {}})", "varnoke registry"},
         {"other root", R"({"format": "varnoke registry", "version": 1, "root": "HKEY_USERS", "key": {}})", "HKEY_USERS"},
-        {"no key", R"({"format": "varnoke registry", "version": 1, "root": "HKEY_CURRENT_USER"})", "\"key\""},
-        {"unknown member", wrap(R"({"valeus": {}})"), "valeus"},
-        {"value not an object", wrap(R"({"values": {"a": 1}})"), "\"a\""},
-        {"unknown type", wrap(R"({"values": {"a": {"type": "REG_QWORD", "hex": ""}}})"), "type"},
-        {"two forms", wrap(R"({"values": {"a": {"type": 1, "text": "", "hex": ""}}})"), "exactly one"},
-        {"no form", wrap(R"({"values": {"a": {"type": 1}}})"), "exactly one"},
+        {"no key", R"({"format": "varnoke registry", "version": 1, "root": "HKEY_CURRENT_USER"})", "缺少成员“key”"},
+        {"unknown member", wrap(R"({"valeus": {}})"), "未知的成员“valeus”"},
+        {"value not an object", wrap(R"({"values": {"a": 1}})"), "值[a]"},
+        {"unknown type", wrap(R"({"values": {"a": {"type": "REG_QWORD", "hex": ""}}})"), "“type”"},
+        {"two forms", wrap(R"({"values": {"a": {"type": 1, "text": "", "hex": ""}}})"), "有且只有"},
+        {"no form", wrap(R"({"values": {"a": {"type": 1}}})"), "有且只有"},
         {"text of a number", wrap(R"({"values": {"a": {"type": "REG_DWORD", "text": "1"}}})"), "REG_SZ"},
-        {"number too big", wrap(R"({"values": {"a": {"type": "REG_DWORD", "number": 4294967296}}})"), "number"},
-        {"negative number", wrap(R"({"values": {"a": {"type": "REG_DWORD", "number": -1}}})"), "number"},
-        {"odd hex", wrap(R"({"values": {"a": {"type": 3, "hex": "abc"}}})"), "hex"},
-        {"not hex", wrap(R"({"values": {"a": {"type": 3, "hex": "zz"}}})"), "hex"},
-        {"same value twice", wrap(R"({"values": {"a": {"type": 3, "hex": ""}, "A": {"type": 3, "hex": ""}}})"), "twice"},
-        {"same key twice", wrap(R"({"subkeys": {"k": {}, "K": {}}})"), "twice"},
-        {"backslash in a key name", wrap(R"({"subkeys": {"a\\b": {}}})"), "key name"},
+        {"number too big", wrap(R"({"values": {"a": {"type": "REG_DWORD", "number": 4294967296}}})"), "“number”"},
+        {"negative number", wrap(R"({"values": {"a": {"type": "REG_DWORD", "number": -1}}})"), "“number”"},
+        {"odd hex", wrap(R"({"values": {"a": {"type": 3, "hex": "abc"}}})"), "“hex”"},
+        {"not hex", wrap(R"({"values": {"a": {"type": 3, "hex": "zz"}}})"), "“hex”"},
+        {"same value twice", wrap(R"({"values": {"a": {"type": 3, "hex": ""}, "A": {"type": 3, "hex": ""}}})"), "名称重复"},
+        {"same key twice", wrap(R"({"subkeys": {"k": {}, "K": {}}})"), "名称重复"},
+        {"backslash in a key name", wrap(R"({"subkeys": {"a\\b": {}}})"), "项名"},
         {"deep bad value", wrap(R"({"subkeys": {"S": {"subkeys": {"T": {"values": {"v": {"type": 4, "number": 0.5}}}}}}})"),
-         "S\\T"},
+         "项[S\\T]的值[v]"},
+        // Syntax errors say where they are; the column counts characters.
+        {"missing comma", "{\n  \"format\": \"varnoke registry\",\n  \"version\": 1\n  \"root\": \"HKEY_CURRENT_USER\"\n}",
+         "第 4 行第 4 列（第 52 字节）：对象中缺少“,”或结尾的“}”"},
+        {"bad value after Chinese", "{\"注册表\": x}", "第 1 行第 9 列"},
     };
     for (const auto &c : cases) {
         writeFile(QStringLiteral("HKEY_CURRENT_USER.json"), c.text);
@@ -265,12 +271,114 @@ TEST_F(RegistryTest, BadFilesAreRejectedWithAReasonAndNeverOverwritten)
         const Status opened = Key::open(registry::CurrentUser, QString(), Access::Read, key);
         EXPECT_EQ(opened.code, Status::StoreError) << c.name;
         EXPECT_TRUE(opened.message.contains(QString::fromUtf8(c.reason))) << c.name << ": " << opened.message.toStdString();
-        EXPECT_TRUE(opened.message.contains(QStringLiteral("HKEY_CURRENT_USER.json"))) << c.name;
+        EXPECT_TRUE(opened.message.startsWith(QStringLiteral("注册表文件[%1]").arg(file(QStringLiteral("HKEY_CURRENT_USER.json")))))
+            << c.name << ": " << opened.message.toStdString();
 
         const Status changed = Key::create(registry::CurrentUser, QStringLiteral("New"), Access::ReadWrite, key);
         EXPECT_EQ(changed.code, Status::StoreError) << c.name;
         EXPECT_EQ(readFile(QStringLiteral("HKEY_CURRENT_USER.json")), c.text) << c.name;
     }
+}
+
+TEST_F(RegistryTest, EveryErrorIsReportedInChinese)
+{
+    Key top = created(QStringLiteral("Top\\Sub"));
+    Key reading;
+    ASSERT_TRUE(Key::open(registry::CurrentUser, QStringLiteral("Top"), Access::Read, reading));
+    Key key;
+    Value v;
+    const struct {
+        const char *name;
+        Status status;
+        Status::Code code;
+        const char *message;
+    } cases[] = {
+        {"empty name", Key::open(registry::CurrentUser, QStringLiteral("a\\\\b"), Access::Read, key),
+         Status::InvalidArgument, "注册表项路径[a\\\\b]中有空的名称。"},
+        {"long name", Key::open(registry::CurrentUser, QString(256, QLatin1Char('n')), Access::Read, key),
+         Status::InvalidArgument, "超过 255 个字符"},
+        {"unknown root", Key::open(7, QString(), Access::Read, key), Status::InvalidArgument, "未知的注册表根键 0x00000007。"},
+        {"no key", Key::open(registry::CurrentUser, QStringLiteral("Top\\None"), Access::Read, key), Status::NotFound,
+         "找不到注册表项[Top\\None]。"},
+        {"no value", reading.queryValue(QStringLiteral("v"), v), Status::NotFound, "注册表项[Top]中找不到值[v]。"},
+        {"read only", reading.setValue(QStringLiteral("v"), registry::REG_SZ, "x"), Status::AccessDenied,
+         "注册表项[Top]是以只读方式打开的，不能修改。"},
+        {"no subkey", created(QStringLiteral("Other")).deleteSubkey(QStringLiteral("..")), Status::NotFound,
+         "注册表项[Other]中找不到子项[..]。"},
+        {"closed", Key().queryValue(QString(), v), Status::InvalidArgument, "注册表项没有打开。"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.status.code, c.code) << c.name;
+        EXPECT_TRUE(c.status.message.contains(QString::fromUtf8(c.message))) << c.name << ": " << c.status.message.toStdString();
+    }
+    Key root;
+    ASSERT_TRUE(Key::open(registry::CurrentUser, QString(), Access::ReadWrite, root));
+    const Status s = root.deleteSubkey(QStringLiteral("Top"));
+    EXPECT_EQ(s.code, Status::HasSubkeys);
+    EXPECT_EQ(s.message, QStringLiteral("注册表项[Top]还有子项，不能删除。"));
+}
+
+TEST_F(RegistryTest, CutBinaryAndOddFilesGiveAClearErrorAndNeverHang)
+{
+    Key key = created(QStringLiteral("Software\\varnoke\\Settings"));
+    ASSERT_TRUE(key.setValue(QStringLiteral("frontway"), registry::REG_SZ, text::toGbk(QStringLiteral("/opt/澄屿8800/"))));
+    ASSERT_TRUE(key.setValue(QStringLiteral("m"), registry::REG_MULTI_SZ, QByteArray("a\0\0", 3)));
+    const QByteArray good = readFile(QStringLiteral("HKEY_CURRENT_USER.json"));
+    const QString rootFile = file(QStringLiteral("HKEY_CURRENT_USER.json"));
+    const auto check = [&](const std::string &what) {
+        Key k;
+        const Status s = Key::open(registry::CurrentUser, QStringLiteral("Software"), Access::Read, k);
+        // A whole file opens; anything else is a store error that names the file.
+        if (s.ok())
+            return;
+        EXPECT_EQ(s.code, Status::StoreError) << what;
+        EXPECT_TRUE(s.message.contains(rootFile)) << what << ": " << s.message.toStdString();
+    };
+    for (qsizetype cut = 0; cut < good.size(); cut += 7) {
+        writeFile(QStringLiteral("HKEY_CURRENT_USER.json"), good.left(cut));
+        check("cut at " + std::to_string(cut));
+    }
+    uint32_t seed = 4242;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+    for (int round = 0; round < 50; ++round) {
+        QByteArray bytes;
+        for (int i = static_cast<int>(next() % 300); i > 0; --i)
+            bytes += static_cast<char>(next() & 0xFF);
+        writeFile(QStringLiteral("HKEY_CURRENT_USER.json"), bytes);
+        check("binary " + std::to_string(round));
+    }
+    writeFile(QStringLiteral("HKEY_CURRENT_USER.json"), QByteArray(100000, '[') + QByteArray(100000, ']'));
+    check("deep nesting");
+
+    // A named pipe or a folder in place of the file, and a file far too large
+    // for a registry, are errors at once: nothing waits and nothing is read.
+    const struct {
+        const char *name;
+        std::function<void()> make;
+        const char *reason;
+    } odd[] = {
+        {"named pipe", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(rootFile).constData(), 0600), 0); }, "不是普通文件"},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(rootFile)); }, "不是普通文件"},
+        {"too large",
+         [&] {
+             QFile f(rootFile);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(65 * 1024 * 1024));
+         },
+         "太大"},
+    };
+    for (const auto &c : odd) {
+        QFile::remove(rootFile);
+        QDir().rmdir(rootFile);
+        c.make();
+        Key k;
+        const Status s = Key::open(registry::CurrentUser, QString(), Access::Read, k);
+        EXPECT_EQ(s.code, Status::StoreError) << c.name;
+        EXPECT_TRUE(s.message.contains(QString::fromUtf8(c.reason))) << c.name << ": " << s.message.toStdString();
+        EXPECT_EQ(Key::create(registry::CurrentUser, QStringLiteral("New"), Access::ReadWrite, k).code, Status::StoreError)
+            << c.name;
+    }
+    QFile::remove(rootFile);
 }
 
 TEST_F(RegistryTest, DamagedFilesGiveAnErrorOrAValidTreeNeverACrash)

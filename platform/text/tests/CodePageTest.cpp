@@ -1,7 +1,9 @@
 #include "platform/vb/testing/TestSupport.h"
 #include "platform/text/CodePage.h"
 #include "platform/vb/Error.h"
+#include <QList>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace text;
 
@@ -28,6 +30,38 @@ TEST(CodePage, UnmappableCharactersBecomeOneQuestionMarkEach)
     EXPECT_EQ(throughGbk(QStringLiteral("a😀中")), QStringLiteral("a?中"));
     const QString all = QStringLiteral("澄屿8800 系统提示！（）《》");
     EXPECT_EQ(throughGbk(all), all);
+}
+
+// The C library's converter drops some characters without a word (the
+// language tags U+E0000..U+E007F); the code page holds none of them, so each
+// is one "?" like every other character it lacks.
+TEST(CodePage, TagCharactersAreNotDropped)
+{
+    const QString flag = QStringLiteral("a") + QString::fromUcs4(U"\U000E0067\U000E0062\U000E007F") + QStringLiteral("中");
+    EXPECT_EQ(toGbk(flag), QByteArray("a???\xD6\xD0"));
+    EXPECT_EQ(gbkLength(QString::fromUcs4(U"\U000E0000")), 1);
+    EXPECT_EQ(Asc(QString::fromUcs4(U"\U000E0041")), 63);
+}
+
+// A character comes through the code page as itself or as one "?": every
+// character of the basic plane (where the code page's characters are) and of
+// the tag block, and a sample of the planes beyond.
+TEST(CodePage, EveryCharacterIsKeptOrOneQuestionMark)
+{
+    std::u32string all;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        const bool sampled = c <= 0xFFFF || (c >= 0xE0000 && c <= 0xE007F) || c % 97 == 0;
+        if (sampled && (c < 0xD800 || c > 0xDFFF)) all.push_back(c);
+    }
+    const QString text = QString::fromUcs4(all.data(), qsizetype(all.size()));
+    const QList<uint> back = throughGbk(text).toUcs4();
+    ASSERT_EQ(back.size(), qsizetype(all.size()));
+    int kept = 0;
+    for (qsizetype i = 0; i < back.size(); ++i) {
+        if (back[i] == all[i]) ++kept;
+        else EXPECT_EQ(back[i], uint(u'?')) << "U+" << std::hex << uint(all[i]);
+    }
+    EXPECT_GT(kept, 21000);  // GBK holds some 21,900 characters
 }
 
 TEST(CodePage, InvalidBytesReadAsQuestionMarks)

@@ -1,6 +1,6 @@
 #pragma once
-// Test helpers: the run-time error number a call raises, and readable
-// QString output in failure messages.
+// Test helpers: the run-time error number a call raises. (Readable QString
+// output in failure messages comes with every test program's build.)
 #include "platform/vb/Error.h"
 #include <QString>
 #include <ostream>
@@ -25,5 +25,3 @@ template <class F> vb::Error raisedError(F &&f)
     }
     return vb::Error(0, QString());
 }
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,7 +1,10 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Dates.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/testing/TestSupport.h"
 #include <gtest/gtest.h>
+#include <functional>
+#include <limits>
 
 using namespace vb;
 
@@ -166,6 +169,28 @@ TEST(Conversions, RoundingHelpers)
     EXPECT_EQ(Sgn(0), 0);
     EXPECT_EQ(Sgn(7), 1);
     EXPECT_EQ(Abs(-1.5), 1.5);
+}
+
+// The language never holds an infinity or NaN (the operation that would make
+// one overflows), so a conversion that meets one raises 6 instead of reading
+// it as some number.
+TEST(Conversions, InfinitiesAndNaNOverflow)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double v : {inf, -inf, nan}) {
+        const std::string name = v != v ? "NaN" : v > 0 ? "inf" : "-inf";
+        const std::function<void()> calls[] = {
+            [&] { CInt(v); }, [&] { CLng(v); }, [&] { CInt(Variant(v)); }, [&] { CLng(Variant(float(v))); },
+            [&] { CDbl(Variant(v)); }, [&] { CDbl(Variant(float(v))); }, [&] { CSng(Variant(v)); },
+            [&] { CCur(Variant(v)); }, [&] { CCur(Variant(float(v))); }, [&] { CBool(Variant(v)); },
+            [&] { CStr(v); }, [&] { CStr(float(v)); }, [&] { CStr(Variant(v)); }, [&] { Format(Variant(v), "0.00"); },
+            [&] { Int(v); }, [&] { Fix(v); }, [&] { Round(v); }, [&] { Round(v, 2); }, [&] { Sgn(v); },
+            [&] { Abs(v); }, [&] { Compare(Variant(v), Variant(1)); }, [&] { CDate(Variant(v)); },
+        };
+        for (std::size_t i = 0; i < std::size(calls); ++i)
+            EXPECT_EQ(errorOf(calls[i]), err::Overflow) << name << ", call " << i;
+    }
 }
 
 TEST(Conversions, ConcatenationTreatsNullAsEmptyText)

@@ -21,6 +21,25 @@ TEST(Dates, SerialsStartAt1899_12_30)
     EXPECT_EQ(fromQDateTime(QDateTime(QDate(2024, 3, 15), QTime(18, 0))).serial, 45366.75);
 }
 
+// The stored text splits a date as Year .. Second do, before day 0 as well:
+// the fraction counts forward within the day, and a time that rounds to the
+// next midnight moves to the following day.
+TEST(Dates, StoredTextSplitsAsTheDateParts)
+{
+    struct Case { double serial; const char *out; };
+    const Case cases[] = {
+        {45366, "2024-03-15"}, {45366.75, "2024-03-15 18:00:00"}, {0, "1899-12-30"}, {0.5, "1899-12-30 12:00:00"},
+        {-1, "1899-12-29"}, {-1.75, "1899-12-29 18:00:00"}, {-1.9999999, "1899-12-30"}, {45366.9999999, "2024-03-16"},
+        {-657434, "0100-01-01"},
+    };
+    for (const Case &c : cases) {
+        const DateValue d{c.serial};
+        EXPECT_EQ(isoDateText(d), QString::fromUtf8(c.out)) << c.serial;
+        EXPECT_EQ(isoDateText(d).left(10), QDate(Year(d), Month(d), Day(d)).toString(Qt::ISODate)) << c.serial;
+    }
+    EXPECT_EQ(errorOf([] { isoDateText(DateValue{1e10}); }), err::Overflow);
+}
+
 TEST(Dates, DateSerialRollsOver)
 {
     struct Case { int y, m, d; const char *out; };

@@ -2,10 +2,14 @@
 #include "platform/win32/PrivateProfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using win32::GetPrivateProfileString;
 using win32::WritePrivateProfileString;
@@ -66,7 +70,7 @@ const QByteArray kSample = "; settings of the test\r\n"
 
 TEST_F(PrivateProfileTest, ReadsValuesWithTheProfileRules)
 {
-    write(kSample);
+    write(text::toGbk(QString::fromUtf8(kSample)));
     const struct {
         const char *section;
         const char *key;
@@ -100,7 +104,7 @@ TEST_F(PrivateProfileTest, ReadsValuesWithTheProfileRules)
 
 TEST_F(PrivateProfileTest, WithoutAKeyReturnsTheKeyNamesOfTheSection)
 {
-    write(kSample);
+    write(text::toGbk(QString::fromUtf8(kSample)));
     uint32_t count = 0;
     const QString expected = QStringLiteral("Name|Quoted|Single|Lone|Mixed|Empty|dup|DUP|").replace(QLatin1Char('|'), QChar(0));
     EXPECT_EQ(get(QStringLiteral("main"), std::nullopt, QStringLiteral("DEF"), 1024, &count), expected);
@@ -116,7 +120,7 @@ TEST_F(PrivateProfileTest, TheBufferSizeCutsInCodePageBytes)
 {
     write("[S]\r\n"
           "abc=abcdef\r\n"
-          "zh=中文字\r\n"
+          "zh=" + text::toGbk(QStringLiteral("中文字")) + "\r\n"
           "long=" + QByteArray(1023, 'x') + "\r\n"
           "longer=" + QByteArray(1024, 'y') + "\r\n");
     const struct {
@@ -170,14 +174,154 @@ TEST_F(PrivateProfileTest, MissingOrEmptyFileNameGivesTheDefault)
                                            dir_.path() + QLatin1Char('/')));
 }
 
-TEST_F(PrivateProfileTest, FileThatIsNoUtf8IsReadAsGbk)
+TEST_F(PrivateProfileTest, FilesAreInTheCodePageUnlessTheyStartWithAUtf8Mark)
 {
-    write(text::toGbk(QStringLiteral("; 旧文件\r\n[票据]\r\n票据行数=八\r\n")));
-    EXPECT_EQ(get(QStringLiteral("票据"), QStringLiteral("票据行数")), QStringLiteral("八"));
-    // A write stores the whole file in UTF-8, comments included.
-    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("票据"), QStringLiteral("页数"), QStringLiteral("2"), path()));
-    EXPECT_EQ(QString::fromUtf8(read()), QStringLiteral("; 旧文件\r\n[票据]\r\n票据行数=八\r\n页数=2\r\n"));
-    EXPECT_EQ(get(QStringLiteral("票据"), QStringLiteral("票据行数")), QStringLiteral("八"));
+    const QByteArray bom = "\xEF\xBB\xBF";
+    // "专业", "系统" and "职员" in the code page are also valid UTF-8 (of other
+    // characters): only the mark makes a file UTF-8.
+    const struct {
+        const char *name;
+        QByteArray before;  // "<none>" for no file
+        QString read;       // [S] K before the write
+        QString value;      // written to [S] New
+        QByteArray after;
+    } cases[] = {
+        {"code page that is valid UTF-8", text::toGbk(QStringLiteral("[S]\r\nK=专业\r\n")), QStringLiteral("专业"),
+         QStringLiteral("系统"), text::toGbk(QStringLiteral("[S]\r\nK=专业\r\nNew=系统\r\n"))},
+        {"code page names", text::toGbk(QStringLiteral("[职员]\r\n系统=x\r\n[S]\r\nK=职员\r\n")), QStringLiteral("职员"),
+         QStringLiteral("v"), text::toGbk(QStringLiteral("[职员]\r\n系统=x\r\n[S]\r\nK=职员\r\nNew=v\r\n"))},
+        {"code page that is no UTF-8", text::toGbk(QStringLiteral("[S]\r\nK=票据\r\n")), QStringLiteral("票据"),
+         QStringLiteral("八"), text::toGbk(QStringLiteral("[S]\r\nK=票据\r\nNew=八\r\n"))},
+        {"UTF-8 with the mark keeps it", bom + QStringLiteral("[S]\r\nK=专业\r\n").toUtf8(), QStringLiteral("专业"),
+         QStringLiteral("系统"), bom + QStringLiteral("[S]\r\nK=专业\r\nNew=系统\r\n").toUtf8()},
+        // Without the mark UTF-8 bytes are code-page text, as on Windows; the
+        // line the write does not touch keeps its bytes.
+        {"UTF-8 without the mark", QByteArray("[S]\r\nK=\xE4\xB8\x93\r\n"), text::fromGbk("\xE4\xB8\x93"),
+         QStringLiteral("系统"), QByteArray("[S]\r\nK=\xE4\xB8\x93\r\n") + text::toGbk(QStringLiteral("New=系统\r\n"))},
+        {"new file is in the code page", "<none>", QStringLiteral("DEF"), QStringLiteral("专业"),
+         text::toGbk(QStringLiteral("[S]\r\nNew=专业\r\n"))},
+        // A character the code page lacks is written as "?", as the narrow
+        // write function does; a UTF-8 file holds it.
+        {"code page lacks the character", "[S]\r\n", QStringLiteral("DEF"), QStringLiteral("a\U0001F600b"),
+         "[S]\r\nNew=a?b\r\n"},
+        {"UTF-8 holds the character", bom + "[S]\r\n", QStringLiteral("DEF"), QStringLiteral("a\U0001F600b"),
+         bom + "[S]\r\nNew=a\xF0\x9F\x98\x80" "b\r\n"},
+        // Bytes that are no character stay as they were in lines not written.
+        {"bad bytes elsewhere stay", QByteArray("; \xFF\x81\r\n[S]\r\nK=\x81\r\n"), QStringLiteral("?"),
+         QStringLiteral("v"), QByteArray("; \xFF\x81\r\n[S]\r\nK=\x81\r\nNew=v\r\n")},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(path());
+        if (c.before != "<none>")
+            write(c.before);
+        EXPECT_EQ(get(QStringLiteral("S"), QStringLiteral("K")), c.read) << c.name;
+        ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("New"), c.value, path())) << c.name;
+        EXPECT_EQ(read(), c.after) << c.name;
+        EXPECT_EQ(get(QStringLiteral("S"), QStringLiteral("New")),
+                  c.before.startsWith(bom) ? c.value : text::throughGbk(c.value))
+            << c.name;
+    }
+    // In a code-page file a name the code page lacks is the name the narrow
+    // functions see: both sides meet at "?".
+    write("[S]\r\n");
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("\U0001F600"), QStringLiteral("1"), path()));
+    EXPECT_EQ(read(), QByteArray("[S]\r\n?=1\r\n"));
+    EXPECT_EQ(get(QStringLiteral("S"), QStringLiteral("\U0001F600")), QStringLiteral("1"));
+}
+
+TEST_F(PrivateProfileTest, LineEndsOfEveryKindAndUntouchedLinesStayAsTheyAre)
+{
+    const struct {
+        const char *name;
+        QByteArray before;
+        const char *section;
+        const char *key;
+        std::optional<QString> value;
+        QByteArray after;
+    } cases[] = {
+        {"CR alone ends a line", "[A]\rx=1\ry=2\r", "A", "z", QStringLiteral("3"), "[A]\rx=1\ry=2\rz=3\r"},
+        {"CR alone, replace", "[A]\rx=1\ry=2\r", "A", "x", QStringLiteral("9"), "[A]\rx=9\ry=2\r"},
+        {"repeated CRs are kept", "[A]\r\nnote\r\r\r\nx=1\r\n", "A", "x", QStringLiteral("2"),
+         "[A]\r\nnote\r\r\r\nx=2\r\n"},
+        {"repeated CRs before a new key", "[A]\r\nx=1\r\n; note\r\r\r\n", "A", "y", QStringLiteral("2"),
+         "[A]\r\nx=1\r\ny=2\r\n; note\r\r\r\n"},
+        {"mixed ends keep their own", "[A]\r\nx=1\ny=2\r[B]\r\n", "B", "k", QStringLiteral("v"),
+         "[A]\r\nx=1\ny=2\r[B]\r\nk=v\r\n"},
+        {"a replaced line keeps its end", "[A]\r\nx=1\ny=2\r\n", "A", "x", QStringLiteral("3"),
+         "[A]\r\nx=3\ny=2\r\n"},
+        {"blanks and spelling elsewhere stay", "[A]\r\n  x =  1 \t\r\n Y=2\r\n", "A", "y", QStringLiteral("3"),
+         "[A]\r\n  x =  1 \t\r\nY=3\r\n"},
+        {"delete keeps the neighbours' bytes", "[A]\rx=1\r\ny=2\n", "A", "x", std::nullopt, "[A]\ry=2\n"},
+        {"end-of-file mark stays", "[A]\r\nx=1\r\n\x1A", "A", "x", QStringLiteral("2"), "[A]\r\nx=2\r\n\x1A"},
+    };
+    for (const auto &c : cases) {
+        write(c.before);
+        EXPECT_TRUE(WritePrivateProfileString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), c.value, path()))
+            << c.name;
+        EXPECT_EQ(read(), c.after) << c.name;
+    }
+    // Reading a CR-only file sees its lines.
+    write("[A]\rx=1\ry=2\r[B]\rz=3\r");
+    EXPECT_EQ(get(QStringLiteral("A"), QStringLiteral("y")), QStringLiteral("2"));
+    EXPECT_EQ(get(QStringLiteral("B"), QStringLiteral("z")), QStringLiteral("3"));
+    EXPECT_EQ(get(QStringLiteral("A"), std::nullopt), QStringLiteral("x") + QChar(0) + QStringLiteral("y") + QChar(0));
+}
+
+TEST_F(PrivateProfileTest, ProcessesWritingAtOnceKeepEveryWrite)
+{
+    constexpr int kProcesses = 10;
+    constexpr int kKeys = 30;
+    write("; shared by every process\r\n[Start]\r\nx=1\r\n");
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failures = 0;
+            for (int k = 0; k < kKeys; ++k) {
+                // Half the processes share one section, so writers meet in the
+                // same lines as well as in the same file.
+                const QString section = QStringLiteral("S%1").arg(p % 2 ? p : 0);
+                if (!WritePrivateProfileString(section, QStringLiteral("p%1k%2").arg(p).arg(k),
+                                               QStringLiteral("值%1").arg(k), path()))
+                    ++failures;
+            }
+            _exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int kept = 0;
+    for (int p = 0; p < kProcesses; ++p)
+        for (int k = 0; k < kKeys; ++k)
+            kept += get(QStringLiteral("S%1").arg(p % 2 ? p : 0), QStringLiteral("p%1k%2").arg(p).arg(k))
+                == QStringLiteral("值%1").arg(k);
+    EXPECT_EQ(kept, kProcesses * kKeys);
+    EXPECT_TRUE(read().startsWith("; shared by every process\r\n[Start]\r\nx=1\r\n"));
+    // Nothing is left beside the file.
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("test.ini")});
+}
+
+TEST_F(PrivateProfileTest, AWriteReplacesTheFileAndNeverCreatesOneToDelete)
+{
+    write("[A]\r\nx=1\r\n");
+    // A reader that opened the file before the write keeps reading the whole
+    // old file: the new one is written beside it and renamed over it.
+    QFile before(path());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2"), path()));
+    EXPECT_EQ(before.readAll(), QByteArray("[A]\r\nx=1\r\n"));
+    EXPECT_EQ(read(), QByteArray("[A]\r\nx=2\r\n"));
+
+    QFile::remove(path());
+    EXPECT_TRUE(WritePrivateProfileString(QStringLiteral("A"), QStringLiteral("x"), std::nullopt, path()));
+    EXPECT_TRUE(WritePrivateProfileString(QStringLiteral("A"), std::nullopt, std::nullopt, path()));
+    EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }
 
 TEST_F(PrivateProfileTest, WritesChangeOnlyWhatTheyName)
@@ -256,21 +400,47 @@ TEST_F(PrivateProfileTest, WriteThenReadGivesTheValueBack)
     EXPECT_EQ(out, QStringLiteral("12"));
 }
 
-TEST_F(PrivateProfileTest, AnyBytesReadAndTakeAWrite)
+TEST_F(PrivateProfileTest, AnyBytesReadAndTakeAWriteThatKeepsThem)
 {
+    // Cut, damaged and binary files: every read gives a value, every write
+    // succeeds, reads back, and leaves the bytes it does not touch alone.
     uint32_t seed = 777;
     const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
-    const char alphabet[] = "[]=;\r\n \t\"'ab\x80\xD6\xD0\xFF\0";
+    const char alphabet[] = "[]=;\r\n \t\"'ab\x80\xD6\xD0\xFF\x1A\0";
+    QList<QByteArray> files;
     for (int round = 0; round < 200; ++round) {
         QByteArray bytes;
         for (int i = static_cast<int>(next() % 200); i > 0; --i)
             bytes += alphabet[next() % (sizeof alphabet - 1)];
+        files.append(bytes);
+    }
+    for (int round = 0; round < 50; ++round) {
+        QByteArray bytes;
+        for (int i = static_cast<int>(next() % 400); i > 0; --i)
+            bytes += static_cast<char>(next() & 0xFF);
+        files.append(bytes);
+    }
+    const QByteArray sample = "\xEF\xBB\xBF[A]\r\nx = \"1\"\r\n[" + text::toGbk(QStringLiteral("票据")) + "]\ry=2\n";
+    for (qsizetype cut = 0; cut <= sample.size(); ++cut)
+        files.append(sample.left(cut));
+
+    for (qsizetype round = 0; round < files.size(); ++round) {
+        const QByteArray &bytes = files.at(round);
         write(bytes);
         get(QStringLiteral("a"), QStringLiteral("b"));
         get(QStringLiteral("a"), std::nullopt, QString(), 7);
-        ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("节"), QStringLiteral("键"), QStringLiteral("值"), path()))
+        ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("fuzz-check"), QStringLiteral("key"), QStringLiteral("值"),
+                                              path()))
             << round;
-        EXPECT_EQ(get(QStringLiteral("节"), QStringLiteral("键")), QStringLiteral("值")) << round;
+        EXPECT_EQ(get(QStringLiteral("fuzz-check"), QStringLiteral("key")), QStringLiteral("值")) << round;
+        // The new section comes after the old bytes; at most a line end is
+        // added to a last line that had none.
+        const QByteArray after = read();
+        EXPECT_TRUE(after.startsWith(bytes)) << round;
+        const QByteArray added = after.mid(bytes.size());
+        EXPECT_TRUE(added.startsWith("[fuzz-check]") || added.startsWith("\r\n[fuzz-check]")
+                    || added.startsWith("\n[fuzz-check]") || added.startsWith("\r[fuzz-check]"))
+            << round << ": " << added.toStdString();
     }
 }
 

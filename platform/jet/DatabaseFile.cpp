@@ -1,0 +1,137 @@
+#include "platform/jet/DatabaseFile.h"
+
+#include "platform/jet/Database.h"
+#include "platform/jet/JetError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace jet {
+
+namespace {
+
+// The longest name the folder's file system takes, in bytes.
+qsizetype nameMax(const QString &folder)
+{
+    const long n = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return n > 0 ? qsizetype(n) : 255;
+}
+
+void removeWhole(const QString &path)
+{
+    QFile::remove(path);
+    removeCompanions(path);
+}
+
+}  // namespace
+
+QString absolutePath(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+const QStringList &companionSuffixes()
+{
+    static const QStringList suffixes = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    return suffixes;
+}
+
+QStringList companionFiles(const QString &path)
+{
+    QStringList out;
+    for (const QString &suffix : companionSuffixes()) out << path + suffix;
+    return out;
+}
+
+void removeCompanions(const QString &path)
+{
+    for (const QString &companion : companionFiles(path))
+        if (QFileInfo::exists(companion)) QFile::remove(companion);
+}
+
+void checkNameLength(const QString &path, bool withCompanions)
+{
+    const QFileInfo info(absolutePath(path));
+    const qsizetype limit = nameMax(info.absolutePath());
+    const QString name = info.fileName();
+    if (QFile::encodeName(name).size() > limit)
+        raise(err::NameTooLong, info.absoluteFilePath(),
+              QStringLiteral("名称超过了文件系统允许的 %1 字节，请改用较短的文件名").arg(limit));
+    if (!withCompanions) return;
+    for (const QString &suffix : companionSuffixes()) {
+        if (QFile::encodeName(name + suffix).size() > limit)
+            raise(err::NameTooLong, info.absoluteFilePath(),
+                  QStringLiteral("数据库写入时要在旁边建立的日志文件[%1]的名称超过了文件系统允许的 %2 字节，"
+                                 "请改用较短的文件名")
+                      .arg(name + suffix)
+                      .arg(limit));
+    }
+}
+
+void backup(Database &source, Database &target)
+{
+    sqlite3 *to = target.handle();
+    sqlite3_backup *b = sqlite3_backup_init(to, "main", source.handle(), "main");
+    if (!b) raiseEngine(to, sqlite3_extended_errcode(to), target.path());
+    int rc;
+    int waited = 0;
+    // One step copies every page, so the copy is one state of the source.
+    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (waited >= Database::kBusyTimeoutMs) break;
+        QThread::msleep(20);
+        waited += 20;
+    }
+    sqlite3_backup_finish(b);
+    if (rc == SQLITE_DONE) return;
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) raise(err::FileInUse, target.path());
+    raiseEngineCode(rc, QString::fromUtf8(sqlite3_errstr(rc)), target.path());
+}
+
+bool copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
+{
+    const QString source = absolutePath(sourcePath);
+    const QString target = absolutePath(targetPath);
+    if (QFileInfo(source).size() == 0) return false;
+
+    std::shared_ptr<Database> src;
+    try {
+        src = Database::open(source, Database::Mode::ReadOnly);
+    } catch (const vb::Error &e) {
+        if (e.number() == err::NotADatabase) return false;
+        // A database left with a journal to roll back cannot be read
+        // read-only; a read-write open rolls it back first, as any open does.
+        if (e.number() != err::UnfinishedWrite && e.number() != err::DiskIO) throw;
+        src = Database::open(source, Database::Mode::ReadWrite);
+    }
+
+    checkNameLength(target);
+    bool existed = QFileInfo::exists(target);
+    std::shared_ptr<Database> dst;
+    if (existed) {
+        try {
+            dst = Database::open(target, Database::Mode::ReadWrite);
+        } catch (const vb::Error &e) {
+            if (e.number() != err::NotADatabase && e.number() != err::DatabaseDamaged) throw;
+            // The old target is no (sound) database: it is replaced whole.
+            if (!QFile::remove(target)) raise(err::DiskIO, target, QStringLiteral("不能替换旧文件"));
+            existed = false;
+        }
+    }
+    if (!existed) {
+        removeCompanions(target);  // a stale journal must not reach the new file
+        dst = Database::open(target, Database::Mode::CreateNew);
+    }
+    try {
+        backup(*src, *dst);
+    } catch (...) {
+        dst->close();
+        if (!existed) removeWhole(target);
+        throw;
+    }
+    dst->close();
+    src->close();
+    return true;
+}
+
+}  // namespace jet

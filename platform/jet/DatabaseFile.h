@@ -1,0 +1,45 @@
+#pragma once
+// A database file as a file: its full path, the files that travel with it,
+// the length its name may have, and a consistent copy of it. Every other
+// layer that handles database files on disk (the file service, the repair
+// program) uses these, so that one list and one copy exist.
+#include <QString>
+#include <QStringList>
+
+namespace jet {
+
+class Database;
+
+// The full, clean path of a file ("a/../b.kvb" -> "/cwd/b.kvb").
+QString absolutePath(const QString &path);
+
+// The endings of the files that the engine keeps beside a database while it
+// writes: the rollback journal, the write-ahead log and its shared-memory index.
+const QStringList &companionSuffixes();  // "-journal", "-wal", "-shm"
+// The companion files of a database path, in the order above.
+QStringList companionFiles(const QString &path);
+// Removes the companion files that exist (a stale journal must never reach a
+// new file of the same name); the database file itself stays.
+void removeCompanions(const QString &path);
+
+// Raises NameTooLong when the file's name, or the name of its journal, is
+// longer than the file system takes (255 bytes on the usual ones), so that
+// the failure names its cause instead of showing as a failed open or copy
+// later. `withCompanions` false checks the name alone (files that are no
+// database).
+void checkNameLength(const QString &path, bool withCompanions = true);
+
+// Writes every page of `source` into `target` through the engine's backup,
+// as one consistent state of the source, under both files' locks (readers of
+// the target never see a torn file). Waits for a lock as long as a statement
+// does, then raises FileInUse.
+void backup(Database &source, Database &target);
+
+// Copies the database file `source` to `target` (created when missing,
+// replaced whole when it is no database), as backup() does, so the copy is
+// consistent while the source is open and in use. Returns false, copying
+// nothing, when the source is no database file (an empty file is none).
+// Raises the layer's errors naming the file concerned.
+bool copyDatabaseFile(const QString &source, const QString &target);
+
+}  // namespace jet
