@@ -1,0 +1,90 @@
+#pragma once
+// Inside the DOM: how handles stay valid over pugixml trees.
+//
+// Each document (DocState) owns two pugixml trees: `tree`, the document's
+// content, and `limbo`, where its detached nodes live (created, removed,
+// cloned ones), each as a top-level node of `limbo`; a detached attribute
+// sits on a top-level holder element of its own (kAttributeHolder), which is
+// never shown. Every handle is one NodeImpl per pugixml node or attribute,
+// found through `handles`, so two handles to a node share one NodeImpl.
+//
+// pugixml frees a node when it leaves its tree and cannot move a node to
+// another tree. So whenever a node goes to another tree (tree <-> limbo, or
+// another document), it is copied and every handle inside the old subtree is
+// re-pointed to its copy before the old one is freed; a node that stays in its
+// tree is moved in place. No node that a handle refers to is ever freed.
+// Limbo nodes that no handle reaches any more are swept from time to time.
+#include "platform/msxml/Dom.h"
+#include <pugixml.hpp>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace msxml::detail {
+
+struct DocState;
+using DocPtr = std::shared_ptr<DocState>;
+
+// The name of the invisible element that holds a detached attribute.
+inline constexpr char kAttributeHolder[] = "#attribute";
+
+struct DocState {
+    pugi::xml_document tree;
+    pugi::xml_document limbo;
+    std::unordered_map<const void *, NodeImpl *> handles;
+    ParseError parseError;
+    size_t limboAdds = 0;
+    size_t sweepAt = 64;
+
+    bool inLimbo(const pugi::xml_node &n) const { return n.root() == limbo; }
+};
+
+class NodeImpl : public vb::Object, public std::enable_shared_from_this<NodeImpl> {
+public:
+    ~NodeImpl() override;
+    const void *key() const;
+    bool isAttribute() const { return bool(attr); }
+
+    DocPtr doc;
+    pugi::xml_node node;       // the node; empty for an attribute
+    pugi::xml_attribute attr;  // the attribute, for an attribute node
+    pugi::xml_node owner;      // the element that holds attr
+};
+
+class NodeListImpl : public vb::Object {
+public:
+    // A live list of parent's children, or a snapshot of items.
+    std::shared_ptr<NodeImpl> parent;
+    std::vector<std::shared_ptr<NodeImpl>> items;
+    int32_t cursor = 0;
+
+    int32_t length() const;
+    std::shared_ptr<NodeImpl> at(int32_t index) const;
+
+private:
+    void refresh() const;
+    mutable std::vector<pugi::xml_node> cache_;
+    mutable uint64_t cacheVersion_ = ~uint64_t(0);
+    mutable const void *cacheParent_ = nullptr;
+};
+
+class NamedNodeMapImpl : public vb::Object {
+public:
+    std::shared_ptr<NodeImpl> element;
+    int32_t cursor = 0;
+};
+
+// Counts structural changes (any document on this thread), so live lists
+// know when to look again.
+uint64_t structureVersion();
+void touch();
+
+std::shared_ptr<NodeImpl> handleFor(const DocPtr &doc, const pugi::xml_node &n);
+std::shared_ptr<NodeImpl> handleFor(const DocPtr &doc, const pugi::xml_attribute &a, const pugi::xml_node &owner);
+
+// UTF-8 of a QString for pugixml, and back.
+std::string utf8(const QString &s);
+inline QString fromUtf8(const char *s) { return QString::fromUtf8(s); }
+
+}  // namespace msxml::detail

@@ -1,0 +1,147 @@
+#include "platform/msxml/Encoding.h"
+#include "platform/msxml/ParseErrors.h"
+#include "platform/text/CodePage.h"
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <vector>
+
+namespace msxml::detail {
+
+namespace {
+
+// Whether code page 936 holds a character: asked of the text layer once per
+// character and remembered.
+bool gbkHolds(char16_t c)
+{
+    if (c < 0x80) return true;
+    if (QChar::isSurrogate(c)) return false;
+    thread_local std::vector<uint8_t> known(0x10000, 0);  // 0 unknown, 1 yes, 2 no
+    uint8_t &k = known[c];
+    if (k == 0) {
+        const QString one(1, QChar(c));
+        k = text::fromGbk(text::toGbk(one)) == one ? 1 : 2;
+    }
+    return k == 1;
+}
+
+QString withReferences(const QString &xml, bool (*holds)(char16_t))
+{
+    QString out;
+    out.reserve(xml.size());
+    for (qsizetype i = 0; i < xml.size(); ++i) {
+        const QChar c = xml[i];
+        if (holds(c.unicode())) {
+            out += c;
+            continue;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < xml.size() && xml[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, xml[i + 1]);
+            ++i;
+        }
+        out += QStringLiteral("&#x") + QString::number(uint(code), 16).toUpper() + u';';
+    }
+    return out;
+}
+
+bool latin1Holds(char16_t c) { return c < 0x100; }
+
+Decoded failed(int32_t code, const QString &reason, qsizetype at = 0)
+{
+    Decoded d;
+    d.errorCode = code;
+    d.reason = reason;
+    d.position = at;
+    return d;
+}
+
+Decoded decoded(QString text)
+{
+    Decoded d;
+    d.ok = true;
+    d.text = std::move(text);
+    return d;
+}
+
+Decoded fromUtf16(const QByteArray &bytes, qsizetype skip, bool bigEndian)
+{
+    QStringDecoder dec(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                       QStringConverter::Flag::Stateless);
+    QString text = dec.decode(QByteArrayView(bytes).sliced(skip));
+    if (dec.hasError() || (bytes.size() - skip) % 2 != 0)
+        return failed(parse::InvalidCharacter, QStringLiteral("An invalid character was found in text content.\r\n"),
+                      text.indexOf(QChar::ReplacementCharacter) < 0 ? text.size() : text.indexOf(QChar::ReplacementCharacter));
+    return decoded(std::move(text));
+}
+
+Decoded fromUtf8(const QByteArray &bytes, qsizetype skip)
+{
+    const QByteArray body = bytes.mid(skip);
+    QString text = QString::fromUtf8(body);
+    if (!text::isValidUtf8(body)) {
+        const qsizetype at = text.indexOf(QChar::ReplacementCharacter);
+        return failed(parse::InvalidCharacter, QStringLiteral("An invalid character was found in text content.\r\n"),
+                      at < 0 ? 0 : at);
+    }
+    return decoded(std::move(text));
+}
+
+// The encoding name of a declaration at the start of ASCII-compatible bytes.
+QString declaredEncoding(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("<?xml")) return QString();
+    const qsizetype end = bytes.indexOf("?>");
+    if (end < 0) return QString();
+    static const QRegularExpression re(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z0-9._-]*)\\1"));
+    const auto m = re.match(QString::fromLatin1(bytes.left(end)));
+    return m.hasMatch() ? m.captured(2) : QString();
+}
+
+}  // namespace
+
+Charset charsetNamed(const QString &name)
+{
+    const QString n = name.trimmed().toLower();
+    if (n.isEmpty() || n == u"utf-8" || n == u"utf8") return Charset::Utf8;
+    if (n == u"gb2312" || n == u"gbk" || n == u"cp936" || n == u"windows-936" || n == u"x-gbk") return Charset::Gbk;
+    if (n == u"utf-16" || n == u"ucs-2" || n == u"unicode") return Charset::Utf16;
+    if (n == u"iso-8859-1" || n == u"latin1" || n == u"us-ascii" || n == u"windows-1252") return Charset::Latin1;
+    return Charset::Unsupported;
+}
+
+Decoded decodeDocument(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) return fromUtf8(bytes, 3);
+    if (bytes.startsWith("\xFF\xFE")) return fromUtf16(bytes, 2, false);
+    if (bytes.startsWith("\xFE\xFF")) return fromUtf16(bytes, 2, true);
+    if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '\0') return fromUtf16(bytes, 0, false);
+    if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] == '<') return fromUtf16(bytes, 0, true);
+    const QString name = declaredEncoding(bytes);
+    switch (charsetNamed(name)) {
+    case Charset::Utf8: return fromUtf8(bytes, 0);
+    case Charset::Gbk: return decoded(text::fromGbk(bytes));
+    case Charset::Latin1: return decoded(QString::fromLatin1(bytes));
+    case Charset::Utf16:
+        return failed(parse::EncodingSwitch,
+                      QStringLiteral("Switch from current encoding to specified encoding not supported.\r\n"));
+    case Charset::Unsupported: break;
+    }
+    return failed(parse::UnsupportedEncoding, QStringLiteral("System does not support the specified encoding.\r\n"));
+}
+
+QByteArray encodeDocument(const QString &xml, Charset cs)
+{
+    switch (cs) {
+    case Charset::Utf16: {
+        QStringEncoder enc(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        return enc.encode(xml);
+    }
+    case Charset::Gbk: return text::toGbk(withReferences(xml, gbkHolds));
+    case Charset::Latin1: return withReferences(xml, latin1Holds).toLatin1();
+    case Charset::Utf8:
+    case Charset::Unsupported: break;
+    }
+    return xml.toUtf8();
+}
+
+}  // namespace msxml::detail

@@ -1,0 +1,370 @@
+#include "xml_model/TFormatCols.h"
+#include "xml_model/XmlFrame.h"
+#include "xml_model/XmlSupport.h"
+
+namespace lxdom {
+
+namespace {
+using automation::Args;
+using msxml::Node;
+
+const QString kSetPattern = QStringLiteral("*[@ Name=$name $and$ @ ActionString =$action]");
+const QString kNamePattern = QStringLiteral("*[@ Name=$name]");
+const QString kRow = QStringLiteral("z:row");
+
+// The methods that have an error handler: any run-time error gives False,
+// and what changed before it stays changed.
+template <class F>
+bool handled(F &&step)
+{
+    try {
+        return step();
+    } catch (const vb::Error &) {
+        return false;
+    }
+}
+
+// The text of the attribute at a position (0-based; a missing one raises 91).
+QString attributeTextAt(const Node &element, int32_t index) { return element.attributes().item(index).text(); }
+
+// Rows are read by position: the identifier is the second attribute, the
+// name the third (after the prefix declaration).
+constexpr int32_t kIdPosition = 1;
+constexpr int32_t kNamePosition = 2;
+}  // namespace
+
+const automation::TypeInfo &TFormatCols::typeInfo() const
+{
+    using T = TFormatCols;
+    static const automation::TypeInfo info = [] {
+        automation::TypeInfoBuilder<T> b(QStringLiteral("TFormatCols"));
+        b.property(
+             QStringLiteral("Dom"), kDom, [](T &f) { return f.Dom().toVariant(); },
+             [](T &f, const vb::Variant &v) { f.setDom(documentArg(v)); })
+            .property(QStringLiteral("Http"), kHttp, &T::Http, &T::setHttp)
+            .property(QStringLiteral("Name"), kName, &T::Name, &T::setName)
+            .property(QStringLiteral("Caption"), kCaption, &T::Caption, &T::setCaption)
+            .property(QStringLiteral("ActionString"), kActionString, &T::ActionString, &T::setActionString)
+            .property(
+                QStringLiteral("Body"), kBody, [](T &f) { return f.Body().toVariant(); },
+                [](T &f, const vb::Variant &v) { f.setBody(nodeListArg(v)); })
+            .property(QStringLiteral("ColName"), kColName, &T::ColName)
+            .property(QStringLiteral("ColCaption"), kColCaption, &T::ColCaption)
+            .property(QStringLiteral("RowCount"), kRowCount, &T::RowCount)
+            .property(QStringLiteral("ColCount"), kColCount, &T::ColCount)
+            .property(QStringLiteral("ColNodeList"), kColNodeList, [](T &f) { return f.ColNodeList().toVariant(); })
+            .property(QStringLiteral("RowNode"), kRowNode, [](T &f) { return f.RowNode().toVariant(); })
+            .property(QStringLiteral("RowIndex"), kRowIndex, &T::RowIndex)
+            .property(QStringLiteral("RowID"), kRowID, &T::RowID)
+            .property(QStringLiteral("RowName"), kRowName, &T::RowName)
+            .method(QStringLiteral("Initialize"), kInitialize, [](T &f, Args &) { return vb::Variant(f.Initialize()); })
+            .method(QStringLiteral("CreateFormatCol"), kCreateFormatCol,
+                    [](T &f, Args &a) {
+                        return vb::Variant(f.CreateFormatCol(textAt(a, 0), textAt(a, 1), textAt(a, 2)));
+                    })
+            .method(QStringLiteral("AddCol"), kAddCol,
+                    [](T &f, Args &a) { return vb::Variant(f.AddCol(textAt(a, 0), textAt(a, 1))); })
+            .method(QStringLiteral("AddRow"), kAddRow,
+                    [](T &f, Args &a) { return vb::Variant(f.AddRow(textAt(a, 0), textAt(a, 1))); })
+            .method(QStringLiteral("GetRowName"), kGetRowName,
+                    [](T &f, Args &a) { return vb::Variant(f.GetRowName(textAt(a, 0))); })
+            .method(QStringLiteral("GetRowID"), kGetRowID,
+                    [](T &f, Args &a) { return vb::Variant(f.GetRowID(textAt(a, 0))); })
+            .method(QStringLiteral("DelCol"), kDelCol, [](T &f, Args &a) { return vb::Variant(f.DelCol(textAt(a, 0))); })
+            .method(QStringLiteral("DelRow"), kDelRow,
+                    [](T &f, Args &a) { return vb::Variant(f.DelRow(textAt(a, 0), longAt(a, 1))); })
+            .method(QStringLiteral("SetRow"), kSetRow,
+                    [](T &f, Args &a) { return vb::Variant(f.SetRow(textAt(a, 0), longAt(a, 1))); })
+            .method(QStringLiteral("GetCol"), kGetCol, [](T &f, Args &a) { return f.GetCol(textAt(a, 0)).toVariant(); })
+            .method(QStringLiteral("AddColNodeList"), kAddColNodeList,
+                    [](T &f, Args &a) { return vb::Variant(f.AddColNodeList(nodeListArg(argAt(a, 0)))); })
+            .method(QStringLiteral("SetFormatCol"), kSetFormatCol,
+                    [](T &f, Args &a) { return vb::Variant(f.SetFormatCol(textAt(a, 0), textAt(a, 1))); })
+            .method(QStringLiteral("DelFormatCol"), kDelFormatCol,
+                    [](T &f, Args &a) { return vb::Variant(f.DelFormatCol(textAt(a, 0), textAt(a, 1))); })
+            .method(QStringLiteral("SetCol"), kSetCol, [](T &f, Args &a) { return vb::Variant(f.SetCol(textAt(a, 0))); });
+        return b.build();
+    }();
+    return info;
+}
+
+void TFormatCols::adopt(const msxml::Document &doc)
+{
+    dom_ = doc;
+    root_ = dom_ ? dom_.documentElement() : Node();
+    set_ = Node();
+    col_ = Node();
+    row_ = Node();
+}
+
+void TFormatCols::setDom(const msxml::Document &doc) { adopt(doc); }
+
+QString TFormatCols::Name() const { return set_ ? attributeText(set_, QStringLiteral("Name")) : QString(); }
+QString TFormatCols::Caption() const { return set_ ? attributeText(set_, QStringLiteral("Caption")) : QString(); }
+QString TFormatCols::ActionString() const
+{
+    return set_ ? attributeText(set_, QStringLiteral("ActionString")) : QString();
+}
+
+void TFormatCols::setName(const QString &v)
+{
+    if (set_)
+        set_.attributes().getNamedItem(QStringLiteral("Name")).setText(v);
+}
+void TFormatCols::setCaption(const QString &v)
+{
+    if (set_)
+        set_.attributes().getNamedItem(QStringLiteral("Caption")).setText(v);
+}
+void TFormatCols::setActionString(const QString &v)
+{
+    if (set_)
+        set_.attributes().getNamedItem(QStringLiteral("ActionString")).setText(v);
+}
+
+void TFormatCols::setBody(const msxml::NodeList &v)
+{
+    if (!root_)
+        return;
+    // The nodes present now: moving them out of a live child list shortens it.
+    for (const Node &node : v.toVector())
+        root_.appendChild(node);
+}
+
+msxml::NodeList TFormatCols::Body() const { return root_ ? root_.childNodes() : msxml::NodeList(); }
+
+QString TFormatCols::ColName() const { return col_ ? attributeText(col_, QStringLiteral("Name")) : QString(); }
+QString TFormatCols::ColCaption() const { return col_ ? attributeText(col_, QStringLiteral("Caption")) : QString(); }
+int32_t TFormatCols::RowCount() const { return col_ ? col_.childNodes().length() : 0; }
+int32_t TFormatCols::ColCount() const { return set_ ? set_.childNodes().length() : 0; }
+msxml::NodeList TFormatCols::ColNodeList() const { return set_ ? set_.childNodes() : msxml::NodeList(); }
+QString TFormatCols::RowID() const { return row_ ? attributeTextAt(row_, kIdPosition) : QString(); }
+QString TFormatCols::RowName() const { return row_ ? attributeTextAt(row_, kNamePosition) : QString(); }
+
+int32_t TFormatCols::RowIndex() const
+{
+    if (!row_)
+        return 0;
+    const QString id = attributeTextAt(row_, kIdPosition);
+    const QString name = attributeTextAt(row_, kNamePosition);
+    int32_t position = 0;
+    for (const Node &row : col_.selectNodes(kRow).toVector()) {
+        ++position;
+        if (attributeTextAt(row, kIdPosition) == id && attributeTextAt(row, kNamePosition) == name)
+            return position;
+    }
+    return 0;
+}
+
+bool TFormatCols::Initialize()
+{
+    return handled([&] {
+        msxml::Document doc = msxml::Document::create();
+        const bool loaded = doc.loadXML(XmlPrologue(QStringLiteral("FormatColbody")));
+        adopt(doc);
+        return loaded;
+    });
+}
+
+bool TFormatCols::CreateFormatCol(const QString &vName, const QString &vCaption, const QString &vActionString)
+{
+    return handled([&] {
+        if (!dom_)
+            return false;
+        Node set = dom_.createElement(QStringLiteral("FormatCol"));
+        root_.appendChild(set);
+        set_ = set;
+        col_ = Node();
+        row_ = Node();
+        set.setAttribute(QStringLiteral("Name"), vName);
+        set.setAttribute(QStringLiteral("Caption"), vCaption);
+        set.setAttribute(QStringLiteral("ActionString"), vActionString);
+        return true;
+    });
+}
+
+bool TFormatCols::AddCol(const QString &vColName, const QString &vColCaption)
+{
+    return handled([&] {
+        if (!set_)
+            return false;
+        Node col = dom_.createElement(QStringLiteral("Col"));
+        set_.appendChild(col);
+        col_ = col;
+        row_ = Node();
+        col.setAttribute(QStringLiteral("Name"), vColName);
+        col.setAttribute(QStringLiteral("Caption"), vColCaption);
+        return true;
+    });
+}
+
+bool TFormatCols::AddRow(const QString &vRowID, const QString &vRowName)
+{
+    return handled([&] {
+        if (!col_)
+            return false;
+        Node row = dom_.createElement(kRow);
+        col_.appendChild(row);
+        row_ = row;
+        row.setAttribute(QStringLiteral("xmlns:z"), QString());
+        row.setAttribute(QStringLiteral("I"), vRowID);
+        row.setAttribute(QStringLiteral("N"), vRowName);
+        return true;
+    });
+}
+
+QString TFormatCols::rowLookup(const QString &attribute, const QString &value, const QString &wanted) const
+{
+    // Each step is skipped when it fails: no column, no row, no attribute
+    // all give the empty text.
+    try {
+        const Node row = col_.selectSingleNode(kRow + QStringLiteral("[@") + attribute + QStringLiteral("=$value]"),
+                                               {{QStringLiteral("value"), value}});
+        return attributeText(row, wanted);
+    } catch (const vb::Error &) {
+        return QString();
+    }
+}
+
+QString TFormatCols::GetRowName(const QString &vRowID) const
+{
+    return rowLookup(QStringLiteral("I"), vRowID, QStringLiteral("N"));
+}
+
+QString TFormatCols::GetRowID(const QString &vRowName) const
+{
+    return rowLookup(QStringLiteral("N"), vRowName, QStringLiteral("I"));
+}
+
+msxml::NodeList TFormatCols::GetCol(const QString &vFormName) const
+{
+    if (!dom_)
+        return msxml::NodeList();
+    const Node set = root_.selectSingleNode(kNamePattern, {{QStringLiteral("name"), vFormName}});
+    return set ? set.selectNodes(QStringLiteral("Col")) : msxml::NodeList();
+}
+
+bool TFormatCols::AddColNodeList(const msxml::NodeList &vNodeList)
+{
+    return handled([&] {
+        if (!set_ || vNodeList.length() == 0)
+            return false;
+        for (const Node &node : vNodeList.toVector())
+            set_.appendChild(node.cloneNode(true));
+        col_ = set_.lastChild();
+        row_ = col_ ? col_.lastChild() : Node();
+        return true;
+    });
+}
+
+Node TFormatCols::findSet(const QString &name, const QString &actionString) const
+{
+    return root_.selectSingleNode(kSetPattern, {{QStringLiteral("name"), name}, {QStringLiteral("action"), actionString}});
+}
+
+bool TFormatCols::SetFormatCol(const QString &vName, const QString &vActionString)
+{
+    return handled([&] {
+        if (!dom_)
+            return false;
+        set_ = findSet(vName, vActionString);
+        col_ = set_ ? set_.firstChild() : Node();
+        row_ = col_ ? col_.firstChild() : Node();
+        return bool(set_);
+    });
+}
+
+bool TFormatCols::SetCol(const QString &vColName)
+{
+    return handled([&] {
+        if (!set_)
+            return false;
+        col_ = set_.selectSingleNode(kNamePattern, {{QStringLiteral("name"), vColName}});
+        row_ = col_ ? col_.firstChild() : Node();
+        return bool(col_);
+    });
+}
+
+Node TFormatCols::findRow(const QString &value, int32_t type) const
+{
+    const int32_t position = type == vRowID ? kIdPosition : kNamePosition;
+    for (const Node &row : col_.childNodes().toVector())
+        if (attributeTextAt(row, position) == value)
+            return row;
+    return Node();
+}
+
+bool TFormatCols::SetRow(const QString &vString, int32_t vStringType)
+{
+    return handled([&] {
+        if (!col_ || (vStringType != vRowID && vStringType != vRowName))
+            return false;
+        row_ = findRow(vString, vStringType);
+        return bool(row_);
+    });
+}
+
+bool TFormatCols::DelFormatCol(const QString &vName, const QString &vActionString)
+{
+    return handled([&] {
+        if (!dom_)
+            return false;
+        const Node found = findSet(vName, vActionString);
+        if (!found)
+            return false;
+        // Sets are told apart by their names here; with no current set the
+        // comparison fails and nothing is removed.
+        if (attributeText(set_, QStringLiteral("Name")) == attributeText(found, QStringLiteral("Name"))
+            && attributeText(set_, QStringLiteral("ActionString")) == attributeText(found, QStringLiteral("ActionString"))) {
+            if (Node next = set_.nextSibling())
+                set_ = next;
+            else
+                set_ = root_.childNodes().length() > 1 ? root_.firstChild() : Node();
+            col_ = set_ ? set_.firstChild() : Node();
+            row_ = col_ ? col_.firstChild() : Node();
+        }
+        root_.removeChild(found);
+        return true;
+    });
+}
+
+bool TFormatCols::DelCol(const QString &vColName)
+{
+    return handled([&] {
+        if (!set_)
+            return false;
+        const Node found = set_.selectSingleNode(kNamePattern, {{QStringLiteral("name"), vColName}});
+        if (!found)
+            return false;
+        if (attributeText(col_, QStringLiteral("Name")) == attributeText(found, QStringLiteral("Name"))) {
+            if (Node next = col_.nextSibling())
+                col_ = next;
+            else
+                col_ = set_.childNodes().length() > 1 ? set_.selectSingleNode(QStringLiteral("Col")) : Node();
+            row_ = col_ ? col_.selectSingleNode(kRow) : Node();
+        }
+        set_.removeChild(found);
+        return true;
+    });
+}
+
+bool TFormatCols::DelRow(const QString &vString, int32_t vStringType)
+{
+    return handled([&] {
+        if (!col_ || (vStringType != vRowID && vStringType != vRowName))
+            return false;
+        const Node found = findRow(vString, vStringType);
+        if (!found)
+            return false;
+        if (attributeTextAt(row_, kIdPosition) == attributeTextAt(found, kIdPosition)) {
+            if (Node next = row_.nextSibling())
+                row_ = next;
+            else
+                row_ = col_.childNodes().length() < 2 ? Node() : col_.firstChild();
+        }
+        col_.removeChild(found);
+        return true;
+    });
+}
+
+}  // namespace lxdom

@@ -1,0 +1,48 @@
+#pragma once
+// What the XML classes share beside the frame: the arguments of their
+// late-bound members (texts, DOM objects carried in a Variant) and reading
+// attributes that must be there.
+#include "platform/automation/Coerce.h"
+#include "platform/automation/Dispatch.h"
+#include "platform/msxml/Dom.h"
+#include "platform/vb/Error.h"
+
+namespace lxdom {
+
+// Argument i; missing when the caller left it out.
+inline vb::Variant argAt(const automation::Args &a, size_t i)
+{
+    return i < a.size() ? a[i] : vb::Variant::missing();
+}
+// A text argument; an omitted one is the empty text.
+inline QString textAt(const automation::Args &a, size_t i)
+{
+    const vb::Variant v = argAt(a, i);
+    return v.isMissing() ? QString() : automation::coerce::toString(v);
+}
+inline int32_t longAt(const automation::Args &a, size_t i) { return automation::coerce::toLong(argAt(a, i)); }
+
+// A DOM object (msxml::Document, msxml::NodeList) passed where a typed object
+// parameter stands: Nothing is allowed; anything that is not an object of
+// that kind raises 13.
+template <class T>
+T objectArg(const vb::Variant &v)
+{
+    if (v.isObject() && !v.asObject())
+        return T();
+    T object = T::fromVariant(v);
+    if (!object)
+        throw vb::Error(vb::err::TypeMismatch);
+    return object;
+}
+inline msxml::Document documentArg(const vb::Variant &v) { return objectArg<msxml::Document>(v); }
+inline msxml::NodeList nodeListArg(const vb::Variant &v) { return objectArg<msxml::NodeList>(v); }
+
+// The text of an attribute that must be there: a missing one raises 91, as
+// reading through the missing attribute object did.
+inline QString attributeText(const msxml::Node &element, const QString &name)
+{
+    return element.attributes().getNamedItem(name).text();
+}
+
+}  // namespace lxdom
