@@ -1,0 +1,11 @@
+#include "account_services/services/AccountContext.h"
+
+namespace ModPub {
+
+AccountContext &Context()
+{
+    static AccountContext context;
+    return context;
+}
+
+}  // namespace ModPub

@@ -1,0 +1,197 @@
+// QEBBaseInfo.CreatLink: the scan of the accounts folder, with the repair of
+// a file whose account name cannot be read and the offer to set aside one
+// that stays unreadable.
+#include "account_services/services/AccountContext.h"
+#include "account_services/services/ModPub.h"
+#include "account_services/services/QEBBaseInfo.h"
+#include "account_services/services/QEBBaseInfoSupport.h"
+#include "platform/files/Files.h"
+#include "platform/jet/DBEngine.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Values.h"
+#include "platform/vb/Conversions.h"
+#include "platform/win32/DeploymentSettings.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+using ModPub::Context;
+using namespace baseinfo;
+
+const QString kTemplate = QStringLiteral("lxzm.new");
+const QString kDefaultFile = QStringLiteral("new.kvb");
+
+// The accounts files of a folder: its ordinary files ending in ".kvb" (in any
+// case), never the system database. They are taken in the byte order of
+// their names, so the lists and the index come out the same on every run and
+// every machine.
+QStringList accountsFiles(const QString &folder, const QString &sysBaseName)
+{
+    QStringList names = files::ordinaryFiles(folder, QStringLiteral("*.kvb"));
+    names.removeIf([&](const QString &n) { return n.compare(sysBaseName, Qt::CaseInsensitive) == 0; });
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+    return names;
+}
+
+// A name under which a damaged file is set aside: the file's name with "ERR"
+// in place of its extension, or "(2)", "(3)" ... before it when that name is
+// taken, so that a file set aside before is never overwritten. Names compare
+// without case, as the repair program finds such files.
+QString setAsideName(const QString &folder, const QString &file)
+{
+    const QString stem = file.left(file.size() - 4);  // without ".kvb"
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? stem + QStringLiteral(".ERR") : stem + QStringLiteral("(%1).ERR").arg(n);
+        const QFileInfo info(folder + name);
+        if (!info.exists() && !info.isSymLink() && files::findFileNoCase(folder, name).isEmpty())
+            return name;
+    }
+}
+
+// A name for the compacted copy beside the file: a dot file, which no scan
+// lists, and a new name each time, so that two repairs never share it.
+QString compactionFileBeside(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    for (;;) {
+        const QString name = folder + QStringLiteral(".tmpdatabase-%1.mdb")
+                                          .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+}  // namespace
+
+bool QEBBaseInfo::CreatLink()
+{
+    return runTimeErrorsOnly([&] {
+        ModPub::AccountContext &c = Context();
+        c.FileString.clear();
+        c.DBNameString.clear();
+        c.FileList.clear();
+        c.DBNameList.clear();
+        c.CurrentFileName.clear();
+        c.CurrentFileIndex = 0;
+        c.FilesFound = false;
+
+        {
+            jet::Recordset rs;
+            rs.open(QStringLiteral("SELECT SysBase.T_CFileName, SysBase.T_CDBName ,SysBase.I_No,SysBase.D_BackupDay "
+                                   "FROM SysBase"),
+                    ModPub::GetConnString(c.SysBaseName), jet::CursorType::Dynamic, jet::LockType::Optimistic);
+            rs.moveFirst();
+            c.CurrentFileName = textOf(rs.fields(QStringLiteral("T_CFileName")).value());
+            c.CurrentDBName = textOf(rs.fields(QStringLiteral("T_CDBName")).value());
+            c.CurrentMenuNo = textOf(rs.fields(QStringLiteral("I_No")).value());
+            const vb::Variant day = rs.fields(QStringLiteral("D_BackupDay")).value();
+            c.BackupDay = day.isNull() || day.isEmpty() ? vb::DateValue{} : vb::CDate(day);
+            rs.close();
+        }
+
+        const QString back = BackWay();
+        if (back.isEmpty())
+            return false;
+
+        int16_t counter = 0;
+        for (const QString &f : accountsFiles(back, c.SysBaseName)) {
+            QString name = ReadAccountName(f);
+            if (name.isEmpty()) {
+                critical(QStringLiteral("系统发现帐目文件[") + f + QStringLiteral("]已被意外损坏或不合法，系统将自动尝试修复！"));
+                RepairAccountFile(f);
+                name = ReadAccountName(f);
+                if (!name.isEmpty()) {
+                    exclamation(QStringLiteral("帐目文件[") + f + QStringLiteral("]修复成功！"));
+                    CreatLink();
+                    return Context().FilesFound;
+                }
+                critical(QStringLiteral("帐目文件[") + f +
+                         QStringLiteral("]修复失败！此帐目文件可能已被破坏或为不合法文件，如果该帐目对您十分重要的话,"
+                                        "请您试着用[维护工具/重建帐目]进行帐目重建！"));
+                if (f != c.CurrentFileName)
+                    OfferSetAside(f);
+            }
+            if (counter == std::numeric_limits<int16_t>::max())
+                throw vb::Error(vb::err::Overflow);
+            ++counter;
+            c.DBNameString = name + QLatin1Char('/') + c.DBNameString;
+            c.FileString = f + QLatin1Char('/') + c.FileString;
+            c.DBNameList.prepend(name);
+            c.FileList.prepend(f);
+            if (f == c.CurrentFileName)
+                c.CurrentFileIndex = counter;
+        }
+
+        if (!c.DBNameString.isEmpty()) {
+            if (c.CurrentFileIndex == 0)
+                c.CurrentFileIndex = 1;
+            c.FilesFound = true;
+            return true;
+        }
+
+        critical(QStringLiteral("你所指定的后台路径[") + back +
+                 QStringLiteral("]上没有找到系统需要的后缀名称为kvb的帐目文件或[") + c.SysBaseName +
+                 QStringLiteral("]系统文件！系统采用默认的初始化文件再试一次！"));
+        const QString found = files::findFileNoCase(back, kTemplate);
+        files::copyFile(found.isEmpty() ? back + kTemplate : found, back + kDefaultFile, true);
+        return false;
+    });
+}
+
+QString QEBBaseInfo::ReadAccountName(const QString &file)
+{
+    try {
+        jet::Recordset rs;
+        rs.open(QStringLiteral("SELECT T_IZM_S.* FROM T_IZM_S"), ModPub::GetConnString(file), jet::CursorType::Dynamic,
+                jet::LockType::Optimistic);
+        // The name comes from outside: no longer than a name is ever shown.
+        const QString name = jet::displayText(textOf(rs.fields(QStringLiteral("T_ZMMC")).value()));
+        rs.close();
+        return name;
+    } catch (...) {
+        return QString();
+    }
+}
+
+void QEBBaseInfo::RepairAccountFile(const QString &file)
+{
+    const QString front = FrontWay();
+    const QString path = BackWay() + file;
+    jet::DBEngine engine;
+    engine.setSystemDB(front + QStringLiteral("varnoke.img"));
+    jet::Workspace workspace =
+        engine.createWorkspace(QString(), QStringLiteral("varnoke"), win32::workgroupPassword(front), 2);
+    try {
+        workspace.repairDatabase(path);
+        const QString compacted = compactionFileBeside(path);
+        try {
+            workspace.compactDatabase(path, compacted, QStringLiteral(";LANGID=0x0804;CP=936;COUNTRY=0"));
+            files::copyFile(compacted, path, true);
+        } catch (...) {
+            vb::step([&] { files::deleteFile(compacted, true); });
+            throw;
+        }
+        files::deleteFile(compacted, true);
+    } catch (...) {
+        return;
+    }
+    exclamation(QStringLiteral("帐目文件已经修理完毕！"));
+}
+
+void QEBBaseInfo::OfferSetAside(const QString &file)
+{
+    const QString back = BackWay();
+    const QString aside = setAsideName(back, file);
+    const int32_t answer =
+        forms::MsgBox(QStringLiteral("您如果认为该帐目不重要的话，系统建议将[") + file + QStringLiteral("]改名为[") + aside +
+                          QStringLiteral("]！"),
+                      forms::vbYesNo + forms::vbExclamation);
+    if (answer != forms::vbYes)
+        return;
+    files::copyFile(back + file, back + aside, false);
+    files::deleteFile(back + file, true);
+}

@@ -1,0 +1,347 @@
+// CreatLink on small accounts folders: the lists and the index, the empty
+// folder, the self-repair of a damaged file, the offer to set aside one that
+// stays damaged, and what reaches the host.
+#include "BaseInfoTestSupport.h"
+#include "data/Demo.h"
+#include "platform/files/Files.h"
+#include "platform/jet/JetError.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/testing/TestSupport.h"
+
+namespace {
+
+using baseinfotest::accountsNamed;
+using baseinfotest::bytesOf;
+using baseinfotest::writeBytes;
+
+class FolderScan : public baseinfotest::Installation {
+protected:
+    QString write(const QString &file, const QString &accountName)
+    {
+        return accountsNamed(accountName).write(accounts + file);
+    }
+
+    // An accounts file whose account-set table spans many pages, one of which
+    // (not the first) is overwritten with garbage: the table cannot be read,
+    // while a repair salvages its first row and so the account name.
+    void writeDamaged(const QString &file, const QString &accountName)
+    {
+        const QString path = accountsNamed(accountName)
+                                 .sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                     "WHERE i < 300) INSERT INTO T_IZM_S (T_ZMMC, T_DWMC) "
+                                                     "SELECT 'x', hex(randomblob(300)) FROM n;"))
+                                 .write(accounts + file);
+        qint64 page = 0, pageSize = 0;
+        {
+            auto db = jet::Database::open(path, jet::Database::Mode::ReadOnly);
+            pageSize = db->scalar(QStringLiteral("PRAGMA page_size")).asLong();
+            page = db->scalar(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'T_IZM_S' AND pagetype = 'leaf' "
+                                             "ORDER BY pageno LIMIT 1 OFFSET 5"))
+                       .asLong();
+        }
+        ASSERT_GT(page, 2);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((page - 1) * pageSize));
+        ASSERT_EQ(f.write(QByteArray(int(pageSize), '\xA5')), pageSize);
+    }
+
+    QString accountName(const QString &file) const
+    {
+        auto db = jet::Database::open(accounts + file, jet::Database::Mode::ReadOnly);
+        return db->scalar(QStringLiteral("SELECT T_ZMMC FROM T_IZM_S LIMIT 1")).asString();
+    }
+
+    bool exists(const QString &file) const { return QFileInfo::exists(accounts + file); }
+    QStringList filesLeft() const { return QDir(accounts).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    static QString damagedPrompt(const QString &f)
+    {
+        return QStringLiteral("系统发现帐目文件[") + f + QStringLiteral("]已被意外损坏或不合法，系统将自动尝试修复！");
+    }
+    static QString repairedPrompt(const QString &f) { return QStringLiteral("帐目文件[") + f + QStringLiteral("]修复成功！"); }
+    static QString failedPrompt(const QString &f)
+    {
+        return QStringLiteral("帐目文件[") + f +
+               QStringLiteral("]修复失败！此帐目文件可能已被破坏或为不合法文件，如果该帐目对您十分重要的话,请您试着用"
+                              "[维护工具/重建帐目]进行帐目重建！");
+    }
+    static QString setAsidePrompt(const QString &f, const QString &aside)
+    {
+        return QStringLiteral("您如果认为该帐目不重要的话，系统建议将[") + f + QStringLiteral("]改名为[") + aside +
+               QStringLiteral("]！");
+    }
+    const QString kRepairDone = QStringLiteral("帐目文件已经修理完毕！");
+};
+
+TEST_F(FolderScan, ListsTheAccountsFilesInNameOrderWithTheCurrentOne)
+{
+    writeSystemDatabase(QStringLiteral("b.kvb"), QStringLiteral("乙"), QStringLiteral("2024-03-10"));
+    setSystemValue(QStringLiteral("I_No"), vb::Variant(5));
+    write(QStringLiteral("b.kvb"), QStringLiteral("乙"));
+    write(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    write(QStringLiteral("C.KVB"), QStringLiteral("丙"));
+    write(QStringLiteral("甲乙.kvb"), QStringLiteral("丁"));
+    // Never listed: a dot file, another extension, a folder.
+    write(QStringLiteral(".hidden.kvb"), QStringLiteral("隐"));
+    write(QStringLiteral("x.kvb.bak"), QStringLiteral("备"));
+    ASSERT_TRUE(QDir().mkpath(accounts + QStringLiteral("dir.kvb")));
+
+    for (int run = 0; run < 2; ++run) {  // each call lists afresh
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(info.CreatLink());
+        // Found in byte order of the names: C.KVB, a.kvb, b.kvb, 甲乙.kvb; the last found stands first.
+        EXPECT_EQ(info.FileString(), QStringLiteral("甲乙.kvb/b.kvb/a.kvb/C.KVB/"));
+        EXPECT_EQ(info.DBNameString(), QStringLiteral("丁/乙/甲/丙/"));
+        EXPECT_EQ(info.CurrentFileIndex(), 3);
+        EXPECT_EQ(info.CurrentFileName(), QStringLiteral("b.kvb"));
+        EXPECT_EQ(info.CurrentDBName(), QStringLiteral("乙"));
+        EXPECT_EQ(info.CurrentMenuNo(), QStringLiteral("5"));
+        EXPECT_EQ(ModPub::Context().BackupDay, vb::DateSerial(2024, 3, 10));
+        EXPECT_TRUE(ModPub::Context().FilesFound);
+    }
+    EXPECT_EQ(messages.transcript().size(), 0u);
+}
+
+TEST_F(FolderScan, ACurrentFileMissingFromTheFolderGivesIndexOne)
+{
+    writeSystemDatabase(QStringLiteral("gone.kvb"), QStringLiteral("旧"));
+    write(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    write(QStringLiteral("b.kvb"), QStringLiteral("乙"));
+    EXPECT_TRUE(info.CreatLink());
+    EXPECT_EQ(info.CurrentFileIndex(), 1);
+    EXPECT_EQ(info.CurrentFileName(), QStringLiteral("gone.kvb"));
+    EXPECT_EQ(info.FileString(), QStringLiteral("b.kvb/a.kvb/"));
+}
+
+TEST_F(FolderScan, TheSystemDatabaseIsNeverListed)
+{
+    info.setSysBaseName(QStringLiteral("Sys.kvb"));
+    data::writeSystemDatabase(accounts + QStringLiteral("Sys.kvb"), QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    write(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    EXPECT_TRUE(info.CreatLink());
+    EXPECT_EQ(info.FileString(), QStringLiteral("a.kvb/"));
+    EXPECT_EQ(messages.transcript().size(), 0u);
+}
+
+TEST_F(FolderScan, AnEmptyFolderGetsACopyOfTheTemplateForTheNextCall)
+{
+    writeSystemDatabase();
+    EXPECT_FALSE(info.CreatLink());
+    ASSERT_EQ(messages.transcript().size(), 1u);
+    EXPECT_EQ(messages.transcript()[0].prompt,
+              QStringLiteral("你所指定的后台路径[") + accounts +
+                  QStringLiteral("]上没有找到系统需要的后缀名称为kvb的帐目文件或[SysBase.mdb]系统文件！"
+                                 "系统采用默认的初始化文件再试一次！"));
+    EXPECT_EQ(messages.transcript()[0].buttons, forms::vbCritical);
+    EXPECT_EQ(messages.transcript()[0].title, QStringLiteral("系统提示"));
+    EXPECT_FALSE(ModPub::Context().FilesFound);
+    // The template "Lxzm.new" is found whatever the case of its name.
+    ASSERT_TRUE(exists(QStringLiteral("new.kvb")));
+    EXPECT_EQ(accountName(QStringLiteral("new.kvb")), accountName(QStringLiteral("Lxzm.new")));
+
+    messages.clear();
+    EXPECT_TRUE(info.CreatLink());
+    EXPECT_EQ(info.FileString(), QStringLiteral("new.kvb/"));
+    EXPECT_EQ(info.CurrentFileIndex(), 1);
+    EXPECT_EQ(messages.transcript().size(), 0u);
+
+    // Without the template, the copy's error reaches the host after the message.
+    files::deleteFile(accounts + QStringLiteral("new.kvb"));
+    files::deleteFile(accounts + QStringLiteral("Lxzm.new"));
+    messages.clear();
+    EXPECT_EQ(errorOf([&] { info.CreatLink(); }), files::err::FileNotFound);
+    EXPECT_EQ(messages.transcript().size(), 1u);
+}
+
+TEST_F(FolderScan, WithoutAnAccountsFolderOnlyTheSystemDatabaseIsRead)
+{
+    writeSystemDatabase(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    write(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    // The system database is read before the folder is looked at.
+    info.setSysBaseName(accounts + baseinfotest::kSystemDatabase);
+    info.setBackWay(QString());
+    EXPECT_FALSE(info.CreatLink());
+    EXPECT_EQ(info.CurrentFileName(), QStringLiteral("a.kvb"));
+    EXPECT_EQ(info.FileString(), QString());
+    EXPECT_EQ(messages.transcript().size(), 0u);
+}
+
+TEST_F(FolderScan, AnUnreadableSystemDatabaseReachesTheHostWithTheContextCleared)
+{
+    write(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    struct Case {
+        const char *name;
+        std::function<void()> prepare;
+        int error;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, jet::err::FileNotFound},
+        {"no row", [&] {
+             writeSystemDatabase();
+             auto db = jet::Database::open(accounts + baseinfotest::kSystemDatabase, jet::Database::Mode::ReadWrite);
+             db->execute(QStringLiteral("DELETE FROM SysBase"));
+         }, jet::err::NoCurrentRecord},
+        {"not a database", [&] {
+             files::deleteFile(accounts + baseinfotest::kSystemDatabase);
+             data::writeNotADatabase(accounts + baseinfotest::kSystemDatabase);
+         }, jet::err::NotADatabase},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        ModPub::Context().FileString = QStringLiteral("x.kvb/");
+        ModPub::Context().CurrentFileName = QStringLiteral("x.kvb");
+        ModPub::Context().CurrentFileIndex = 2;
+        ModPub::Context().FilesFound = true;
+        EXPECT_EQ(errorOf([&] { info.CreatLink(); }), c.error);
+        EXPECT_EQ(info.FileString(), QString());
+        EXPECT_EQ(info.CurrentFileName(), QString());
+        EXPECT_EQ(info.CurrentFileIndex(), 0);
+        EXPECT_FALSE(ModPub::Context().FilesFound);
+    }
+    EXPECT_EQ(messages.transcript().size(), 0u);
+}
+
+TEST_F(FolderScan, ADamagedFileThatTheRepairMendsIsListedByAFreshScan)
+{
+    // Names that SQL or a connection string would read specially are
+    // scanned, read and repaired like any other.
+    const QStringList names = data::hostileFileNames();
+    const QString itS = QStringLiteral("it's.kvb");
+    const QString chinese = QStringLiteral("帐目 '[备份]' \"甲\" 100%.kvb");
+    ASSERT_TRUE(names.contains(itS) && names.contains(chinese));
+    for (int i = 0; i < names.size(); ++i) {
+        const QString accountName = QStringLiteral("帐%1").arg(i);
+        if (names[i] == itS || names[i] == chinese)
+            writeDamaged(names[i], accountName);
+        else
+            write(names[i], accountName);
+    }
+    writeSystemDatabase(chinese, QStringLiteral("帐4"));
+
+    EXPECT_TRUE(info.CreatLink());
+    // Each damaged file is repaired in turn, and the scan starts again after each.
+    EXPECT_EQ(takePrompts(), (QStringList{damagedPrompt(itS), kRepairDone, repairedPrompt(itS), damagedPrompt(chinese),
+                                          kRepairDone, repairedPrompt(chinese)}));
+    EXPECT_EQ(info.FileString(), QStringLiteral("帐目 '[备份]' \"甲\" 100%.kvb/x;Data Source=y.kvb/it's.kvb/a]b[c.kvb/"
+                                                " blank at both ends .kvb/"));
+    EXPECT_EQ(info.DBNameString(), QStringLiteral("帐4/帐2/帐0/帐1/帐3/"));
+    EXPECT_EQ(info.CurrentFileIndex(), 5);
+    EXPECT_TRUE(ModPub::Context().FilesFound);
+    // The repaired files read cleanly, and no work file stays behind.
+    for (const QString &f : {itS, chinese}) {
+        auto db = jet::Database::open(accounts + f, jet::Database::Mode::ReadOnly);
+        EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA integrity_check")).asString(), QStringLiteral("ok"));
+    }
+    QStringList expected = names;
+    expected << QStringLiteral("Lxzm.new") << baseinfotest::kSystemDatabase;
+    expected.sort();
+    EXPECT_EQ(filesLeft(), expected);
+}
+
+TEST_F(FolderScan, AFileThatStaysDamagedIsOfferedForSettingAside)
+{
+    enum class Damage { EmptyName, NotADatabase };
+    struct Case {
+        const char *name;
+        Damage damage;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"empty name, Yes", Damage::EmptyName, forms::vbYes},
+        {"empty name, No", Damage::EmptyName, forms::vbNo},
+        {"no database, Yes", Damage::NotADatabase, forms::vbYes},
+        {"no database, No", Damage::NotADatabase, forms::vbNo},
+    };
+    const QString b = QStringLiteral("b.kvb");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &f : filesLeft())
+            files::deleteFile(accounts + f);
+        data::writeTemplate(accounts + QStringLiteral("Lxzm.new"));
+        writeSystemDatabase(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+        write(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+        write(QStringLiteral("c.kvb"), QStringLiteral("丙"));
+        if (c.damage == Damage::EmptyName)
+            write(b, QString());
+        else
+            data::writeNotADatabase(accounts + b);
+        const QByteArray before = bytesOf(accounts + b);
+        // The messages before the question are acknowledged.
+        for (int i = 0; i < (c.damage == Damage::EmptyName ? 3 : 2); ++i)
+            messages.answer(forms::vbOK);
+        messages.answer(c.answer);
+
+        EXPECT_TRUE(info.CreatLink());
+        QStringList expected{damagedPrompt(b)};
+        if (c.damage == Damage::EmptyName)
+            expected << kRepairDone;  // the repair ran, but the name is still empty
+        expected << failedPrompt(b) << setAsidePrompt(b, QStringLiteral("b.ERR"));
+        ASSERT_EQ(messages.prompts(), expected);
+        const auto &t = messages.transcript();
+        EXPECT_EQ(t.front().buttons, forms::vbCritical);
+        EXPECT_EQ(t[t.size() - 2].buttons, forms::vbCritical);
+        EXPECT_EQ(t.back().buttons, forms::vbYesNo + forms::vbExclamation);
+        EXPECT_EQ(messages.pendingAnswers(), 0u);
+        messages.clear();
+
+        // The file stays listed, without a name, whatever the answer.
+        EXPECT_EQ(info.FileString(), QStringLiteral("c.kvb/b.kvb/a.kvb/"));
+        EXPECT_EQ(info.DBNameString(), QStringLiteral("丙//甲/"));
+        EXPECT_EQ(info.CurrentFileIndex(), 1);
+        const bool setAside = c.answer == forms::vbYes;
+        EXPECT_EQ(exists(b), !setAside);
+        EXPECT_EQ(exists(QStringLiteral("b.ERR")), setAside);
+        if (c.damage == Damage::NotADatabase) {
+            EXPECT_TRUE(bytesOf(accounts + (setAside ? QStringLiteral("b.ERR") : b)) == before);
+        }
+    }
+}
+
+TEST_F(FolderScan, ASetAsideNameThatIsTakenIsNeverOverwritten)
+{
+    writeSystemDatabase(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    write(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    data::writeNotADatabase(accounts + QStringLiteral("b.kvb"));
+    writeBytes(accounts + QStringLiteral("b.ERR"), "set aside before");
+    writeBytes(accounts + QStringLiteral("B(2).err"), "and another");
+    const QByteArray damaged = bytesOf(accounts + QStringLiteral("b.kvb"));
+    messages.answer(forms::vbOK).answer(forms::vbOK).answer(forms::vbYes);
+
+    EXPECT_TRUE(info.CreatLink());
+    EXPECT_EQ(messages.pendingAnswers(), 0u);
+    EXPECT_EQ(messages.prompts().back(), setAsidePrompt(QStringLiteral("b.kvb"), QStringLiteral("b(3).ERR")));
+    EXPECT_TRUE(bytesOf(accounts + QStringLiteral("b(3).ERR")) == damaged);
+    EXPECT_EQ(bytesOf(accounts + QStringLiteral("b.ERR")), QByteArray("set aside before"));
+    EXPECT_EQ(bytesOf(accounts + QStringLiteral("B(2).err")), QByteArray("and another"));
+    EXPECT_FALSE(exists(QStringLiteral("b.kvb")));
+}
+
+TEST_F(FolderScan, TheCurrentFileIsNeverOfferedForSettingAside)
+{
+    writeSystemDatabase(QStringLiteral("b.kvb"), QStringLiteral("乙"));
+    write(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    data::writeNotADatabase(accounts + QStringLiteral("b.kvb"));
+    EXPECT_TRUE(info.CreatLink());
+    EXPECT_EQ(messages.prompts(), (QStringList{damagedPrompt(QStringLiteral("b.kvb")), failedPrompt(QStringLiteral("b.kvb"))}));
+    EXPECT_EQ(info.CurrentFileIndex(), 2);
+    EXPECT_TRUE(exists(QStringLiteral("b.kvb")));
+}
+
+TEST_F(FolderScan, TheDemoFolderStartsOnItsHealthyAccountSet)
+{
+    const data::DemoFolder demo = data::writeDemo(dir_.filePath(QStringLiteral("demo")), 50);
+    info.setBackWay(demo.accounts);
+    info.setbackupway(demo.backups);
+    info.setSysBaseName(demo.systemDatabase);
+    EXPECT_TRUE(info.CreatLink());
+    EXPECT_EQ(info.CurrentFileName(), demo.healthy);
+    EXPECT_EQ(info.CurrentDBName(), QStringLiteral("演示帐目"));
+    // 损坏帐目.kvb sorts before 演示帐目.kvb: the current one was found second.
+    EXPECT_EQ(info.FileString(), demo.healthy + QLatin1Char('/') + demo.damaged + QLatin1Char('/'));
+    EXPECT_EQ(info.CurrentFileIndex(), 2);
+    EXPECT_EQ(messages.transcript().size(), 0u);
+}
+
+}  // namespace
