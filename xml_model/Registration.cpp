@@ -2,6 +2,7 @@
 #include "platform/automation/ClassRegistry.h"
 #include "xml_model/TFilters.h"
 #include "xml_model/TFormatCols.h"
+#include "xml_model/Tproperty.h"
 #include "xml_model/ini_file/IniFile.h"
 
 namespace lxdom {
@@ -18,6 +19,8 @@ const ClassRegistration regTFilters(QString::fromLatin1(kProgId_TFilters), QStri
                                     make<TFilters>);
 const ClassRegistration regTFormatCols(QString::fromLatin1(kProgId_TFormatCols),
                                        QString::fromLatin1(kClsId_TFormatCols), make<TFormatCols>);
+const ClassRegistration regTproperty(QString::fromLatin1(kProgId_Tproperty), QString::fromLatin1(kClsId_Tproperty),
+                                     make<Tproperty>);
 }  // namespace
 
 }  // namespace lxdom

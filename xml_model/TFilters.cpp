@@ -30,11 +30,7 @@ Node firstChildNamed(const Node &node, const QString &name)
     return Node();
 }
 
-// The language's Split: the empty text gives no items.
-QStringList splitItems(const QString &s, QChar separator)
-{
-    return s.isEmpty() ? QStringList() : s.split(separator);
-}
+// Item i of a list, or the empty text past its end.
 QString itemAt(const QStringList &items, qsizetype i) { return i < items.size() ? items.at(i) : QString(); }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/msxml/Dom.h"
 #include "platform/vb/Error.h"
+#include <QStringList>
 
 namespace lxdom {
 
@@ -43,6 +44,13 @@ inline msxml::NodeList nodeListArg(const vb::Variant &v) { return objectArg<msxm
 inline QString attributeText(const msxml::Node &element, const QString &name)
 {
     return element.attributes().getNamedItem(name).text();
+}
+
+// The items of a separated list; an empty text has none (split would give one
+// empty item).
+inline QStringList splitItems(const QString &s, QChar separator)
+{
+    return s.isEmpty() ? QStringList() : s.split(separator);
 }
 
 }  // namespace lxdom
