@@ -57,6 +57,22 @@ HostedControl *hostedControlOf(const QWidget *control)
     return qobject_cast<HostedControl *>(control->property(kHosted).value<QObject *>());
 }
 
+QList<HostedControl *> containedControls(const QWidget *container)
+{
+    if (!container)
+        return {};
+    return container->findChildren<HostedControl *>(Qt::FindDirectChildrenOnly);
+}
+
+void HostedControl::setName(const QString &v)
+{
+    if (v.isEmpty())
+        throw vb::Error(kInvalidPropertyValue, QStringLiteral("无效的属性值"));
+    name_ = v;
+    if (control_)
+        registerControl(control_, v);
+}
+
 HostedControl::HostedControl(QWidget *container, const QString &name, QWidget *control, const QString &typeName)
     : QObject(container), control_(control), container_(container), name_(name), typeName_(typeName)
 {

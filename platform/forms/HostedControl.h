@@ -10,6 +10,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/PropertyBag.h"
 #include "platform/automation/UserControl.h"
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -37,6 +38,8 @@ public:
     // The control's name on its form (the control widget carries it as its
     // objectName, so tests find the control itself by name).
     QString Name() const { return name_; }
+    // Renames the control on its form; an empty name raises 380.
+    void setName(const QString &v);
     QString TypeName() const { return typeName_; }
 
     bool Visible() const;
@@ -102,5 +105,8 @@ private:
 
 // The hosted control wrapping a widget, when it is one.
 HostedControl *hostedControlOf(const QWidget *control);
+
+// The controls placed in a container, in the order they were placed.
+QList<HostedControl *> containedControls(const QWidget *container);
 
 }  // namespace forms

@@ -1,0 +1,73 @@
+#include "platform/forms/DatePicker.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Error.h"
+#include <cmath>
+
+namespace forms {
+
+namespace {
+
+vb::DateValue dayOf(vb::DateValue d) { return vb::DateValue{std::floor(d.serial)}; }
+
+}  // namespace
+
+DatePicker::DatePicker(const QString &name, QWidget *parent, int16_t index) : Control<QDateEdit>(name, parent, index)
+{
+    minDate_ = vb::DateSerial(1601, 1, 1);
+    maxDate_ = vb::DateSerial(9999, 12, 31);
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    {
+        const QSignalBlocker block(this);
+        setDateRange(vb::toQDate(minDate_), vb::toQDate(maxDate_));
+    }
+    show(vb::Date());
+    connect(this, &QDateEdit::dateChanged, this, &DatePicker::userEdited);
+}
+
+void DatePicker::show(vb::DateValue v)
+{
+    value_ = v;
+    setting_ = true;
+    setDate(vb::toQDate(dayOf(v)));
+    setting_ = false;
+}
+
+void DatePicker::userEdited(const QDate &d)
+{
+    if (setting_)
+        return;
+    // The user picks a day; the time of day held before is kept.
+    const double time = value_.serial - std::floor(value_.serial);
+    value_ = vb::DateValue{vb::fromQDate(d).serial + time};
+    emit Change();
+}
+
+void DatePicker::setValue(vb::DateValue v)
+{
+    if (v < dayOf(minDate_) || dayOf(v) > maxDate_)
+        throw vb::Error(kInvalidPropertyValue);
+    show(v);
+}
+
+void DatePicker::setMinDate(vb::DateValue v)
+{
+    minDate_ = v;
+    setting_ = true;
+    setMinimumDate(vb::toQDate(dayOf(v)));
+    setting_ = false;
+    if (value_ < dayOf(v))
+        show(dayOf(v));
+}
+
+void DatePicker::setMaxDate(vb::DateValue v)
+{
+    maxDate_ = v;
+    setting_ = true;
+    setMaximumDate(vb::toQDate(dayOf(v)));
+    setting_ = false;
+    if (dayOf(value_) > dayOf(v))
+        show(dayOf(v));
+}
+
+}  // namespace forms
