@@ -3,6 +3,8 @@
 #include "xml_model/TFilters.h"
 #include "xml_model/TFormatCols.h"
 #include "xml_model/Tproperty.h"
+#include "xml_model/TXmlRecords.h"
+#include "xml_model/TXmlUnit.h"
 #include "xml_model/ini_file/IniFile.h"
 
 namespace lxdom {
@@ -21,6 +23,10 @@ const ClassRegistration regTFormatCols(QString::fromLatin1(kProgId_TFormatCols),
                                        QString::fromLatin1(kClsId_TFormatCols), make<TFormatCols>);
 const ClassRegistration regTproperty(QString::fromLatin1(kProgId_Tproperty), QString::fromLatin1(kClsId_Tproperty),
                                      make<Tproperty>);
+const ClassRegistration regTXmlRecords(QString::fromLatin1(kProgId_TXmlRecords),
+                                       QString::fromLatin1(kClsId_TXmlRecords), make<TXmlRecords>);
+const ClassRegistration regTXmlUnit(QString::fromLatin1(kProgId_TXmlUnit), QString::fromLatin1(kClsId_TXmlUnit),
+                                    make<TXmlUnit>);
 }  // namespace
 
 }  // namespace lxdom

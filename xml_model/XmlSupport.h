@@ -5,6 +5,7 @@
 #include "platform/automation/Coerce.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/msxml/Dom.h"
+#include "platform/msxml/XmlName.h"
 #include "platform/vb/Error.h"
 #include <QStringList>
 
@@ -51,6 +52,17 @@ inline QString attributeText(const msxml::Node &element, const QString &name)
 inline QStringList splitItems(const QString &s, QChar separator)
 {
     return s.isEmpty() ? QStringList() : s.split(separator);
+}
+
+// A name a host gives (a field, layer or property) becomes a step or an
+// attribute test of a pattern, so it must be an XML name; anything else
+// fails as a pattern the DOM cannot compile would. Values never enter a
+// pattern as text: they are bound as variables.
+inline QString checkedXmlName(const QString &name)
+{
+    if (!msxml::isXmlName(name))
+        throw vb::Error(msxml::err::Fail, QStringLiteral("无效的名称: ") + name);
+    return name;
 }
 
 }  // namespace lxdom

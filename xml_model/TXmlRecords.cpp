@@ -1,0 +1,998 @@
+#include "xml_model/TXmlRecords.h"
+#include "controls/money/AmountToCapital.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Format.h"
+#include "xml_model/TFormatCols.h"
+#include "xml_model/XmlFrame.h"
+#include "xml_model/XmlSupport.h"
+#include <QStringList>
+#include <algorithm>
+#include <limits>
+
+namespace lxdom {
+
+namespace {
+using automation::Args;
+using msxml::Node;
+using msxml::NodeList;
+
+const QString kRow = QStringLiteral("z:row");
+const QString kFirstLayerRow = QStringLiteral("z:row[@L=0]");
+const QString kUndeleted = QStringLiteral("z:row[@M!='D']");
+const QString kFresh = QStringLiteral("//z:row[@M='D' or @M='A' or @M='E']");
+// The root attributes behind the two namespace declarations, in order.
+const char *const kRootAttributes[] = {"N", "C", "ActionString", "B", "RecordCount", "AllRecordCount",
+                                       "PageMark", "PageSize", "PageCount", "SchString"};
+// Functions a filter may name in its first layer (names ending in "()").
+const QStringList kFilterFunctions = {QStringLiteral("index()"), QStringLiteral("end()"),
+                                      QStringLiteral("nodeName()"), QStringLiteral("text()"),
+                                      QStringLiteral("value()")};
+
+QString attr(const Node &row, const char *name) { return attributeText(row, QString::fromLatin1(name)); }
+
+
+// One condition "name=value": the first piece is the name, the second the
+// value (a further "=" and what follows are not part of it).
+struct Condition {
+    QString name;
+    QString value;
+};
+Condition splitCondition(const QString &text)
+{
+    const QStringList pieces = text.split(QLatin1Char('='));
+    if (pieces.size() < 2)
+        throw vb::Error(msxml::err::Fail, QStringLiteral("条件缺少\"=\": ") + text);
+    return {pieces[0], pieces[1]};
+}
+
+// Builds "[c1 and c2 ... and @M!='D']" for one layer filter; every value is
+// bound as a variable $vN.
+QString layerPredicate(const QString &layerFilter, bool allowFunctions, msxml::Variables &vars)
+{
+    if (layerFilter.isEmpty())
+        throw vb::Error(msxml::err::Fail, QStringLiteral("空的层条件"));
+    QStringList parts;
+    for (const QString &cond : layerFilter.split(QLatin1Char(','))) {
+        const Condition c = splitCondition(cond);
+        const QString var = QStringLiteral("v") + QString::number(vars.size());
+        QString lhs;
+        if (c.name.endsWith(QStringLiteral("()"))) {
+            if (!allowFunctions || !kFilterFunctions.contains(c.name))
+                throw vb::Error(msxml::err::Fail, QStringLiteral("无效的函数: ") + c.name);
+            lhs = c.name;
+        } else {
+            lhs = QLatin1Char('@') + checkedXmlName(c.name);
+        }
+        parts << lhs + QStringLiteral("=$") + var;
+        vars.push_back({var, vb::Variant(c.value)});
+    }
+    return QLatin1Char('[') + parts.join(QStringLiteral(" and ")) + QStringLiteral(" and @M!='D']");
+}
+
+// The first condition of a filter must hold "=" (checked before the query is
+// built, so the class reports its own code).
+bool firstConditionHasEquals(const QString &filter)
+{
+    const QString firstLayer = filter.section(QLatin1Char('/'), 0, 0);
+    return firstLayer.section(QLatin1Char(','), 0, 0).contains(QLatin1Char('='));
+}
+
+bool isDeleted(const Node &row)
+{
+    const vb::Variant m = row.getAttribute(QStringLiteral("M"));
+    return !m.isNull() && m.asString() == QLatin1String("D");
+}
+
+int32_t childCount(const Node &n) { return n.childNodes().length(); }
+}  // namespace
+
+const automation::TypeInfo &TXmlRecords::typeInfo() const
+{
+    using T = TXmlRecords;
+    static const automation::TypeInfo info = [] {
+        automation::TypeInfoBuilder<T> b(QStringLiteral("TXmlRecords"));
+        b.property(QStringLiteral("ErrValue"), kErrValue, &T::ErrValue)
+            .property(
+                QStringLiteral("XmlDataDom"), kXmlDataDom, [](T &r) { return r.XmlDataDom().toVariant(); },
+                [](T &r, const vb::Variant &v) { r.setXmlDataDom(documentArg(v)); })
+            .property(QStringLiteral("Http"), kHttp, &T::Http, &T::setHttp)
+            .property(QStringLiteral("SchemaFileName"), kSchemaFileName, &T::SchemaFileName, &T::setSchemaFileName)
+            .property(
+                QStringLiteral("SchemaString"), kSchemaString, [](T &r) { return vb::Variant(r.SchemaString()); },
+                [](T &r, const vb::Variant &v) { r.setSchemaString(automation::coerce::toString(v)); })
+            .property(
+                QStringLiteral("FormatNodeList"), kFormatNodeList, [](T &r) { return r.FormatNodeList().toVariant(); },
+                [](T &r, const vb::Variant &v) { r.setFormatNodeList(nodeListArg(v)); })
+            .property(QStringLiteral("ColBindString"), kColBindString, &T::ColBindString, &T::setColBindString)
+            .property(QStringLiteral("LayerIndex"), kLayerIndex, &T::LayerIndex)
+            .property(QStringLiteral("RecordNode"), kRecordNode, [](T &r) { return r.RecordNode().toVariant(); })
+            .property(
+                QStringLiteral("Caption"), kCaption, [](T &r) { return vb::Variant(r.Caption()); },
+                [](T &r, const vb::Variant &v) { r.setCaption(automation::coerce::toString(v)); })
+            .property(
+                QStringLiteral("Name"), kName, [](T &r) { return vb::Variant(r.Name()); },
+                [](T &r, const vb::Variant &v) { r.setName(automation::coerce::toString(v)); })
+            .property(
+                QStringLiteral("Body"), kBody, [](T &r) { return r.Body().toVariant(); },
+                [](T &r, const vb::Variant &v) { r.setBody(nodeListArg(v)); })
+            .property(QStringLiteral("RecordCount"), kRecordCount, &T::RecordCount)
+            .property(QStringLiteral("RecordDepth"), kRecordDepth, &T::RecordDepth)
+            .property(
+                QStringLiteral("BookMarkString"), kBookMarkString,
+                [](T &r) { return vb::Variant(r.BookMarkString()); },
+                [](T &r, const vb::Variant &v) { r.setBookMarkString(automation::coerce::toString(v)); })
+            .property(QStringLiteral("BookMark"), kBookMark, &T::BookMark)
+            .property(QStringLiteral("RecordID"), kRecordID, &T::RecordID)
+            .property(QStringLiteral("RecordName"), kRecordName, &T::RecordName)
+            .property(QStringLiteral("FieldCount"), kFieldCount, &T::FieldCount)
+            .property(QStringLiteral("ChildRecordNodeList"), kChildRecordNodeList,
+                      [](T &r) { return r.ChildRecordNodeList().toVariant(); })
+            .property(QStringLiteral("EOF"), kEOF, &T::EOF_)
+            .property(QStringLiteral("BOF"), kBOF, &T::BOF)
+            .method(QStringLiteral("MoveFirst"), kMoveFirst, &T::MoveFirst)
+            .method(QStringLiteral("MoveLast"), kMoveLast, &T::MoveLast)
+            .method(QStringLiteral("MoveNext"), kMoveNext, &T::MoveNext)
+            .method(QStringLiteral("MovePrev"), kMovePrev, &T::MovePrev)
+            .method(QStringLiteral("Initialize"), kInitialize,
+                    [](T &r, Args &a) {
+                        const vb::Variant v = argAt(a, 0);
+                        return vb::Variant(r.Initialize(!v.isMissing() && automation::coerce::toBoolean(v)));
+                    })
+            .method(QStringLiteral("CreatRecords"), kCreatRecords,
+                    [](T &r, Args &a) {
+                        int32_t n = longAt(a, 0);
+                        const bool ok = r.CreatRecords(n);
+                        if (!a.empty())
+                            a[0] = vb::Variant(n);  // by reference: the caller sees the lowered count
+                        return vb::Variant(ok);
+                    })
+            .method(QStringLiteral("AddRecord"), kAddRecord,
+                    [](T &r, Args &a) { return vb::Variant(r.AddRecord(textAt(a, 0), textAt(a, 1))); })
+            .method(QStringLiteral("CreatChildRecords"), kCreatChildRecords,
+                    [](T &r, Args &a) {
+                        int32_t n = longAt(a, 0);
+                        const bool ok = r.CreatChildRecords(n);
+                        if (!a.empty())
+                            a[0] = vb::Variant(n);
+                        return vb::Variant(ok);
+                    })
+            .method(QStringLiteral("EditRecordProperty"), kEditRecordProperty,
+                    [](T &r, Args &a) { return vb::Variant(r.EditRecordProperty(longAt(a, 0), textAt(a, 1))); })
+            .method(QStringLiteral("EditFieldValue"), kEditFieldValue,
+                    [](T &r, Args &a) {
+                        const vb::Variant first = argAt(a, 2);
+                        return vb::Variant(r.EditFieldValue(textAt(a, 0), textAt(a, 1),
+                                                            !first.isMissing() && automation::coerce::toBoolean(first)));
+                    })
+            .method(QStringLiteral("GetFieldValue"), kGetFieldValue,
+                    [](T &r, Args &a) { return vb::Variant(r.GetFieldValue(textAt(a, 0))); })
+            .method(QStringLiteral("GetFormatValue"), kGetFormatValue,
+                    [](T &r, Args &a) { return vb::Variant(r.GetFormatValue(longAt(a, 0), textAt(a, 1), textAt(a, 2))); })
+            .method(QStringLiteral("GetStateValue"), kGetStateValue,
+                    [](T &r, Args &a) { return vb::Variant(r.GetStateValue(textAt(a, 0), textAt(a, 1))); })
+            .method(QStringLiteral("DelRecord"), kDelRecord,
+                    [](T &r, Args &a) {
+                        const vb::Variant del = argAt(a, 0);
+                        const vb::Variant by = argAt(a, 2);
+                        return vb::Variant(r.DelRecord(!del.isMissing() && automation::coerce::toBoolean(del),
+                                                       textAt(a, 1), by.isMissing() ? 0 : longAt(a, 2)));
+                    })
+            .method(QStringLiteral("SetRecord"), kSetRecord,
+                    [](T &r, Args &a) {
+                        const vb::Variant by = argAt(a, 1);
+                        const vb::Variant cur = argAt(a, 2);
+                        return vb::Variant(r.SetRecord(textAt(a, 0), by.isMissing() ? 0 : longAt(a, 1),
+                                                       !cur.isMissing() && automation::coerce::toBoolean(cur)));
+                    })
+            .method(QStringLiteral("SetRecordByFilter"), kSetRecordByFilter,
+                    [](T &r, Args &a) {
+                        const vb::Variant cur = argAt(a, 1);
+                        return vb::Variant(
+                            r.SetRecordByFilter(textAt(a, 0), !cur.isMissing() && automation::coerce::toBoolean(cur)));
+                    })
+            .method(QStringLiteral("GetFreshBody"), kGetFreshBody,
+                    [](T &r, Args &) { return r.GetFreshBody().toVariant(); })
+            .method(QStringLiteral("ClearFreshBody"), kClearFreshBody,
+                    [](T &r, Args &) { return vb::Variant(r.ClearFreshBody()); })
+            .method(QStringLiteral("GetDomByFilterStr"), kGetDomByFilterStr,
+                    [](T &r, Args &a) { return r.GetDomByFilterStr(textAt(a, 0)).toVariant(); })
+            .method(QStringLiteral("GetLayerProperty"), kGetLayerProperty,
+                    [](T &r, Args &a) { return vb::Variant(r.GetLayerProperty(longAt(a, 0))); });
+        return b.build();
+    }();
+    return info;
+}
+
+// --- error reporting ---
+
+bool TXmlRecords::fail(const QString &proc, int32_t code, const QString &text)
+{
+    SetErrValue(errValue_, proc, code, text);
+    return false;
+}
+
+bool TXmlRecords::failRuntime(const QString &proc)
+{
+    SetErrValue(errValue_, proc, 0, QString());
+    return false;
+}
+
+// --- document ---
+
+msxml::Document TXmlRecords::XmlDataDom()
+{
+    if (!dom_)
+        dom_ = msxml::Document::create();
+    return dom_;
+}
+
+void TXmlRecords::setXmlDataDom(const msxml::Document &doc)
+{
+    errValue_.clear();
+    if (!doc)
+        return;
+    try {
+        msxml::Document copy = msxml::Document::create();
+        copy.loadXML(doc.xml());
+        dom_ = copy;
+        root_ = dom_.documentElement();
+        const bool empty = !root_ || !root_.hasChildNodes();
+        eof_ = bof_ = empty;
+        current_ = root_ ? root_.selectSingleNode(kFirstLayerRow) : Node();
+        if (root_)
+            holdRootAttributes();
+    } catch (const vb::Error &) {
+        failRuntime(QStringLiteral("Let XmlDataDom"));
+    }
+}
+
+void TXmlRecords::holdRootAttributes()
+{
+    name_ = attr(root_, "N");
+    caption_ = attr(root_, "C");
+    actionString_ = attr(root_, "ActionString");
+    schema_ = attr(root_, "SchString");
+}
+
+bool TXmlRecords::Initialize(bool vClearData)
+{
+    errValue_.clear();
+    try {
+        dom_ = msxml::Document::create();
+        const bool ok =
+            dom_.loadXML(XmlPrologue(QStringLiteral("Databody"), QString::fromUtf16(kEncodingPiece),
+                                     QString::fromUtf16(kRecordsRootTag)));
+        root_ = dom_.documentElement();
+        const QString values[] = {name_, caption_, actionString_, "0", "0", "0", "0", "0", "0", QString()};
+        for (size_t i = 0; i < std::size(kRootAttributes); ++i)
+            root_.setAttribute(QString::fromLatin1(kRootAttributes[i]), vb::Variant(vClearData ? QString() : values[i]));
+        current_ = Node();
+        name_.clear();
+        caption_.clear();
+        actionString_.clear();
+        schema_.clear();
+        return ok;
+    } catch (const vb::Error &) {
+        return failRuntime(QStringLiteral("Initialize"));
+    }
+}
+
+QString TXmlRecords::SchemaString()
+{
+    if (!root_)
+        return QString();
+    schema_ = attr(root_, "SchString");
+    return schema_;
+}
+
+QString TXmlRecords::Caption()
+{
+    if (!root_)
+        return QString();
+    caption_ = attr(root_, "C");
+    return caption_;
+}
+
+void TXmlRecords::setCaption(const QString &v)
+{
+    if (root_)
+        root_.setAttribute(QStringLiteral("C"), vb::Variant(v));
+    caption_ = v;
+}
+
+QString TXmlRecords::Name()
+{
+    if (!root_)
+        return QString();
+    name_ = attr(root_, "N");
+    return name_;
+}
+
+void TXmlRecords::setName(const QString &v)
+{
+    if (root_)
+        root_.setAttribute(QStringLiteral("N"), vb::Variant(v));
+    name_ = v;
+}
+
+NodeList TXmlRecords::Body() const { return root_ ? root_.childNodes() : NodeList(); }
+
+void TXmlRecords::setBody(const NodeList &list)
+{
+    if (!list || list.length() == 0 || !root_)
+        return;
+    Node newRoot = root_.cloneNode(false);
+    for (const Node &n : list.toVector())
+        newRoot.appendChild(n.cloneNode(true));
+    dom_.setDocumentElement(newRoot);
+    root_ = newRoot;
+    updateRootCounts();
+    current_ = root_.selectSingleNode(kFirstLayerRow);
+    caption_ = attr(root_, "C");
+    name_ = attr(root_, "N");
+    actionString_ = attr(root_, "ActionString");
+    schema_ = attr(root_, "SchString");
+}
+
+int32_t TXmlRecords::RecordCount() const { return root_ ? childCount(root_) : 0; }
+
+int32_t TXmlRecords::RecordDepth() const
+{
+    if (!root_)
+        return -1;
+    const vb::Variant v = root_.getAttribute(QStringLiteral("AllRecordCount"));
+    if (v.isNull() || !vb::IsNumeric(v))
+        return -1;
+    return automation::coerce::toLong(v);
+}
+
+// --- rows ---
+
+Node TXmlRecords::makeTemplateRow(int32_t layer, const QString &fields)
+{
+    Node row = dom_.createElement(kRow);
+    for (const QString &f : fields.split(QLatin1Char(',')))
+        row.setAttribute(checkedXmlName(f), vb::Variant(QString()));
+    row.setAttribute(QStringLiteral("L"), vb::Variant(QString::number(layer)));
+    for (const char *a : {"I", "B", "N"})
+        row.setAttribute(QString::fromLatin1(a), vb::Variant(QString()));
+    row.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("U")));
+    return row;
+}
+
+namespace {
+// The identifier and bookmark a new row of this parent takes: one above the
+// largest I or B in use, so both stay unique after deletions.
+int32_t nextRowNumber(const Node &parent)
+{
+    double largest = -1;
+    for (const Node &row : parent.childNodes().toVector()) {
+        for (const char *a : {"I", "B"}) {
+            const vb::Variant v = row.getAttribute(QString::fromLatin1(a));
+            if (!v.isNull())
+                largest = std::max(largest, vb::Val(v.asString()));
+        }
+    }
+    return int32_t(largest) + 1;
+}
+}  // namespace
+
+void TXmlRecords::appendRows(Node parent, int32_t layer, const QString &fields, int32_t &count)
+{
+    const int32_t first = nextRowNumber(parent);
+    --count;
+    const Node tmpl = makeTemplateRow(layer, fields);
+    Node last;
+    for (int32_t i = first; i <= first + count; ++i) {
+        last = parent.appendChild(tmpl.cloneNode(true));
+        last.setAttribute(QStringLiteral("I"), vb::Variant(QString::number(i)));
+        last.setAttribute(QStringLiteral("B"), vb::Variant(QString::number(i)));
+    }
+    current_ = last;
+}
+
+void TXmlRecords::updateRootCounts()
+{
+    root_.setAttribute(QStringLiteral("RecordCount"), vb::Variant(QString::number(childCount(root_))));
+    root_.setAttribute(QStringLiteral("SchString"), vb::Variant(schema_));
+}
+
+bool TXmlRecords::CreatRecords(int32_t &vRecordCount)
+{
+    const QString proc = QStringLiteral("CreatRecords");
+    errValue_.clear();
+    if (!root_)
+        return fail(proc, RecordsError::NotInitialized, QStringLiteral("类没有初始化!"));
+    if (vRecordCount <= 0)
+        return fail(proc, RecordsError::BadCount, QStringLiteral("[vRecordCount]参数不可以为零或负数!"));
+    if (schema_.isEmpty())
+        return fail(proc, RecordsError::NoSchema, QStringLiteral("SchemaString不能为空!"));
+    try {
+        appendRows(root_, 0, schema_.section(QLatin1Char('/'), 0, 0), vRecordCount);
+        updateRootCounts();
+        root_.setAttribute(QStringLiteral("AllRecordCount"), vb::Variant(QStringLiteral("1")));
+        return true;
+    } catch (const vb::Error &) {
+        return failRuntime(proc);
+    }
+}
+
+bool TXmlRecords::AddRecord(const QString &, const QString &vName)
+{
+    const QString proc = QStringLiteral("AddRecord");
+    errValue_.clear();
+    if (!current_)
+        return fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,无法创建!"));
+    try {
+        const QStringList layers = attr(root_, "SchString").split(QLatin1Char('/'));
+        const int32_t layer = LayerIndex();
+        const QString fields = layers.size() > layer ? layers[layer] : QString();
+        Node parent = current_.parentNode();
+        const int32_t next = nextRowNumber(parent);
+        Node row = parent.appendChild(makeTemplateRow(layer, fields));
+        row.setAttribute(QStringLiteral("I"), vb::Variant(QString::number(next)));
+        row.setAttribute(QStringLiteral("B"), vb::Variant(QString::number(next)));
+        row.setAttribute(QStringLiteral("N"), vb::Variant(vName));
+        row.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("A")));
+        current_ = row;
+        updateRootCounts();
+        return true;
+    } catch (const vb::Error &) {
+        return failRuntime(proc);
+    }
+}
+
+bool TXmlRecords::CreatChildRecords(int32_t &vRecordCount)
+{
+    const QString proc = QStringLiteral("CreatChildRecords");
+    errValue_.clear();
+    if (!current_)
+        return fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,不可创建!"));
+    try {
+        const QStringList layers = schema_.split(QLatin1Char('/'));
+        const int32_t layer = LayerIndex();
+        if (layers.size() <= layer + 1)
+            return fail(proc, RecordsError::NoChildLayer, QStringLiteral("SchemaString值决定了不能创建子层!"));
+        root_.setAttribute(QStringLiteral("AllRecordCount"), vb::Variant(QString::number(layer + 2)));
+        appendRows(current_, layer + 1, layers[layer + 1], vRecordCount);
+        updateRootCounts();
+        return true;
+    } catch (const vb::Error &) {
+        return failRuntime(proc);
+    }
+}
+
+// --- current record ---
+
+int32_t TXmlRecords::LayerIndex() const
+{
+    return current_ ? automation::coerce::toLong(vb::Variant(attr(current_, "L"))) : 0;
+}
+
+int32_t TXmlRecords::BookMark() const
+{
+    return current_ ? automation::coerce::toLong(vb::Variant(attr(current_, "B"))) : -1;
+}
+
+QString TXmlRecords::RecordID() const { return current_ ? attr(current_, "I") : QStringLiteral("-1"); }
+QString TXmlRecords::RecordName() const { return current_ ? attr(current_, "N") : QString(); }
+int32_t TXmlRecords::FieldCount() const { return current_ ? current_.attributes().length() - 5 : 0; }
+NodeList TXmlRecords::ChildRecordNodeList() const { return current_ ? current_.childNodes() : NodeList(); }
+
+void TXmlRecords::updateRootBookMark() { root_.setAttribute(QStringLiteral("B"), vb::Variant(attr(current_, "B"))); }
+
+QString TXmlRecords::BookMarkString()
+{
+    if (!current_)
+        return QString();
+    QString text;
+    try {
+        text = attr(current_, "B");
+        Node row = current_;
+        for (int32_t i = LayerIndex(); i > 0; --i) {
+            row = row.parentNode();
+            text = attr(row, "B") + QLatin1Char('/') + text;
+        }
+    } catch (const vb::Error &) {
+        failRuntime(QStringLiteral("LayerBookMark"));
+    }
+    return text;
+}
+
+void TXmlRecords::setBookMarkString(const QString &v)
+{
+    try {
+        const QStringList parts = v.split(QLatin1Char('/'));
+        QStringList steps;
+        msxml::Variables vars;
+        for (int i = 0; i < parts.size(); ++i) {
+            const QString var = QStringLiteral("b") + QString::number(i);
+            steps << QStringLiteral("z:row[@B=$") + var + QLatin1Char(']');
+            vars.push_back({var, vb::Variant(parts[i])});
+        }
+        const QString pattern = QStringLiteral("//") + steps.join(QLatin1Char('/'));
+        current_ = root_.selectSingleNode(pattern, vars);
+        if (!current_)
+            eof_ = true;
+    } catch (const vb::Error &) {
+        failRuntime(QStringLiteral("[Let]BookMarkString"));
+    }
+}
+
+// --- moves ---
+
+void TXmlRecords::MoveFirst()
+{
+    if (!root_)
+        return;
+    const Node from = current_ ? current_.parentNode() : root_;
+    current_ = from.selectSingleNode(kUndeleted);
+    if (!current_) {
+        bof_ = true;
+        return;
+    }
+    eof_ = bof_ = false;
+    updateRootBookMark();
+}
+
+void TXmlRecords::MoveLast()
+{
+    if (!root_)
+        return;
+    try {
+        if (!current_)
+            throw vb::Error(vb::err::ObjectVariableNotSet);
+        Node row = current_.parentNode().lastChild();
+        while (row && isDeleted(row))
+            row = row.previousSibling();
+        current_ = row;
+        if (!current_) {
+            eof_ = true;
+            return;
+        }
+        eof_ = bof_ = false;
+        updateRootBookMark();
+    } catch (const vb::Error &) {
+        failRuntime(QStringLiteral("MoveLast"));
+    }
+}
+
+// MoveNext and MovePrev: step over rows marked deleted; running off the end
+// of the layer sets the flag of that end and leaves no current record.
+void TXmlRecords::step(bool forward)
+{
+    bool &endFlag = forward ? eof_ : bof_;
+    if (!root_ || endFlag)
+        return;
+    try {
+        const auto next = [forward](const Node &n) { return forward ? n.nextSibling() : n.previousSibling(); };
+        Node row = current_ ? next(current_) : Node();
+        while (row && isDeleted(row))
+            row = next(row);
+        current_ = row;
+        if (!current_) {
+            endFlag = true;
+            return;
+        }
+        eof_ = bof_ = false;
+        updateRootBookMark();
+    } catch (const vb::Error &) {
+        endFlag = true;
+        failRuntime(forward ? QStringLiteral("MoveNext") : QStringLiteral("MovePrev"));
+    }
+}
+
+void TXmlRecords::MoveNext() { step(true); }
+void TXmlRecords::MovePrev() { step(false); }
+
+// --- editing ---
+
+bool TXmlRecords::EditRecordProperty(int32_t vRecordPropType, const QString &vValue)
+{
+    const QString proc = QStringLiteral("EditRecordProperty");
+    errValue_.clear();
+    if (!current_)
+        return fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,编辑!"));
+    try {
+        const char *name = vRecordPropType == vID ? "I" : vRecordPropType == vCaption ? "C" : nullptr;
+        if (!name)
+            throw vb::Error(vb::err::InvalidCall);
+        current_.attributes().getNamedItem(QString::fromLatin1(name)).setText(vValue);
+        return true;
+    } catch (const vb::Error &) {
+        return failRuntime(proc);
+    }
+}
+
+// The attribute a host names by position (a numeric text, from 0) or by
+// name; a missing one raises 91.
+Node TXmlRecords::fieldAttribute(const QString &vFieldName) const
+{
+    if (vb::IsNumeric(vb::Variant(vFieldName))) {
+        const Node a = current_.attributes().item(automation::coerce::toLong(vb::Variant(vFieldName)));
+        if (!a)
+            throw vb::Error(vb::err::ObjectVariableNotSet);
+        return a;
+    }
+    const Node a = current_.attributes().getNamedItem(checkedXmlName(vFieldName));
+    if (!a)
+        throw vb::Error(vb::err::ObjectVariableNotSet);
+    return a;
+}
+
+bool TXmlRecords::EditFieldValue(const QString &vFieldName, const QString &vValue, bool vISFirst)
+{
+    const QString proc = QStringLiteral("EditFieldValue");
+    errValue_.clear();
+    if (!current_)
+        return fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,不可编辑字段值!"));
+    try {
+        fieldAttribute(vFieldName).setText(vValue);
+        if (!vISFirst)
+            current_.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("E")));
+        return true;
+    } catch (const vb::Error &) {
+        return failRuntime(proc);
+    }
+}
+
+QString TXmlRecords::GetFieldValue(const QString &vFieldName)
+{
+    const QString proc = QStringLiteral("GetFieldValue");
+    errValue_.clear();
+    if (!current_) {
+        fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,不可获取值!"));
+        return QString();
+    }
+    try {
+        return fieldAttribute(vFieldName).text();
+    } catch (const vb::Error &) {
+        failRuntime(proc);
+        return QString();
+    }
+}
+
+// --- deleting and positioning ---
+
+void TXmlRecords::setFirst(const Node &deleted)
+{
+    errValue_.clear();
+    if (!root_) {
+        fail(QStringLiteral("SetFirst"), RecordsError::BadRoot, QStringLiteral("XML文档不完整或根节点有错误。"));
+        return;
+    }
+    current_ = Node();
+    for (Node row = deleted.parentNode().firstChild(); row; row = row.nextSibling()) {
+        if (row != deleted && !isDeleted(row)) {
+            current_ = row;
+            return;
+        }
+    }
+}
+
+namespace {
+// The predicate that finds a row by kind: position, identifier or caption.
+QString byWhatPredicate(int32_t byWhat)
+{
+    switch (byWhat) {
+    case QEBBookMark:
+        return QStringLiteral("index()=$v");
+    case QEBID:
+        return QStringLiteral("@I=$v");
+    case QEBCaption:
+        return QStringLiteral("@C=$v");
+    default:
+        throw vb::Error(vb::err::InvalidCall);
+    }
+}
+}  // namespace
+
+bool TXmlRecords::DelRecord(bool IsTrueDele, const QString &vValue, int32_t vByWhat)
+{
+    const QString proc = QStringLiteral("DelRecord");
+    errValue_.clear();
+    if (!root_)
+        return fail(proc, RecordsError::BadRoot, QStringLiteral("XML文档不完整或根节点有错误。"));
+    try {
+        Node target;
+        if (!vValue.isEmpty()) {
+            target = root_.selectSingleNode(kRow + QLatin1Char('[') + byWhatPredicate(vByWhat) + QLatin1Char(']'),
+                                            {{QStringLiteral("v"), vb::Variant(vValue)}});
+            if (!target)
+                return fail(proc, RecordsError::NotFound, QStringLiteral("未找到满足条件的记录!"));
+        } else {
+            if (!current_)
+                throw vb::Error(vb::err::ObjectVariableNotSet);
+            target = current_;
+        }
+        if (target == current_) {
+            Node next = target.nextSibling();
+            while (next && isDeleted(next))
+                next = next.nextSibling();
+            if (next)
+                current_ = next;
+            else
+                setFirst(target);
+        }
+        if (IsTrueDele)
+            target.parentNode().removeChild(target);
+        else
+            target.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("D")));
+        return true;
+    } catch (const vb::Error &) {
+        return failRuntime(proc);
+    }
+}
+
+bool TXmlRecords::SetRecord(const QString &vValue, int32_t vByWhat, bool ISCurrentRecord)
+{
+    const QString proc = QStringLiteral("SetRecord");
+    errValue_.clear();
+    if (!root_)
+        return fail(proc, RecordsError::BadRoot, QStringLiteral("XML文档不完整或根节点有错误。"));
+    if (ISCurrentRecord && !current_)
+        return fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录, 定位失败!"));
+    try {
+        const QString pattern = kRow + QLatin1Char('[') + byWhatPredicate(vByWhat) + QStringLiteral(" and @M!='D']");
+        const Node found =
+            (ISCurrentRecord ? current_ : root_).selectSingleNode(pattern, {{QStringLiteral("v"), vb::Variant(vValue)}});
+        if (!found)
+            return fail(proc, RecordsError::NotFound, QStringLiteral("未找到满足条件的记录!"));
+        current_ = found;
+        updateRootBookMark();
+        return true;
+    } catch (const vb::Error &) {
+        return failRuntime(proc);
+    }
+}
+
+bool TXmlRecords::SetRecordByFilter(const QString &vFilterString, bool vIsCurrentRecord)
+{
+    const QString proc = QStringLiteral("SetRecordByFilter");
+    errValue_.clear();
+    if (!root_)
+        return fail(proc, RecordsError::BadRoot, QStringLiteral("XML文档不完整或根节点有错误。"));
+    if (vFilterString.isEmpty())
+        return fail(proc, RecordsError::EmptyFilter, QStringLiteral("[vFilterString]参数不能为空!"));
+    if (!firstConditionHasEquals(vFilterString))
+        return fail(proc, RecordsError::BadFilter, QStringLiteral("[vFilterString]参数不符合规范!"));
+    try {
+        const QStringList layers = vFilterString.split(QLatin1Char('/'));
+        msxml::Variables vars;
+        QString pattern = QStringLiteral("//z:row") + layerPredicate(layers[0], true, vars);
+        for (int i = 1; i < layers.size(); ++i)
+            pattern += QStringLiteral("/z:row") + layerPredicate(layers[i], false, vars);
+        if (vIsCurrentRecord && !current_)
+            throw vb::Error(vb::err::ObjectVariableNotSet);
+        const Node found = (vIsCurrentRecord ? current_ : root_).selectSingleNode(pattern, vars);
+        if (!found)
+            return fail(proc, RecordsError::NotFound, QStringLiteral("未找到满足条件的记录!"));
+        current_ = found;
+        updateRootBookMark();
+        return true;
+    } catch (const vb::Error &) {
+        return failRuntime(proc);
+    }
+}
+
+NodeList TXmlRecords::GetFreshBody()
+{
+    errValue_.clear();
+    if (!root_) {
+        fail(QStringLiteral("GetFreshBody"), RecordsError::BadRoot, QStringLiteral("XML文档不完整或根节点有错误。"));
+        return NodeList();
+    }
+    try {
+        return root_.selectNodes(kFresh);
+    } catch (const vb::Error &) {
+        failRuntime(QStringLiteral("GetFreshBody"));
+        return NodeList();
+    }
+}
+
+bool TXmlRecords::ClearFreshBody()
+{
+    const QString proc = QStringLiteral("ClearFreshBody");
+    errValue_.clear();
+    if (!root_)
+        return fail(proc, RecordsError::BadRoot, QStringLiteral("XML文档不完整或根节点有错误。"));
+    try {
+        for (Node row : root_.selectNodes(kFresh).toVector())
+            row.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("U")));
+        return true;
+    } catch (const vb::Error &) {
+        return failRuntime(proc);
+    }
+}
+
+msxml::Document TXmlRecords::GetDomByFilterStr(const QString &vFilterString)
+{
+    const QString proc = QStringLiteral("GetDomByFilterStr");
+    errValue_.clear();
+    if (!root_) {
+        fail(proc, RecordsError::BadRoot, QStringLiteral("XML文档不完整或根节点有错误。"));
+        return msxml::Document();
+    }
+    try {
+        if (!vFilterString.isEmpty() && !firstConditionHasEquals(vFilterString)) {
+            fail(proc, RecordsError::BadFilter, QStringLiteral("[vFilterString]参数不符合规范!"));
+            return msxml::Document();
+        }
+        msxml::Variables vars;
+        const QString pattern =
+            kRow + layerPredicate(vFilterString.section(QLatin1Char('/'), 0, 0), false, vars);
+        const std::vector<Node> rows = root_.selectNodes(pattern, vars).toVector();
+        if (rows.empty()) {
+            fail(proc, RecordsError::NotFound, QStringLiteral("未找到满足条件的记录!"));
+            return msxml::Document();
+        }
+        msxml::Document doc = msxml::Document::create();
+        Node newRoot = root_.cloneNode(false);
+        doc.appendChild(newRoot);
+        int32_t b = 0;
+        for (const Node &row : rows)
+            newRoot.appendChild(row.cloneNode(true)).setAttribute(QStringLiteral("B"), vb::Variant(QString::number(b++)));
+        return doc;
+    } catch (const vb::Error &) {
+        failRuntime(proc);
+        return msxml::Document();
+    }
+}
+
+QString TXmlRecords::GetLayerProperty(int32_t vLayerPropType)
+{
+    const QString proc = QStringLiteral("GetLayerProperty");
+    errValue_.clear();
+    if (!current_) {
+        fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,不可获取值!"));
+        return QString();
+    }
+    try {
+        static const char *const names[] = {"B", "I", "M", "C"};
+        if (vLayerPropType < 0 || vLayerPropType > 3)
+            throw vb::Error(vb::err::InvalidCall);
+        return attr(current_, names[vLayerPropType]);
+    } catch (const vb::Error &) {
+        failRuntime(proc);
+        return QString();
+    }
+}
+
+// --- formatting ---
+
+QString CapitalAmount(const QString &value)
+{
+    QString text = value;
+    text.remove(QLatin1Char(','));
+    // A plain number is read exactly; anything else by its leading number.
+    const vb::Variant plain(text);
+    const vb::Currency amount = vb::IsNumeric(plain) ? vb::CCur(plain) : vb::Currency::fromDouble(vb::Val(text));
+    if (amount.raw() == std::numeric_limits<int64_t>::min())
+        throw vb::Error(vb::err::Overflow);
+    const int64_t raw = amount.raw() < 0 ? -amount.raw() : amount.raw();
+    const int64_t fen = raw / 100 + (raw % 100 >= 50 ? 1 : 0);
+    // "#.00": no digit before the point below one yuan.
+    const QString digits = (fen >= 100 ? QString::number(fen / 100) : QString())
+        + QStringLiteral("%1").arg(fen % 100, 2, 10, QLatin1Char('0'));
+    const QString units = QString::fromUtf16(money::CapitalUnits).right(digits.size());
+    const QString capitals = QString::fromUtf16(money::CapitalDigits);
+    QString result = amount.raw() < 0 && fen > 0 ? QStringLiteral("负") : QString();
+    for (qsizetype i = 0; i < digits.size(); ++i)
+        {
+        result += capitals.at(digits.at(i).digitValue());
+        result += units.at(i);
+    }
+    return result;
+}
+
+void TXmlRecords::setFormatNodeList(const NodeList &list)
+{
+    errValue_.clear();
+    if (!list || list.length() == 0) {
+        fail(QStringLiteral("FormatNodelist"), RecordsError::EmptyFormatList,
+             QStringLiteral("属性赋值错误,FormatNodeList为空!"));
+        return;
+    }
+    auto cols = std::make_shared<TFormatCols>();
+    cols->Initialize();
+    cols->CreateFormatCol(Name(), QStringLiteral("临时Col集"), QString());
+    cols->AddColNodeList(list.item(0).childNodes());
+    formatCols_ = cols;
+    formatNodeList_ = list;
+}
+
+// The display name of a code through the column bound to the field: entries
+// "field/column" separated by ","; the code itself when nothing matches.
+QString TXmlRecords::LookupSelectColName(const QString &code, const QString &fieldName)
+{
+    errValue_.clear();
+    if (!formatNodeList_ || colBindString_.isEmpty())
+        return QString();
+    for (const QString &entry : colBindString_.split(QLatin1Char(','))) {
+        if (entry.section(QLatin1Char('/'), 0, 0) != fieldName)
+            continue;
+        if (!entry.contains(QLatin1Char('/')))
+            throw vb::Error(vb::err::InvalidCall);
+        const QString column = entry.section(QLatin1Char('/'), 1, 1);
+        const QString name = formatCols_ && formatCols_->SetCol(column) ? formatCols_->GetRowName(code) : QString();
+        return name.isEmpty() ? code : name;
+    }
+    return code;
+}
+
+QString TXmlRecords::GetFormatValue(int32_t vFromatType, const QString &vFormatString, const QString &vFieldName)
+{
+    errValue_.clear();
+    if (!current_) {
+        fail(QStringLiteral("GetFormatValue"), RecordsError::NoCurrent, QStringLiteral("没有当前记录,不可获取值!"));
+        return QString();
+    }
+    const Node field = fieldAttribute(vFieldName);
+    const QString value = field.text();
+    if (value.isEmpty() || vFormatString.isEmpty())
+        return value;
+    using F = QEbFormattype;
+    switch (static_cast<F>(vFromatType)) {
+    case F::QEBNoFormat:
+        return value;
+    case F::QEBNumberFormat:
+    case F::QEBDateFormat:
+        return vb::Format(vb::Variant(value), vFormatString);
+    case F::QEBCurrencyFormat:
+        if (vFormatString == QLatin1String("BigCurrency"))
+            return CapitalAmount(value);
+        if (vFormatString == QLatin1String("Direction")) {
+            const double d = vb::CDbl(vb::Variant(value));
+            return d < 0 ? QStringLiteral("借") : d == 0 ? QStringLiteral("平") : QStringLiteral("贷");
+        }
+        return vb::Format(vb::Variant(value), vFormatString);
+    case F::QEBBooleanFormat: {
+        const qsizetype slash = vFormatString.indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            throw vb::Error(vb::err::InvalidCall);
+        return vb::CBool(vb::Variant(value)) ? vFormatString.left(slash) : vFormatString.mid(slash + 1);
+    }
+    case F::QEBStringFormat:
+        return value.left(vFormatString.size());
+    case F::QEBSelectColFormat:
+        return LookupSelectColName(value, field.baseName());
+    default:
+        return QString();
+    }
+}
+
+int32_t TXmlRecords::GetStateValue(const QString &vFieldName, const QString &vLimtString)
+{
+    const QString proc = QStringLiteral("GetStateValue");
+    errValue_.clear();
+    // A failure must never read as a value in range.
+    if (!current_) {
+        fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,不可获取值!"));
+        return QEBOut;
+    }
+    try {
+        const QString value = fieldAttribute(vFieldName).text();
+        if (value.isEmpty() || vLimtString.isEmpty() || !vb::IsNumeric(vb::Variant(value)))
+            return QEBOut;
+        const qsizetype slash = vLimtString.indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            throw vb::Error(vb::err::InvalidCall);
+        const double v = vb::CDbl(vb::Variant(value));
+        const double low = vb::CDbl(vb::Variant(vLimtString.left(slash)));
+        const double high = vb::CDbl(vb::Variant(vLimtString.mid(slash + 1)));
+        if (v < low)
+            return QEBLow;
+        if (v == low)
+            return QEBOnLowline;
+        if (v > high)
+            return QEBHight;
+        if (v == high)
+            return QEBOnHightline;
+        return QEBBetween;
+    } catch (const vb::Error &) {
+        failRuntime(proc);
+        return QEBOut;
+    }
+}
+
+}  // namespace lxdom

@@ -1,0 +1,194 @@
+#pragma once
+// A hierarchical record set kept in one XML document:
+//
+//   <Databody xmlns:rs= xmlns:z= N= C= ActionString= B= RecordCount=
+//             AllRecordCount= PageMark= PageSize= PageCount= SchString=>
+//     <z:row f1= f2= L="0" I= B= N= M=>        layer-0 rows
+//       <z:row g1= L="1" I= B= N= M=/>         rows of the next layer
+//
+// The schema string "f1,f2/g1" names each layer's fields. A row's mode M is
+// U (unchanged), A (added), E (edited) or D (marked deleted). The object keeps
+// a current record and the independent flags EOF and BOF. Methods that trap
+// their errors return False, an empty text or no object and leave the
+// three-line error text in ErrValue.
+#include "platform/automation/Dispatch.h"
+#include "platform/msxml/Dom.h"
+#include "xml_model/PropertyTypes.h"
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace lxdom {
+
+enum QEBRecordPropTypeEdit : int32_t { vID = 1, vCaption = 3 };
+enum QEBRecordPropType : int32_t { QEBBookMark = 0, QEBID = 1, QEBCaption = 3 };
+enum QEBRecordPropTypeView : int32_t { vQEBBookMark = 0, vQEBID = 1, vQEBmode = 2, vQEBCaption = 3 };
+
+enum QEbValueState : int32_t {
+    QEBBetween = 0,
+    QEBHight = 1,
+    QEBLow = -1,
+    QEBOnHightline = 5,
+    QEBOnLowline = -5,
+    QEBOut = 2,
+};
+
+// The capital-amount text of the number in an amount text: one capital digit
+// and its place for every digit down to the fen, zeros included
+// ("100" gives 壹佰零拾零圆零角零分). Group separators are skipped and a
+// negative amount starts with "负". An amount beyond the currency range
+// raises 6.
+QString CapitalAmount(const QString &value);
+
+namespace RecordsError {
+inline constexpr int32_t NotInitialized = 900001;
+inline constexpr int32_t BadCount = 900002;
+inline constexpr int32_t NoCurrent = 900003;
+inline constexpr int32_t NotFound = 900004;
+inline constexpr int32_t BadRoot = 900005;
+inline constexpr int32_t NoSchema = 900008;
+inline constexpr int32_t NoChildLayer = 900009;
+inline constexpr int32_t EmptyFilter = 900010;
+inline constexpr int32_t BadFilter = 900011;
+inline constexpr int32_t EmptyFormatList = 900038;
+}  // namespace RecordsError
+
+class TFormatCols;
+
+class TXmlRecords : public automation::Dispatchable {
+public:
+    static constexpr int32_t kErrValue = int32_t(0x68030015);
+    static constexpr int32_t kXmlDataDom = int32_t(0x68030014);
+    static constexpr int32_t kHttp = int32_t(0x68030013);
+    static constexpr int32_t kSchemaFileName = int32_t(0x68030012);
+    static constexpr int32_t kSchemaString = int32_t(0x68030011);
+    static constexpr int32_t kFormatNodeList = int32_t(0x68030010);
+    static constexpr int32_t kColBindString = int32_t(0x6803000F);
+    static constexpr int32_t kLayerIndex = int32_t(0x6803000E);
+    static constexpr int32_t kRecordNode = int32_t(0x6803000D);
+    static constexpr int32_t kCaption = int32_t(0x6803000C);
+    static constexpr int32_t kName = int32_t(0x6803000B);
+    static constexpr int32_t kBody = int32_t(0x6803000A);
+    static constexpr int32_t kRecordCount = int32_t(0x68030009);
+    static constexpr int32_t kRecordDepth = int32_t(0x68030008);
+    static constexpr int32_t kBookMarkString = int32_t(0x68030007);
+    static constexpr int32_t kBookMark = int32_t(0x68030006);
+    static constexpr int32_t kRecordID = int32_t(0x68030005);
+    static constexpr int32_t kRecordName = int32_t(0x68030004);
+    static constexpr int32_t kFieldCount = int32_t(0x68030003);
+    static constexpr int32_t kChildRecordNodeList = int32_t(0x68030002);
+    static constexpr int32_t kEOF = int32_t(0x68030001);
+    static constexpr int32_t kBOF = int32_t(0x68030000);
+    static constexpr int32_t kMoveFirst = int32_t(0x60030016);
+    static constexpr int32_t kMoveLast = int32_t(0x60030017);
+    static constexpr int32_t kMoveNext = int32_t(0x60030018);
+    static constexpr int32_t kMovePrev = int32_t(0x60030019);
+    static constexpr int32_t kInitialize = int32_t(0x6003001A);
+    static constexpr int32_t kCreatRecords = int32_t(0x6003001B);
+    static constexpr int32_t kAddRecord = int32_t(0x6003001C);
+    static constexpr int32_t kCreatChildRecords = int32_t(0x6003001D);
+    static constexpr int32_t kEditRecordProperty = int32_t(0x6003001E);
+    static constexpr int32_t kEditFieldValue = int32_t(0x6003001F);
+    static constexpr int32_t kGetFieldValue = int32_t(0x60030020);
+    static constexpr int32_t kGetFormatValue = int32_t(0x60030021);
+    static constexpr int32_t kGetStateValue = int32_t(0x60030022);
+    static constexpr int32_t kDelRecord = int32_t(0x60030023);
+    static constexpr int32_t kSetRecord = int32_t(0x60030024);
+    static constexpr int32_t kSetRecordByFilter = int32_t(0x60030025);
+    static constexpr int32_t kGetFreshBody = int32_t(0x60030026);
+    static constexpr int32_t kClearFreshBody = int32_t(0x60030027);
+    static constexpr int32_t kGetDomByFilterStr = int32_t(0x60030028);
+    static constexpr int32_t kGetLayerProperty = int32_t(0x60030029);
+
+    const automation::TypeInfo &typeInfo() const override;
+
+    QString ErrValue() const { return errValue_; }
+    // Reading before any document exists creates an empty one. Setting takes
+    // a copy of the given document.
+    msxml::Document XmlDataDom();
+    void setXmlDataDom(const msxml::Document &doc);
+    QString Http() const { return http_; }
+    void setHttp(const QString &v) { http_ = v; }
+    QString SchemaFileName() const { return schemaFileName_; }
+    void setSchemaFileName(const QString &v) { schemaFileName_ = v; }
+    QString SchemaString();
+    void setSchemaString(const QString &v) { schema_ = v; }
+    msxml::NodeList FormatNodeList() const { return formatNodeList_; }
+    void setFormatNodeList(const msxml::NodeList &list);
+    QString ColBindString() const { return colBindString_; }
+    void setColBindString(const QString &v) { colBindString_ = v; }
+    int32_t LayerIndex() const;
+    msxml::Node RecordNode() const { return current_; }
+    QString Caption();
+    void setCaption(const QString &v);
+    QString Name();
+    void setName(const QString &v);
+    msxml::NodeList Body() const;
+    void setBody(const msxml::NodeList &list);
+    int32_t RecordCount() const;
+    int32_t RecordDepth() const;
+    QString BookMarkString();
+    void setBookMarkString(const QString &v);
+    int32_t BookMark() const;
+    QString RecordID() const;
+    QString RecordName() const;
+    int32_t FieldCount() const;
+    msxml::NodeList ChildRecordNodeList() const;
+    // EOF is a macro of the C library, hence the trailing underscore.
+    bool EOF_() const { return eof_; }
+    bool BOF() const { return bof_; }
+
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrev();
+    bool Initialize(bool vClearData = false);
+    // The count comes back lowered by one, as hosts have always seen it.
+    bool CreatRecords(int32_t &vRecordCount);
+    bool AddRecord(const QString &vID, const QString &vName);
+    bool CreatChildRecords(int32_t &vRecordCount);
+    bool EditRecordProperty(int32_t vRecordPropType, const QString &vValue);
+    bool EditFieldValue(const QString &vFieldName, const QString &vValue, bool vISFirst = false);
+    QString GetFieldValue(const QString &vFieldName);
+    // Raises every failure but a missing current record.
+    QString GetFormatValue(int32_t vFromatType, const QString &vFormatString, const QString &vFieldName);
+    int32_t GetStateValue(const QString &vFieldName, const QString &vLimtString);
+    bool DelRecord(bool IsTrueDele = false, const QString &vValue = QString(), int32_t vByWhat = QEBBookMark);
+    bool SetRecord(const QString &vValue, int32_t vByWhat = QEBBookMark, bool ISCurrentRecord = false);
+    bool SetRecordByFilter(const QString &vFilterString, bool vIsCurrentRecord = false);
+    msxml::NodeList GetFreshBody();
+    bool ClearFreshBody();
+    msxml::Document GetDomByFilterStr(const QString &vFilterString);
+    QString GetLayerProperty(int32_t vLayerPropType);
+
+private:
+    bool fail(const QString &proc, int32_t code, const QString &text);
+    bool failRuntime(const QString &proc);
+    msxml::Node makeTemplateRow(int32_t layer, const QString &fields);
+    void appendRows(msxml::Node parent, int32_t layer, const QString &fields, int32_t &count);
+    void updateRootCounts();
+    void updateRootBookMark();
+    void holdRootAttributes();
+    void setFirst(const msxml::Node &deleted);
+    void step(bool forward);
+    msxml::Node fieldAttribute(const QString &vFieldName) const;
+    QString LookupSelectColName(const QString &code, const QString &fieldName);
+
+    msxml::Document dom_;
+    msxml::Node root_;
+    msxml::Node current_;
+    bool eof_ = true;
+    bool bof_ = true;
+    QString errValue_;
+    QString name_;
+    QString caption_;
+    QString actionString_;
+    QString schema_;
+    QString http_;
+    QString schemaFileName_;
+    QString colBindString_;
+    msxml::NodeList formatNodeList_;
+    std::shared_ptr<TFormatCols> formatCols_;
+};
+
+}  // namespace lxdom
