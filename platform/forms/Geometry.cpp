@@ -58,10 +58,16 @@ void setTwipsGeometry(QWidget *w, int32_t left, int32_t top, int32_t width, int3
     if (width < 0 || height < 0)
         throw vb::Error(kInvalidPropertyValue, QStringLiteral("无效的属性值"));
     const QRect px(Screen::pixelsX(left), Screen::pixelsY(top), Screen::pixelsX(width), Screen::pixelsY(height));
+    // QRect keeps (left, top, width, height) exactly as given. Recorded before
+    // the move: a control that sizes itself inside its own resize event (a
+    // minimum width) sets its geometry again from there, and that inner size
+    // is the one that must stay.
+    const QRect twips(left, top, width, height);
+    w->setProperty(kTwips, twips);
+    w->setProperty(kPixels, px);
     w->setGeometry(px);
-    // QRect keeps (left, top, width, height) exactly as given.
-    w->setProperty(kTwips, QRect(left, top, width, height));
-    w->setProperty(kPixels, w->geometry());
+    if (w->property(kTwips).toRect() == twips)
+        w->setProperty(kPixels, w->geometry());
 }
 
 void setTwipsLeft(QWidget *w, int32_t v) { setTwipsGeometry(w, v, twipsTop(w), twipsWidth(w), twipsHeight(w)); }

@@ -3,6 +3,7 @@
 // saved data, guarded event handlers, the form's life cycle and help contexts.
 #include "platform/vb/testing/TestSupport.h"
 #include "SampleForm.h"
+#include "platform/forms/Geometry.h"
 #include "platform/forms/Image.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/ScriptedMessageService.h"
@@ -139,6 +140,28 @@ void checkMouseEvents(const char *what)
     ASSERT_EQ(ups.count(), 3);
     EXPECT_EQ(ups[1], (QList<QVariant>{int16_t(vbLeftButton), int16_t(0), 150.0f, 150.0f}));
     EXPECT_EQ(clicks.count(), 1) << "only the left button released over the control clicks";
+}
+
+// A control that keeps a minimum width by widening itself inside its own
+// resize event: the size it sets there is the one that stays, in pixels and
+// in twips alike.
+TEST(Form, ASizeSetInsideTheResizeEventStays)
+{
+    struct Widening : QWidget {
+        void resizeEvent(QResizeEvent *) override
+        {
+            if (twipsWidth(this) < 1500)
+                setTwipsWidth(this, 1500);
+        }
+    };
+    QWidget parent;
+    Widening w;
+    w.setParent(&parent);
+    parent.show();  // a shown widget gets its resize event inside setGeometry
+    setTwipsGeometry(&w, 0, 0, 3000, 300);
+    setTwipsGeometry(&w, 0, 0, 600, 300);
+    EXPECT_EQ(twipsWidth(&w), 1500);
+    EXPECT_EQ(w.width(), 100);
 }
 
 TEST(Control, LabelsImagesAndPictureBoxesRaiseTheToolkitsMouseEvents)
