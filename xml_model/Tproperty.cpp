@@ -18,7 +18,7 @@ const QString kLayer = QStringLiteral("L");
 const QString kField = QStringLiteral("F");
 const QString kSet = QStringLiteral("Property");
 
-// Layers read from one layer string; specifications past these are ignored.
+// Layers read from one layer string; layer entries past these are ignored.
 constexpr qsizetype kMostLayers = 10;
 
 // Writes an attribute that must be there: a missing one raises 91, as

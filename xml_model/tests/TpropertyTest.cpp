@@ -108,7 +108,7 @@ TEST_F(Property, CreatEdgeCases)
     EXPECT_TRUE(p.Creat("", "F", "O", "A"));
     EXPECT_EQ(p.Body().length(), 0) << "an empty layer string changes nothing";
 
-    // A specification without "/" stops Creat: the set stays, without layers,
+    // A layer entry without "/" stops Creat: the set stays, without layers,
     // and stands as the current layer.
     p.setName("SetName");
     EXPECT_FALSE(p.Creat("NoSlash", "F", "O", "A"));
@@ -118,7 +118,7 @@ TEST_F(Property, CreatEdgeCases)
     EXPECT_EQ(p.FieldCount(), 0);
     EXPECT_FALSE(p.FieldNode());
 
-    // Layers before the bad specification stay.
+    // Layers before the bad entry stay.
     EXPECT_FALSE(p.Creat("A/x|bad|C/z", "F", "O", "B"));
     EXPECT_EQ(chain(root().lastChild()), QStringLiteral("A"));
 
