@@ -2,6 +2,7 @@
 // counted in bytes of the narrow code page, code-0 trimming, the step marks of
 // its error message, and CreatFile that never fails.
 #include "platform/vb/testing/TestSupport.h"
+#include "platform/testing/TestFiles.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/forms/ScriptedMessageService.h"
 #include "platform/text/CodePage.h"
@@ -33,8 +34,7 @@ protected:
     }
     QByteArray fileContent(const QString &name) const
     {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return qebtest::fileBytes(path(name));
     }
     QString read(const QString &section, const QString &key, const vb::Variant &def = vb::Variant(QString()))
     {

@@ -2,6 +2,7 @@
 // the classes with every character, and well-formed for other XML tools
 // (xmllint), which read the Chinese text through the declared encoding.
 #include "platform/text/CodePage.h"
+#include "platform/testing/TestFiles.h"
 #include "platform/vb/testing/TestSupport.h"
 #include "xml_model/TFilters.h"
 #include "xml_model/TFormatCols.h"
@@ -45,8 +46,7 @@ Lint xmllint(const QString &path)
 
 QByteArray fileBytes(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return qebtest::fileBytes(path);
 }
 
 class SavedDocuments : public ::testing::Test {

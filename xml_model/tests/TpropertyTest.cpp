@@ -3,6 +3,7 @@
 // lists over the fields, filters, the property file and the property dialog
 // (through a stand-in that records what it was given).
 #include "platform/vb/testing/TestSupport.h"
+#include "platform/testing/TestFiles.h"
 #include "platform/automation/ClassRegistry.h"
 #include "xml_model/PropSetDialog.h"
 #include "xml_model/Registration.h"
@@ -537,8 +538,7 @@ protected:
     QString path() const { return dir.filePath("属性.xml"); }
     QByteArray bytes() const
     {
-        QFile f(path());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return qebtest::fileBytes(path());
     }
     void write(const QByteArray &b)
     {

@@ -5,6 +5,7 @@
 // account-set context through an object as a host sets it; the scripted
 // message service; small readers of the files.
 #include "account_services/services/AccountContext.h"
+#include "platform/testing/TestFiles.h"
 #include "account_services/services/QEBBaseInfo.h"
 #include "data/Fixture.h"
 #include "platform/forms/ScriptedMessageService.h"
@@ -23,8 +24,7 @@ inline const QString kSystemDatabase = QStringLiteral("SysBase.mdb");
 
 inline QByteArray bytesOf(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return qebtest::fileBytes(path);
 }
 
 inline void writeBytes(const QString &path, const QByteArray &bytes)

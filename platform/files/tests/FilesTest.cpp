@@ -1,4 +1,5 @@
 #include "platform/vb/testing/TestSupport.h"
+#include "platform/testing/TestFiles.h"
 #include "platform/files/Files.h"
 
 #include <QDir>
@@ -11,15 +12,12 @@ namespace {
 
 QByteArray bytes(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return qebtest::fileBytes(path);
 }
 
 void write(const QString &path, const QByteArray &data)
 {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
+    ASSERT_TRUE(qebtest::writeFileBytes(path, data));
 }
 
 // A small database file, written with the engine directly.

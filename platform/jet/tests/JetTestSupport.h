@@ -2,6 +2,7 @@
 // A temporary folder with a workgroup file of its own (a password made up for
 // the run) and small database files built in the test.
 #include "platform/jet/ConnectionString.h"
+#include "platform/testing/TestFiles.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Workgroup.h"
 #include <QFile>
@@ -58,8 +59,7 @@ struct Folder {
 
     static QByteArray bytes(const QString &file)
     {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return qebtest::fileBytes(file);
     }
 };
 

@@ -2,6 +2,7 @@
 // names, character references for what the encoding cannot hold, files that
 // cannot be read or written.
 #include "platform/msxml/Dom.h"
+#include "platform/testing/TestFiles.h"
 #include "platform/msxml/ParseErrors.h"
 #include "platform/text/CodePage.h"
 #include "platform/vb/testing/TestSupport.h"
@@ -23,15 +24,12 @@ const QString kText = QStringLiteral("中文—甲 한 😀 & <");
 
 QByteArray readAll(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return qebtest::fileBytes(path);
 }
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    ASSERT_TRUE(qebtest::writeFileBytes(path, bytes));
 }
 
 Document withDeclaration(const QString &encoding)

@@ -1,4 +1,5 @@
 #include "platform/registry/Registry.h"
+#include "platform/testing/TestFiles.h"
 #include "platform/text/CodePage.h"
 
 #include <QDir>
@@ -29,8 +30,7 @@ protected:
     QString file(const QString &name) const { return dir_.path() + QLatin1Char('/') + name; }
     QByteArray readFile(const QString &name) const
     {
-        QFile f(file(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return qebtest::fileBytes(file(name));
     }
     void writeFile(const QString &name, const QByteArray &bytes) const
     {

@@ -1,4 +1,5 @@
 #include "platform/win32/Processes.h"
+#include "platform/testing/TestFiles.h"
 #include "platform/win32/Shell.h"
 
 #include <QElapsedTimer>
@@ -27,8 +28,7 @@ bool eventually(F condition)
 
 QByteArray readAll(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return qebtest::fileBytes(path);
 }
 
 // A script that writes each of its arguments on a line of `out`.
