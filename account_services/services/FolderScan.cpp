@@ -2,18 +2,16 @@
 // a file whose account name cannot be read and the offer to set aside one
 // that stays unreadable.
 #include "account_services/services/AccountContext.h"
+#include "account_services/services/Backup.h"
 #include "account_services/services/ModPub.h"
 #include "account_services/services/QEBBaseInfo.h"
 #include "account_services/services/QEBBaseInfoSupport.h"
 #include "platform/files/Files.h"
-#include "platform/jet/DBEngine.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Values.h"
 #include "platform/vb/Conversions.h"
-#include "platform/win32/DeploymentSettings.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <limits>
 
@@ -48,19 +46,6 @@ QString setAsideName(const QString &folder, const QString &file)
         const QString name = n == 1 ? stem + QStringLiteral(".ERR") : stem + QStringLiteral("(%1).ERR").arg(n);
         const QFileInfo info(folder + name);
         if (!info.exists() && !info.isSymLink() && files::findFileNoCase(folder, name).isEmpty())
-            return name;
-    }
-}
-
-// A name for the compacted copy beside the file: a dot file, which no scan
-// lists, and a new name each time, so that two repairs never share it.
-QString compactionFileBeside(const QString &path)
-{
-    const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
-    for (;;) {
-        const QString name = folder + QStringLiteral(".tmpdatabase-%1.mdb")
-                                          .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        if (!QFileInfo::exists(name))
             return name;
     }
 }
@@ -159,25 +144,14 @@ QString QEBBaseInfo::ReadAccountName(const QString &file)
 
 void QEBBaseInfo::RepairAccountFile(const QString &file)
 {
-    const QString front = FrontWay();
-    const QString path = BackWay() + file;
-    jet::DBEngine engine;
-    engine.setSystemDB(front + QStringLiteral("varnoke.img"));
-    jet::Workspace workspace =
-        engine.createWorkspace(QString(), QStringLiteral("varnoke"), win32::workgroupPassword(front), 2);
+    jet::Workspace workspace = ModPub::RepairWorkspace();
+    ModPub::RepairSteps steps;
+    steps.showWaiting = true;
+    steps.afterCompaction = 0.1;
     try {
-        workspace.repairDatabase(path);
-        const QString compacted = compactionFileBeside(path);
-        try {
-            workspace.compactDatabase(path, compacted, QStringLiteral(";LANGID=0x0804;CP=936;COUNTRY=0"));
-            files::copyFile(compacted, path, true);
-        } catch (...) {
-            vb::step([&] { files::deleteFile(compacted, true); });
-            throw;
-        }
-        files::deleteFile(compacted, true);
+        ModPub::RepairAndCompact(workspace, BackWay() + file, steps, waitingPid_);
     } catch (...) {
-        return;
+        return;  // the scan finds the account name still unreadable
     }
     exclamation(QStringLiteral("帐目文件已经修理完毕！"));
 }

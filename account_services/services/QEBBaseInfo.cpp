@@ -86,6 +86,17 @@ const automation::TypeInfo &QEBBaseInfo::typeInfo() const
                     [](T &o, Args &a) { return vb::Variant(o.UpLoadCurrentFileName(coerce::toString(argAt(a, 0)))); })
             .property(QStringLiteral("CurrentMenuNo"), kCurrentMenuNo, &T::CurrentMenuNo)
             .property(QStringLiteral("Backuptimes"), kBackuptimes, &T::Backuptimes, &T::setBackuptimes)
+            .method(QStringLiteral("ToolSetup"), kToolSetup,
+                    [](T &o, Args &) {
+                        o.ToolSetup();
+                        return vb::Variant();
+                    })
+            .method(QStringLiteral("AutoBackup"), kAutoBackup,
+                    [](T &o, Args &a) { return vb::Variant(o.AutoBackup(coerce::toBoolean(argAt(a, 0)))); })
+            .method(QStringLiteral("AutoRepair"), kAutoRepair,
+                    [](T &o, Args &a) { return vb::Variant(o.AutoRepair(coerce::toBoolean(argAt(a, 0)))); })
+            .method(QStringLiteral("IsBackuped"), kIsBackuped,
+                    [](T &o, Args &a) { return vb::Variant(o.IsBackuped(coerce::toInteger(argAt(a, 0)))); })
             .method(QStringLiteral("UpLoadBackupDay"), kUpLoadBackupDay,
                     [](T &o, Args &a) { return vb::Variant(o.UpLoadBackupDay(vb::CDate(argAt(a, 0)))); })
             .method(QStringLiteral("DownloadPic"), kDownloadPic,

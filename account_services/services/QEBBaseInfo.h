@@ -43,14 +43,17 @@ public:
     static constexpr int32_t kUpLoadCurrentFileName = int32_t(0x6003000F);
     static constexpr int32_t kCurrentMenuNo = int32_t(0x68030001);
     static constexpr int32_t kBackuptimes = int32_t(0x68030000);
+    static constexpr int32_t kToolSetup = int32_t(0x60030010);
+    static constexpr int32_t kAutoBackup = int32_t(0x60030011);
+    static constexpr int32_t kAutoRepair = int32_t(0x60030012);
+    static constexpr int32_t kIsBackuped = int32_t(0x60030013);
     static constexpr int32_t kUpLoadBackupDay = int32_t(0x60030019);
     static constexpr int32_t kDownloadPic = int32_t(0x6003001F);
     static constexpr int32_t kUploadPic = int32_t(0x60030020);
     static constexpr int32_t kNumCount = int32_t(0x68030021);
 
     // Places of the members in the class's interface (a property's let
-    // follows its get). Slots 22 to 25 belong to the backup, repair and
-    // maintenance members.
+    // follows its get).
     enum Slot {
         SlotFrontWay = 1,
         Slotbackupway = 3,
@@ -68,6 +71,10 @@ public:
         SlotUpLoadCurrentFileName = 18,
         SlotCurrentMenuNo = 19,
         SlotBackuptimes = 20,
+        SlotToolSetup = 22,
+        SlotAutoBackup = 23,
+        SlotAutoRepair = 24,
+        SlotIsBackuped = 25,
         SlotUpLoadBackupDay = 26,
         SlotDownloadPic = 27,
         SlotUploadPic = 28,
@@ -130,13 +137,30 @@ public:
     bool UpLoadCurrentFileName(const QString &vCurrentFileName);
     bool UpLoadBackupDay(vb::DateValue vBackupDay);
 
+    // Opens the maintenance window (F_Tool) modally; returns when it has
+    // closed. Needs the folders and the current file.
+    void ToolSetup();
+    // Backs the current file up to backupway as "yyyymmdd.kvb" of today, its
+    // account name marked "[备份]", after deleting the marked dated copies
+    // older than Backuptimes days (never the current file, never a file that
+    // cannot be read). vIsShow: with the waiting window. True when the copy
+    // was made; errors of the purge reach the host.
+    bool AutoBackup(bool vIsShow);
+    // Repairs and compacts the current file (ModPub::RepairAndCompact).
+    // True when it ran without error; a failed workgroup login raises.
+    bool AutoRepair(bool vIsShow);
+    // True when today is not later than BackupDay + vWringday days; else the
+    // reminder is shown and False returned.
+    bool IsBackuped(int16_t vWringday);
+
 private:
     // The account name of an accounts file in BackWay, or "" when it cannot
     // be read (no file, no database, no T_IZM_S row, an empty name).
     static QString ReadAccountName(const QString &file);
-    // Repairs and compacts the accounts file `file` of BackWay in place and
-    // says so. A failed workgroup login raises; any other failure is quiet
-    // (the caller finds the account name still unreadable).
+    // Repairs and compacts the accounts file `file` of BackWay in place with
+    // the waiting window and says so. A failed workgroup login raises; any
+    // other failure is quiet (the caller finds the account name still
+    // unreadable).
     void RepairAccountFile(const QString &file);
     // Offers to set the damaged file aside under a free damaged-file name.
     void OfferSetAside(const QString &file);

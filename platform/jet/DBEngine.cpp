@@ -209,6 +209,24 @@ void salvage(const std::shared_ptr<Database> &db, const QString &abs)
     removeWithCompanions(freshPath);
 }
 
+void checkCompactionTarget(const QString &absTarget)
+{
+    const QFileInfo targetInfo(absTarget);
+    if (targetInfo.exists() || targetInfo.isSymLink()) raise(err::DatabaseExists, absTarget);
+    if (!targetInfo.dir().exists()) raise(err::DiskIO, absTarget, QStringLiteral("目标文件夹不存在"));
+}
+
+// Writes the compacted copy; a half-written target does not stay.
+void vacuumInto(Database &db, const QString &absTarget)
+{
+    try {
+        db.execute(QStringLiteral("VACUUM INTO ?"), {vb::Variant(absTarget)});
+    } catch (...) {
+        removeWithCompanions(absTarget);
+        throw;
+    }
+}
+
 }  // namespace
 
 Workspace DBEngine::createWorkspace(const QString &, const QString &user, const QString &password, int)
@@ -220,36 +238,25 @@ Workspace DBEngine::createWorkspace(const QString &, const QString &user, const 
 bool Workspace::repairDatabase(const QString &path)
 {
     const QString abs = absolutePath(path);
-    if (!QFileInfo(abs).isFile()) raise(err::FileNotFound, abs);
-    std::shared_ptr<Database> db;
-    try {
-        db = Database::open(abs, Database::Mode::ReadWrite);
-    } catch (const vb::Error &e) {
-        if (e.number() == err::NotADatabase || e.number() == err::DatabaseDamaged) raise(err::DamagedBeyondRepair, abs);
-        throw;
-    }
+    std::unique_ptr<ExclusiveFile> file;
     // Hold the file for the whole repair: nobody reads a half-written file
     // and nobody writes while it is rebuilt.
-    db->executeScript(QStringLiteral("PRAGMA main.locking_mode=EXCLUSIVE;"));
     try {
-        db->executeScript(QStringLiteral("BEGIN EXCLUSIVE; COMMIT;"));
+        file = std::make_unique<ExclusiveFile>(abs);
     } catch (const vb::Error &e) {
-        db->close();
         if (e.number() == err::NotADatabase || e.number() == err::DatabaseDamaged) raise(err::DamagedBeyondRepair, abs);
         throw;
     }
-    try {
-        if (isSound(*db)) {
-            db->close();
-            return false;
-        }
-        salvage(db, abs);
-        if (!isSound(*db)) raise(err::DamagedBeyondRepair, abs);
-    } catch (...) {
-        db->close();
-        throw;
-    }
-    db->close();
+    return repairDatabase(*file);
+}
+
+bool Workspace::repairDatabase(ExclusiveFile &file)
+{
+    const QString &abs = file.path();
+    auto db = file.database().shared_from_this();
+    if (isSound(*db)) return false;
+    salvage(db, abs);
+    if (!isSound(*db)) raise(err::DamagedBeyondRepair, abs);
     return true;
 }
 
@@ -258,19 +265,23 @@ void Workspace::compactDatabase(const QString &source, const QString &target, co
     const QString absSource = absolutePath(source);
     const QString absTarget = absolutePath(target);
     if (!QFileInfo(absSource).isFile()) raise(err::FileNotFound, absSource);
-    const QFileInfo targetInfo(absTarget);
-    if (targetInfo.exists() || targetInfo.isSymLink()) raise(err::DatabaseExists, absTarget);
-    if (!targetInfo.dir().exists()) raise(err::DiskIO, absTarget, QStringLiteral("目标文件夹不存在"));
+    checkCompactionTarget(absTarget);
 
     auto db = Database::open(absSource, Database::Mode::ReadOnly);
     try {
-        db->execute(QStringLiteral("VACUUM INTO ?"), {vb::Variant(absTarget)});
+        vacuumInto(*db, absTarget);
     } catch (...) {
         db->close();
-        removeWithCompanions(absTarget);
         throw;
     }
     db->close();
+}
+
+void Workspace::compactDatabase(ExclusiveFile &source, const QString &target, const QString &)
+{
+    const QString absTarget = absolutePath(target);
+    checkCompactionTarget(absTarget);
+    vacuumInto(source.database(), absTarget);
 }
 
 }  // namespace jet

@@ -6,6 +6,8 @@
 
 namespace jet {
 
+class ExclusiveFile;
+
 class Workspace {
 public:
     const QString &userName() const { return user_; }
@@ -18,12 +20,18 @@ public:
     // Raises FileNotFound, FileInUse when another user holds the file, and
     // DamagedBeyondRepair when not even its table list can be read.
     bool repairDatabase(const QString &path);
+    // The same on a file the caller already holds (DatabaseFile.h), which
+    // stays held afterwards.
+    bool repairDatabase(ExclusiveFile &file);
 
     // Writes a compacted copy of `source` to `target`. Raises DatabaseExists
     // when the target exists (whatever it holds); the source is only read.
     // The locale argument (";LANGID=0x0804;CP=936;COUNTRY=0") is accepted as
     // the callers pass it; no statement of the system sorts text by it.
     void compactDatabase(const QString &source, const QString &target, const QString &locale = QString());
+    // The same from a file the caller holds, so that the compacted copy is
+    // the state that ExclusiveFile::replaceContent then writes back.
+    void compactDatabase(ExclusiveFile &source, const QString &target, const QString &locale = QString());
 
 private:
     friend class DBEngine;

@@ -134,4 +134,44 @@ bool copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
     return true;
 }
 
+ExclusiveFile::ExclusiveFile(const QString &path) : path_(absolutePath(path))
+{
+    if (!QFileInfo(path_).isFile()) raise(err::FileNotFound, path_);
+    db_ = Database::open(path_, Database::Mode::ReadWrite);
+    // In exclusive locking mode the connection keeps the lock of its first
+    // write transaction until it closes.
+    try {
+        db_->executeScript(QStringLiteral("PRAGMA main.locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"));
+    } catch (...) {
+        db_->close();
+        throw;
+    }
+}
+
+ExclusiveFile::~ExclusiveFile() { release(); }
+
+Database &ExclusiveFile::database() const
+{
+    if (!db_ || !db_->isOpen()) raise(err::ObjectClosed, path_);
+    return *db_;
+}
+
+void ExclusiveFile::replaceContent(const QString &source)
+{
+    auto src = Database::open(source, Database::Mode::ReadOnly);
+    try {
+        backup(*src, database());
+    } catch (...) {
+        src->close();
+        throw;
+    }
+    src->close();
+}
+
+void ExclusiveFile::release()
+{
+    if (db_) db_->close();
+    db_.reset();
+}
+
 }  // namespace jet

@@ -5,6 +5,7 @@
 // program) uses these, so that one list and one copy exist.
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace jet {
 
@@ -41,5 +42,35 @@ void backup(Database &source, Database &target);
 // nothing, when the source is no database file (an empty file is none).
 // Raises the layer's errors naming the file concerned.
 bool copyDatabaseFile(const QString &source, const QString &target);
+
+// A database file held under an exclusive lock from construction until
+// release() or destruction: no other connection reads or writes it meanwhile,
+// so work that replaces the file's content (repair, compaction) never meets
+// a reader or a writer halfway. Opening waits for other users' locks as long
+// as a statement does, then raises FileInUse; it also raises FileNotFound,
+// NotADatabase or DatabaseDamaged. Work on the held file goes through
+// database() (Workspace::repairDatabase, Workspace::compactDatabase).
+class ExclusiveFile {
+public:
+    explicit ExclusiveFile(const QString &path);
+    ~ExclusiveFile();
+    ExclusiveFile(const ExclusiveFile &) = delete;
+    ExclusiveFile &operator=(const ExclusiveFile &) = delete;
+
+    // The full path of the held file.
+    const QString &path() const { return path_; }
+    // The connection that holds the lock; raises ObjectClosed after release().
+    Database &database() const;
+    // Writes every page of the database file `source` over the held file's
+    // content, journalled through the held connection (a failure leaves the
+    // held file as it was).
+    void replaceContent(const QString &source);
+    // Lets the file go; releasing twice does nothing.
+    void release();
+
+private:
+    QString path_;
+    std::shared_ptr<Database> db_;
+};
 
 }  // namespace jet

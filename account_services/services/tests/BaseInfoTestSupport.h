@@ -40,6 +40,29 @@ inline data::AccountsFixture accountsNamed(const QString &name)
     return data::AccountsFixture().rows(QStringLiteral("T_IZM_S"), {QStringLiteral("T_ZMMC")}, {{vb::Variant(name)}});
 }
 
+// The engine's verdict on a database file: "ok" when it is sound.
+inline QString integrityOf(const QString &path)
+{
+    auto db = jet::Database::open(path, jet::Database::Mode::ReadOnly);
+    return db->scalar(QStringLiteral("PRAGMA integrity_check")).asString();
+}
+
+// A value of the account-set row (T_IZM_S) of an accounts file.
+inline vb::Variant accountValue(const QString &path, const QString &column)
+{
+    auto db = jet::Database::open(path, jet::Database::Mode::ReadOnly);
+    return db->scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM T_IZM_S LIMIT 1"));
+}
+
+// Leaves free pages in a database file, which a compaction gives back.
+inline void addFreePages(const QString &path)
+{
+    auto db = jet::Database::open(path, jet::Database::Mode::ReadWrite);
+    db->executeScript(QStringLiteral("CREATE TABLE Ballast (x TEXT);"
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                     "INSERT INTO Ballast SELECT hex(randomblob(200)) FROM n; DELETE FROM Ballast;"));
+}
+
 class Installation : public ::testing::Test {
 protected:
     void SetUp() override

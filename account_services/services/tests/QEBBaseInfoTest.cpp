@@ -92,6 +92,8 @@ TEST(QEBBaseInfoClass, CreatedByProgramOrClassIdAndBoundByDispatchId)
         {int32_t(0x68030003), "DBNameString"},    {int32_t(0x68030002), "FileString"},
         {int32_t(0x6003000E), "UpLoadMenuNo"},    {int32_t(0x6003000F), "UpLoadCurrentFileName"},
         {int32_t(0x68030001), "CurrentMenuNo"},   {int32_t(0x68030000), "Backuptimes"},
+        {int32_t(0x60030010), "ToolSetup"},       {int32_t(0x60030011), "AutoBackup"},
+        {int32_t(0x60030012), "AutoRepair"},      {int32_t(0x60030013), "IsBackuped"},
         {int32_t(0x60030019), "UpLoadBackupDay"}, {int32_t(0x6003001F), "DownloadPic"},
         {int32_t(0x60030020), "UploadPic"},       {int32_t(0x68030021), "NumCount"},
     };
@@ -110,12 +112,9 @@ TEST(QEBBaseInfoClass, CreatedByProgramOrClassIdAndBoundByDispatchId)
     EXPECT_EQ(byClassId->propertyGet(QEBBaseInfo::kBackuptimes).asString(), QStringLiteral("9"));
     EXPECT_EQ(byClassId->propertyGet(QEBBaseInfo::kNumCount).asLong(), 12);
     EXPECT_EQ(byClassId->propertyGet(QEBBaseInfo::kCurrentFileIndex).type(), vb::VarType::Integer);
-    // The scanned values are read-only; the backup, repair and maintenance
-    // members are not offered yet.
+    // The scanned values are read-only.
     EXPECT_EQ(errorOf([&] { byProgId->propertyLet(QEBBaseInfo::kFileString, vb::Variant("a.kvb/")); }),
               vb::err::NoSuchMember);
-    for (const char *later : {"ToolSetup", "AutoBackup", "AutoRepair", "IsBackuped"})
-        EXPECT_EQ(errorOf([&] { byProgId->dispIdOf(QString::fromLatin1(later)); }), vb::err::NoSuchMember) << later;
     // A conversion error reaches the host; an unknown name-matching call returns False.
     EXPECT_EQ(errorOf([&] { byProgId->propertyLet(QEBBaseInfo::kBackuptimes, vb::Variant("x")); }),
               vb::err::TypeMismatch);

@@ -1,4 +1,5 @@
 #include "platform/jet/DBEngine.h"
+#include "platform/jet/DatabaseFile.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/Recordset.h"
 #include "JetTestSupport.h"
@@ -148,4 +149,48 @@ TEST(DBEngine, RepairRefusesForeignBytesAndAFileInUse)
     EXPECT_EQ(errorOf([&] { ws.repairDatabase(path); }).number(), jet::err::FileInUse);
     other->executeScript(QStringLiteral("COMMIT"));
     EXPECT_FALSE(ws.repairDatabase(path));
+}
+
+TEST(DBEngine, AHeldFileIsCompactedAndReplacedWhileNobodyElseGetsIn)
+{
+    jettest::Folder f;
+    auto ws = login(f);
+    const QString path = createLedger(f, QStringLiteral("a.kvb"), 400);
+    {
+        auto db = jet::Database::open(path, jet::Database::Mode::ReadWrite);
+        db->execute(QStringLiteral("DELETE FROM T_ZZB_Z WHERE ID_ZD > 10"));
+    }
+    const qint64 before = QFileInfo(path).size();
+
+    // Another connection in the middle of a transaction keeps the lock from being taken.
+    auto other = jet::Database::open(path, jet::Database::Mode::ReadWrite);
+    other->executeScript(QStringLiteral("BEGIN; SELECT count(*) FROM T_IKH_S;"));
+    EXPECT_EQ(errorOf([&] { jet::ExclusiveFile held(path); }).number(), jet::err::FileInUse);
+    other->executeScript(QStringLiteral("COMMIT"));
+
+    {
+        jet::ExclusiveFile held(path);
+        // While held, nobody else reads or writes the file.
+        EXPECT_EQ(errorOf([&] { other->scalar(QStringLiteral("SELECT count(*) FROM T_ZZB_Z")); }).number(),
+                  jet::err::FileInUse);
+        EXPECT_FALSE(ws.repairDatabase(held));
+        const QString compacted = f.path(QStringLiteral("compacted.tmp"));
+        ws.compactDatabase(held, compacted);
+        EXPECT_EQ(errorOf([&] { ws.compactDatabase(held, compacted); }).number(), jet::err::DatabaseExists);
+        held.replaceContent(compacted);
+        QFile::remove(compacted);
+        EXPECT_EQ(held.database().scalar(QStringLiteral("SELECT count(*) FROM T_ZZB_Z")).asLong(), 10);
+        held.release();
+        held.release();
+        EXPECT_EQ(errorOf([&] { held.database(); }).number(), jet::err::ObjectClosed);
+    }
+    EXPECT_LT(QFileInfo(path).size(), before / 4);
+    EXPECT_EQ(other->scalar(QStringLiteral("PRAGMA integrity_check")).asString(), QStringLiteral("ok"));
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM T_ZZB_Z")).asLong(), 10);
+    other->close();
+
+    EXPECT_EQ(errorOf([&] { jet::ExclusiveFile held(f.path(QStringLiteral("none.kvb"))); }).number(),
+              jet::err::FileNotFound);
+    const QString garbage = f.write(QStringLiteral("g.kvb"), QByteArray(8192, '\x5A'));
+    EXPECT_EQ(errorOf([&] { jet::ExclusiveFile held(garbage); }).number(), jet::err::NotADatabase);
 }

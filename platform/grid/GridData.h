@@ -1,0 +1,141 @@
+#pragma once
+// Inner storage of GridModel, shared by the model, the sort and the grid file.
+// Not part of the layer's interface.
+#include "platform/grid/GridModel.h"
+#include "platform/vb/Variant.h"
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace grid {
+
+constexpr int kDefaultRowHeight = 300;   // twips (20 pixels)
+constexpr int kDefaultColWidth = 960;    // twips (64 pixels)
+constexpr int kNoAlignment = -1;
+
+// What only some cells carry: the data slot and formatting of their own.
+struct CellExtra {
+    vb::Variant data;
+    bool hasBack = false, hasFore = false, hasFont = false;
+    OleColor back = 0, fore = 0;
+    CellFont font;
+    int alignment = kNoAlignment;
+    CellBorders borders;
+
+    bool hasFormat() const { return hasBack || hasFore || hasFont || alignment != kNoAlignment || borders != CellBorders{}; }
+    bool isBlank() const { return data.isEmpty() && !hasFormat(); }
+    void clearFormat()
+    {
+        hasBack = hasFore = hasFont = false;
+        back = fore = 0;
+        font = CellFont{};
+        alignment = kNoAlignment;
+        borders = CellBorders{};
+    }
+};
+
+struct CellRec {
+    QString text;
+    std::unique_ptr<CellExtra> x;
+
+    CellExtra &extra()
+    {
+        if (!x) x = std::make_unique<CellExtra>();
+        return *x;
+    }
+    CellRec clone() const
+    {
+        CellRec c;
+        c.text = text;
+        if (x) c.x = std::make_unique<CellExtra>(*x);
+        return c;
+    }
+};
+
+struct RowRec {
+    std::vector<CellRec> cells;
+    int height = -1;  // -1: the default height
+    bool hidden = false;
+    bool mergeRow = false;
+    bool subtotal = false;
+    bool collapsed = false;
+    int level = 0;
+    vb::Variant data;
+};
+
+struct ColRec {
+    int width = -1;  // -1: the default width
+    bool hidden = false;
+    bool mergeCol = false;
+    QString key;
+    vb::Variant data;
+    QString format;
+    int alignment = General;
+    int fixedAlignment = -1;
+    int sort = SortNone;
+    int dataType = DTEmpty;
+    QString comboList;
+};
+
+struct GridData {
+    std::vector<RowRec> rows;
+    std::vector<ColRec> cols;
+    int fixedRows = 1, fixedCols = 1;
+    int row = 1, col = 1, rowSel = 1, colSel = 1;
+    QString comboList;  // current cell's editor list
+    int fillStyle = 0;
+    int mergeCells = MergeNever;
+    int rowHeightMin = 0, rowHeightMax = 0;
+
+    OleColor backColor = automation::systemColorRef(automation::syscolor::Window);
+    OleColor foreColor = automation::systemColorRef(automation::syscolor::WindowText);
+    OleColor backColorFixed = automation::systemColorRef(automation::syscolor::ButtonFace);
+    OleColor foreColorFixed = automation::systemColorRef(automation::syscolor::ButtonText);
+    OleColor backColorSel = automation::systemColorRef(automation::syscolor::Highlight);
+    OleColor foreColorSel = automation::systemColorRef(automation::syscolor::HighlightText);
+    OleColor backColorBkg = automation::systemColorRef(automation::syscolor::AppWorkspace);
+    OleColor gridColor = automation::RGB(192, 192, 192);
+    OleColor gridColorFixed = automation::RGB(128, 128, 128);
+    OleColor sheetBorder = automation::systemColorRef(automation::syscolor::WindowFrame);
+    int gridLines = GridFlat;
+    int gridLinesFixed = GridInset;
+    int borderStyle = 1;
+    bool wordWrap = false;
+    bool autoResize = true;
+    int autoSizeMode = AutoSizeColWidth;
+    int explorerBar = ExNone;
+    int selectionMode = SelFree;
+    int allowUserResizing = ResizeNone;
+    int outlineBar = 0;
+    int outlineCol = 0;
+    int editable = EditNone;
+    int highLight = 1;
+    int scrollBars = 3;
+    CellFont font;
+    int width = 4800;
+
+    // Not content: the drawing switch and its pending notification, the
+    // measurer, and the geometry caches.
+    int redraw = 1;
+    bool pending = false;
+    GridModel::TextMeasurer measurer;
+    // outlineDirty: rows came, went, moved or changed their outline;
+    // rowsDirty: row sizes changed (or the outline did).
+    mutable bool outlineDirty = true, rowsDirty = true, colsDirty = true;
+    mutable std::vector<int> rowTops;        // rows + 1 prefix sums
+    mutable std::vector<int> colLefts;       // cols + 1 prefix sums
+    mutable std::vector<char> collapsedOut;  // rows hidden by a collapsed node
+
+    int rowCount() const { return int(rows.size()); }
+    int colCount() const { return int(cols.size()); }
+    void ensureOutline() const;
+    void ensureRowGeometry() const;
+    void ensureColGeometry() const;
+    int rowHeightOf(int r) const;
+    int colWidthOf(int c) const;
+};
+
+// Sorts rows first..last (inclusive) by the key columns (each with its code).
+void sortRows(GridData &d, int first, int last, const std::vector<std::pair<int, int>> &keys);
+
+}  // namespace grid

@@ -1,0 +1,1328 @@
+#include "platform/grid/GridModel.h"
+#include "platform/automation/Font.h"
+#include "platform/grid/GridData.h"
+#include "platform/jet/JetError.h"
+#include "platform/jet/Recordset.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Format.h"
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
+
+namespace grid {
+
+namespace {
+
+// Limits that keep a grid (and a grid file) within memory.
+constexpr long long kMaxCells = 50'000'000;
+constexpr int kMaxTwips = 1'000'000;
+
+[[noreturn]] void badIndex() { throw vb::Error(381, QStringLiteral("行号或列号无效")); }
+[[noreturn]] void badValue() { throw vb::Error(380, QStringLiteral("属性值无效")); }
+[[noreturn]] void readOnly() { throw vb::Error(383, QStringLiteral("属性为只读")); }
+
+void checkRange(int v, int lo, int hi)
+{
+    if (v < lo || v > hi) badValue();
+}
+
+// Padding around a cell's text, in twips: 2 pixels each side across, 1 down.
+constexpr int kPadX = 60;
+constexpr int kPadY = 30;
+
+bool isFullWidth(QChar ch) { return ch.unicode() >= 0x1100; }
+
+// A measure without a font engine: a full-width character is as wide as the
+// font is high, a half-width one half of that; lines are 1.25 times the size.
+QSizeF estimateText(const QString &text, const CellFont &font, int wrapWidth)
+{
+    const double em = font.size * 20;  // twips
+    const double lineHeight = em * 1.25;
+    double widest = 0, lineWidth = 0;
+    int lines = 1;
+    for (QChar ch : text) {
+        if (ch == QLatin1Char('\n')) {
+            widest = std::max(widest, lineWidth);
+            lineWidth = 0;
+            ++lines;
+            continue;
+        }
+        if (ch == QLatin1Char('\r')) continue;
+        const double w = isFullWidth(ch) ? em : em / 2;
+        if (wrapWidth > 0 && lineWidth > 0 && lineWidth + w > wrapWidth) {
+            widest = std::max(widest, lineWidth);
+            lineWidth = 0;
+            ++lines;
+        }
+        lineWidth += w;
+    }
+    widest = std::max(widest, lineWidth);
+    return {widest, lines * lineHeight};
+}
+
+QSizeF measureText(const QString &text, const CellFont &font, int wrapWidth)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return estimateText(text, font, wrapWidth);
+    automation::Font f(font.name, font.size, font.bold, font.italic);
+    f.setUnderline(font.underline);
+    f.setStrikethrough(font.strikethrough);
+    const QFontMetricsF fm(f.toQFont());
+    constexpr double kTwipsPerPixel = 15;
+    const double wrapPx = wrapWidth > 0 ? wrapWidth / kTwipsPerPixel : 1e7;
+    const int flags = wrapWidth > 0 ? int(Qt::TextWordWrap | Qt::TextWrapAnywhere) : 0;
+    const QRectF r = fm.boundingRect(QRectF(0, 0, wrapPx, 1e7), flags, text);
+    return {r.width() * kTwipsPerPixel, std::max(r.height(), fm.height()) * kTwipsPerPixel};
+}
+
+bool isTrueText(const QString &t)
+{
+    const QString s = t.trimmed();
+    if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+    if (s.isEmpty() || !vb::IsNumeric(vb::Variant(s))) return false;
+    return vb::Val(s) != 0;
+}
+
+QString valueText(const vb::Variant &v)
+{
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+    case vb::VarType::ByteArray:
+    case vb::VarType::Object:
+        return QString();
+    case vb::VarType::String:
+        return v.asString();
+    default:
+        try {
+            return vb::CStr(v);
+        } catch (const vb::Error &) {
+            return QString();
+        }
+    }
+}
+
+}  // namespace
+
+// ---- GridData geometry ----
+
+int GridData::rowHeightOf(int r) const
+{
+    int h = rows[size_t(r)].height < 0 ? kDefaultRowHeight : rows[size_t(r)].height;
+    if (rowHeightMin > 0 && h < rowHeightMin) h = rowHeightMin;
+    if (rowHeightMax > 0 && h > rowHeightMax) h = rowHeightMax;
+    return h;
+}
+
+int GridData::colWidthOf(int c) const
+{
+    return cols[size_t(c)].width < 0 ? kDefaultColWidth : cols[size_t(c)].width;
+}
+
+void GridData::ensureOutline() const
+{
+    if (!outlineDirty) return;
+    const size_t n = rows.size();
+    collapsedOut.assign(n, 0);
+    // Collapsed nodes still open above the current row, by level.
+    std::vector<int> open;
+    for (size_t r = 0; r < n; ++r) {
+        const RowRec &row = rows[r];
+        if (row.subtotal) {
+            while (!open.empty() && open.back() >= row.level) open.pop_back();
+            collapsedOut[r] = !open.empty();
+            if (row.collapsed) open.push_back(row.level);
+        } else {
+            collapsedOut[r] = !open.empty();
+        }
+    }
+    outlineDirty = false;
+}
+
+void GridData::ensureRowGeometry() const
+{
+    if (!rowsDirty) return;
+    ensureOutline();
+    const size_t n = rows.size();
+    rowTops.resize(n + 1);
+    long long y = 0;
+    for (size_t r = 0; r < n; ++r) {
+        rowTops[r] = int(std::min<long long>(y, INT32_MAX));
+        if (!rows[r].hidden && !collapsedOut[r]) y += rowHeightOf(int(r));
+    }
+    rowTops[n] = int(std::min<long long>(y, INT32_MAX));
+    rowsDirty = false;
+}
+
+void GridData::ensureColGeometry() const
+{
+    if (!colsDirty) return;
+    const size_t n = cols.size();
+    colLefts.resize(n + 1);
+    long long x = 0;
+    for (size_t c = 0; c < n; ++c) {
+        colLefts[c] = int(std::min<long long>(x, INT32_MAX));
+        if (!cols[c].hidden) x += colWidthOf(int(c));
+    }
+    colLefts[n] = int(std::min<long long>(x, INT32_MAX));
+    colsDirty = false;
+}
+
+// ---- construction ----
+
+GridModel::GridModel(QObject *parent) : QObject(parent), d_(std::make_unique<GridData>())
+{
+    d_->cols.resize(10);
+    d_->rows.resize(50);
+    for (RowRec &r : d_->rows) r.cells.resize(10);
+}
+
+GridModel::~GridModel() = default;
+
+void GridModel::swapContent(GridModel &other)
+{
+    std::swap(d_, other.d_);
+    // The drawing switch stays with each model; the content moves.
+    std::swap(d_->redraw, other.d_->redraw);
+    std::swap(d_->pending, other.d_->pending);
+    d_->outlineDirty = d_->rowsDirty = d_->colsDirty = true;
+    other.d_->outlineDirty = other.d_->rowsDirty = other.d_->colsDirty = true;
+    for (GridModel *m : {this, &other}) {
+        if (m->d_->redraw == 0)
+            m->d_->pending = true;
+        else
+            emit m->modelReset();
+    }
+}
+
+// ---- notification helpers ----
+
+#define QEB_GRID_NOTIFY(expr)          \
+    do {                               \
+        if (d_->redraw == 0)           \
+            d_->pending = true;        \
+        else                           \
+            emit expr;                 \
+    } while (0)
+
+static void touchRows(GridData &d) { d.outlineDirty = d.rowsDirty = true; }
+static void touchHeights(GridData &d) { d.rowsDirty = true; }
+static void touchCols(GridData &d) { d.colsDirty = true; }
+
+// ---- size and structure ----
+
+int GridModel::Rows() const { return d_->rowCount(); }
+int GridModel::Cols() const { return d_->colCount(); }
+int GridModel::FixedRows() const { return d_->fixedRows; }
+int GridModel::FixedCols() const { return d_->fixedCols; }
+
+void GridModel::setRows(int v)
+{
+    if (v < 0 || (long long)v * std::max(1, Cols()) > kMaxCells) badValue();
+    const int old = Rows();
+    if (v == old) return;
+    if (v > old) {
+        d_->rows.resize(size_t(v));
+        for (int r = old; r < v; ++r) d_->rows[size_t(r)].cells.resize(size_t(Cols()));
+    } else {
+        d_->rows.resize(size_t(v));
+    }
+    d_->fixedRows = std::min(d_->fixedRows, v);
+    d_->row = std::min(d_->row, std::max(0, v - 1));
+    d_->rowSel = std::min(d_->rowSel, std::max(0, v - 1));
+    touchRows(*d_);
+    if (v > old)
+        QEB_GRID_NOTIFY(rowsInserted(old, v - old));
+    else
+        QEB_GRID_NOTIFY(rowsRemoved(v, old - v));
+}
+
+void GridModel::setCols(int v)
+{
+    if (v < 0 || (long long)v * std::max(1, Rows()) > kMaxCells) badValue();
+    const int old = Cols();
+    if (v == old) return;
+    d_->cols.resize(size_t(v));
+    for (RowRec &r : d_->rows) r.cells.resize(size_t(v));
+    d_->fixedCols = std::min(d_->fixedCols, v);
+    d_->col = std::min(d_->col, std::max(0, v - 1));
+    d_->colSel = std::min(d_->colSel, std::max(0, v - 1));
+    if (d_->outlineCol >= v) d_->outlineCol = 0;
+    touchCols(*d_);
+    if (v > old)
+        QEB_GRID_NOTIFY(colsInserted(old, v - old));
+    else
+        QEB_GRID_NOTIFY(colsRemoved(v, old - v));
+}
+
+void GridModel::setFixedRows(int v)
+{
+    checkRange(v, 0, Rows());
+    d_->fixedRows = v;
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+void GridModel::setFixedCols(int v)
+{
+    checkRange(v, 0, Cols());
+    d_->fixedCols = v;
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+void GridModel::AddItem(const QString &item, int index)
+{
+    if (index == -1) index = Rows();
+    if (index < 0 || index > Rows()) badIndex();
+    if ((long long)(Rows() + 1) * std::max(1, Cols()) > kMaxCells) badValue();
+    RowRec row;
+    row.cells.resize(size_t(Cols()));
+    // A line added inside a merged block merges as the line above it does.
+    if (index > 0) row.mergeRow = d_->rows[size_t(index - 1)].mergeRow;
+    if (!item.isEmpty()) {
+        const QStringList parts = item.split(QLatin1Char('\t'));
+        for (int c = 0; c < Cols() && c < parts.size(); ++c) row.cells[size_t(c)].text = parts.at(c);
+    }
+    d_->rows.insert(d_->rows.begin() + index, std::move(row));
+    if (d_->row >= index && index < Rows() - 1) ++d_->row;
+    if (d_->rowSel >= index && index < Rows() - 1) ++d_->rowSel;
+    touchRows(*d_);
+    QEB_GRID_NOTIFY(rowsInserted(index, 1));
+}
+
+void GridModel::RemoveItem(int index)
+{
+    if (index < 0 || index >= Rows()) badIndex();
+    d_->rows.erase(d_->rows.begin() + index);
+    const int n = Rows();
+    if (d_->fixedRows > n) d_->fixedRows = n;
+    if (d_->row > index) --d_->row;
+    if (d_->rowSel > index) --d_->rowSel;
+    d_->row = std::clamp(d_->row, 0, std::max(0, n - 1));
+    d_->rowSel = std::clamp(d_->rowSel, 0, std::max(0, n - 1));
+    touchRows(*d_);
+    QEB_GRID_NOTIFY(rowsRemoved(index, 1));
+}
+
+void GridModel::Clear(int where, int what)
+{
+    checkRange(where, ClearEverywhere, ClearSelection);
+    checkRange(what, ClearEverything, ClearData);
+    if (Rows() == 0 || Cols() == 0) return;
+    int r1 = 0, c1 = 0, r2 = Rows() - 1, c2 = Cols() - 1;
+    if (where == ClearScrollable) {
+        r1 = d_->fixedRows;
+        c1 = d_->fixedCols;
+    } else if (where == ClearSelection) {
+        GetSelection(r1, c1, r2, c2);
+    }
+    for (int r = r1; r <= r2; ++r) {
+        for (int c = c1; c <= c2; ++c) {
+            CellRec &cell = d_->rows[size_t(r)].cells[size_t(c)];
+            if (what == ClearEverything || what == ClearText) cell.text.clear();
+            if (cell.x) {
+                if (what == ClearEverything || what == ClearFormatting) cell.x->clearFormat();
+                if (what == ClearEverything || what == ClearData) cell.x->data = vb::Variant();
+                if (cell.x->isBlank()) cell.x.reset();
+            }
+        }
+    }
+    if (r1 <= r2 && c1 <= c2) QEB_GRID_NOTIFY(cellsChanged(r1, c1, r2, c2));
+}
+
+// ---- rows ----
+
+#define ROW(r) (((r) < 0 || (r) >= Rows()) ? (badIndex(), d_->rows[0]) : d_->rows[size_t(r)])
+#define COL(c) (((c) < 0 || (c) >= Cols()) ? (badIndex(), d_->cols[0]) : d_->cols[size_t(c)])
+
+int GridModel::RowHeight(int r) const
+{
+    ROW(r);
+    return d_->rowHeightOf(r);
+}
+
+void GridModel::setRowHeight(int r, int twips)
+{
+    if (twips < -1 || twips > kMaxTwips) badValue();
+    ROW(r).height = twips;
+    touchHeights(*d_);
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+int GridModel::RowHeightMin() const { return d_->rowHeightMin; }
+void GridModel::setRowHeightMin(int twips)
+{
+    checkRange(twips, 0, kMaxTwips);
+    d_->rowHeightMin = twips;
+    touchHeights(*d_);
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+int GridModel::RowHeightMax() const { return d_->rowHeightMax; }
+void GridModel::setRowHeightMax(int twips)
+{
+    checkRange(twips, 0, kMaxTwips);
+    d_->rowHeightMax = twips;
+    touchHeights(*d_);
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+bool GridModel::RowHidden(int r) const
+{
+    if (ROW(r).hidden) return true;
+    d_->ensureOutline();
+    return d_->collapsedOut[size_t(r)] != 0;
+}
+
+void GridModel::setRowHidden(int r, bool v)
+{
+    ROW(r).hidden = v;
+    touchHeights(*d_);
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+vb::Variant GridModel::RowData(int r) const { return ROW(r).data; }
+void GridModel::setRowData(int r, const vb::Variant &v) { ROW(r).data = v; }
+
+void GridModel::setRowPosition(int r, int n)
+{
+    ROW(r);
+    if (n < 0 || n >= Rows()) badIndex();
+    if (r == n) return;
+    auto &rows = d_->rows;
+    if (r < n)
+        std::rotate(rows.begin() + r, rows.begin() + r + 1, rows.begin() + n + 1);
+    else
+        std::rotate(rows.begin() + n, rows.begin() + r, rows.begin() + r + 1);
+    touchRows(*d_);
+    QEB_GRID_NOTIFY(rowMoved(r, n));
+}
+
+bool GridModel::MergeRow(int r) const { return ROW(r).mergeRow; }
+void GridModel::setMergeRow(int r, bool v)
+{
+    ROW(r).mergeRow = v;
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+bool GridModel::IsSubtotal(int r) const { return ROW(r).subtotal; }
+void GridModel::setIsSubtotal(int r, bool v)
+{
+    ROW(r).subtotal = v;
+    touchRows(*d_);
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+int GridModel::RowOutlineLevel(int r) const { return ROW(r).level; }
+void GridModel::setRowOutlineLevel(int r, int level)
+{
+    checkRange(level, 0, 255);
+    ROW(r).level = level;
+    touchRows(*d_);
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+bool GridModel::IsCollapsed(int r) const { return ROW(r).collapsed; }
+void GridModel::setIsCollapsed(int r, bool v)
+{
+    ROW(r).collapsed = v;
+    touchRows(*d_);
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+void GridModel::Outline(int level)
+{
+    // Nodes at `level` or deeper collapse, the others open; 0 opens every node.
+    for (RowRec &row : d_->rows)
+        if (row.subtotal) row.collapsed = level > 0 && row.level >= level;
+    touchRows(*d_);
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+// ---- columns ----
+
+int GridModel::ColWidth(int c) const
+{
+    COL(c);
+    return d_->colWidthOf(c);
+}
+
+void GridModel::setColWidth(int c, int twips)
+{
+    if (twips < -1 || twips > kMaxTwips) badValue();
+    COL(c).width = twips;
+    touchCols(*d_);
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+bool GridModel::ColHidden(int c) const { return COL(c).hidden; }
+void GridModel::setColHidden(int c, bool v)
+{
+    COL(c).hidden = v;
+    touchCols(*d_);
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+QString GridModel::ColKey(int c) const { return COL(c).key; }
+void GridModel::setColKey(int c, const QString &v) { COL(c).key = v; }
+
+int GridModel::ColIndex(const QString &key) const
+{
+    for (int c = 0; c < Cols(); ++c)
+        if (d_->cols[size_t(c)].key == key) return c;
+    return -1;
+}
+
+vb::Variant GridModel::ColData(int c) const { return COL(c).data; }
+void GridModel::setColData(int c, const vb::Variant &v) { COL(c).data = v; }
+
+QString GridModel::ColFormat(int c) const { return COL(c).format; }
+void GridModel::setColFormat(int c, const QString &v)
+{
+    COL(c).format = v;
+    QEB_GRID_NOTIFY(cellsChanged(0, c, std::max(0, Rows() - 1), c));
+}
+
+int GridModel::ColAlignment(int c) const { return COL(c).alignment; }
+void GridModel::setColAlignment(int c, int v)
+{
+    checkRange(v, LeftTop, General);
+    COL(c).alignment = v;
+    QEB_GRID_NOTIFY(cellsChanged(0, c, std::max(0, Rows() - 1), c));
+}
+
+int GridModel::FixedAlignment(int c) const { return COL(c).fixedAlignment; }
+void GridModel::setFixedAlignment(int c, int v)
+{
+    checkRange(v, -1, General);
+    COL(c).fixedAlignment = v;
+    QEB_GRID_NOTIFY(cellsChanged(0, c, std::max(0, d_->fixedRows - 1), c));
+}
+
+int GridModel::ColSort(int c) const { return COL(c).sort; }
+void GridModel::setColSort(int c, int v)
+{
+    checkRange(v, SortNone, SortStringDescending);
+    COL(c).sort = v;
+}
+
+int GridModel::ColDataType(int c) const { return COL(c).dataType; }
+void GridModel::setColDataType(int c, int v)
+{
+    checkRange(v, 0, 31);
+    COL(c).dataType = v;
+    QEB_GRID_NOTIFY(cellsChanged(0, c, std::max(0, Rows() - 1), c));
+}
+
+QString GridModel::ColComboList(int c) const { return COL(c).comboList; }
+void GridModel::setColComboList(int c, const QString &v)
+{
+    COL(c).comboList = v;
+    QEB_GRID_NOTIFY(cellsChanged(0, c, std::max(0, Rows() - 1), c));
+}
+
+bool GridModel::MergeCol(int c) const { return COL(c).mergeCol; }
+void GridModel::setMergeCol(int c, bool v)
+{
+    COL(c).mergeCol = v;
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+int GridModel::ColPosition(int c) const
+{
+    COL(c);
+    return c;
+}
+
+void GridModel::setColPosition(int c, int n)
+{
+    COL(c);
+    if (n < 0 || n >= Cols()) badIndex();
+    if (c == n) return;
+    auto move = [&](auto &vec) {
+        if (c < n)
+            std::rotate(vec.begin() + c, vec.begin() + c + 1, vec.begin() + n + 1);
+        else
+            std::rotate(vec.begin() + n, vec.begin() + c, vec.begin() + c + 1);
+    };
+    move(d_->cols);
+    for (RowRec &row : d_->rows) move(row.cells);
+    // The outline column follows its column.
+    int &oc = d_->outlineCol;
+    if (oc == c)
+        oc = n;
+    else if (c < n && oc > c && oc <= n)
+        --oc;
+    else if (n < c && oc >= n && oc < c)
+        ++oc;
+    touchCols(*d_);
+    QEB_GRID_NOTIFY(colMoved(c, n));
+}
+
+// ---- cells ----
+
+#define CELL(r, c) (ROW(r), COL(c), d_->rows[size_t(r)].cells[size_t(c)])
+
+QString GridModel::TextMatrix(int r, int c) const { return CELL(r, c).text; }
+
+void GridModel::setTextMatrix(int r, int c, const QString &v)
+{
+    CELL(r, c).text = v;
+    QEB_GRID_NOTIFY(cellsChanged(r, c, r, c));
+}
+
+double GridModel::ValueMatrix(int r, int c) const { return vb::Val(CELL(r, c).text); }
+
+QString GridModel::displayText(int r, int c) const
+{
+    const QString &text = CELL(r, c).text;
+    if (r < d_->fixedRows || text.isEmpty()) return text;
+    const ColRec &col = d_->cols[size_t(c)];
+    if (col.dataType == DTBoolean) return text;
+    if (!col.comboList.isEmpty()) {
+        const grid::ComboList list = grid::ComboList::parse(col.comboList);
+        if (list.numbered) {
+            if (const ComboItem *item = list.find(text)) return item->caption();
+            return text;
+        }
+    }
+    if (col.format.isEmpty()) return text;
+    const vb::Variant value(text);
+    try {
+        if (vb::IsNumeric(value)) return vb::Format(vb::Variant(vb::CDbl(value)), col.format);
+        if (col.dataType == DTDate && vb::IsDate(value)) return vb::Format(vb::Variant(vb::CDate(value)), col.format);
+    } catch (const vb::Error &) {
+    }
+    return text;
+}
+
+vb::Variant GridModel::cellData(int r, int c) const
+{
+    const CellRec &cell = CELL(r, c);
+    return cell.x ? cell.x->data : vb::Variant();
+}
+
+void GridModel::setCellData(int r, int c, const vb::Variant &v)
+{
+    CellRec &cell = CELL(r, c);
+    if (v.isEmpty() && !cell.x) return;
+    cell.extra().data = v;
+    if (cell.x->isBlank()) cell.x.reset();
+}
+
+CellFont GridModel::cellFont(int r, int c) const
+{
+    const CellRec &cell = CELL(r, c);
+    return cell.x && cell.x->hasFont ? cell.x->font : d_->font;
+}
+
+void GridModel::setCellFont(int r1, int c1, int r2, int c2, const CellFont &f)
+{
+    if (r2 < 0) r2 = r1;
+    if (c2 < 0) c2 = c1;
+    CELL(r1, c1);
+    CELL(r2, c2);
+    if (r1 > r2) std::swap(r1, r2);
+    if (c1 > c2) std::swap(c1, c2);
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c) {
+            CellExtra &x = d_->rows[size_t(r)].cells[size_t(c)].extra();
+            x.hasFont = true;
+            x.font = f;
+        }
+    QEB_GRID_NOTIFY(cellsChanged(r1, c1, r2, c2));
+}
+
+int GridModel::cellAlignment(int r, int c) const
+{
+    const CellRec &cell = CELL(r, c);
+    return cell.x && cell.x->alignment != kNoAlignment ? cell.x->alignment : int(General);
+}
+
+CellBorders GridModel::cellBorders(int r, int c) const
+{
+    const CellRec &cell = CELL(r, c);
+    return cell.x ? cell.x->borders : CellBorders{};
+}
+
+void GridModel::setCellBorders(int r, int c, const CellBorders &b)
+{
+    CellRec &cell = CELL(r, c);
+    for (const BorderEdge *e : {&b.left, &b.top, &b.right, &b.bottom})
+        if (e->width < 0 || e->width > 2) badValue();
+    cell.extra().borders = b;
+    if (cell.x->isBlank()) cell.x.reset();
+    QEB_GRID_NOTIFY(cellsChanged(r, c, r, c));
+}
+
+bool GridModel::hasCellFormat(int r, int c) const
+{
+    const CellRec &cell = CELL(r, c);
+    return cell.x && cell.x->hasFormat();
+}
+
+vb::Variant GridModel::Cell(int setting, int r, int c) const
+{
+    const CellRec &cell = CELL(r, c);
+    const CellExtra *x = cell.x.get();
+    const CellFont font = cellFont(r, c);
+    switch (setting) {
+    case CpText: return cell.text;
+    case CpAlignment: return int32_t(cellAlignment(r, c));
+    case CpChecked:
+        if (d_->cols[size_t(c)].dataType != DTBoolean || r < d_->fixedRows) return int32_t(0);
+        return int32_t(isTrueText(cell.text) ? 1 : 2);
+    case CpBackColor: return int32_t(x && x->hasBack ? x->back : 0);
+    case CpForeColor: return int32_t(x && x->hasFore ? x->fore : 0);
+    case CpFont: {
+        auto f = std::make_shared<automation::Font>(font.name, font.size, font.bold, font.italic);
+        f->setUnderline(font.underline);
+        f->setStrikethrough(font.strikethrough);
+        return vb::Variant(vb::ObjectRef(f));
+    }
+    case CpFontName: return font.name;
+    case CpFontSize: return font.size;
+    case CpFontBold: return font.bold;
+    case CpFontItalic: return font.italic;
+    case CpFontUnderline: return font.underline;
+    case CpFontStrikethru: return font.strikethrough;
+    case CpValue: return vb::Val(cell.text);
+    case CpTextDisplay: return displayText(r, c);
+    case CpData: return x ? x->data : vb::Variant();
+    case CpCustomFormat: return bool(x && x->hasFormat());
+    case CpLeft: return int32_t(colLeft(c));
+    case CpTop: return int32_t(rowTop(r));
+    case CpWidth: return int32_t(colExtent(c));
+    case CpHeight: return int32_t(rowExtent(r));
+    default: badValue();
+    }
+}
+
+void GridModel::setCell(int setting, int r1, int c1, int r2, int c2, const vb::Variant &v)
+{
+    if (r2 < 0) r2 = r1;
+    if (c2 < 0) c2 = c1;
+    CELL(r1, c1);
+    CELL(r2, c2);
+    if (r1 > r2) std::swap(r1, r2);
+    if (c1 > c2) std::swap(c1, c2);
+    switch (setting) {
+    case CpChecked: case CpValue: case CpTextDisplay: case CpCustomFormat:
+    case CpLeft: case CpTop: case CpWidth: case CpHeight:
+        readOnly();
+    case CpText: case CpAlignment: case CpBackColor: case CpForeColor: case CpFont: case CpFontName:
+    case CpFontSize: case CpFontBold: case CpFontItalic: case CpFontUnderline: case CpFontStrikethru:
+    case CpData:
+        break;
+    default:
+        badValue();
+    }
+    // Convert once, so a bad value changes nothing.
+    QString text;
+    int number = 0;
+    double size = 0;
+    bool flag = false;
+    CellFont font;
+    switch (setting) {
+    case CpText: text = vb::CStr(v.isNull() ? vb::Variant() : v); break;
+    case CpAlignment: number = vb::CLng(v); checkRange(number, LeftTop, General); break;
+    case CpBackColor: case CpForeColor: number = vb::CLng(v); break;
+    case CpFont: {
+        auto f = std::dynamic_pointer_cast<automation::Font>(v.asObject());
+        if (!f) throw vb::Error(vb::err::TypeMismatch);
+        font = CellFont{f->Name(), f->Size(), f->Bold(), f->Italic(), f->Underline(), f->Strikethrough()};
+        break;
+    }
+    case CpFontName: text = vb::CStr(v); break;
+    case CpFontSize: size = vb::CDbl(v); if (!(size > 0 && size <= 1638)) badValue(); break;
+    case CpFontBold: case CpFontItalic: case CpFontUnderline: case CpFontStrikethru: flag = vb::CBool(v); break;
+    default: break;
+    }
+    for (int r = r1; r <= r2; ++r) {
+        for (int c = c1; c <= c2; ++c) {
+            CellRec &cell = d_->rows[size_t(r)].cells[size_t(c)];
+            if (setting == CpText) {
+                cell.text = text;
+                continue;
+            }
+            if (setting == CpData && v.isEmpty() && !cell.x) continue;
+            CellExtra &x = cell.extra();
+            auto ownFont = [&]() -> CellFont & {
+                if (!x.hasFont) {
+                    x.font = d_->font;
+                    x.hasFont = true;
+                }
+                return x.font;
+            };
+            switch (setting) {
+            case CpAlignment: x.alignment = number; break;
+            case CpBackColor: x.back = number; x.hasBack = number != 0; break;
+            case CpForeColor: x.fore = number; x.hasFore = number != 0; break;
+            case CpFont: x.font = font; x.hasFont = true; break;
+            case CpFontName: ownFont().name = text; break;
+            case CpFontSize: ownFont().size = size; break;
+            case CpFontBold: ownFont().bold = flag; break;
+            case CpFontItalic: ownFont().italic = flag; break;
+            case CpFontUnderline: ownFont().underline = flag; break;
+            case CpFontStrikethru: ownFont().strikethrough = flag; break;
+            case CpData: x.data = v; break;
+            default: break;
+            }
+            if (x.isBlank()) cell.x.reset();
+        }
+    }
+    if (setting != CpData) QEB_GRID_NOTIFY(cellsChanged(r1, c1, r2, c2));
+}
+
+// ---- current cell and selection ----
+
+int GridModel::Row() const { return d_->row; }
+int GridModel::Col() const { return d_->col; }
+int GridModel::RowSel() const { return d_->rowSel; }
+int GridModel::ColSel() const { return d_->colSel; }
+
+void GridModel::Select(int r1, int c1, int r2, int c2)
+{
+    if (r2 < 0) r2 = r1;
+    if (c2 < 0) c2 = c1;
+    if (r1 < 0 || r1 >= Rows() || r2 >= Rows() || c1 < 0 || c1 >= Cols() || c2 >= Cols()) badIndex();
+    const int oldRow = d_->row, oldCol = d_->col;
+    const bool moved = oldRow != r1 || oldCol != c1;
+    const bool changed = moved || d_->rowSel != r2 || d_->colSel != c2;
+    d_->row = r1;
+    d_->col = c1;
+    d_->rowSel = r2;
+    d_->colSel = c2;
+    if (moved) d_->comboList.clear();
+    if (changed) QEB_GRID_NOTIFY(selectionChanged(oldRow, oldCol, r1, c1));
+}
+
+void GridModel::setRow(int v) { Select(v, d_->col, v, d_->col); }
+void GridModel::setCol(int v) { Select(d_->row, v, d_->row, v); }
+void GridModel::setRowSel(int v) { Select(d_->row, d_->col, v, d_->colSel); }
+void GridModel::setColSel(int v) { Select(d_->row, d_->col, d_->rowSel, v); }
+
+void GridModel::GetSelection(int &r1, int &c1, int &r2, int &c2) const
+{
+    r1 = std::min(d_->row, d_->rowSel);
+    r2 = std::max(d_->row, d_->rowSel);
+    c1 = std::min(d_->col, d_->colSel);
+    c2 = std::max(d_->col, d_->colSel);
+}
+
+QString GridModel::Text() const
+{
+    if (Rows() == 0 || Cols() == 0) return QString();
+    return TextMatrix(d_->row, d_->col);
+}
+
+void GridModel::setText(const QString &v)
+{
+    if (d_->fillStyle == 1) {
+        int r1, c1, r2, c2;
+        GetSelection(r1, c1, r2, c2);
+        setCell(CpText, r1, c1, r2, c2, v);
+    } else {
+        setTextMatrix(d_->row, d_->col, v);
+    }
+}
+
+QString GridModel::ComboList() const { return d_->comboList; }
+void GridModel::setComboList(const QString &v) { d_->comboList = v; }
+
+QString GridModel::editComboList(int r, int c) const
+{
+    CELL(r, c);
+    if (r == d_->row && c == d_->col && !d_->comboList.isEmpty()) return d_->comboList;
+    return d_->cols[size_t(c)].comboList;
+}
+
+int GridModel::FillStyle() const { return d_->fillStyle; }
+void GridModel::setFillStyle(int v)
+{
+    checkRange(v, 0, 1);
+    d_->fillStyle = v;
+}
+
+namespace {
+// The cells the Cell* setters change: the current cell, or the selection.
+void fillRange(const GridModel &m, int fillStyle, int &r1, int &c1, int &r2, int &c2)
+{
+    if (fillStyle == 1) {
+        m.GetSelection(r1, c1, r2, c2);
+    } else {
+        r1 = r2 = m.Row();
+        c1 = c2 = m.Col();
+    }
+}
+}  // namespace
+
+#define CURRENT_GET(setting) Cell(setting, d_->row, d_->col)
+#define FILL_SET(setting, value)                                   \
+    do {                                                           \
+        int r1, c1, r2, c2;                                        \
+        fillRange(*this, d_->fillStyle, r1, c1, r2, c2);           \
+        setCell(setting, r1, c1, r2, c2, vb::Variant(value));      \
+    } while (0)
+
+int GridModel::CellAlignment() const { return vb::CLng(CURRENT_GET(CpAlignment)); }
+void GridModel::setCellAlignment(int v) { FILL_SET(CpAlignment, int32_t(v)); }
+OleColor GridModel::CellBackColor() const { return vb::CLng(CURRENT_GET(CpBackColor)); }
+void GridModel::setCellBackColor(OleColor v) { FILL_SET(CpBackColor, int32_t(v)); }
+OleColor GridModel::CellForeColor() const { return vb::CLng(CURRENT_GET(CpForeColor)); }
+void GridModel::setCellForeColor(OleColor v) { FILL_SET(CpForeColor, int32_t(v)); }
+QString GridModel::CellFontName() const { return cellFont(d_->row, d_->col).name; }
+void GridModel::setCellFontName(const QString &v) { FILL_SET(CpFontName, v); }
+double GridModel::CellFontSize() const { return cellFont(d_->row, d_->col).size; }
+void GridModel::setCellFontSize(double v) { FILL_SET(CpFontSize, v); }
+bool GridModel::CellFontBold() const { return cellFont(d_->row, d_->col).bold; }
+void GridModel::setCellFontBold(bool v) { FILL_SET(CpFontBold, v); }
+bool GridModel::CellFontItalic() const { return cellFont(d_->row, d_->col).italic; }
+void GridModel::setCellFontItalic(bool v) { FILL_SET(CpFontItalic, v); }
+bool GridModel::CellFontUnderline() const { return cellFont(d_->row, d_->col).underline; }
+void GridModel::setCellFontUnderline(bool v) { FILL_SET(CpFontUnderline, v); }
+bool GridModel::CellFontStrikethru() const { return cellFont(d_->row, d_->col).strikethrough; }
+void GridModel::setCellFontStrikethru(bool v) { FILL_SET(CpFontStrikethru, v); }
+
+void GridModel::CellBorder(OleColor color, int left, int top, int right, int bottom, int vertical, int horizontal)
+{
+    for (int w : {left, top, right, bottom, vertical, horizontal})
+        if (w < kBorderUnchanged || w > 2) badValue();
+    if (Rows() == 0 || Cols() == 0) return;
+    int r1, c1, r2, c2;
+    GetSelection(r1, c1, r2, c2);
+    auto apply = [color](BorderEdge &e, int w) {
+        if (w == kBorderUnchanged) return;
+        e.width = w;
+        e.color = color;
+    };
+    for (int r = r1; r <= r2; ++r) {
+        for (int c = c1; c <= c2; ++c) {
+            CellRec &cell = d_->rows[size_t(r)].cells[size_t(c)];
+            CellBorders b = cell.x ? cell.x->borders : CellBorders{};
+            apply(b.left, c == c1 ? left : vertical);
+            apply(b.right, c == c2 ? right : vertical);
+            apply(b.top, r == r1 ? top : horizontal);
+            apply(b.bottom, r == r2 ? bottom : horizontal);
+            if (b == CellBorders{} && !cell.x) continue;
+            cell.extra().borders = b;
+            if (cell.x->isBlank()) cell.x.reset();
+        }
+    }
+    QEB_GRID_NOTIFY(cellsChanged(r1, c1, r2, c2));
+}
+
+// ---- merging ----
+
+int GridModel::MergeCells() const { return d_->mergeCells; }
+void GridModel::setMergeCells(int v)
+{
+    checkRange(v, MergeNever, MergeRestrictRows);
+    d_->mergeCells = v;
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+void GridModel::GetMergedRange(int r, int c, int &r1, int &c1, int &r2, int &c2) const
+{
+    CELL(r, c);
+    r1 = r2 = r;
+    c1 = c2 = c;
+    const GridData &d = *d_;
+    if (d.mergeCells == MergeNever) return;
+    const QString &t = d.rows[size_t(r)].cells[size_t(c)].text;
+    if (t.isEmpty()) return;
+    // Ranges never cross the border between fixed and scrollable cells.
+    const int colLo = c < d.fixedCols ? 0 : d.fixedCols;
+    const int colHi = c < d.fixedCols ? d.fixedCols - 1 : d.colCount() - 1;
+    const int rowLo = r < d.fixedRows ? 0 : d.fixedRows;
+    const int rowHi = r < d.fixedRows ? d.fixedRows - 1 : d.rowCount() - 1;
+    // Across: the run of equal texts in a flagged row.
+    auto run = [&](int row, int &a, int &b) {
+        a = b = c;
+        const RowRec &rr = d.rows[size_t(row)];
+        if (!rr.mergeRow) return;
+        while (a > colLo && rr.cells[size_t(a - 1)].text == t) --a;
+        while (b < colHi && rr.cells[size_t(b + 1)].text == t) ++b;
+    };
+    run(r, c1, c2);
+    if (d.mergeCells != MergeFree) return;
+    // Down: rows whose run covers the same columns with the same text, in
+    // columns that are all flagged.
+    for (int k = c1; k <= c2; ++k)
+        if (!d.cols[size_t(k)].mergeCol) return;
+    auto sameRun = [&](int row) {
+        if (d.rows[size_t(row)].cells[size_t(c)].text != t) return false;
+        int a, b;
+        run(row, a, b);
+        return a == c1 && b == c2;
+    };
+    while (r1 > rowLo && sameRun(r1 - 1)) --r1;
+    while (r2 < rowHi && sameRun(r2 + 1)) ++r2;
+}
+
+// ---- sorting ----
+
+void GridModel::setSort(int code)
+{
+    if (code != SortUseColSort) checkRange(code, SortNone, SortStringDescending);
+    if (code == SortNone || Rows() == 0 || Cols() == 0) return;
+    int r1, c1, r2, c2;
+    GetSelection(r1, c1, r2, c2);
+    if (r1 == r2) {
+        r1 = d_->fixedRows;
+        r2 = Rows() - 1;
+    }
+    r1 = std::max(r1, d_->fixedRows);
+    if (r1 >= r2) return;
+    std::vector<std::pair<int, int>> keys;
+    for (int c = c1; c <= c2; ++c) {
+        const int k = code == SortUseColSort ? d_->cols[size_t(c)].sort : code;
+        if (k != SortNone) keys.emplace_back(c, k);
+    }
+    if (keys.empty()) return;
+    sortRows(*d_, r1, r2, keys);
+    touchRows(*d_);
+    QEB_GRID_NOTIFY(modelReset());
+}
+
+// ---- appearance ----
+
+#define APPEARANCE(Type, Name, field)                     \
+    Type GridModel::Name() const { return d_->field; }   \
+    void GridModel::set##Name(Type v)                     \
+    {                                                     \
+        d_->field = v;                                    \
+        QEB_GRID_NOTIFY(layoutChanged());                 \
+    }
+#define APPEARANCE_RANGE(Name, field, lo, hi)             \
+    int GridModel::Name() const { return d_->field; }    \
+    void GridModel::set##Name(int v)                      \
+    {                                                     \
+        checkRange(v, lo, hi);                            \
+        d_->field = v;                                    \
+        QEB_GRID_NOTIFY(layoutChanged());                 \
+    }
+
+APPEARANCE(OleColor, BackColor, backColor)
+APPEARANCE(OleColor, ForeColor, foreColor)
+APPEARANCE(OleColor, BackColorFixed, backColorFixed)
+APPEARANCE(OleColor, ForeColorFixed, foreColorFixed)
+APPEARANCE(OleColor, BackColorSel, backColorSel)
+APPEARANCE(OleColor, ForeColorSel, foreColorSel)
+APPEARANCE(OleColor, BackColorBkg, backColorBkg)
+APPEARANCE(OleColor, GridColor, gridColor)
+APPEARANCE(OleColor, GridColorFixed, gridColorFixed)
+APPEARANCE(OleColor, SheetBorder, sheetBorder)
+APPEARANCE(bool, WordWrap, wordWrap)
+APPEARANCE(bool, AutoResize, autoResize)
+APPEARANCE_RANGE(GridLines, gridLines, 0, 3)
+APPEARANCE_RANGE(GridLinesFixed, gridLinesFixed, 0, 3)
+APPEARANCE_RANGE(BorderStyle, borderStyle, 0, 1)
+APPEARANCE_RANGE(AutoSizeMode, autoSizeMode, 0, 1)
+APPEARANCE_RANGE(ExplorerBar, explorerBar, 0, 3)
+APPEARANCE_RANGE(SelectionMode, selectionMode, 0, 2)
+APPEARANCE_RANGE(AllowUserResizing, allowUserResizing, 0, 3)
+APPEARANCE_RANGE(OutlineBar, outlineBar, 0, 5)
+APPEARANCE_RANGE(Editable, editable, 0, 2)
+APPEARANCE_RANGE(HighLight, highLight, 0, 2)
+APPEARANCE_RANGE(ScrollBars, scrollBars, 0, 3)
+
+int GridModel::OutlineCol() const { return d_->outlineCol; }
+void GridModel::setOutlineCol(int v)
+{
+    if (v < 0 || (v >= Cols() && v != 0)) badValue();
+    d_->outlineCol = v;
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+CellFont GridModel::Font() const { return d_->font; }
+void GridModel::setFont(const CellFont &f)
+{
+    if (!(f.size > 0 && f.size <= 1638)) badValue();
+    d_->font = f;
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+QString GridModel::FontName() const { return d_->font.name; }
+void GridModel::setFontName(const QString &v)
+{
+    CellFont f = d_->font;
+    f.name = v;
+    setFont(f);
+}
+double GridModel::FontSize() const { return d_->font.size; }
+void GridModel::setFontSize(double v)
+{
+    CellFont f = d_->font;
+    f.size = v;
+    setFont(f);
+}
+bool GridModel::FontBold() const { return d_->font.bold; }
+void GridModel::setFontBold(bool v)
+{
+    CellFont f = d_->font;
+    f.bold = v;
+    setFont(f);
+}
+
+int GridModel::Width() const { return d_->width; }
+void GridModel::setWidth(int twips)
+{
+    checkRange(twips, 0, kMaxTwips);
+    d_->width = twips;
+}
+
+int GridModel::Redraw() const { return d_->redraw; }
+void GridModel::setRedraw(int v)
+{
+    const bool wasOff = d_->redraw == 0;
+    d_->redraw = v;
+    if (v != 0 && wasOff && d_->pending) {
+        d_->pending = false;
+        emit modelReset();
+    }
+}
+
+// ---- auto-size ----
+
+void GridModel::setTextMeasurer(TextMeasurer m) { d_->measurer = std::move(m); }
+
+void GridModel::AutoSize(int c1, int c2)
+{
+    if (c2 < 0) c2 = c1;
+    COL(c1);
+    COL(c2);
+    if (c1 > c2) std::swap(c1, c2);
+    const TextMeasurer measure = d_->measurer ? d_->measurer : TextMeasurer(measureText);
+    // A merged range is measured once, at its top-left cell, in its whole
+    // width; a range over several columns gives no column its width, one
+    // over several rows no row its height.
+    if (d_->autoSizeMode == AutoSizeColWidth) {
+        for (int c = c1; c <= c2; ++c) {
+            double widest = 0;
+            for (int r = 0; r < Rows(); ++r) {
+                int mr1, mc1, mr2, mc2;
+                GetMergedRange(r, c, mr1, mc1, mr2, mc2);
+                if (mc1 != mc2) continue;
+                const QString text = displayText(r, c);
+                if (text.isEmpty()) continue;
+                widest = std::max(widest, measure(text, cellFont(r, c), 0).width());
+            }
+            d_->cols[size_t(c)].width = std::min(kMaxTwips, int(std::ceil(widest)) + 2 * kPadX);
+        }
+        touchCols(*d_);
+    } else {
+        const double oneLine = measure(QStringLiteral(" "), d_->font, 0).height();
+        for (int r = 0; r < Rows(); ++r) {
+            double tallest = oneLine;
+            for (int c = c1; c <= c2; ++c) {
+                if (d_->cols[size_t(c)].hidden) continue;
+                int mr1, mc1, mr2, mc2;
+                GetMergedRange(r, c, mr1, mc1, mr2, mc2);
+                if (mr1 != mr2 || mc1 != c) continue;
+                const QString text = displayText(r, c);
+                if (text.isEmpty()) continue;
+                const int width = colLeft(mc2 + 1) - colLeft(mc1);
+                const int wrap = d_->wordWrap ? std::max(1, width - 2 * kPadX) : 0;
+                tallest = std::max(tallest, measure(text, cellFont(r, c), wrap).height());
+            }
+            d_->rows[size_t(r)].height = std::min(kMaxTwips, int(std::ceil(tallest)) + 2 * kPadY);
+        }
+        touchHeights(*d_);
+    }
+    QEB_GRID_NOTIFY(layoutChanged());
+}
+
+// ---- geometry ----
+
+int GridModel::rowTop(int r) const
+{
+    if (r < 0 || r > Rows()) badIndex();
+    d_->ensureRowGeometry();
+    return d_->rowTops[size_t(r)];
+}
+
+int GridModel::colLeft(int c) const
+{
+    if (c < 0 || c > Cols()) badIndex();
+    d_->ensureColGeometry();
+    return d_->colLefts[size_t(c)];
+}
+
+int GridModel::rowExtent(int r) const
+{
+    ROW(r);
+    d_->ensureRowGeometry();
+    return d_->rowTops[size_t(r) + 1] - d_->rowTops[size_t(r)];
+}
+
+int GridModel::colExtent(int c) const
+{
+    COL(c);
+    d_->ensureColGeometry();
+    return d_->colLefts[size_t(c) + 1] - d_->colLefts[size_t(c)];
+}
+
+int GridModel::totalHeight() const
+{
+    d_->ensureRowGeometry();
+    return d_->rowTops.back();
+}
+
+int GridModel::totalWidth() const
+{
+    d_->ensureColGeometry();
+    return d_->colLefts.back();
+}
+
+namespace {
+// The last index whose start is <= pos; among equal starts (hidden entries of
+// zero size) that is the one drawn there.
+int indexAt(const std::vector<int> &starts, int pos)
+{
+    if (starts.size() < 2 || pos < 0 || pos >= starts.back()) return -1;
+    auto it = std::upper_bound(starts.begin(), starts.end() - 1, pos);
+    return int(it - starts.begin()) - 1;
+}
+}  // namespace
+
+int GridModel::rowAt(int y) const
+{
+    d_->ensureRowGeometry();
+    return indexAt(d_->rowTops, y);
+}
+
+int GridModel::colAt(int x) const
+{
+    d_->ensureColGeometry();
+    return indexAt(d_->colLefts, x);
+}
+
+CellRender GridModel::cellRender(int r, int c) const
+{
+    CELL(r, c);
+    const GridData &d = *d_;
+    CellRender out;
+    out.row = r;
+    out.col = c;
+    GetMergedRange(r, c, out.row1, out.col1, out.row2, out.col2);
+    out.isOrigin = out.row1 == r && out.col1 == c;
+    out.left = colLeft(c);
+    out.top = rowTop(r);
+    out.width = colExtent(c);
+    out.height = rowExtent(r);
+    out.visible = out.width > 0 && out.height > 0;
+    out.rangeLeft = colLeft(out.col1);
+    out.rangeTop = rowTop(out.row1);
+    out.rangeWidth = colLeft(out.col2 + 1) - out.rangeLeft;
+    out.rangeHeight = rowTop(out.row2 + 1) - out.rangeTop;
+    out.isFixed = r < d.fixedRows || c < d.fixedCols;
+
+    // What shows is the range's top-left cell.
+    const int sr = out.row1, sc = out.col1;
+    const CellRec &cell = d.rows[size_t(sr)].cells[size_t(sc)];
+    const CellExtra *x = cell.x.get();
+    const ColRec &col = d.cols[size_t(sc)];
+    const bool check = col.dataType == DTBoolean && sr >= d.fixedRows;
+    out.checkState = check ? (isTrueText(cell.text) ? 1 : 2) : 0;
+    out.text = check ? QString() : displayText(sr, sc);
+    out.font = x && x->hasFont ? x->font : d.font;
+    out.backColor = x && x->hasBack ? x->back : (out.isFixed ? d.backColorFixed : d.backColor);
+    out.foreColor = x && x->hasFore ? x->fore : (out.isFixed ? d.foreColorFixed : d.foreColor);
+    int align = x && x->alignment != kNoAlignment ? x->alignment : kNoAlignment;
+    if (align == kNoAlignment) {
+        align = col.alignment;
+        if (sr < d.fixedRows && col.fixedAlignment >= 0) align = col.fixedAlignment;
+    }
+    if (align == General) {
+        if (check)
+            align = CenterCenter;
+        else if (sr >= d.fixedRows && !out.text.isEmpty() && vb::IsNumeric(vb::Variant(out.text)))
+            align = RightCenter;
+        else
+            align = LeftCenter;
+    }
+    out.alignment = align;
+    out.wordWrap = d.wordWrap;
+    auto edges = [&](int rr, int cc) {
+        const CellRec &e = d.rows[size_t(rr)].cells[size_t(cc)];
+        return e.x ? e.x->borders : CellBorders{};
+    };
+    out.borders.left = edges(out.row1, out.col1).left;
+    out.borders.top = edges(out.row1, out.col1).top;
+    out.borders.right = edges(out.row1, out.col2).right;
+    out.borders.bottom = edges(out.row2, out.col1).bottom;
+    out.outlineLevel = d.rows[size_t(r)].level;
+    out.isSubtotal = d.rows[size_t(r)].subtotal;
+    return out;
+}
+
+// ---- binding ----
+
+void GridModel::bindRecordset(jet::Recordset &rs)
+{
+    // A bound grid shows every record, wherever the cursor stood.
+    try {
+        rs.moveFirst();
+    } catch (const vb::Error &e) {
+        if (e.number() != jet::err::NoCurrentRecord) throw;
+    }
+    jet::Fields fields = rs.fields();
+    const int n = fields.count();
+    std::vector<jet::Field> fs;
+    fs.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) fs.push_back(fields.item(i));
+
+    auto nd = std::make_unique<GridData>();
+    // The grid keeps its appearance; cells, rows and columns come from the result.
+    {
+        GridData &o = *d_;
+        nd->backColor = o.backColor; nd->foreColor = o.foreColor;
+        nd->backColorFixed = o.backColorFixed; nd->foreColorFixed = o.foreColorFixed;
+        nd->backColorSel = o.backColorSel; nd->foreColorSel = o.foreColorSel;
+        nd->backColorBkg = o.backColorBkg; nd->gridColor = o.gridColor; nd->gridColorFixed = o.gridColorFixed;
+        nd->sheetBorder = o.sheetBorder; nd->gridLines = o.gridLines; nd->gridLinesFixed = o.gridLinesFixed;
+        nd->borderStyle = o.borderStyle; nd->wordWrap = o.wordWrap; nd->autoResize = o.autoResize;
+        nd->autoSizeMode = o.autoSizeMode; nd->explorerBar = o.explorerBar; nd->selectionMode = o.selectionMode;
+        nd->allowUserResizing = o.allowUserResizing; nd->editable = o.editable; nd->highLight = o.highLight;
+        nd->scrollBars = o.scrollBars; nd->font = o.font; nd->width = o.width;
+        nd->rowHeightMin = o.rowHeightMin; nd->rowHeightMax = o.rowHeightMax;
+        nd->measurer = o.measurer;
+    }
+    nd->cols.resize(size_t(n));
+    nd->fixedRows = 1;
+    nd->fixedCols = 0;
+    RowRec header;
+    header.cells.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const QString name = fs[size_t(i)].name();
+        nd->cols[size_t(i)].key = name;
+        header.cells[size_t(i)].text = name;
+    }
+    nd->rows.push_back(std::move(header));
+    std::vector<char> typed(size_t(n), 0);
+    int untyped = n;
+    while (!rs.eof()) {
+        if ((long long)(nd->rows.size() + 1) * std::max(1, n) > kMaxCells) badValue();
+        RowRec row;
+        row.cells.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const vb::Variant v = fs[size_t(i)].value();
+            row.cells[size_t(i)].text = valueText(v);
+            if (untyped > 0 && !typed[size_t(i)] && !v.isNull() && !v.isEmpty()) {
+                nd->cols[size_t(i)].dataType = int(v.type()) == int(vb::VarType::ByteArray) ? DTVariant : int(v.type());
+                typed[size_t(i)] = 1;
+                --untyped;
+            }
+        }
+        nd->rows.push_back(std::move(row));
+        rs.moveNext();
+    }
+    nd->row = nd->rowSel = nd->rowCount() > 1 ? 1 : 0;
+    nd->col = nd->colSel = 0;
+    nd->redraw = d_->redraw;
+    nd->pending = d_->redraw == 0;
+    std::swap(d_, nd);
+    if (d_->redraw != 0) emit modelReset();
+}
+
+}  // namespace grid

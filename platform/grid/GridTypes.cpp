@@ -1,0 +1,53 @@
+#include "platform/grid/GridTypes.h"
+
+namespace grid {
+
+ComboList ComboList::parse(const QString &list)
+{
+    ComboList out;
+    QString body = list;
+    if (body == QLatin1String("...")) {
+        out.ellipsis = true;
+        return out;
+    }
+    if (body.startsWith(QLatin1Char('|'))) {
+        out.editable = true;
+        body.remove(0, 1);
+    }
+    if (body.isEmpty()) return out;
+    const QStringList parts = body.split(QLatin1Char('|'));
+    for (const QString &part : parts) {
+        ComboItem item;
+        QString text;
+        if (part.startsWith(QLatin1Char('#'))) {
+            out.numbered = true;
+            const qsizetype semi = part.indexOf(QLatin1Char(';'));
+            QString head = semi < 0 ? part.mid(1) : part.mid(1, semi - 1);
+            text = semi < 0 ? head : part.mid(semi + 1);
+            // "#value*n;..." shows column n of the item's text.
+            const qsizetype star = head.indexOf(QLatin1Char('*'));
+            if (star >= 0) {
+                bool ok = false;
+                const int n = head.mid(star + 1).toInt(&ok);
+                if (ok && n >= 0) item.displayColumn = n;
+                head.truncate(star);
+            }
+            item.value = head;
+        } else {
+            item.value = part;
+            text = part;
+        }
+        item.columns = text.split(QLatin1Char('\t'));
+        out.items.push_back(std::move(item));
+    }
+    return out;
+}
+
+const ComboItem *ComboList::find(const QString &value) const
+{
+    for (const ComboItem &item : items)
+        if (item.value == value) return &item;
+    return nullptr;
+}
+
+}  // namespace grid

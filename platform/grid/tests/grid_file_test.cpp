@@ -1,0 +1,297 @@
+// The grid file: an exact round trip of every setting, and damaged or hostile
+// files refused with an error while the grid stays as it was.
+#include "platform/grid/GridModel.h"
+#include "platform/testing/TestFiles.h"
+#include "platform/vb/Error.h"
+#include <QProcess>
+#include <QTemporaryDir>
+#include <array>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace grid;
+
+namespace {
+
+// A grid that sets every setting the file carries to something not default.
+void buildEverything(GridModel &m)
+{
+    m.setRows(6);
+    m.setCols(5);
+    m.setFixedRows(2);
+    m.setFixedCols(1);
+    m.setMergeCells(MergeFree);
+    m.setRowHeightMin(100);
+    m.setRowHeightMax(2000);
+    m.setBackColor(0x010203);
+    m.setForeColor(0x040506);
+    m.setBackColorFixed(0x070809);
+    m.setForeColorFixed(0x0A0B0C);
+    m.setBackColorSel(0x0D0E0F);
+    m.setForeColorSel(0x101112);
+    m.setBackColorBkg(0x131415);
+    m.setGridColor(0x161718);
+    m.setGridColorFixed(0x191A1B);
+    m.setSheetBorder(0x1C1D1E);
+    m.setGridLines(GridNone);
+    m.setGridLinesFixed(GridRaised);
+    m.setBorderStyle(0);
+    m.setWordWrap(true);
+    m.setAutoResize(false);
+    m.setAutoSizeMode(AutoSizeRowHeight);
+    m.setExplorerBar(ExSortAndMove);
+    m.setSelectionMode(SelByRow);
+    m.setAllowUserResizing(ResizeBoth);
+    m.setOutlineBar(1);
+    m.setOutlineCol(2);
+    m.setEditable(EditKbdMouse);
+    m.setHighLight(2);
+    m.setScrollBars(2);
+    m.setWidth(9000);
+    m.setFont(CellFont{QStringLiteral("黑体"), 10.5, true, true, true, true});
+    m.setFillStyle(1);
+
+    m.setColWidth(1, 1500);
+    m.setColHidden(3, true);
+    m.setMergeCol(1, true);
+    m.setColKey(1, QStringLiteral("T_CK"));
+    m.setColData(1, vb::Variant(int32_t(42)));
+    m.setColData(2, vb::Variant(vb::Currency::fromRaw(123456)));
+    m.setColData(3, vb::Variant::fromDate(45000.25));
+    m.setColData(4, vb::Variant(QByteArray("\x00\x01\xFF", 3)));
+    m.setColFormat(2, QStringLiteral("￥###,0.00"));
+    m.setColAlignment(2, RightBottom);
+    m.setFixedAlignment(2, CenterCenter);
+    m.setColSort(2, SortNumericDescending);
+    m.setColDataType(4, DTBoolean);
+    m.setColComboList(1, QStringLiteral("#0*1;0\t无格式|#1;日期"));
+
+    m.setRowHeight(2, 555);
+    m.setRowHidden(5, true);
+    m.setMergeRow(2, true);
+    m.setIsSubtotal(3, true);
+    m.setRowOutlineLevel(3, 2);
+    m.setIsCollapsed(3, true);
+    m.setRowData(2, vb::Variant(2.5));
+    m.setRowData(3, vb::Variant::null());
+    m.setRowData(4, vb::Variant(true));
+
+    m.setTextMatrix(0, 1, QStringLiteral("仓库"));
+    m.setTextMatrix(2, 1, QStringLiteral("<票据页码>"));
+    m.setTextMatrix(2, 2, QStringLiteral("1234.5"));
+    m.setTextMatrix(3, 4, QStringLiteral("True"));
+    m.setTextMatrix(4, 1, QStringLiteral("多行\r\n文字\t和制表符"));
+    m.setCellData(2, 1, QStringLiteral("R2C1|1|0|=|0|$|1,1,0,2"));
+    m.setCellData(4, 4, vb::Variant(int16_t(-7)));
+    m.setCellData(5, 0, vb::Variant(float(1.5f)));
+    m.setCellData(5, 1, vb::Variant(int64_t(1) << 40));
+    m.setCellData(5, 2, vb::Variant(uint8_t(200)));
+    m.setCellData(5, 3, vb::Variant::errorValue(2042));
+    m.setCell(CpBackColor, 2, 2, 0x00FF00);
+    m.setCell(CpForeColor, 2, 3, 0x0000FF);
+    m.setCell(CpAlignment, 1, 1, LeftBottom);
+    m.setCell(CpFontName, 3, 1, 4, 2, QStringLiteral("楷体"));
+    m.setCell(CpFontSize, 3, 1, 12);
+    m.setCell(CpFontUnderline, 4, 2, true);
+    m.Select(2, 1, 3, 3);
+    m.CellBorder(0x808080, 2, 1, 2, 1, 1, 0);
+    m.Select(3, 2, 4, 3);
+    m.setComboList(QStringLiteral("甲|乙"));
+}
+
+QString dump(const GridModel &m) { return QString::fromLatin1(m.saveGridData().toHex()); }
+
+// CRC-32 as the file's trailer holds it, to re-seal a mutated body.
+uint32_t crc32(const QByteArray &b)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : b) {
+        crc ^= uint8_t(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+QByteArray reseal(QByteArray b)
+{
+    if (b.size() < 4) return b;
+    b.chop(4);
+    const uint32_t c = crc32(b);
+    for (int i = 0; i < 4; ++i) b.append(char(uint8_t(c >> (8 * i))));
+    return b;
+}
+
+// Loads bad bytes into a grid that holds something; the grid must refuse with
+// error 321 (or 53 for a missing file) and keep its content.
+void expectRefused(GridModel &m, const QByteArray &bytes, const char *what)
+{
+    SCOPED_TRACE(what);
+    const QByteArray before = m.saveGridData();
+    try {
+        m.loadGridData(bytes);
+        ADD_FAILURE() << "loaded";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.number(), 321);
+        EXPECT_FALSE(e.description().isEmpty());
+    }
+    EXPECT_EQ(m.saveGridData(), before);
+}
+
+}  // namespace
+
+TEST(GridFile, RoundTripOfEverySetting)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("模板.vfg"));
+    GridModel a;
+    buildEverything(a);
+    a.SaveGrid(path);
+
+    GridModel b;
+    int resets = 0;
+    QObject::connect(&b, &GridModel::modelReset, [&] { ++resets; });
+    b.LoadGrid(path);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(dump(b), dump(a));
+    // Spot checks through the interface.
+    EXPECT_EQ(b.FixedRows(), 2);
+    EXPECT_EQ(b.Font(), (CellFont{QStringLiteral("黑体"), 10.5, true, true, true, true}));
+    EXPECT_EQ(b.ColKey(1), QStringLiteral("T_CK"));
+    EXPECT_EQ(b.ColData(2).asCurrency().raw(), 123456);
+    EXPECT_EQ(b.ColData(3).type(), vb::VarType::Date);
+    EXPECT_EQ(b.ColData(4).asBytes(), QByteArray("\x00\x01\xFF", 3));
+    EXPECT_EQ(b.TextMatrix(4, 1), QStringLiteral("多行\r\n文字\t和制表符"));
+    EXPECT_EQ(b.cellData(2, 1).asString(), QStringLiteral("R2C1|1|0|=|0|$|1,1,0,2"));
+    EXPECT_EQ(b.cellData(4, 4).type(), vb::VarType::Integer);
+    EXPECT_EQ(b.RowData(3).type(), vb::VarType::Null);
+    EXPECT_TRUE(b.RowHidden(4));  // under the collapsed node
+    EXPECT_EQ(b.cellBorders(2, 1).left, (BorderEdge{2, 0x808080}));
+    EXPECT_EQ(b.cellFont(3, 1).size, 12);
+    EXPECT_EQ(b.displayText(2, 2), QStringLiteral("￥1,234.50"));
+    EXPECT_EQ(b.ComboList(), QStringLiteral("甲|乙"));
+    EXPECT_EQ(b.RowSel(), 4);
+    // Saving the loaded grid gives the same bytes again.
+    const QString again = dir.filePath(QStringLiteral("again.vfg"));
+    b.SaveGrid(again);
+    EXPECT_EQ(qebtest::fileBytes(again), qebtest::fileBytes(path));
+}
+
+TEST(GridFile, EmptyGridRoundTrips)
+{
+    GridModel a;
+    a.setRows(0);
+    a.setCols(0);
+    GridModel b;
+    b.loadGridData(a.saveGridData());
+    EXPECT_EQ(b.Rows(), 0);
+    EXPECT_EQ(b.Cols(), 0);
+    EXPECT_EQ(dump(b), dump(a));
+}
+
+TEST(GridFile, DamagedFilesAreRefusedAndTheGridStays)
+{
+    GridModel src;
+    buildEverything(src);
+    const QByteArray good = src.saveGridData();
+    GridModel m;
+    m.setTextMatrix(1, 1, QStringLiteral("keep"));
+
+    expectRefused(m, QByteArray(), "empty");
+    expectRefused(m, QByteArray("not a grid file at all, just text"), "other file");
+    expectRefused(m, good.left(good.size() / 2), "cut in half");
+    expectRefused(m, good.left(good.size() - 1), "last byte missing");
+    QByteArray flipped = good;
+    flipped[100] = char(flipped[100] ^ 0x40);
+    expectRefused(m, flipped, "one bit changed (checksum)");
+
+    // Well-sealed but hostile content: each must fail on its own check.
+    auto patched = [&](qsizetype at, std::initializer_list<uint8_t> bytes) {
+        QByteArray b = good;
+        qsizetype i = at;
+        for (uint8_t v : bytes) b[i++] = char(v);
+        return reseal(b);
+    };
+    // Offsets after the 8-byte magic: version at 8, Rows at 12, Cols at 16,
+    // FixedRows at 20, ..., MergeCells at 48.
+    expectRefused(m, patched(8, {2, 0, 0, 0}), "unknown version");
+    expectRefused(m, patched(12, {0xFF, 0xFF, 0xFF, 0x7F}), "huge row count");
+    expectRefused(m, patched(12, {0x00, 0x10, 0x00, 0x00}), "rows beyond the file");
+    expectRefused(m, patched(16, {0xFF, 0xFF, 0xFF, 0xFF}), "negative column count");
+    expectRefused(m, patched(20, {9, 0, 0, 0}), "fixed rows beyond rows");
+    expectRefused(m, patched(48, {7, 0, 0, 0}), "bad merge setting");
+    QByteArray tail = good;
+    tail.insert(tail.size() - 8, "x");
+    expectRefused(m, reseal(tail), "bytes after the last row");
+    EXPECT_EQ(m.TextMatrix(1, 1), QStringLiteral("keep"));
+
+    // Missing file: error 53, grid unchanged.
+    QTemporaryDir dir;
+    try {
+        m.LoadGrid(dir.filePath(QStringLiteral("none.vfg")));
+        ADD_FAILURE() << "loaded a missing file";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.number(), vb::err::FileNotFound);
+    }
+    EXPECT_EQ(m.TextMatrix(1, 1), QStringLiteral("keep"));
+}
+
+TEST(GridFile, FuzzedFilesNeverCrashAndLoadOnlyWhole)
+{
+    GridModel src;
+    buildEverything(src);
+    const QByteArray good = src.saveGridData();
+    std::mt19937 rng(20261214);
+    auto pick = [&](qsizetype n) { return qsizetype(std::uniform_int_distribution<qsizetype>(0, n - 1)(rng)); };
+    GridModel m;
+    m.setTextMatrix(1, 1, QStringLiteral("keep"));
+    const QByteArray before = m.saveGridData();
+    int loaded = 0;
+    for (int i = 0; i < 600; ++i) {
+        QByteArray b = good;
+        switch (i % 4) {
+        case 0: b.truncate(pick(b.size())); break;              // cut anywhere
+        case 1: b[pick(b.size())] = char(rng()); break;          // one byte, checksum left stale
+        case 2:                                                  // a few bytes, resealed
+            for (int k = 0, n = 1 + int(rng() % 4); k < n; ++k) b[pick(b.size() - 8)] = char(rng());
+            b = reseal(b);
+            break;
+        default:                                                 // a cut body, resealed
+            b = reseal(b.left(12 + pick(b.size() - 12)) + QByteArray("END!1234"));
+            break;
+        }
+        try {
+            GridModel probe;
+            probe.loadGridData(b);
+            // Whatever loads must be a whole, consistent grid.
+            for (int r = 0; r < probe.Rows(); ++r)
+                for (int c = 0; c < probe.Cols(); ++c) (void)probe.cellRender(r, c);
+            ++loaded;
+        } catch (const vb::Error &e) {
+            EXPECT_EQ(e.number(), 321);
+        }
+        try {
+            m.loadGridData(b);
+            m.loadGridData(before);  // back to the marker grid
+        } catch (const vb::Error &) {
+        }
+        ASSERT_EQ(m.saveGridData(), before) << "case " << i;
+    }
+    // Some resealed mutations hit only texts or colours and load.
+    EXPECT_GT(loaded, 0);
+}
+
+TEST(GridFile, FuzzEntryPointReportsLoadedAndRefused)
+{
+    const QByteArray programDir = qgetenv("QEB_PROGRAM_DIR");
+    if (programDir.isEmpty()) GTEST_SKIP() << "QEB_PROGRAM_DIR not set";
+    QTemporaryDir dir;
+    GridModel src;
+    buildEverything(src);
+    const QString good = dir.filePath(QStringLiteral("good.vfg"));
+    const QString bad = dir.filePath(QStringLiteral("bad.vfg"));
+    src.SaveGrid(good);
+    ASSERT_TRUE(qebtest::writeFileBytes(bad, src.saveGridData().left(40)));
+    const QString program = QString::fromLocal8Bit(programDir) + QStringLiteral("/qeb_grid_fuzz");
+    EXPECT_EQ(QProcess::execute(program, {good}), 0);
+    EXPECT_EQ(QProcess::execute(program, {bad}), 1);
+}
