@@ -381,9 +381,12 @@ void W_New_S::RepairAndCompactNewFile()
     steps.waitScale = waitScale_;
     try {
         runTimeErrorsOnly([&] {
-            // After Cancel there is no file (and on page 0 no name): the
-            // repair fails at once and ends its waiting window.
-            ModPub::RepairAndCompact(workspace, BackWay() + newFileName_, steps, waitingPid_);
+            // After Cancel there is no file, and before page 0's work has
+            // built one there is none of ours (the name may be that of a set
+            // the user chose not to overwrite): the repair gets no file name,
+            // fails at once and ends its waiting window.
+            const QString built = newFileBuilt_ ? newFileName_ : QString();
+            ModPub::RepairAndCompact(workspace, BackWay() + built, steps, waitingPid_);
         });
     } catch (const vb::Error &) {
         // Nothing to tell: the new file stays as far as the steps got.

@@ -13,6 +13,7 @@
 #include "platform/vb/Dates.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -242,6 +243,25 @@ TEST_F(Wizard, OverwriteQuestionDefaultsToNoAndReplacesOnlyOnYes)
               QStringLiteral("新帐"));
     EXPECT_EQ(count(QStringLiteral("n.kvb"), QStringLiteral("T_ZZB_Z")), 2);
     // No work file stays beside it.
+    EXPECT_EQ(accountsFolder(), (QStringList{"Lxzm.new", "cur.kvb", "n.kvb"}));
+}
+
+// Declining to overwrite leaves the other set as it was, also when the
+// wizard then closes: its unload repairs and compacts only a file it built.
+TEST_F(Wizard, DecliningToOverwriteLeavesTheOtherSetUntouchedOnClose)
+{
+    const QString other = accounts + QStringLiteral("n.kvb");
+    data::AccountsFixture().write(other);
+    const QByteArray otherBytes = qebtest::fileBytes(other);
+    const QDateTime otherModified = QFileInfo(other).lastModified();
+
+    open();
+    page0(QStringLiteral("n"));
+    ASSERT_EQ(window->CurrentPage(), 0);
+    cancel();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(qebtest::fileBytes(other) == otherBytes);
+    EXPECT_EQ(QFileInfo(other).lastModified(), otherModified);
     EXPECT_EQ(accountsFolder(), (QStringList{"Lxzm.new", "cur.kvb", "n.kvb"}));
 }
 
