@@ -383,7 +383,7 @@ void GridFile::read(GridModel &model, const QByteArray &bytes)
         c.format = in.str();
         c.alignment = in.range(0, General, "ColAlignment");
         c.fixedAlignment = in.range(-1, General, "FixedAlignment");
-        c.sort = in.range(SortNone, SortStringDescending, "ColSort");
+        c.sort = in.range(SortNone, SortCustom, "ColSort");
         c.dataType = in.range(0, 31, "ColDataType");
         c.comboList = in.str();
     }

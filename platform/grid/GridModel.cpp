@@ -502,7 +502,7 @@ void GridModel::setFixedAlignment(int c, int v)
 int GridModel::ColSort(int c) const { return COL(c).sort; }
 void GridModel::setColSort(int c, int v)
 {
-    checkRange(v, SortNone, SortStringDescending);
+    checkRange(v, SortNone, SortCustom);
     COL(c).sort = v;
 }
 
@@ -706,8 +706,23 @@ void GridModel::setCell(int setting, int r1, int c1, int r2, int c2, const vb::V
     CELL(r2, c2);
     if (r1 > r2) std::swap(r1, r2);
     if (c1 > c2) std::swap(c1, c2);
+    if (setting == CpCustomFormat) {
+        // Writing False drops the cells' own formatting (colours, font,
+        // alignment, borders) and keeps text and data; True changes nothing.
+        if (vb::CBool(v)) return;
+        for (int r = r1; r <= r2; ++r) {
+            for (int c = c1; c <= c2; ++c) {
+                CellRec &cell = d_->rows[size_t(r)].cells[size_t(c)];
+                if (!cell.x) continue;
+                cell.x->clearFormat();
+                if (cell.x->isBlank()) cell.x.reset();
+            }
+        }
+        QEB_GRID_NOTIFY(cellsChanged(r1, c1, r2, c2));
+        return;
+    }
     switch (setting) {
-    case CpChecked: case CpValue: case CpTextDisplay: case CpCustomFormat:
+    case CpChecked: case CpValue: case CpTextDisplay:
     case CpLeft: case CpTop: case CpWidth: case CpHeight:
         readOnly();
     case CpText: case CpAlignment: case CpBackColor: case CpForeColor: case CpFont: case CpFontName:
@@ -977,7 +992,7 @@ void GridModel::setSort(int code)
     std::vector<std::pair<int, int>> keys;
     for (int c = c1; c <= c2; ++c) {
         const int k = code == SortUseColSort ? d_->cols[size_t(c)].sort : code;
-        if (k != SortNone) keys.emplace_back(c, k);
+        if (k != SortNone && k != SortCustom) keys.emplace_back(c, k);
     }
     if (keys.empty()) return;
     sortRows(*d_, r1, r2, keys);

@@ -121,7 +121,7 @@ public:
     void setColAlignment(int c, int v);
     int FixedAlignment(int c) const; // alignment of the column's fixed cells; -1 = ColAlignment
     void setFixedAlignment(int c, int v);
-    int ColSort(int c) const;        // 0..8, used by Sort = 10
+    int ColSort(int c) const;        // 0..9, used by Sort = 10 (9: not a key)
     void setColSort(int c, int v);
     int ColDataType(int c) const;    // DataType codes; 11 shows check boxes
     void setColDataType(int c, int v);
@@ -144,7 +144,8 @@ public:
     // A cell setting (CellSetting) of cell (r1, c1).
     vb::Variant Cell(int setting, int r1, int c1) const;
     // Writes a cell setting over the range (r1, c1)-(r2, c2); r2/c2 = -1 mean
-    // r1/c1. Read-only settings raise 383.
+    // r1/c1. Read-only settings raise 383. CpCustomFormat = False removes the
+    // range's own formatting (colours, font, alignment, borders).
     void setCell(int setting, int r1, int c1, int r2, int c2, const vb::Variant &v);
     void setCell(int setting, int r, int c, const vb::Variant &v) { setCell(setting, r, c, -1, -1, v); }
     // Typed reads of one cell.
@@ -221,8 +222,9 @@ public:
     // ---- Sorting ----
     // Sorts rows by the selected columns, keys left to right, stable. The rows
     // are Row..RowSel, or every scrollable row when the selection is one row.
-    // Codes: SortSetting (1..8 for every key column, 10 each column's ColSort;
-    // 0 does nothing). Chinese texts order by their code page 936 bytes.
+    // Codes: SortSetting (1..8 for every key column, 10 each column's ColSort,
+    // where 0 and 9 make no key; 0 does nothing). Chinese texts order by their
+    // code page 936 bytes.
     void setSort(int code);
 
     // ---- Appearance (stored for the view and the printout) ----

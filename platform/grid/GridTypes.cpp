@@ -33,6 +33,10 @@ ComboList ComboList::parse(const QString &list)
                 head.truncate(star);
             }
             item.value = head;
+        } else if (part.startsWith(QLatin1Char(';'))) {
+            // ";text": an item with an empty value (";" alone: a blank line
+            // that clears the cell).
+            text = part.mid(1);
         } else {
             item.value = part;
             text = part;

@@ -38,6 +38,7 @@ enum SortSetting : int {
     SortStringNoCaseDescending = 6,
     SortStringAscending = 7,
     SortStringDescending = 8,
+    SortCustom = 9,             // ColSort only: kept and saved, but no sort key here
     SortUseColSort = 10,        // each selected column by its own `ColSort`
 };
 
@@ -64,7 +65,7 @@ enum CellSetting : int {
     CpValue = 18,         // the numeric value of the text (Val), read only
     CpTextDisplay = 19,   // the displayed text (format, combo caption), read only
     CpData = 20,          // the cell data slot (any Variant)
-    CpCustomFormat = 21,  // True when the cell has formatting of its own, read only
+    CpCustomFormat = 21,  // True when the cell has formatting of its own; writing False clears it
     CpLeft = 22, CpTop = 23, CpWidth = 24, CpHeight = 25,  // twips, grid coordinates, read only
 };
 
@@ -127,7 +128,8 @@ struct CellBorders {
 constexpr int kBorderUnchanged = -1;
 
 // One item of a combo list: "#value;text" items (the value stored in the
-// cell, the text shown) or plain items (value and text alike). A text with
+// cell, the text shown), ";text" items (empty value) or plain items (value
+// and text alike). A text with
 // tabs has several columns; "#value*n;..." shows column n.
 struct ComboItem {
     QString value;

@@ -4,9 +4,11 @@
 #include "platform/forms/Keys.h"
 #include "platform/forms/Mouse.h"
 #include "platform/forms/Screen.h"
+#include "platform/vb/Error.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -180,6 +182,9 @@ GridView::GridView(GridModel *model, QWidget *parent) : QAbstractScrollArea(pare
 
 GridView::~GridView()
 {
+    // A row drag waiting for its release ends with the view.
+    if (dragRowLoop_)
+        dragRowLoop_->quit();
     // The editor belongs to the viewport; removing it first keeps its focus-out
     // from committing into a model that may be going away.
     closingEditor_ = true;
@@ -506,6 +511,7 @@ void GridView::setToolTipText(const QString &v) { viewport()->setToolTip(v); }
 
 void GridView::updateMouseCell(const QPoint &pos)
 {
+    lastMousePos_ = pos;
     mouseRow_ = rowAtPx(pos.y());
     mouseCol_ = colAtPx(pos.x());
     if (mouseRow_ < 0 || mouseCol_ < 0)
@@ -743,6 +749,17 @@ void GridView::focusOutEvent(QFocusEvent *e)
     viewport()->update();
 }
 
+void GridView::hideEvent(QHideEvent *e)
+{
+    // A hidden grid gets no release: a row drag waiting for one ends here.
+    if (dragRowLoop_) {
+        leftHeld_ = false;
+        drag_.reset();
+        dragRowLoop_->quit();
+    }
+    QAbstractScrollArea::hideEvent(e);
+}
+
 // ---- current cell ----
 
 void GridView::checkRowColChange()
@@ -865,7 +882,13 @@ void GridView::handlePress(QMouseEvent *e)
     a.X = float(t.x());
     a.Y = float(t.y());
     bool cancel = false;
+    if (e->button() == Qt::LeftButton)
+        leftHeld_ = true;
+    dragRowRan_ = false;
     emit BeforeMouseDown(a.Button, a.Shift, a.X, a.Y, cancel);
+    // A handler that dragged a row has seen the button released already.
+    if (dragRowRan_)
+        cancel = true;
     drag_.reset();
     GridModel &m = *model_;
     if (!cancel && e->button() == Qt::LeftButton && m.Rows() > 0 && m.Cols() > 0) {
@@ -911,6 +934,15 @@ void GridView::handleMove(QMouseEvent *e)
     const QPoint pos = e->position().toPoint();
     updateMouseCell(pos);
     GridModel &m = *model_;
+    // A release the grid never saw (taken by a window opened meanwhile) ends
+    // a held button, and a row drag with it.
+    if (!(e->buttons() & Qt::LeftButton)) {
+        leftHeld_ = false;
+        if (dragRowLoop_) {
+            drag_.reset();
+            dragRowLoop_->quit();
+        }
+    }
     if (drag_ && (e->buttons() & Qt::LeftButton)) {
         Drag &d = *drag_;
         const QPoint delta = pos - d.start;
@@ -982,6 +1014,8 @@ void GridView::handleRelease(QMouseEvent *e)
     updateMouseCell(pos);
     std::unique_ptr<Drag> d = std::move(drag_);
     GridModel &m = *model_;
+    if (e->button() == Qt::LeftButton)
+        leftHeld_ = false;
     if (d && e->button() == Qt::LeftButton) {
         switch (d->kind) {
         case Drag::ResizeCol: emit AfterUserResize(-1, d->index); break;
@@ -1004,6 +1038,7 @@ void GridView::handleRelease(QMouseEvent *e)
         case Drag::MoveRow:
             if (d->target >= 0 && d->target != d->index && d->index < m.Rows() && d->target < m.Rows()) {
                 m.setRowPosition(d->index, d->target);
+                dragRowResult_ = d->target;
                 if (hasScrollableCells())
                     m.Select(d->target, std::clamp(m.Col(), m.FixedCols(), m.Cols() - 1));
                 checkRowColChange();
@@ -1013,6 +1048,8 @@ void GridView::handleRelease(QMouseEvent *e)
         }
         viewport()->update();
     }
+    if (dragRowLoop_ && e->button() == Qt::LeftButton)
+        dragRowLoop_->quit();
     forms::MouseArgs a = forms::mouseArgs(e);
     const QPointF t = twipsOf(pos);
     emit MouseUp(a.Button, a.Shift, float(t.x()), float(t.y()));
@@ -1020,6 +1057,30 @@ void GridView::handleRelease(QMouseEvent *e)
     const bool dbl = std::exchange(releaseEndsDblClick_, false);
     if (e->button() == Qt::LeftButton && viewport()->rect().contains(pos) && !dbl)
         emit Click();
+}
+
+int GridView::DragRow(int r)
+{
+    GridModel &m = *model_;
+    if (r < 0 || r >= m.Rows())
+        throw vb::Error(381, QStringLiteral("行号或列号无效"));
+    if (!leftHeld_ || dragRowLoop_ || r < m.FixedRows())
+        return r;
+    dragRowRan_ = true;
+    drag_ = std::make_unique<Drag>();
+    drag_->kind = Drag::RowPress;
+    drag_->index = r;
+    drag_->start = lastMousePos_;
+    dragRowResult_ = r;
+    QEventLoop loop;
+    dragRowLoop_ = &loop;
+    const QPointer<GridView> alive(this);
+    loop.exec();
+    // The view may have been closed and deleted while the button was held.
+    if (!alive)
+        return r;
+    dragRowLoop_ = nullptr;
+    return dragRowResult_;
 }
 
 void GridView::sortByHeader(int c)

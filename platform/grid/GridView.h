@@ -39,6 +39,7 @@
 #include <utility>
 
 class QComboBox;
+class QEventLoop;
 class QLineEdit;
 
 namespace grid {
@@ -92,6 +93,15 @@ public:
     // current). Off by default.
     bool RowMoving() const { return rowMoving_; }
     void setRowMoving(bool v) { rowMoving_ = v; }
+    // Lets the user drag row r from wherever the pointer is, whatever
+    // RowMoving says: called from a BeforeMouseDown, MouseDown or MouseMove
+    // handler while the left button is down, it returns when the button is
+    // released, the row moved (RowPosition) to the row under the pointer and
+    // made current, and gives the row's index after the drop (r when it did
+    // not move). Without the left button down, or for a fixed row, it returns
+    // r at once. A press whose BeforeMouseDown handler dragged a row gets no
+    // further handling from the grid. A row outside the grid raises 381.
+    int DragRow(int r);
 
     // ---- Editing ----
     // Opens the editor of the current cell as F2 does (BeforeEdit first).
@@ -151,6 +161,7 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
@@ -224,6 +235,11 @@ private:
     int lastRow_ = -1;
     int lastCol_ = -1;
     bool rowMoving_ = false;
+    bool leftHeld_ = false;       // the left button went down on the grid and is not released yet
+    bool dragRowRan_ = false;     // DragRow ran while the current press was being handled
+    QEventLoop *dragRowLoop_ = nullptr;
+    int dragRowResult_ = -1;
+    QPoint lastMousePos_;         // viewport position of the last mouse event
     int quietRowCol_ = 0;
     bool releaseEndsDblClick_ = false;
     bool settingBars_ = false;

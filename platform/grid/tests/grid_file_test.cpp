@@ -63,6 +63,7 @@ void buildEverything(GridModel &m)
     m.setColAlignment(2, RightBottom);
     m.setFixedAlignment(2, CenterCenter);
     m.setColSort(2, SortNumericDescending);
+    m.setColSort(3, SortCustom);
     m.setColDataType(4, DTBoolean);
     m.setColComboList(1, QStringLiteral("#0*1;0\t无格式|#1;日期"));
 

@@ -226,6 +226,13 @@ TEST(GridSort, TwoKeysLeftToRightStableAndColSort)
     m.setSort(SortNumericDescending);
     EXPECT_EQ(column(m, 2), QStringLiteral("2,5,4,1,3"));
     EXPECT_EQ(errorNumber([&] { m.setSort(9); }), 380);
+    // A column may carry the custom code 9; Sort = 10 does not sort by it.
+    m.setColSort(0, SortCustom);
+    EXPECT_EQ(m.ColSort(0), SortCustom);
+    m.Select(0, 0, 4, 0);
+    m.setSort(SortUseColSort);
+    EXPECT_EQ(column(m, 2), QStringLiteral("2,5,4,1,3"));
+    EXPECT_EQ(errorNumber([&] { m.setColSort(0, 10); }), 380);
 }
 
 // ---- columns ----
@@ -359,6 +366,17 @@ TEST(GridModel, ComboListsShowCaptionsAndBooleanColumnsShowChecks)
     EXPECT_TRUE(editable.editable);
     EXPECT_EQ(editable.items.size(), 2u);
     EXPECT_TRUE(grid::ComboList::parse(QStringLiteral("...")).ellipsis);
+    // A format list opens with ";", an empty choice; "##,###,##0.00" keeps
+    // everything after its one leading "#" as the value.
+    const grid::ComboList formats =
+        grid::ComboList::parse(QStringLiteral(";|#0;整数|#0.00;两位小数|##,###,##0.00;货币"));
+    ASSERT_EQ(formats.items.size(), 4u);
+    EXPECT_EQ(formats.items[0].value, QString());
+    EXPECT_EQ(formats.items[0].caption(), QString());
+    EXPECT_EQ(formats.find(QString()), &formats.items[0]);
+    EXPECT_EQ(formats.items[1].value, QStringLiteral("0"));
+    EXPECT_EQ(formats.items[3].value, QStringLiteral("#,###,##0.00"));
+    EXPECT_EQ(formats.items[3].caption(), QStringLiteral("货币"));
     // The current cell's list wins over the column's while it is current.
     m.Select(1, 1);
     m.setComboList(QStringLiteral("x|y"));
@@ -399,6 +417,16 @@ TEST(GridModel, CellSettingsOverRangesAndTheCurrentCell)
     m.setCell(CpFont, 4, 4, font);
     EXPECT_EQ(m.cellFont(4, 4), m.cellFont(1, 1));
     EXPECT_EQ(errorNumber([&] { m.setCell(CpTextDisplay, 1, 1, QStringLiteral("x")); }), 383);
+    // A row marked red loses its own formatting again, text and data kept.
+    m.setCell(CpBackColor, 2, 1, 2, 3, 255);
+    EXPECT_TRUE(m.Cell(CpCustomFormat, 2, 3).asBoolean());
+    m.setCell(CpCustomFormat, 2, 1, 2, 3, true);
+    EXPECT_EQ(vb::CLng(m.Cell(CpBackColor, 2, 3)), 255);
+    m.setCell(CpCustomFormat, 2, 1, 2, 3, false);
+    EXPECT_FALSE(m.Cell(CpCustomFormat, 2, 3).asBoolean());
+    EXPECT_EQ(vb::CLng(m.Cell(CpBackColor, 2, 1)), 0);
+    EXPECT_EQ(m.Cell(CpFontName, 2, 2).asString(), QStringLiteral("宋体"));
+    EXPECT_EQ(m.cellData(2, 2).asString(), QStringLiteral("[数据]"));
     EXPECT_EQ(errorNumber([&] { m.setCell(CpAlignment, 1, 1, 10); }), 380);
     EXPECT_EQ(errorNumber([&] { (void)m.TextMatrix(50, 0); }), 381);
 

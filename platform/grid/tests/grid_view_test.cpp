@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <iostream>
 #include <gtest/gtest.h>
 #include <vector>
@@ -546,6 +547,48 @@ TEST_F(GridViewTest, RowsMoveByDraggingWhenRowMovingIsOn)
     // Fixed rows do not move.
     drag(centre(0, 0), centre(4, 0));
     EXPECT_EQ(m.TextMatrix(0, 1), QStringLiteral("H1"));
+}
+
+TEST_F(GridViewTest, DragRowLetsAHandlerDragARowFromAnyCellAndGivesItsNewPlace)
+{
+    GridModel &m = view.model();
+    m.setRowData(2, QStringLiteral("key2"));
+    std::vector<int> dropped;
+    QObject::connect(&view, &GridView::BeforeMouseDown, [&](int16_t button, int16_t, float, float, bool &) {
+        if (button == 1 && view.MouseRow() >= m.FixedRows())
+            dropped.push_back(view.DragRow(view.MouseRow()));
+    });
+    QWidget *vp = view.viewport();
+    // The user presses in a scrollable cell (RowMoving is off), drags and lets go.
+    const QPoint from = centre(2, 2), to = centre(5, 2);
+    QTimer::singleShot(0, [&] {
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint p = from + (to - from) * i / 4;
+            QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(vp, &move);
+        }
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+    });
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    ASSERT_EQ(dropped, std::vector<int>{5});
+    EXPECT_EQ(m.TextMatrix(5, 1), QStringLiteral("R2C1"));
+    EXPECT_EQ(m.RowData(5).asString(), QStringLiteral("key2"));
+    EXPECT_EQ(m.Row(), 5);
+    // Released where it was pressed: the row stays where it is.
+    QTimer::singleShot(0, [&] { QTest::mouseRelease(vp, Qt::LeftButton, {}, centre(3, 2)); });
+    QTest::mousePress(vp, Qt::LeftButton, {}, centre(3, 2));
+    EXPECT_EQ(dropped, (std::vector<int>{5, 3}));
+    EXPECT_EQ(m.TextMatrix(3, 1), QStringLiteral("R4C1"));
+    // The grid is hidden while the button is held (its window closes): the
+    // drag ends where it began instead of waiting for a release that never comes.
+    QTimer::singleShot(0, [&] { view.hide(); });
+    QTest::mousePress(vp, Qt::LeftButton, {}, centre(4, 2));
+    EXPECT_EQ(dropped, (std::vector<int>{5, 3, 4}));
+    view.show();
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, centre(4, 2));
+    // With no button down it returns at once.
+    EXPECT_EQ(view.DragRow(4), 4);
+    EXPECT_THROW(view.DragRow(99), vb::Error);
 }
 
 TEST_F(GridViewTest, AHundredThousandRowsScrollAndBeforeScrollCanStopIt)
