@@ -22,6 +22,7 @@
 // into the new file --out, which must not exist, and the status is printed:
 // Success, NothingToCarry, NegativeStock, DataError or Failed. Messages are
 // answered with OK and not shown.
+#include "bench/BenchSupport.h"
 #include "account_services/services/AccountContext.h"
 #include "account_services/services/ContextFolders.h"
 #include "account_services/wizard/CarryOver.h"
@@ -44,6 +45,8 @@
 #include <random>
 #include <sys/resource.h>
 
+using namespace bench;
+
 namespace {
 
 const char kPassword[] = "carry-bench-Pw";
@@ -57,24 +60,8 @@ public:
     std::optional<QString> showInput(const forms::InputRequest &request) override { return request.defaultText; }
 };
 
-double processorSeconds(int who)
-{
-    rusage u{};
-    getrusage(who, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
-struct Timing {
-    double seconds = -1;    // on the clock; -1 when the run failed
-    double processor = -1;  // user and system
-};
 
-QString sqlText(const QString &s)
-{
-    QString q = s;
-    q.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
 
 // A lot of stock waiting to be consumed: the line it came in on, what is left
 // of it and its unit costs.
@@ -267,21 +254,7 @@ Timing shellCopy(const QString &source, const QString &target)
         script += QStringLiteral("DELETE FROM main.%1;\nINSERT INTO main.%1 SELECT * FROM src.%1;\n")
                       .arg(QString::fromLatin1(t));
     script += QStringLiteral("COMMIT;\n");
-    QProcess shell;
-    QElapsedTimer timer;
-    const double before = processorSeconds(RUSAGE_CHILDREN);
-    timer.start();
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), target});
-    if (!shell.waitForStarted()) return {};
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    const Timing t{timer.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_CHILDREN) - before};
-    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3: %s\n", shell.readAllStandardError().constData());
-        return {};
-    }
-    return t;
+    return runSqliteShell(target, script);
 }
 
 int runOnFile(const QString &source, const QString &dateText, int qtyDecimals, const QString &out)

@@ -20,6 +20,7 @@
 // (to compare two builds' results byte for byte). Next to each time the
 // processor time (user and system) is printed: on a busy machine it varies
 // far less than the time on the clock.
+#include "bench/BenchSupport.h"
 #include "account_services/services/ModPub.h"
 #include "data/Fixture.h"
 #include "platform/jet/Database.h"
@@ -35,6 +36,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
+
+using namespace bench;
 
 namespace {
 
@@ -75,46 +78,20 @@ PRAGMA journal_mode=DELETE;
     db->close();
 }
 
-QString sqlText(const QString &s)
-{
-    QString q = s;
-    q.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
 
-// Processor seconds (user and system) of this process or of its finished children.
-double processorSeconds(int who)
-{
-    rusage u{};
-    getrusage(who, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
-struct Timing {
-    double seconds = -1;    // on the clock; -1 when the run failed
-    double processor = -1;  // user and system
-};
 
 // Runs a script in the sqlite3 shell on a fresh copy of the template; the time
 // covers the copy, the shell's start and the script.
 Timing runShell(const QString &templatePath, const QString &target, const QString &script)
 {
     QFile::remove(target);
-    QProcess shell;
     QElapsedTimer timer;
-    const double childrenBefore = processorSeconds(RUSAGE_CHILDREN);
     timer.start();
     if (!QFile::copy(templatePath, target)) return {};
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), target});
-    if (!shell.waitForStarted()) return {};
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    const Timing t{timer.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_CHILDREN) - childrenBefore};
-    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3: %s\n", shell.readAllStandardError().constData());
-        return {};
-    }
+    const double copySeconds = timer.nsecsElapsed() / 1e9;
+    Timing t = runSqliteShell(target, script);
+    if (t.seconds >= 0) t.seconds += copySeconds;
     return t;
 }
 

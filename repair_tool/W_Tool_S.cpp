@@ -27,16 +27,6 @@ namespace {
 const QString kErrorTitle = QStringLiteral("错误提示");
 const QString kNotFound = QStringLiteral("指定路径上的帐目文件不存在，请重新选择一个有效的文件！");
 
-forms::Label *label(const QString &name, QWidget *parent, int32_t left, int32_t top, int32_t width, int32_t height,
-                    const QString &caption = QString(), int16_t index = -1)
-{
-    auto *l = new forms::Label(name, parent, index);
-    l->Move(left, top, width, height);
-    l->setBackStyle(0);
-    l->setCaption(caption);
-    return l;
-}
-
 }  // namespace
 
 bool isAccountFilePath(const QString &path)
@@ -69,39 +59,39 @@ W_Tool_S::W_Tool_S(RepairState &state, QWidget *parent)
     Image1->setStretch(true);
     Image1->Move(240, 600, 720, 720);
     Image1->setPicture(automation::Picture::fromResource(QStringLiteral(":/repair/tool48.png")));
-    LFWay = label(QStringLiteral("LFWay"), this, 1140, 570, 5940, 255);
-    LBWay = label(QStringLiteral("LBWay"), this, 1140, 840, 5940, 255);
-    LUWay = label(QStringLiteral("LUWay"), this, 1140, 1110, 4800, 255);
-    LVer = label(QStringLiteral("LVer"), this, 6000, 1110, 1080, 255);
+    LFWay = forms::placeLabel(QStringLiteral("LFWay"), this, 1140, 570, 5940, 255);
+    LBWay = forms::placeLabel(QStringLiteral("LBWay"), this, 1140, 840, 5940, 255);
+    LUWay = forms::placeLabel(QStringLiteral("LUWay"), this, 1140, 1110, 4800, 255);
+    LVer = forms::placeLabel(QStringLiteral("LVer"), this, 6000, 1110, 1080, 255);
     LVer->setAlignment(forms::vbRightJustify);
     Line1 = new forms::Line(QStringLiteral("Line1"), this);
     Line1->setPoints(120, 1440, 7200, 1440);
     Line1->setBorderColor(automation::systemColorRef(automation::syscolor::ButtonShadow));
 
-    Label1 = label(QStringLiteral("Label1"), this, 240, 1650, 2160, 255, QStringLiteral("需修复的帐目文件名称："));
+    Label1 = forms::placeLabel(QStringLiteral("Label1"), this, 240, 1650, 2160, 255, QStringLiteral("需修复的帐目文件名称："));
     TDBPathName = new forms::TextBox(QStringLiteral("TDBPathName"), this);
     TDBPathName->Move(2400, 1590, 4260, 330);
     CmdOpen = new forms::CommandButton(QStringLiteral("CmdOpen"), this);
     CmdOpen->setCaption(QStringLiteral("…"));
     CmdOpen->Move(6705, 1590, 375, 330);
 
-    Label5 = label(QStringLiteral("Label5"), this, 240, 2070, 2160, 255, QStringLiteral("需修复的帐目名称："));
-    Label2 = label(QStringLiteral("Label2"), this, 2400, 2070, 4680, 255);
-    Label4 = label(QStringLiteral("Label4"), this, 240, 2430, 2160, 255, QStringLiteral("修复后的帐目文件名称："));
-    Label3 = label(QStringLiteral("Label3"), this, 2400, 2430, 4680, 480);
+    Label5 = forms::placeLabel(QStringLiteral("Label5"), this, 240, 2070, 2160, 255, QStringLiteral("需修复的帐目名称："));
+    Label2 = forms::placeLabel(QStringLiteral("Label2"), this, 2400, 2070, 4680, 255);
+    Label4 = forms::placeLabel(QStringLiteral("Label4"), this, 240, 2430, 2160, 255, QStringLiteral("修复后的帐目文件名称："));
+    Label3 = forms::placeLabel(QStringLiteral("Label3"), this, 2400, 2430, 4680, 480);
 
     // The report lies in the area the progress panel covers; the panel is
     // made after it so that it stands in front.
-    LabSm = label(QStringLiteral("LabSm"), this, 240, 2970, 6840, 2400);
+    LabSm = forms::placeLabel(QStringLiteral("LabSm"), this, 240, 2970, 6840, 2400);
     LabSm->setVisible(false);
     Pic = new forms::PictureBox(QStringLiteral("Pic"), this);
     Pic->Move(240, 2970, 6840, 2400);
     Pic->setVisible(false);
-    for (int i = 0; i < 4; ++i) Lab[i] = label(QStringLiteral("Lab"), Pic, 120, 120 + i * 330, 4200, 255, QString(), int16_t(i));
-    LNote0 = label(QStringLiteral("LNote0"), Pic, 360, 1500, 6300, 255);
-    LNote1 = label(QStringLiteral("LNote1"), Pic, 360, 1800, 6300, 255);
+    for (int i = 0; i < 4; ++i) Lab[i] = forms::placeLabel(QStringLiteral("Lab"), Pic, 120, 120 + i * 330, 4200, 255, QString(), int16_t(i));
+    LNote0 = forms::placeLabel(QStringLiteral("LNote0"), Pic, 360, 1500, 6300, 255);
+    LNote1 = forms::placeLabel(QStringLiteral("LNote1"), Pic, 360, 1800, 6300, 255);
 
-    Label9 = label(QStringLiteral("Label9"), this, 240, 5490, 4860, 510,
+    Label9 = forms::placeLabel(QStringLiteral("Label9"), this, 240, 5490, 4860, 510,
                    QStringLiteral("(该工具可修复V2.10以上版本的帐目文件,对V2.58以下的版本在帐目修复后,应对系统进行升级才能使用。)"));
     Label9->setForeColor(automation::systemColorRef(automation::syscolor::GrayText));
 

@@ -64,11 +64,7 @@ forms::CommandButton *button(const QString &name, QWidget *parent, int32_t top, 
 
 forms::Label *label(const QString &name, QWidget *parent, int32_t top, const QString &caption)
 {
-    auto *l = new forms::Label(name, parent);
-    l->Move(2280, top - 60, 5580, 720);
-    l->setBackStyle(0);
-    l->setCaption(caption);
-    return l;
+    return forms::placeLabel(name, parent, 2280, top - 60, 5580, 720, caption);
 }
 
 forms::Line *line(const QString &name, QWidget *parent, int32_t y)

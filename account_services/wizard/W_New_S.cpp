@@ -134,16 +134,6 @@ int32_t wholeNumberIn(const vb::Variant &v, int32_t low, int32_t high, int32_t o
     return d >= low && d <= high ? vb::CLng(d) : otherwise;
 }
 
-forms::Label *label(const QString &name, QWidget *parent, int32_t left, int32_t top, int32_t width, int32_t height,
-                    const QString &caption = QString(), int16_t index = -1)
-{
-    auto *l = new forms::Label(name, parent, index);
-    l->Move(left, top, width, height);
-    l->setBackStyle(0);
-    l->setCaption(caption);
-    return l;
-}
-
 }  // namespace
 
 W_New_S::W_New_S(QWidget *parent) : forms::Form(QStringLiteral("W_New_S"), parent)
@@ -154,11 +144,11 @@ W_New_S::W_New_S(QWidget *parent) : forms::Form(QStringLiteral("W_New_S"), paren
 
     Image1 = new forms::Image(QStringLiteral("Image1"), this);
     Image1->Move(240, 240, 720, 720);
-    Label1[1] = label(QStringLiteral("Label1"), this, 1140, 200, 6180, 720,
+    Label1[1] = forms::placeLabel(QStringLiteral("Label1"), this, 1140, 200, 6180, 720,
                       QStringLiteral("   真诚感谢您选择[澄屿8800LX进销存]，请您按如下步骤正确填写下列信息，然后按下[下一步]按钮进行帐目新建或重建!"),
                       1);
     Label1[1]->setWordWrap(true);
-    Label2 = label(QStringLiteral("Label2"), this, 1140, 990, 6180, 255, QStringLiteral("当前的帐目文件："));
+    Label2 = forms::placeLabel(QStringLiteral("Label2"), this, 1140, 990, 6180, 255, QStringLiteral("当前的帐目文件："));
 
     for (int16_t i = 0; i < 5; ++i) {
         PicBox[i] = new forms::PictureBox(QStringLiteral("PicBox"), this, i);
@@ -174,7 +164,7 @@ W_New_S::W_New_S(QWidget *parent) : forms::Form(QStringLiteral("W_New_S"), paren
     const int32_t rows[6] = {180, 660, 1140, 1620, 1620, 2100};
     const int32_t lefts[6] = {360, 360, 360, 360, 3600, 360};
     for (int16_t i = 0; i < 6; ++i)
-        Lab[i] = label(QStringLiteral("Lab"), p0, lefts[i], rows[i] + 60, 1560, 255, labs[i], i);
+        Lab[i] = forms::placeLabel(QStringLiteral("Lab"), p0, lefts[i], rows[i] + 60, 1560, 255, labs[i], i);
     for (int16_t i = 0; i < 3; ++i) {
         txt[i] = new forms::TextBox(QStringLiteral("txt"), p0, i);
         txt[i]->Move(1920, rows[i], 4800, 330);
@@ -213,12 +203,12 @@ W_New_S::W_New_S(QWidget *parent) : forms::Form(QStringLiteral("W_New_S"), paren
     }
 
     // Page 3: the carry-over date.
-    Label1[0] = label(QStringLiteral("Label1"), PicBox[3], 480, 780, 1200, 255, QStringLiteral("结转日期："), 0);
+    Label1[0] = forms::placeLabel(QStringLiteral("Label1"), PicBox[3], 480, 780, 1200, 255, QStringLiteral("结转日期："), 0);
     DTPicker = new forms::DatePicker(QStringLiteral("DTPicker"), PicBox[3]);
     DTPicker->Move(1680, 720, 1920, 330);
 
     // Page 4: completion.
-    Label1[2] = label(QStringLiteral("Label1"), PicBox[4], 480, 600, 6120, 960, QString(), 2);
+    Label1[2] = forms::placeLabel(QStringLiteral("Label1"), PicBox[4], 480, 600, 6120, 960, QString(), 2);
     Label1[2]->setWordWrap(true);
 
     CmdNext = new forms::CommandButton(QStringLiteral("CmdNext"), this);

@@ -65,4 +65,14 @@ void Label::setFont(automation::FontRef f)
     fit();
 }
 
+Label *placeLabel(const QString &name, QWidget *parent, int32_t left, int32_t top, int32_t width, int32_t height,
+                  const QString &caption, int16_t index)
+{
+    auto *l = new Label(name, parent, index);
+    l->Move(left, top, width, height);
+    l->setBackStyle(0);
+    l->setCaption(caption);
+    return l;
+}
+
 }  // namespace forms

@@ -45,4 +45,9 @@ private:
     automation::FontRef font_;
 };
 
+// A transparent label placed on a window at its size in twips, with its
+// caption: how the windows lay out their fixed texts.
+Label *placeLabel(const QString &name, QWidget *parent, int32_t left, int32_t top, int32_t width, int32_t height,
+                  const QString &caption = QString(), int16_t index = -1);
+
 }  // namespace forms
