@@ -47,7 +47,8 @@ constexpr int32_t cdlPDNoPageNums = 0x8;
 // Run-time error raised by a cancelled dialog when CancelError is set.
 constexpr int cdlCancel = 32755;
 
-enum class DialogKind { Open, Save, Color, Font, Printer };
+// PageSetup: paper, orientation and margins of the dialog's printer.
+enum class DialogKind { Open, Save, Color, Font, Printer, PageSetup };
 
 class CommonDialog {
 public:
@@ -117,6 +118,7 @@ public:
     bool ShowColor(QWidget *parent = nullptr) { return run(DialogKind::Color, parent); }
     bool ShowFont(QWidget *parent = nullptr) { return run(DialogKind::Font, parent); }
     bool ShowPrinter(QWidget *parent = nullptr) { return run(DialogKind::Printer, parent); }
+    bool ShowPageSetup(QWidget *parent = nullptr) { return run(DialogKind::PageSetup, parent); }
 
     // Takes a file the user chose: the default extension is added when the
     // name has none, FileName and FileTitle are set, and FilterIndex when a

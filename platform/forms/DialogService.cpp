@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
@@ -159,6 +160,13 @@ bool QtDialogService::run(DialogKind kind, CommonDialog &d, QWidget *parent)
     case DialogKind::Color: return runColor(d, parent);
     case DialogKind::Font: return runFont(d, parent);
     case DialogKind::Printer: return runPrinter(d, parent);
+    case DialogKind::PageSetup: {
+        // The dialog writes paper, orientation and margins into the printer itself.
+        QPageSetupDialog dlg(d.Printer().get(), parent);
+        if (!d.DialogTitle().isEmpty())
+            dlg.setWindowTitle(d.DialogTitle());
+        return dlg.exec() == QDialog::Accepted;
+    }
     }
     return false;
 }

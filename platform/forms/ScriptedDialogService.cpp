@@ -75,6 +75,16 @@ ScriptedDialogService &ScriptedDialogService::choosePrinterSettings(std::functio
     });
 }
 
+ScriptedDialogService &ScriptedDialogService::choosePageSetup(std::function<void(QPrinter &)> choose)
+{
+    return respond([choose = std::move(choose)](DialogKind kind, CommonDialog &d) {
+        if (kind != DialogKind::PageSetup)
+            return false;
+        choose(*d.Printer());
+        return true;
+    });
+}
+
 bool ScriptedDialogService::run(DialogKind kind, CommonDialog &d, QWidget *)
 {
     DialogRecord rec{kind,           d.DialogTitle(), d.FileName(), d.Filter(), d.FilterIndex(), d.DefaultExt(),

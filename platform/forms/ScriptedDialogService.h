@@ -40,6 +40,9 @@ public:
     // printer (CommonDialog::Printer) as a user would there: paper,
     // orientation, margins, copies.
     ScriptedDialogService &choosePrinterSettings(std::function<void(QPrinter &)> choose);
+    // The next page setup dialog is confirmed after `choose` set the paper,
+    // orientation and margins of the dialog's printer.
+    ScriptedDialogService &choosePageSetup(std::function<void(QPrinter &)> choose);
 
     const std::vector<DialogRecord> &transcript() const { return records_; }
     size_t pendingAnswers() const { return answers_.size(); }
