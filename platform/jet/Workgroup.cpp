@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <atomic>
+#include <openssl/evp.h>
 
 namespace jet {
 
@@ -22,20 +23,17 @@ constexpr int kHashBytes = 32;
 const QByteArray kHeader = QByteArrayLiteral("QEB-WORKGROUP 1");
 const QByteArray kKdf = QByteArrayLiteral("pbkdf2-sha256");
 
-// PBKDF2-HMAC-SHA256 with one block of output (32 bytes).
+// PBKDF2-HMAC-SHA256 with one block of output (32 bytes), by the crypto
+// library: its hash is many times faster than a loop over Qt's portable one,
+// so every process that logs in pays milliseconds, not tens of them, for the
+// same 20,000 rounds.
 QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations)
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    mac.addData(salt);
-    mac.addData(QByteArray("\x00\x00\x00\x01", 4));
-    QByteArray u = mac.result();
-    QByteArray out = u;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        for (int k = 0; k < out.size(); ++k) out[k] = char(out[k] ^ u[k]);
-    }
+    QByteArray out(kHashBytes, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
+                          EVP_sha256(), int(out.size()), reinterpret_cast<unsigned char *>(out.data())) != 1)
+        raise(err::InvalidArgument, QStringLiteral("工作组口令无法校验"));
     return out;
 }
 

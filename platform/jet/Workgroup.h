@@ -18,7 +18,7 @@ void writeWorkgroupFile(const QString &path, const QString &user, const QString 
 // file is missing, BadWorkgroupFile when it is not one, LoginFailed when the
 // user is unknown (names compare without case) or the password does not match.
 //
-// The password hash is slow on purpose (tens of milliseconds). A login that
+// The password hash is slow on purpose (milliseconds). A login that
 // passed is remembered for the process, keyed by the file's content, so every
 // later open with the same file, user and password skips the hash, and a file
 // rewritten with another password is checked afresh. What is remembered is a
