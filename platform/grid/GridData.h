@@ -118,7 +118,7 @@ struct GridData {
     // measurer, and the geometry caches.
     int redraw = 1;
     bool pending = false;
-    GridModel::TextMeasurer measurer;
+    TextMeasurerRef measurer;
     // outlineDirty: rows came, went, moved or changed their outline;
     // rowsDirty: row sizes changed (or the outline did).
     mutable bool outlineDirty = true, rowsDirty = true, colsDirty = true;

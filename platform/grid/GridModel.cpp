@@ -7,8 +7,6 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Format.h"
 #include <QCoreApplication>
-#include <QFontMetricsF>
-#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -32,50 +30,6 @@ void checkRange(int v, int lo, int hi)
 // Padding around a cell's text, in twips: 2 pixels each side across, 1 down.
 constexpr int kPadX = 60;
 constexpr int kPadY = 30;
-
-bool isFullWidth(QChar ch) { return ch.unicode() >= 0x1100; }
-
-// A measure without a font engine: a full-width character is as wide as the
-// font is high, a half-width one half of that; lines are 1.25 times the size.
-QSizeF estimateText(const QString &text, const CellFont &font, int wrapWidth)
-{
-    const double em = font.size * 20;  // twips
-    const double lineHeight = em * 1.25;
-    double widest = 0, lineWidth = 0;
-    int lines = 1;
-    for (QChar ch : text) {
-        if (ch == QLatin1Char('\n')) {
-            widest = std::max(widest, lineWidth);
-            lineWidth = 0;
-            ++lines;
-            continue;
-        }
-        if (ch == QLatin1Char('\r')) continue;
-        const double w = isFullWidth(ch) ? em : em / 2;
-        if (wrapWidth > 0 && lineWidth > 0 && lineWidth + w > wrapWidth) {
-            widest = std::max(widest, lineWidth);
-            lineWidth = 0;
-            ++lines;
-        }
-        lineWidth += w;
-    }
-    widest = std::max(widest, lineWidth);
-    return {widest, lines * lineHeight};
-}
-
-QSizeF measureText(const QString &text, const CellFont &font, int wrapWidth)
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return estimateText(text, font, wrapWidth);
-    automation::Font f(font.name, font.size, font.bold, font.italic);
-    f.setUnderline(font.underline);
-    f.setStrikethrough(font.strikethrough);
-    const QFontMetricsF fm(f.toQFont());
-    constexpr double kTwipsPerPixel = 15;
-    const double wrapPx = wrapWidth > 0 ? wrapWidth / kTwipsPerPixel : 1e7;
-    const int flags = wrapWidth > 0 ? int(Qt::TextWordWrap | Qt::TextWrapAnywhere) : 0;
-    const QRectF r = fm.boundingRect(QRectF(0, 0, wrapPx, 1e7), flags, text);
-    return {r.width() * kTwipsPerPixel, std::max(r.height(), fm.height()) * kTwipsPerPixel};
-}
 
 bool isTrueText(const QString &t)
 {
@@ -1099,7 +1053,8 @@ void GridModel::setRedraw(int v)
 
 // ---- auto-size ----
 
-void GridModel::setTextMeasurer(TextMeasurer m) { d_->measurer = std::move(m); }
+TextMeasurerRef GridModel::textMeasurer() const { return d_->measurer ? d_->measurer : defaultTextMeasurer(); }
+void GridModel::setTextMeasurer(TextMeasurerRef m) { d_->measurer = std::move(m); }
 
 void GridModel::AutoSize(int c1, int c2)
 {
@@ -1107,7 +1062,8 @@ void GridModel::AutoSize(int c1, int c2)
     COL(c1);
     COL(c2);
     if (c1 > c2) std::swap(c1, c2);
-    const TextMeasurer measure = d_->measurer ? d_->measurer : TextMeasurer(measureText);
+    const TextMeasurerRef measurer = textMeasurer();
+    auto measure = [&](const QString &text, const CellFont &font, int wrap) { return measurer->measure(text, font, wrap); };
     // A merged range is measured once, at its top-left cell, in its whole
     // width; a range over several columns gives no column its width, one
     // over several rows no row its height.

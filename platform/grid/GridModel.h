@@ -21,6 +21,7 @@
 //   modelReset() when anything changed meanwhile. Nothing else about the
 //   model depends on `Redraw`.
 #include "platform/grid/GridTypes.h"
+#include "platform/grid/TextMeasurer.h"
 #include "platform/vb/Variant.h"
 #include <QByteArray>
 #include <QObject>
@@ -265,16 +266,16 @@ public:
     // ---- Auto-size ----
     // Fits the column widths (AutoSizeMode 0) or the row heights
     // (AutoSizeMode 1, wrapped text when WordWrap) of columns c1..c2 to their
-    // texts. Text is measured by the text measurer. A merged range counts
-    // once, at its top-left cell, wrapped in its whole width; a range over
-    // several columns sets no width, one over several rows no height.
+    // texts. Text is measured by the grid's text measurer. A merged range
+    // counts once, at its top-left cell, wrapped in its whole width; a range
+    // over several columns sets no width, one over several rows no height.
     void AutoSize(int c1, int c2 = -1);
-    // Measures a text in a font: the size in twips, wrapped within
-    // `wrapWidth` twips when wrapWidth > 0. The default measures with Qt's
-    // font metrics at 96 dpi when a QGuiApplication exists, else estimates
-    // (a full-width character = the font size, a half-width one half of it).
-    using TextMeasurer = std::function<QSizeF(const QString &text, const CellFont &font, int wrapWidth)>;
-    void setTextMeasurer(TextMeasurer m);
+    // The measurer of AutoSize and of the painter's line breaks
+    // (TextMeasurer.h); defaultTextMeasurer() unless one was set. The print
+    // document hands its grids the measurer it lays out with. nullptr
+    // restores the default.
+    TextMeasurerRef textMeasurer() const;
+    void setTextMeasurer(TextMeasurerRef m);
 
     // ---- Geometry (twips from the top-left of row 0 / column 0) ----
     // Hidden rows/columns take no room. Fast (prefix sums, rebuilt lazily).

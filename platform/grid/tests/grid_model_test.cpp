@@ -550,11 +550,12 @@ TEST(GridModel, AutoSizeFitsRowsToWrappedText)
     m.setMergeCells(MergeFree);
     m.setMergeRow(2, true);
     // A measurer of our own: 100 twips a character, 200 a line.
-    m.setTextMeasurer([](const QString &text, const CellFont &, int wrap) {
-        const double w = 100.0 * text.size();
-        const int lines = wrap > 0 ? int((w + wrap - 1) / wrap) : 1;
-        return QSizeF(wrap > 0 ? std::min<double>(w, wrap) : w, 200.0 * std::max(1, lines));
-    });
+    struct Fixed : TextMeasurer {
+        double lineWidth(QStringView line, const CellFont &) const override { return 100.0 * line.size(); }
+        double lineHeight(const CellFont &) const override { return 200; }
+        double ascent(const CellFont &) const override { return 160; }
+    };
+    m.setTextMeasurer(std::make_shared<Fixed>());
     m.setColWidth(0, 1120);  // 1000 twips of text room
     m.setWordWrap(true);
     m.setAutoSizeMode(AutoSizeRowHeight);
