@@ -75,6 +75,59 @@ struct ColRec {
     int sort = SortNone;
     int dataType = DTEmpty;
     QString comboList;
+    // The combo list parsed once, for as long as comboList is what it was
+    // parsed from.
+    mutable std::shared_ptr<const ComboList> parsedCombo;
+    mutable QString parsedFrom;
+    const ComboList &combo() const
+    {
+        if (!parsedCombo || parsedFrom != comboList) {
+            parsedCombo = std::make_shared<const ComboList>(ComboList::parse(comboList));
+            parsedFrom = comboList;
+        }
+        return *parsedCombo;
+    }
+};
+
+// Merged ranges found so far, so that a pass over a long merged column
+// computes each range once. Every change that can move a range (texts,
+// merge flags, the merge setting, rows, columns, fixed counts) bumps the
+// generation, which forgets them all at once; each column keeps, per row,
+// the generation and index of the range its cell lies in. Only ranges of
+// more than one cell are kept: a lone cell is found at once.
+struct MergeCache {
+    struct Span {
+        int r1, c1, r2, c2;
+    };
+    uint32_t generation = 1;
+    std::vector<Span> spans;
+    std::vector<std::vector<std::pair<uint32_t, int32_t>>> byCol;
+
+    void invalidate()
+    {
+        spans.clear();
+        if (++generation == 0) {  // after four thousand million changes: start afresh
+            byCol.clear();
+            generation = 1;
+        }
+    }
+    const Span *find(int r, int c) const
+    {
+        if (size_t(c) >= byCol.size() || size_t(r) >= byCol[size_t(c)].size()) return nullptr;
+        const auto &e = byCol[size_t(c)][size_t(r)];
+        return e.first == generation ? &spans[size_t(e.second)] : nullptr;
+    }
+    void add(const Span &s, int rows, int cols)
+    {
+        const auto index = int32_t(spans.size());
+        spans.push_back(s);
+        if (byCol.size() < size_t(cols)) byCol.resize(size_t(cols));
+        for (int c = s.c1; c <= s.c2; ++c) {
+            auto &col = byCol[size_t(c)];
+            if (col.size() < size_t(rows)) col.resize(size_t(rows), {0u, 0});
+            for (int r = s.r1; r <= s.r2; ++r) col[size_t(r)] = {generation, index};
+        }
+    }
 };
 
 struct GridData {
@@ -125,6 +178,7 @@ struct GridData {
     mutable std::vector<int> rowTops;        // rows + 1 prefix sums
     mutable std::vector<int> colLefts;       // cols + 1 prefix sums
     mutable std::vector<char> collapsedOut;  // rows hidden by a collapsed node
+    mutable MergeCache merges;
 
     int rowCount() const { return int(rows.size()); }
     int colCount() const { return int(cols.size()); }

@@ -161,9 +161,19 @@ void GridModel::swapContent(GridModel &other)
             emit expr;                 \
     } while (0)
 
-static void touchRows(GridData &d) { d.outlineDirty = d.rowsDirty = true; }
+static void touchRows(GridData &d)
+{
+    d.outlineDirty = d.rowsDirty = true;
+    d.merges.invalidate();
+}
 static void touchHeights(GridData &d) { d.rowsDirty = true; }
-static void touchCols(GridData &d) { d.colsDirty = true; }
+static void touchCols(GridData &d)
+{
+    d.colsDirty = true;
+    d.merges.invalidate();
+}
+// Texts, merge flags or the merge setting changed.
+static void touchMerges(GridData &d) { d.merges.invalidate(); }
 
 // ---- size and structure ----
 
@@ -215,6 +225,7 @@ void GridModel::setFixedRows(int v)
 {
     checkRange(v, 0, Rows());
     d_->fixedRows = v;
+    touchMerges(*d_);
     QEB_GRID_NOTIFY(layoutChanged());
 }
 
@@ -222,6 +233,7 @@ void GridModel::setFixedCols(int v)
 {
     checkRange(v, 0, Cols());
     d_->fixedCols = v;
+    touchMerges(*d_);
     QEB_GRID_NOTIFY(layoutChanged());
 }
 
@@ -282,6 +294,7 @@ void GridModel::Clear(int where, int what)
             }
         }
     }
+    touchMerges(*d_);
     if (r1 <= r2 && c1 <= c2) QEB_GRID_NOTIFY(cellsChanged(r1, c1, r2, c2));
 }
 
@@ -356,6 +369,7 @@ bool GridModel::MergeRow(int r) const { return ROW(r).mergeRow; }
 void GridModel::setMergeRow(int r, bool v)
 {
     ROW(r).mergeRow = v;
+    touchMerges(*d_);
     QEB_GRID_NOTIFY(layoutChanged());
 }
 
@@ -479,6 +493,7 @@ bool GridModel::MergeCol(int c) const { return COL(c).mergeCol; }
 void GridModel::setMergeCol(int c, bool v)
 {
     COL(c).mergeCol = v;
+    touchMerges(*d_);
     QEB_GRID_NOTIFY(layoutChanged());
 }
 
@@ -522,6 +537,7 @@ QString GridModel::TextMatrix(int r, int c) const { return CELL(r, c).text; }
 void GridModel::setTextMatrix(int r, int c, const QString &v)
 {
     CELL(r, c).text = v;
+    touchMerges(*d_);
     QEB_GRID_NOTIFY(cellsChanged(r, c, r, c));
 }
 
@@ -534,7 +550,7 @@ QString GridModel::displayText(int r, int c) const
     const ColRec &col = d_->cols[size_t(c)];
     if (col.dataType == DTBoolean) return text;
     if (!col.comboList.isEmpty()) {
-        const grid::ComboList list = grid::ComboList::parse(col.comboList);
+        const grid::ComboList &list = col.combo();
         if (list.numbered) {
             if (const ComboItem *item = list.find(text)) return item->caption();
             return text;
@@ -707,6 +723,7 @@ void GridModel::setCell(int setting, int r1, int c1, int r2, int c2, const vb::V
     case CpFontBold: case CpFontItalic: case CpFontUnderline: case CpFontStrikethru: flag = vb::CBool(v); break;
     default: break;
     }
+    if (setting == CpText) touchMerges(*d_);
     for (int r = r1; r <= r2; ++r) {
         for (int c = c1; c <= c2; ++c) {
             CellRec &cell = d_->rows[size_t(r)].cells[size_t(c)];
@@ -888,6 +905,7 @@ void GridModel::setMergeCells(int v)
 {
     checkRange(v, MergeNever, MergeRestrictRows);
     d_->mergeCells = v;
+    touchMerges(*d_);
     QEB_GRID_NOTIFY(layoutChanged());
 }
 
@@ -900,6 +918,13 @@ void GridModel::GetMergedRange(int r, int c, int &r1, int &c1, int &r2, int &c2)
     if (d.mergeCells == MergeNever) return;
     const QString &t = d.rows[size_t(r)].cells[size_t(c)].text;
     if (t.isEmpty()) return;
+    if (const MergeCache::Span *s = d.merges.find(r, c)) {
+        r1 = s->r1;
+        c1 = s->c1;
+        r2 = s->r2;
+        c2 = s->c2;
+        return;
+    }
     // Ranges never cross the border between fixed and scrollable cells.
     const int colLo = c < d.fixedCols ? 0 : d.fixedCols;
     const int colHi = c < d.fixedCols ? d.fixedCols - 1 : d.colCount() - 1;
@@ -914,19 +939,22 @@ void GridModel::GetMergedRange(int r, int c, int &r1, int &c1, int &r2, int &c2)
         while (b < colHi && rr.cells[size_t(b + 1)].text == t) ++b;
     };
     run(r, c1, c2);
-    if (d.mergeCells != MergeFree) return;
-    // Down: rows whose run covers the same columns with the same text, in
-    // columns that are all flagged.
-    for (int k = c1; k <= c2; ++k)
-        if (!d.cols[size_t(k)].mergeCol) return;
-    auto sameRun = [&](int row) {
-        if (d.rows[size_t(row)].cells[size_t(c)].text != t) return false;
-        int a, b;
-        run(row, a, b);
-        return a == c1 && b == c2;
-    };
-    while (r1 > rowLo && sameRun(r1 - 1)) --r1;
-    while (r2 < rowHi && sameRun(r2 + 1)) ++r2;
+    // Down (free merging only): rows whose run covers the same columns with
+    // the same text, in columns that are all flagged.
+    bool down = d.mergeCells == MergeFree;
+    for (int k = c1; down && k <= c2; ++k)
+        if (!d.cols[size_t(k)].mergeCol) down = false;
+    if (down) {
+        auto sameRun = [&](int row) {
+            if (d.rows[size_t(row)].cells[size_t(c)].text != t) return false;
+            int a, b;
+            run(row, a, b);
+            return a == c1 && b == c2;
+        };
+        while (r1 > rowLo && sameRun(r1 - 1)) --r1;
+        while (r2 < rowHi && sameRun(r2 + 1)) ++r2;
+    }
+    if (r1 != r2 || c1 != c2) d.merges.add({r1, c1, r2, c2}, d.rowCount(), d.colCount());
 }
 
 // ---- sorting ----

@@ -1,4 +1,5 @@
 #include "platform/grid/GridView.h"
+#include "platform/grid/GridPainter.h"
 #include "platform/automation/Font.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Keys.h"
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionButton>
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -40,9 +40,8 @@ struct GridView::Drag {
 namespace {
 
 constexpr int kResizeMargin = 3;     // pixels either side of a header line that resize
-constexpr int kCheckSize = 13;       // pixels of a painted check box
-constexpr int kOutlineButton = 9;    // pixels of an outline button
-constexpr int kTextMargin = 2;       // pixels between a cell's edge and its text
+constexpr int kOutlineButton = 9;    // pixels of an outline button (as the painter draws it)
+constexpr int kTextMargin = 2;       // pixels between a cell's edge and its text (as the painter draws it)
 
 Qt::Alignment qtAlignment(int code)
 {
@@ -59,6 +58,16 @@ Qt::Alignment qtAlignment(int code)
     }
     return h | v;
 }
+
+// The editors' font: the cell's font at the screen's resolution.
+QFont fontOf(const CellFont &f)
+{
+    automation::Font font(f.name, f.size, f.bold, f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikethrough(f.strikethrough);
+    return font.toQFont();
+}
+
 
 // The last index in [first, end) whose start is at or before `pos`; first - 1 when none.
 template <class F>
@@ -153,13 +162,6 @@ QString toggledCheckText(const QString &old, bool nowChecked)
     return nowChecked ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-QFont fontOf(const CellFont &f)
-{
-    automation::Font font(f.name, f.size, f.bold, f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikethrough(f.strikethrough);
-    return font.toQFont();
-}
 
 }  // namespace
 
@@ -540,23 +542,38 @@ void GridView::paintEvent(QPaintEvent *)
             ++cEnd;
         const int fr = m.FixedRows(), fc = m.FixedCols();
         const int sr = std::max(topRow_, fr), sc = std::max(leftCol_, fc);
-        paintRegion(p, QRect(0, 0, fw, fh), 0, fr, 0, fc, true, true);
-        paintRegion(p, QRect(fw, 0, all.width() - fw, fh), 0, fr, sc, cEnd, true, false);
-        paintRegion(p, QRect(0, fh, fw, all.height() - fh), sr, rEnd, 0, fc, false, true);
-        paintRegion(p, QRect(fw, fh, all.width() - fw, all.height() - fh), sr, rEnd, sc, cEnd, false, false);
+        // The four parts of the window (fixed corner, fixed rows, fixed
+        // columns, scrolling cells) are blocks of the one grid painter, the
+        // same that draws the grid on paper. Merged ranges reach across a
+        // whole part, so a range scrolled half out of sight keeps its text
+        // where it was; they never cross from fixed into scrolling cells.
+        GridPainter painter(m);
+        const double tx = forms::Screen::TwipsPerPixelX(), ty = forms::Screen::TwipsPerPixelY();
+        p.save();
+        p.scale(1 / tx, 1 / ty);
+        auto part = [&](const QRect &clip, int r1, int r2, int c1, int c2, bool fixedRows, bool fixedCols) {
+            if (clip.isEmpty() || r1 >= r2 || c1 >= c2)
+                return;
+            GridPaintOptions o;
+            o.selection = true;
+            o.hasFocus = hasFocus() || isEditing();
+            o.focusRect = !fixedRows && !fixedCols && hasFocus() && !isEditing();
+            o.sortCol = fixedRows ? sortCol_ : -1;
+            o.sortOrder = sortOrder_;
+            o.frame = false;
+            o.rangeLimits = GridBlock{fixedRows ? 0 : fr, fixedCols ? 0 : fc, fixedRows ? fr - 1 : m.Rows() - 1,
+                                      fixedCols ? fc - 1 : m.Cols() - 1};
+            p.save();
+            p.setClipRect(QRectF(clip.x() * tx, clip.y() * ty, clip.width() * tx, clip.height() * ty));
+            painter.paint(p, GridBlock{r1, c1, r2 - 1, c2 - 1}, QPointF(clip.x() * tx, clip.y() * ty), o);
+            p.restore();
+        };
+        part(QRect(0, 0, fw, fh), 0, fr, 0, fc, true, true);
+        part(QRect(fw, 0, all.width() - fw, fh), 0, fr, sc, cEnd, true, false);
+        part(QRect(0, fh, fw, all.height() - fh), sr, rEnd, 0, fc, false, true);
+        part(QRect(fw, fh, all.width() - fw, all.height() - fh), sr, rEnd, sc, cEnd, false, false);
+        p.restore();
 
-        // The focus frame on the current cell.
-        if (hasFocus() && !isEditing() && hasScrollableCells()) {
-            const QRect r = cellRect(m.Row(), m.Col());
-            if (!r.isEmpty()) {
-                p.setClipRect(QRect(fw, fh, all.width() - fw, all.height() - fh));
-                QPen pen(Qt::black, 1, Qt::DotLine);
-                p.setPen(pen);
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(r.adjusted(1, 1, -2, -2));
-                p.setClipping(false);
-            }
-        }
         // Where a dragged column or row would go.
         if (drag_ && drag_->kind == Drag::MoveCol && drag_->target >= 0) {
             const int x = drag_->target > drag_->index ? colLeftPx(drag_->target + 1) - 1 : colLeftPx(drag_->target);
@@ -567,157 +584,6 @@ void GridView::paintEvent(QPaintEvent *)
             p.fillRect(QRect(0, y - 1, all.width(), 3), Qt::red);
         }
     });
-}
-
-void GridView::paintRegion(QPainter &p, const QRect &clip, int rFrom, int rTo, int cFrom, int cTo, bool fixedRows,
-                           bool fixedCols)
-{
-    if (clip.isEmpty() || rFrom >= rTo || cFrom >= cTo)
-        return;
-    const GridModel &m = *model_;
-    p.save();
-    p.setClipRect(clip);
-    int s1, t1, s2, t2;
-    m.GetSelection(s1, t1, s2, t2);
-    const int hl = m.HighLight();
-    const bool showSel = hl == 1 || (hl == 2 && (hasFocus() || isEditing()));
-    const bool byRow = m.SelectionMode() == SelByRow;
-    const bool byCol = m.SelectionMode() == SelByColumn;
-    std::set<std::pair<int, int>> done;
-    for (int r = rFrom; r < rTo; ++r) {
-        if (m.rowExtent(r) == 0)
-            continue;
-        for (int c = cFrom; c < cTo; ++c) {
-            if (m.colExtent(c) == 0)
-                continue;
-            int r1, c1, r2, c2;
-            m.GetMergedRange(r, c, r1, c1, r2, c2);
-            if (fixedRows)
-                r2 = std::min(r2, m.FixedRows() - 1);
-            else
-                r1 = std::max(r1, m.FixedRows());
-            if (fixedCols)
-                c2 = std::min(c2, m.FixedCols() - 1);
-            else
-                c1 = std::max(c1, m.FixedCols());
-            if (!done.insert({r1, c1}).second)
-                continue;
-            const CellRender cr = m.cellRender(r, c);
-            bool selected = false;
-            if (showSel && !fixedRows && !fixedCols) {
-                const bool current = m.Row() >= r1 && m.Row() <= r2 && m.Col() >= c1 && m.Col() <= c2;
-                if (byRow)
-                    selected = r2 >= s1 && r1 <= s2;
-                else if (byCol)
-                    selected = c2 >= t1 && c1 <= t2;
-                else
-                    selected = !current && r2 >= s1 && r1 <= s2 && c2 >= t1 && c1 <= t2;
-            }
-            paintRange(p, cr, rangeRect(r1, c1, r2, c2), selected, r1, c1, rFrom, cFrom);
-        }
-    }
-    p.restore();
-}
-
-void GridView::paintRange(QPainter &p, const CellRender &cr, const QRect &rect, bool selected, int anchorRow,
-                          int anchorCol, int firstRow, int firstCol)
-{
-    if (rect.isEmpty())
-        return;
-    const GridModel &m = *model_;
-    const QColor back = toQColor(selected ? m.BackColorSel() : cr.backColor);
-    const QColor fore = toQColor(selected ? m.ForeColorSel() : cr.foreColor);
-    p.fillRect(rect, back);
-
-    // Grid lines at the right and bottom edge of the cell.
-    const int lines = cr.isFixed ? m.GridLinesFixed() : m.GridLines();
-    QRect inner = rect;
-    if (lines != GridNone) {
-        const QColor lineColor = toQColor(cr.isFixed ? m.GridColorFixed() : m.GridColor());
-        if (lines == GridInset || lines == GridRaised) {
-            const QColor light = toQColor(automation::systemColorRef(automation::syscolor::ButtonHighlight));
-            const QColor dark = lineColor;
-            const QColor tl = lines == GridInset ? light : dark;
-            const QColor br = lines == GridInset ? dark : light;
-            p.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), tl);
-            p.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), tl);
-            p.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), br);
-            p.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), br);
-            inner.adjust(1, 1, -1, -1);
-        } else {
-            p.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), lineColor);
-            p.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), lineColor);
-            inner.adjust(0, 0, -1, -1);
-        }
-    }
-
-    QRect textRect = inner.adjusted(kTextMargin, 0, -kTextMargin, 0);
-    // Outline button of a node row.
-    if (cr.isSubtotal && m.OutlineBar() != 0 && cr.col == m.OutlineCol() && cr.row >= m.FixedRows()) {
-        const QRect box(textRect.left(), inner.center().y() - kOutlineButton / 2, kOutlineButton, kOutlineButton);
-        p.setPen(fore);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(box.adjusted(0, 0, -1, -1));
-        p.drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
-        if (m.IsCollapsed(cr.row))
-            p.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
-        textRect.setLeft(box.right() + 4);
-    }
-
-    const Qt::Alignment align = qtAlignment(cr.alignment);
-    if (cr.checkState != 0) {
-        int x = textRect.left();
-        if (align & Qt::AlignHCenter)
-            x = textRect.center().x() - kCheckSize / 2;
-        else if (align & Qt::AlignRight)
-            x = textRect.right() - kCheckSize + 1;
-        QStyleOptionButton opt;
-        opt.initFrom(this);
-        opt.rect = QRect(x, inner.center().y() - kCheckSize / 2, kCheckSize, kCheckSize);
-        opt.state = QStyle::State_Enabled | (cr.checkState == 1 ? QStyle::State_On : QStyle::State_Off);
-        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &p, this);
-    }
-    if (!cr.text.isEmpty()) {
-        // Most cells share the grid's font: make its QFont once.
-        if (!paintFont_ || !(paintFont_->first == cr.font))
-            paintFont_ = std::make_unique<std::pair<CellFont, QFont>>(cr.font, fontOf(cr.font));
-        p.setFont(paintFont_->second);
-        p.setPen(fore);
-        const int flags = int(align) | (cr.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-        p.drawText(textRect, flags, cr.text);
-    }
-
-    // The cell's own frame, inside its rectangle. A left or top edge that the
-    // neighbour in sight already draws as its right or bottom edge is left to
-    // it, so a line between two framed cells is as wide as it was set.
-    const CellBorders &b = cr.borders;
-    auto edge = [&](const BorderEdge &e, const QRect &r) {
-        if (e.width > 0)
-            p.fillRect(r, toQColor(e.color));
-    };
-    const bool leftShown = anchorCol - 1 >= firstCol && m.colExtent(anchorCol - 1) > 0 &&
-                           m.cellBorders(anchorRow, anchorCol - 1).right.width >= b.left.width;
-    const bool topShown = anchorRow - 1 >= firstRow && m.rowExtent(anchorRow - 1) > 0 &&
-                          m.cellBorders(anchorRow - 1, anchorCol).bottom.width >= b.top.width;
-    edge(b.right, QRect(rect.right() - b.right.width + 1, rect.top(), b.right.width, rect.height()));
-    edge(b.bottom, QRect(rect.left(), rect.bottom() - b.bottom.width + 1, rect.width(), b.bottom.width));
-    if (!leftShown)
-        edge(b.left, QRect(rect.left(), rect.top(), b.left.width, rect.height()));
-    if (!topShown)
-        edge(b.top, QRect(rect.left(), rect.top(), rect.width(), b.top.width));
-
-    // The sort mark of a column sorted by its header.
-    if (cr.isFixed && cr.row2 == m.FixedRows() - 1 && cr.col == sortCol_ && (m.ExplorerBar() & ExSort)) {
-        const int s = 4, cx = inner.right() - 8, cy = inner.center().y();
-        QPolygon tri;
-        if (sortOrder_ == SortGenericDescending)
-            tri << QPoint(cx - s, cy - s / 2) << QPoint(cx + s, cy - s / 2) << QPoint(cx, cy + s / 2);
-        else
-            tri << QPoint(cx - s, cy + s / 2) << QPoint(cx + s, cy + s / 2) << QPoint(cx, cy - s / 2);
-        p.setPen(Qt::NoPen);
-        p.setBrush(toQColor(m.GridColorFixed()));
-        p.drawPolygon(tri);
-    }
 }
 
 void GridView::resizeEvent(QResizeEvent *e)

@@ -194,14 +194,6 @@ private:
     int firstScrollCol() const;
     bool hasScrollableCells() const;
 
-    // Painting.
-    void paintRegion(QPainter &p, const QRect &clip, int rFrom, int rTo, int cFrom, int cTo, bool fixedRows,
-                     bool fixedCols);
-    // The range's anchor is its top-left cell in this region; the region's
-    // first row and column tell which neighbours are painted.
-    void paintRange(QPainter &p, const CellRender &cr, const QRect &rect, bool selected, int anchorRow, int anchorCol,
-                    int firstRow, int firstCol);
-
     // User actions.
     void handlePress(QMouseEvent *e);
     void handleMove(QMouseEvent *e);
@@ -246,7 +238,6 @@ private:
     int sortCol_ = -1;
     int sortOrder_ = 0;
     std::unique_ptr<Drag> drag_;
-    std::unique_ptr<std::pair<CellFont, QFont>> paintFont_;
 
     QPointer<QLineEdit> lineEditor_;
     QPointer<QComboBox> comboEditor_;

@@ -1,0 +1,243 @@
+// The one cell renderer: the window and paper draw the same pixels, a PDF
+// keeps the texts as text in reading order, a block cut through a merged
+// range shows the range's text, and colours are what the cells say.
+#include "platform/grid/GridPainter.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/TextMeasurer.h"
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace grid;
+
+QString testHome() { return QDir(qEnvironmentVariable("QEB_TEST_HOME", QDir::currentPath())).absolutePath(); }
+
+// A grid with every kind of thing the painter draws: merges across and down,
+// borders of 1 and 2 pixels, two fonts, a check column, wrapped text, a
+// hidden row and a hidden column.
+void styledGrid(GridModel &m)
+{
+    m.setRows(8);
+    m.setCols(6);
+    m.setFixedCols(0);
+    m.setHighLight(0);
+    const QStringList heads = {"商品", "数量", "隐藏", "单价", "金额", "已审"};
+    for (int c = 0; c < 6; ++c) m.setTextMatrix(0, c, heads.at(c));
+    m.setColWidth(0, 1800);
+    m.setColFormat(4, QStringLiteral("￥###,0.00"));
+    m.setColDataType(5, DTBoolean);
+    m.setColHidden(2, true);
+    const char *rows[][6] = {{"螺丝 M6", "120", "x", "0.35", "42", "True"},
+                             {"螺丝 M6", "80", "x", "0.35", "28", "False"},
+                             {"藏起的行", "1", "x", "1", "1", "True"},
+                             {"垫圈（大号，镀锌处理，长名称换行）", "1000", "x", "0.05", "50", "-1"},
+                             {"合计", "合计", "合计", "合计", "120", "0"}};
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 6; ++c) m.setTextMatrix(r + 1, c, QString::fromUtf8(rows[r][c]));
+    m.setRowHidden(3, true);
+    m.setMergeCells(MergeFree);
+    m.setMergeCol(0, true);
+    m.setMergeRow(5, true);
+    m.setWordWrap(true);
+    m.setAutoSizeMode(AutoSizeRowHeight);
+    m.AutoSize(0, 5);
+    m.setFillStyle(1);
+    m.Select(5, 0, 5, 5);
+    m.setCellFontBold(true);
+    m.setCellBackColor(automation::RGB(255, 255, 200));
+    m.Select(1, 1, 5, 4);
+    m.CellBorder(automation::RGB(0, 0, 192), 2, 2, 2, 2, 1, 1);
+    m.Select(2, 1);
+    m.setCellFontName(QStringLiteral("黑体"));
+    m.setCellFontSize(12);
+    m.setCellForeColor(automation::RGB(200, 0, 0));
+    m.Select(7, 0);
+}
+
+QImage paintedByPainter(const GridModel &m, QSize size, const GridBlock &block, QPointF at = {})
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(automation::toQColor(m.BackColorBkg()));
+    QPainter p(&img);
+    GridPainter::scaleToTwips(p);
+    GridPainter(m).paint(p, block, at);
+    return img;
+}
+
+// The texts of a PDF as pdftotext reads them (in reading order).
+QString pdfText(const QString &pdf)
+{
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!run.waitForFinished(30000) || run.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+void writePdf(const GridModel &m, const QString &path, const GridBlock &block)
+{
+    QPdfWriter pdf(path);
+    pdf.setResolution(1200);
+    QPainter p(&pdf);
+    GridPainter::scaleToTwips(p);
+    GridPainter(m).paint(p, block, QPointF(720, 720));
+}
+
+TEST(GridPainter, TheWindowAndThePainterDrawTheSamePixels)
+{
+    GridView view;
+    GridModel &m = view.model();
+    styledGrid(m);
+    m.setBorderStyle(0);  // no window frame: the viewport starts at the grid's corner
+    view.resize(620, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.clearFocus();
+    QApplication::processEvents();
+
+    const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QSize cells(m.totalWidth() / 15, m.totalHeight() / 15);
+    ASSERT_LE(cells.width(), shot.width());
+    ASSERT_LE(cells.height(), shot.height());
+    const QImage painted = paintedByPainter(m, shot.size(), GridBlock::all(m));
+    shot.save(testHome() + "/view.png");
+    painted.save(testHome() + "/painter.png");
+    int differing = 0;
+    for (int y = 0; y < cells.height(); ++y)
+        for (int x = 0; x < cells.width(); ++x)
+            if (shot.pixel(x, y) != painted.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0) << "see view.png and painter.png in " << testHome().toStdString();
+}
+
+TEST(GridPainter, APdfKeepsTheTextsInReadingOrder)
+{
+    GridModel m;
+    styledGrid(m);
+    const QString path = testHome() + "/grid.pdf";
+    writePdf(m, path, GridBlock::all(m));
+    const QString text = pdfText(path);
+    // Row by row, left to right; the hidden row and column print nothing.
+    // (The merged name, centred between its two rows, stands where the
+    // reader's line finding puts it, so it is only looked for.)
+    qsizetype at = 0;
+    for (const char *expected : {"商品", "数量", "单价", "金额", "已审", "120", "0.35", "￥42.00", "80", "0.35",
+                                 "28.00", "1000", "0.05", "￥50.00", "合计", "￥120.00"}) {
+        const qsizetype found = text.indexOf(QString::fromUtf8(expected), at);
+        EXPECT_GE(found, 0) << expected << " after offset " << at << " in:\n" << text.toStdString();
+        if (found >= 0) at = found;
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("螺丝 M6")));
+    EXPECT_TRUE(text.contains(QStringLiteral("垫圈（大号，镀锌处")));
+    EXPECT_FALSE(text.contains(QStringLiteral("藏起的行")));
+    EXPECT_FALSE(text.contains(QStringLiteral("隐藏")));
+}
+
+TEST(GridPainter, ABlockCutThroughAMergedRangeShowsTheRangesText)
+{
+    GridModel m;
+    m.setRows(6);
+    m.setCols(3);
+    m.setMergeCells(MergeFree);
+    m.setMergeCol(1, true);
+    for (int r = 1; r <= 4; ++r) m.setTextMatrix(r, 1, QStringLiteral("跨页合并"));
+    m.setTextMatrix(5, 1, QStringLiteral("尾行"));
+    // A page that starts in the middle of the range.
+    const QString path = testHome() + "/cut.pdf";
+    writePdf(m, path, GridBlock{3, 0, 5, 2});
+    const QString text = pdfText(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("跨页合并"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("尾行"))) << text.toStdString();
+    // Drawn once in the block, not once per row.
+    EXPECT_EQ(text.count(QStringLiteral("跨页合并")), 1);
+}
+
+TEST(GridPainter, ALineOfOneOrTwoPixelsIsFifteenOrThirtyTwipsAtAnyResolution)
+{
+    GridModel m;
+    m.setRows(3);
+    m.setCols(3);
+    m.setGridLines(GridNone);
+    m.setGridLinesFixed(GridNone);
+    m.setBackColor(automation::RGB(255, 255, 255));
+    m.setColWidth(1, 1500);
+    m.setRowHeight(1, 1500);
+    m.Select(1, 1);
+    m.CellBorder(automation::RGB(255, 0, 0), 1, 2, 0, 0, 0, 0);
+    // At 1440 dpi a pixel of the screen is 15 device pixels.
+    QImage img(m.totalWidth(), m.totalHeight(), QImage::Format_ARGB32_Premultiplied);
+    img.setDotsPerMeterX(int(1440 / 0.0254 + 0.5));
+    img.setDotsPerMeterY(int(1440 / 0.0254 + 0.5));
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        GridPainter::scaleToTwips(p);
+        GridPainter(m).paint(p);
+    }
+    const int left = m.colLeft(1), top = m.rowTop(1);
+    auto redRun = [&](int x, int y, int dx, int dy) {
+        int n = 0;
+        while (img.pixelColor(x + n * dx, y + n * dy) == QColor(255, 0, 0)) ++n;
+        return n;
+    };
+    EXPECT_EQ(redRun(left, top + 700, 1, 0), 15);  // left edge, 1 pixel
+    EXPECT_EQ(redRun(left + 700, top, 0, 1), 30);  // top edge, 2 pixels
+}
+
+TEST(GridPainter, LinesBreakAsTheMeasurerBreaksThemAndRowsSizedForThemFit)
+{
+    GridModel m;
+    m.setRows(2);
+    m.setCols(1);
+    m.setFixedRows(0);
+    m.setFixedCols(0);
+    m.setWordWrap(true);
+    m.setColWidth(0, 1500);
+    const QString text = QStringLiteral("一二三四五六七八九十一二三四五六七八九十 abc def");
+    m.setTextMatrix(0, 0, text);
+    m.setAutoSizeMode(AutoSizeRowHeight);
+    m.AutoSize(0);
+    const TextMeasurerRef meas = m.textMeasurer();
+    const QStringList lines = meas->lines(text, m.Font(), 1500 - 120);
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_GE(m.RowHeight(0), int(lines.size() * meas->lineHeight(m.Font())));
+    for (const QString &l : lines) EXPECT_LE(meas->lineWidth(l, m.Font()), 1500 - 120) << l.toStdString();
+    // On paper every line shows, none cut off at the row's bottom.
+    const QString path = testHome() + "/wrapped.pdf";
+    writePdf(m, path, GridBlock{0, 0, 0, 0});
+    QString flat = pdfText(path);
+    flat.remove(QRegularExpression(QStringLiteral("\\s")));
+    QString all = lines.join(QString());
+    all.remove(QLatin1Char(' '));
+    EXPECT_EQ(flat, all);
+}
+
+TEST(TextMeasurer, BreaksAtBlanksBesideChineseAndInsideOverlongWords)
+{
+    EstimateTextMeasurer est;  // 9 points: 90 twips a half-width character, 180 a full-width one
+    const CellFont f;
+    struct Case {
+        const char *text;
+        int width;
+        QStringList lines;
+    } cases[] = {
+        {"", 0, {""}},
+        {"a\r\nb\nc\rd", 0, {"a", "b", "c", "d"}},
+        {"abc def", 400, {"abc", "def"}},      // at the blank, which neither line keeps
+        {"abcdefgh", 400, {"abcd", "efgh"}},    // no blank: inside the word
+        {"中文文字", 400, {"中文", "文字"}},    // beside full-width characters
+        {"ab中文", 400, {"ab中", "文"}},
+        {"x", 10, {"x"}},                       // a line keeps at least one character
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(est.lines(QString::fromUtf8(c.text), f, c.width), c.lines) << c.text;
+    EXPECT_EQ(est.measure(QStringLiteral("abc def"), f, 400), QSizeF(270, 2 * 225));
+}
+
+}  // namespace
