@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
@@ -250,6 +251,8 @@ pugi::xml_node place(const DocPtr &dstDoc, pugi::xml_node parent, const pugi::xm
     }
     if (!at) raise(err::Fail, "This operation cannot be performed with a node of this type here.");
     detail::touch();
+    ++dstDoc->revision;
+    ++srcDoc->revision;
     if (parent == dstDoc->limbo) noteLimboAdd(*dstDoc);
     return at;
 }
@@ -268,6 +271,7 @@ void discard(const DocPtr &doc, const pugi::xml_node &n)
     } else {
         freeSubtree(n);
         detail::touch();
+        ++doc->revision;
     }
 }
 
@@ -327,19 +331,201 @@ QString declarationData(const pugi::xml_node &decl)
     return QString::fromStdString(out);
 }
 
-void checkNewName(const QString &name)
+QString hexCode(char32_t c) { return QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')); }
+
+// The encoding the document's declaration names (UTF-8 without one).
+detail::Charset declaredCharset(const DocState &doc)
+{
+    for (const pugi::xml_node &c : doc.tree.children())
+        if (c.type() == pugi::node_declaration)
+            return detail::charsetNamed(QString::fromUtf8(c.attribute("encoding").value()));
+    return detail::Charset::Utf8;
+}
+
+// A name for a new element or attribute of doc: an XML name with at most one
+// prefix that the document's declared encoding can write as it is (a name
+// cannot be a character reference).
+void checkNewName(const QString &name, const DocState &doc)
 {
     if (name.isEmpty() || !isNameStartChar(name[0].unicode()))
         raise(err::Fail, "A name was started with an invalid character.");
     if (!isQualifiedName(name)) raise(err::Fail, "A name contained an invalid character.");
+    const detail::Charset cs = declaredCharset(doc);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (name[i].isHighSurrogate() && i + 1 < name.size()) {
+            c = QChar::surrogateToUcs4(name[i], name[i + 1]);
+            ++i;
+        }
+        if (!detail::charsetHolds(cs, c))
+            throw vb::Error(err::Fail, QStringLiteral("名称\u201c%1\u201d含有文件声明的编码不能写出的字符 U+%2。")
+                                           .arg(name.left(60), hexCode(c)));
+    }
+}
+
+// Text a host puts into a document: only characters XML 1.0 can hold, so
+// the document always loads again. Refused before anything changes.
+void checkText(const QString &t)
+{
+    const qsizetype at = firstNonXmlChar(t);
+    if (at < 0) return;
+    throw vb::Error(err::Fail, QStringLiteral("文本的第 %1 个字符 (U+%2) 不能保存在 XML 文档中。")
+                                   .arg(at + 1)
+                                   .arg(hexCode(t[at].unicode())));
+}
+
+// A comment cannot hold "--" nor end with "-"; a processing instruction
+// cannot hold "?>": either would end it early when the file is read.
+void checkCommentText(const QString &t)
+{
+    checkText(t);
+    if (t.contains(QStringLiteral("--")) || t.endsWith(QLatin1Char('-')))
+        raise(err::Fail, "A comment cannot contain '--' or end with '-'.");
+}
+
+void checkInstructionText(const QString &t)
+{
+    checkText(t);
+    if (t.contains(QStringLiteral("?>"))) raise(err::Fail, "A processing instruction cannot contain '?>'.");
 }
 
 // --- selection ---
 
+// A query's work is bounded: while one is evaluated, the memory pugixml
+// takes for it is counted, and past the budget it is refused, which ends the
+// evaluation. Node sets grow with the steps taken, so the bytes taken are a
+// measure of the work ("//a//a" over a deeply nested document would
+// otherwise take minutes and gigabytes).
+constexpr size_t kQueryBudgetBytes = size_t(64) << 20;
+thread_local bool g_queryRunning = false;
+thread_local size_t g_queryBytesLeft = 0;
+thread_local bool g_queryStopped = false;
+
+void *countedAllocate(size_t size)
+{
+    if (g_queryRunning) {
+        if (size > g_queryBytesLeft) {
+            g_queryStopped = true;
+            return nullptr;
+        }
+        g_queryBytesLeft -= size;
+    }
+    return std::malloc(size);
+}
+
+void countedFree(void *p) { std::free(p); }
+
+const bool g_allocatorInstalled = [] {
+    pugi::set_memory_management_functions(countedAllocate, countedFree);
+    return true;
+}();
+
+// Opens the budget for one evaluation.
+class QueryBudget {
+public:
+    QueryBudget()
+    {
+        (void)g_allocatorInstalled;
+        g_queryRunning = true;
+        g_queryBytesLeft = kQueryBudgetBytes;
+        g_queryStopped = false;
+    }
+    ~QueryBudget() { g_queryRunning = false; }
+    QueryBudget(const QueryBudget &) = delete;
+    QueryBudget &operator=(const QueryBudget &) = delete;
+    static bool stopped() { return g_queryStopped; }
+};
+
 struct CompiledQuery {
     pugi::xpath_variable_set variables;
     std::unique_ptr<pugi::xpath_query> query;
+    // Descendant steps besides a leading "//": each relative one may visit
+    // every node below each node it starts from (the document's depth times
+    // its size in all), each absolute one (inside a predicate) the whole
+    // document again for every node tested.
+    int relativeDescendants = 0;
+    int absoluteDescendants = 0;
 };
+
+// Counts the descendant steps of an XPath text beyond a leading "//".
+void countDescendantSteps(const QString &xpath, CompiledQuery &c)
+{
+    QChar quote;
+    QChar before;  // the last character outside literals that is not blank
+    for (qsizetype i = 0; i < xpath.size(); ++i) {
+        const QChar ch = xpath[i];
+        if (!quote.isNull()) {
+            if (ch == quote) quote = QChar();
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+            before = ch;
+            continue;
+        }
+        if (ch == u'/' && i + 1 < xpath.size() && xpath[i + 1] == u'/') {
+            if (i > 0) {
+                const bool relative = before.isLetterOrNumber() || before == u'*' || before == u']' || before == u')'
+                    || before == u'.' || before == u'_' || before == u'-';
+                ++(relative ? c.relativeDescendants : c.absoluteDescendants);
+            }
+            before = u'/';
+            ++i;
+            continue;
+        }
+        if (!ch.isSpace()) before = ch;
+    }
+}
+
+// The size and depth of a document's tree, worked out once per revision.
+struct TreeStats {
+    double nodes = 0;
+    double depth = 0;
+};
+
+TreeStats measure(const pugi::xml_node &root)
+{
+    double nodes = 1, depth = 1, level = 1;
+    pugi::xml_node n = root.first_child();
+    while (n) {
+        ++nodes;
+        depth = std::max(depth, level + 1);
+        if (n.first_child()) {
+            n = n.first_child();
+            ++level;
+            continue;
+        }
+        while (n && !n.next_sibling()) {
+            n = n.parent();
+            --level;
+            if (n == root) n = pugi::xml_node();
+        }
+        if (n) n = n.next_sibling();
+    }
+    return {nodes, depth};
+}
+
+// The tree a query runs over: the document's, or a detached node's own.
+TreeStats treeStats(DocState &doc, const pugi::xml_node &context)
+{
+    if (doc.inLimbo(context)) return measure(limboTop(doc, context));
+    if (doc.statsRevision != doc.revision || doc.statsNodes == 0) {
+        const TreeStats t = measure(doc.tree);
+        doc.statsRevision = doc.revision;
+        doc.statsNodes = t.nodes;
+        doc.statsDepth = t.depth;
+    }
+    return {doc.statsNodes, doc.statsDepth};
+}
+
+// The most node visits a query may be expected to make.
+constexpr double kQueryStepBudget = 2e7;
+
+[[noreturn]] void queryStopped(const QString &pattern)
+{
+    throw vb::Error(err::Fail, QStringLiteral("The query needs more steps than a query may take; it was stopped.\r\n%1")
+                                   .arg(pattern.left(200)));
+}
 
 pugi::xpath_value_type typeOf(const vb::Variant &v)
 {
@@ -366,6 +552,7 @@ CompiledQuery &compiled(const QString &pattern, const Variables &vars)
     }
     if (c->query->return_type() != pugi::xpath_type_node_set)
         throw vb::Error(err::Fail, QStringLiteral("The expression does not evaluate to a node set.\r\n%1").arg(pattern));
+    countDescendantSteps(xpath, *c);
     if (cache.size() >= 512) cache.clear();
     return *cache.emplace(key, std::move(c)).first->second;
 }
@@ -374,6 +561,13 @@ std::vector<std::shared_ptr<NodeImpl>> select(const NodeImpl &h, const QString &
                                               bool firstOnly)
 {
     CompiledQuery &c = compiled(pattern, vars);
+    if (c.relativeDescendants + c.absoluteDescendants > 0) {
+        const TreeStats t = treeStats(*h.doc, h.attr ? h.owner : h.node);
+        double steps = t.nodes;
+        for (int i = 0; i < c.relativeDescendants && steps <= kQueryStepBudget; ++i) steps *= t.depth;
+        for (int i = 0; i < c.absoluteDescendants && steps <= kQueryStepBudget; ++i) steps *= t.nodes;
+        if (steps > kQueryStepBudget) queryStopped(pattern);
+    }
     for (const Variable &v : vars) {
         const std::string name = detail::utf8(v.name);
         switch (typeOf(v.value)) {
@@ -396,21 +590,25 @@ std::vector<std::shared_ptr<NodeImpl>> select(const NodeImpl &h, const QString &
         out.push_back(x.attribute() ? detail::handleFor(h.doc, x.attribute(), x.parent()) : detail::handleFor(h.doc, x.node()));
         return true;
     };
+    pugi::xpath_node first;
+    pugi::xpath_node_set set;
     try {
-        if (firstOnly && !detached) {
-            const pugi::xpath_node x = c.query->evaluate_node(context);
-            if (x) take(x);
-            return out;
-        }
-        pugi::xpath_node_set set = c.query->evaluate_node_set(context);
-        set.sort();
-        for (const pugi::xpath_node &x : set)
-            if (take(x) && firstOnly) break;
+        QueryBudget budget;
+        if (firstOnly && !detached) first = c.query->evaluate_node(context);
+        else set = c.query->evaluate_node_set(context);
     } catch (const pugi::xpath_exception &e) {
         throw vb::Error(err::Fail, QString::fromUtf8(e.what()));
     } catch (const std::bad_alloc &) {
+        if (QueryBudget::stopped()) queryStopped(pattern);
         throw vb::Error(vb::err::OutOfMemory);
     }
+    if (firstOnly && !detached) {
+        if (first) take(first);
+        return out;
+    }
+    set.sort();
+    for (const pugi::xpath_node &x : set)
+        if (take(x) && firstOnly) break;
     return out;
 }
 
@@ -427,6 +625,7 @@ void clearTree(const DocPtr &doc)
     for (const pugi::xml_node &n : held) detach(doc, n);
     while (pugi::xml_node c = doc->tree.first_child()) freeSubtree(c);
     detail::touch();
+    ++doc->revision;
 }
 
 bool loadText(const DocPtr &doc, const QString &text, const QString &url)
@@ -513,9 +712,13 @@ QString Node::text() const
 void Node::setText(const QString &t)
 {
     NodeImpl &h = impl();
+    if (!h.attr && h.node.type() == pugi::node_comment) checkCommentText(t);
+    else if (!h.attr && h.node.type() == pugi::node_pi) checkInstructionText(t);
+    else checkText(t);
     const std::string value = detail::utf8(t);
     if (h.attr) {
         h.attr.set_value(value.c_str());
+        ++h.doc->revision;
         return;
     }
     switch (h.node.type()) {
@@ -524,12 +727,16 @@ void Node::setText(const QString &t)
         while (pugi::xml_node c = h.node.first_child()) discard(doc, c);
         if (!value.empty()) h.node.append_child(pugi::node_pcdata).set_value(value.c_str());
         detail::touch();
+        ++doc->revision;
         return;
     }
     case pugi::node_pcdata:
     case pugi::node_cdata:
     case pugi::node_comment:
-    case pugi::node_pi: h.node.set_value(value.c_str()); return;
+    case pugi::node_pi:
+        h.node.set_value(value.c_str());
+        ++h.doc->revision;
+        return;
     default: throw vb::Error(err::Unexpected, QStringLiteral("This operation cannot be performed with a node of type %1.")
                                                   .arg(QLatin1String(typeName(h.node))));
     }
@@ -653,8 +860,16 @@ void checkInsertion(const NodeImpl &parent, const NodeImpl &child, const pugi::x
     if (child.attr || child.node.type() == pugi::node_document) wrongKind(child);
     if (child.doc == parent.doc && isAncestorOrSelf(child.node, parent.node))
         raise(err::Fail, "A node cannot be inserted under itself or under one of its own descendants.");
-    if (parent.node.type() != pugi::node_document) return;
     const auto kind = child.node.type();
+    if (kind == pugi::node_declaration) {
+        // A declaration stands only at the top of a document, once.
+        if (parent.node.type() != pugi::node_document)
+            raise(err::Fail, "The XML declaration can only stand at the start of a document.");
+        for (const pugi::xml_node &c : parent.node.children())
+            if (c.type() == pugi::node_declaration && c != replaced)
+                raise(err::Fail, "A document can hold only one XML declaration.");
+    }
+    if (parent.node.type() != pugi::node_document) return;
     if (kind == pugi::node_pcdata || kind == pugi::node_cdata) wrongKind(child);
     if (kind == pugi::node_element)
         for (const pugi::xml_node &c : parent.node.children())
@@ -676,7 +891,11 @@ Node Node::insertBefore(const Node &newChild, const Node &refChild)
     checkInsertion(parent, child, pugi::xml_node());
     const DocPtr keepSource = child.doc;
     const DocPtr keepTarget = parent.doc;
-    place(parent.doc, parent.node, refChild ? refChild.impl_->node : pugi::xml_node(), child.doc, child.node);
+    pugi::xml_node before = refChild ? refChild.impl_->node : pugi::xml_node();
+    // Nothing goes before the declaration: a reader accepts it first only.
+    if (before && before.type() == pugi::node_declaration) before = before.next_sibling();
+    if (child.node.type() == pugi::node_declaration) before = parent.node.first_child();
+    place(parent.doc, parent.node, before, child.doc, child.node);
     return newChild;
 }
 
@@ -700,6 +919,8 @@ Node Node::replaceChild(const Node &newChild, const Node &oldChild)
     if (newChild == oldChild) return oldChild;
     NodeImpl &child = *newChild.impl_;
     checkInsertion(parent, child, old.node);
+    if (child.node.type() == pugi::node_declaration && old.node != parent.node.first_child())
+        raise(err::Fail, "The XML declaration can only stand at the start of a document.");
     const DocPtr keepSource = child.doc;
     const DocPtr doc = parent.doc;
     maybeSweep(*doc);
@@ -753,14 +974,16 @@ void Node::setAttribute(const QString &name, const vb::Variant &value)
     const NodeImpl &h = impl();
     if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
     const QString text = vb::CStr(value);
+    checkText(text);
     const std::string n = detail::utf8(name);
-    pugi::xml_attribute a = h.node.attribute(n.c_str());
+    pugi::xml_attribute a = n.size() == std::strlen(n.c_str()) ? h.node.attribute(n.c_str()) : pugi::xml_attribute();
     if (!a) {
-        checkNewName(name);
+        checkNewName(name, *h.doc);
         pugi::xml_node element = h.node;
         a = element.append_attribute(n.c_str());
     }
     a.set_value(detail::utf8(text).c_str());
+    ++h.doc->revision;
 }
 
 void Node::removeAttribute(const QString &name)
@@ -771,6 +994,7 @@ void Node::removeAttribute(const QString &name)
     if (!a) return;
     if (h.doc->handles.count(a.internal_object())) detachAttribute(h.doc, a, h.node);
     else pugi::xml_node(h.node).remove_attribute(a);
+    ++h.doc->revision;
 }
 
 Node Node::selectSingleNode(const QString &pattern, const Variables &vars) const
@@ -855,7 +1079,8 @@ void Document::save(const QString &path) const
     for (const pugi::xml_node &c : h.doc->tree.children())
         if (c.type() == pugi::node_declaration) cs = detail::charsetNamed(QString::fromUtf8(c.attribute("encoding").value()));
     if (cs == detail::Charset::Unsupported) raise(err::Fail, "System does not support the specified encoding.");
-    const QByteArray bytes = detail::encodeDocument(QString::fromStdString(detail::serializeDocument(h.doc->tree)), cs);
+    const QByteArray bytes =
+        detail::encodeDocument(QString::fromStdString(detail::serializeDocument(h.doc->tree, cs)), cs);
     // Written beside the target and renamed over it, so a failed save leaves
     // the old file whole.
     QSaveFile file(path);
@@ -864,6 +1089,8 @@ void Document::save(const QString &path) const
 }
 
 ParseError Document::parseError() const { return impl().doc->parseError; }
+
+uint64_t Document::revision() const { return impl().doc->revision; }
 
 Node Document::documentElement() const
 {
@@ -891,7 +1118,7 @@ void Document::setDocumentElement(const Node &element)
 Node Document::createElement(const QString &name)
 {
     const DocPtr doc = impl().doc;
-    checkNewName(name);
+    checkNewName(name, *doc);
     maybeSweep(*doc);
     const pugi::xml_node n = doc->limbo.append_child(detail::utf8(name).c_str());
     noteLimboAdd(*doc);
@@ -901,7 +1128,7 @@ Node Document::createElement(const QString &name)
 Node Document::createAttribute(const QString &name)
 {
     const DocPtr doc = impl().doc;
-    checkNewName(name);
+    checkNewName(name, *doc);
     maybeSweep(*doc);
     pugi::xml_node holder = doc->limbo.append_child(detail::kAttributeHolder);
     const pugi::xml_attribute a = holder.append_attribute(detail::utf8(name).c_str());
@@ -922,9 +1149,17 @@ std::shared_ptr<NodeImpl> createLeaf(const DocPtr &doc, pugi::xml_node_type type
 
 }  // namespace
 
-Node Document::createTextNode(const QString &data) { return Node(createLeaf(impl().doc, pugi::node_pcdata, data)); }
+Node Document::createTextNode(const QString &data)
+{
+    checkText(data);
+    return Node(createLeaf(impl().doc, pugi::node_pcdata, data));
+}
 
-Node Document::createComment(const QString &data) { return Node(createLeaf(impl().doc, pugi::node_comment, data)); }
+Node Document::createComment(const QString &data)
+{
+    checkCommentText(data);
+    return Node(createLeaf(impl().doc, pugi::node_comment, data));
+}
 
 Document Document::fromVariant(const vb::Variant &v)
 {
@@ -1034,6 +1269,7 @@ Node NamedNodeMap::setNamedItem(const Node &attr)
     }
     moveHandle(*source, incoming.internal_object(), target, pugi::xml_node(), slot, element->node);
     freeSubtree(holder);
+    ++target->revision;
     return attr;
 }
 
@@ -1044,6 +1280,7 @@ Node NamedNodeMap::removeNamedItem(const QString &name)
     if (!a) return Node();
     const Node held(detail::handleFor(element->doc, a, element->node));
     detachAttribute(element->doc, a, element->node);
+    ++element->doc->revision;
     return held;
 }
 

@@ -243,6 +243,10 @@ public:
     void save(const QString &path) const;
     // The result of the last load or loadXML.
     ParseError parseError() const;
+    // A number that changes with every change of the document's content
+    // (nodes added, moved or removed, texts and attributes written, a load):
+    // what a class works out about the document stays true while it stays.
+    uint64_t revision() const;
 
     // The top-level element, or Nothing.
     Node documentElement() const;

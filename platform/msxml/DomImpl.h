@@ -35,6 +35,13 @@ struct DocState {
     std::unordered_map<const void *, NodeImpl *> handles;
     ParseError parseError;
     size_t limboAdds = 0;
+    // Counts every change of the content (nodes, texts, attributes): what a
+    // class caches about the document holds while this stays.
+    uint64_t revision = 0;
+    // Size and depth of the tree as of statsRevision (for query budgets).
+    uint64_t statsRevision = 0;
+    double statsNodes = 0;
+    double statsDepth = 0;
     size_t sweepAt = 64;
 
     bool inLimbo(const pugi::xml_node &n) const { return n.root() == limbo; }

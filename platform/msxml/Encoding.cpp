@@ -3,6 +3,8 @@
 #include "platform/text/CodePage.h"
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <cerrno>
+#include <iconv.h>
 #include <vector>
 
 namespace msxml::detail {
@@ -20,6 +22,62 @@ bool gbkHolds(char16_t c)
     if (k == 0) {
         const QString one(1, QChar(c));
         k = text::fromGbk(text::toGbk(one)) == one ? 1 : 2;
+    }
+    return k == 1;
+}
+
+// An iconv descriptor per thread and direction, reset before each use.
+class Iconv {
+public:
+    Iconv(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
+    ~Iconv()
+    {
+        if (ok()) iconv_close(cd_);
+    }
+    Iconv(const Iconv &) = delete;
+    Iconv &operator=(const Iconv &) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t reset()
+    {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return cd_;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// Whether two bytes of code page 936 are a character of GB2312 (EUC-CN):
+// both bytes in its rows and columns, and a cell that GB2312 assigns.
+bool isGb2312Pair(uint8_t lead, uint8_t trail)
+{
+    if (lead < 0xA1 || lead > 0xF7 || trail < 0xA1 || trail > 0xFE) return false;
+    thread_local Iconv decoder("UTF-16LE", "GB2312");
+    if (!decoder.ok()) return true;
+    iconv_t cd = decoder.reset();
+    char in[2] = {char(lead), char(trail)};
+    char out[8];
+    char *src = in;
+    char *dst = out;
+    size_t inLeft = 2, outLeft = sizeof out;
+    return iconv(cd, &src, &inLeft, &dst, &outLeft) != size_t(-1) && inLeft == 0;
+}
+
+// Whether GB2312 holds a character: ASCII, or a character whose code page
+// 936 bytes are a GB2312 pair ("—" U+2014 is A1 AA there, as the system has
+// always written it).
+bool gb2312Holds(char16_t c)
+{
+    if (c < 0x80) return true;
+    if (QChar::isSurrogate(c)) return false;
+    thread_local std::vector<uint8_t> known(0x10000, 0);  // 0 unknown, 1 yes, 2 no
+    uint8_t &k = known[c];
+    if (k == 0) {
+        k = 2;
+        if (gbkHolds(c)) {
+            const QByteArray b = text::toGbk(QString(1, QChar(c)));
+            if (b.size() == 2 && isGb2312Pair(uint8_t(b[0]), uint8_t(b[1]))) k = 1;
+        }
     }
     return k == 1;
 }
@@ -45,6 +103,10 @@ QString withReferences(const QString &xml, bool (*holds)(char16_t))
 }
 
 bool latin1Holds(char16_t c) { return c < 0x100; }
+
+// Code page 936 read strictly: a byte that starts no character, or a
+// character cut off at the end, fails at its position in characters.
+Decoded fromGbkStrict(const QByteArray &bytes);
 
 Decoded failed(int32_t code, const QString &reason, qsizetype at = 0)
 {
@@ -86,10 +148,34 @@ Decoded fromUtf8(const QByteArray &bytes, qsizetype skip)
     return decoded(std::move(text));
 }
 
-// The encoding name of a declaration at the start of ASCII-compatible bytes.
+Decoded fromGbkStrict(const QByteArray &bytes)
+{
+    thread_local Iconv decoder("UTF-16LE", "GBK");
+    if (!decoder.ok()) return decoded(text::fromGbk(bytes));
+    iconv_t cd = decoder.reset();
+    QByteArray wide(bytes.size() * 2 + 4, Qt::Uninitialized);
+    char *src = const_cast<char *>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char *dst = wide.data();
+    size_t outLeft = size_t(wide.size());
+    if (iconv(cd, &src, &inLeft, &dst, &outLeft) == size_t(-1) || inLeft != 0) {
+        const QString before = QString::fromUtf16(reinterpret_cast<const char16_t *>(wide.constData()),
+                                                  (dst - wide.data()) / 2);
+        const QString reason = errno == EINVAL
+            ? QStringLiteral("The data ends in the middle of a character.\r\n")
+            : QStringLiteral("An invalid character was found in text content.\r\n");
+        Decoded d = failed(parse::InvalidCharacter, reason, before.size());
+        d.text = before;
+        return d;
+    }
+    return decoded(QString::fromUtf16(reinterpret_cast<const char16_t *>(wide.constData()), (dst - wide.data()) / 2));
+}
+
+// The encoding name of a declaration at the start of ASCII-compatible bytes
+// ("<?xml" and a blank: "<?xml-stylesheet" is a processing instruction).
 QString declaredEncoding(const QByteArray &bytes)
 {
-    if (!bytes.startsWith("<?xml")) return QString();
+    if (!bytes.startsWith("<?xml") || bytes.size() < 6 || !QChar::isSpace(uchar(bytes[5]))) return QString();
     const qsizetype end = bytes.indexOf("?>");
     if (end < 0) return QString();
     static const QRegularExpression re(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z0-9._-]*)\\1"));
@@ -103,10 +189,24 @@ Charset charsetNamed(const QString &name)
 {
     const QString n = name.trimmed().toLower();
     if (n.isEmpty() || n == u"utf-8" || n == u"utf8") return Charset::Utf8;
-    if (n == u"gb2312" || n == u"gbk" || n == u"cp936" || n == u"windows-936" || n == u"x-gbk") return Charset::Gbk;
+    if (n == u"gb2312") return Charset::Gb2312;
+    if (n == u"gbk" || n == u"cp936" || n == u"windows-936" || n == u"x-gbk") return Charset::Gbk;
     if (n == u"utf-16" || n == u"ucs-2" || n == u"unicode") return Charset::Utf16;
     if (n == u"iso-8859-1" || n == u"latin1" || n == u"us-ascii" || n == u"windows-1252") return Charset::Latin1;
     return Charset::Unsupported;
+}
+
+bool charsetHolds(Charset cs, char32_t c)
+{
+    switch (cs) {
+    case Charset::Gb2312: return c < 0x10000 && gb2312Holds(char16_t(c));
+    case Charset::Gbk: return c < 0x10000 && gbkHolds(char16_t(c));
+    case Charset::Latin1: return c < 0x100;
+    case Charset::Utf8:
+    case Charset::Utf16:
+    case Charset::Unsupported: break;
+    }
+    return true;
 }
 
 Decoded decodeDocument(const QByteArray &bytes)
@@ -119,7 +219,8 @@ Decoded decodeDocument(const QByteArray &bytes)
     const QString name = declaredEncoding(bytes);
     switch (charsetNamed(name)) {
     case Charset::Utf8: return fromUtf8(bytes, 0);
-    case Charset::Gbk: return decoded(text::fromGbk(bytes));
+    case Charset::Gb2312:
+    case Charset::Gbk: return fromGbkStrict(bytes);
     case Charset::Latin1: return decoded(QString::fromLatin1(bytes));
     case Charset::Utf16:
         return failed(parse::EncodingSwitch,
@@ -136,6 +237,7 @@ QByteArray encodeDocument(const QString &xml, Charset cs)
         QStringEncoder enc(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
         return enc.encode(xml);
     }
+    case Charset::Gb2312: return text::toGbk(withReferences(xml, gb2312Holds));
     case Charset::Gbk: return text::toGbk(withReferences(xml, gbkHolds));
     case Charset::Latin1: return withReferences(xml, latin1Holds).toLatin1();
     case Charset::Utf8:

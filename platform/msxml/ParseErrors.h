@@ -18,6 +18,7 @@ constexpr int32_t BadDoctype = int32_t(0xC00CE501);
 constexpr int32_t InvalidAtTopLevel = int32_t(0xC00CE556);     // text beside the document element
 constexpr int32_t MultipleRoots = int32_t(0xC00CE559);
 constexpr int32_t MissingRoot = int32_t(0xC00CE558);
+constexpr int32_t BadReference = int32_t(0xC00CE50A);          // an undefined entity or a reference to no character
 constexpr int32_t EndTagMismatch = int32_t(0xC00CE56D);
 constexpr int32_t UnclosedTags = int32_t(0xC00CE56E);
 constexpr int32_t UnsupportedEncoding = int32_t(0xC00CE56A);

@@ -1,6 +1,7 @@
 #include "platform/msxml/Parser.h"
 #include "platform/msxml/ParseErrors.h"
 #include "platform/msxml/XmlName.h"
+#include <cstdint>
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
@@ -12,8 +13,15 @@ namespace msxml::detail {
 
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi
-    | pugi::parse_comments | pugi::parse_fragment;
+// References are not expanded by pugixml (it would keep "&foo;" and write a
+// NUL for "&#0;" without a word): the checks below expand them and refuse
+// what XML does not allow.
+constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_declaration
+    | pugi::parse_pi | pugi::parse_comments | pugi::parse_fragment;
+
+// A reason longer than this is cut: a list of unclosed tags can be as long
+// as the document.
+constexpr qsizetype kMaxReason = 240;
 
 struct Fault {
     int32_t code = 0;
@@ -22,6 +30,75 @@ struct Fault {
 };
 
 QString line(const char *text) { return QString::fromUtf8(text) + QStringLiteral("\r\n"); }
+
+// "<?xml" followed by a blank starts the declaration; "<?xml-stylesheet" and
+// the like are processing instructions.
+bool declarationAt(const std::string &text, size_t at)
+{
+    return text.compare(at, 5, "<?xml") == 0 && at + 5 < text.size()
+        && std::isspace(static_cast<unsigned char>(text[at + 5]));
+}
+
+// Expands the references of text or of an attribute value into out. A
+// reference to an entity XML does not predefine, to a character XML does not
+// allow (U+0000, a surrogate, past U+10FFFF), or a bare "&" fails; *bad is
+// then the byte offset of its "&" in s, and *badChar tells whether it names a
+// character XML does not allow (else an undefined entity or a bare "&").
+bool expandReferences(const char *s, std::string &out, ptrdiff_t *bad, bool *badChar)
+{
+    static const struct {
+        const char *name;
+        char c;
+    } predefined[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+    out.clear();
+    for (const char *p = s; *p;) {
+        if (*p != '&') {
+            out += *p++;
+            continue;
+        }
+        *bad = p - s;
+        *badChar = false;
+        const char *semi = std::strchr(p, ';');
+        if (!semi || semi - p > 40) return false;
+        const std::string name(p + 1, size_t(semi - p - 1));
+        if (!name.empty() && name[0] == '#') {
+            const bool hex = name.size() > 1 && name[1] == 'x';
+            const std::string digits = name.substr(hex ? 2 : 1);
+            if (digits.empty()) return false;
+            if (digits.size() > 8) {
+                *badChar = true;
+                return false;
+            }
+            uint32_t code = 0;
+            for (char d : digits) {
+                const int v = hex ? (std::isxdigit(uint8_t(d)) ? (std::isdigit(uint8_t(d)) ? d - '0' : (std::tolower(d) - 'a' + 10)) : -1)
+                                  : (std::isdigit(uint8_t(d)) ? d - '0' : -1);
+                if (v < 0) return false;
+                code = code * (hex ? 16 : 10) + uint32_t(v);
+            }
+            if (!isXmlChar(code)) {
+                *badChar = true;
+                return false;
+            }
+            char buf[5] = {};
+            if (code < 0x80) { buf[0] = char(code); }
+            else if (code < 0x800) { buf[0] = char(0xC0 | (code >> 6)); buf[1] = char(0x80 | (code & 0x3F)); }
+            else if (code < 0x10000) { buf[0] = char(0xE0 | (code >> 12)); buf[1] = char(0x80 | ((code >> 6) & 0x3F)); buf[2] = char(0x80 | (code & 0x3F)); }
+            else { buf[0] = char(0xF0 | (code >> 18)); buf[1] = char(0x80 | ((code >> 12) & 0x3F)); buf[2] = char(0x80 | ((code >> 6) & 0x3F)); buf[3] = char(0x80 | (code & 0x3F)); }
+            out += buf;
+        } else {
+            bool known = false;
+            for (const auto &e : predefined)
+                if (name == e.name) {
+                    out += e.c;
+                    known = true;
+                }
+            if (!known) return false;
+        }
+        p = semi + 1;
+    }
+    return true;
+}
 
 // Characters (code points) in the first `bytes` bytes of UTF-8 text.
 qsizetype charsBefore(const std::string &utf8, ptrdiff_t bytes)
@@ -68,7 +145,7 @@ Fault pugiFault(const pugi::xml_parse_result &r, const pugi::xml_document &parti
         f.reason = line("A name was started with an invalid character.");
         break;
     case pugi::status_bad_pi:
-        if (text.compare(size_t(std::max<ptrdiff_t>(0, r.offset - 4)), 5, "<?xml") == 0 || r.offset < 6) {
+        if (declarationAt(text, size_t(std::max<ptrdiff_t>(0, r.offset - 4))) || r.offset < 6) {
             f.code = parse::BadDeclaration;
             f.reason = line("Invalid xml declaration.");
         } else {
@@ -113,7 +190,9 @@ Fault pugiFault(const pugi::xml_parse_result &r, const pugi::xml_document &parti
         for (pugi::xml_node n = lastElement(partial); n; n = lastElement(n)) open << QString::fromUtf8(n.name());
         if (size_t(r.offset) + 1 >= text.size() && !open.isEmpty()) {
             f.code = parse::UnclosedTags;
-            f.reason = QStringLiteral("The following tags were not closed: %1.\r\n").arg(open.join(QStringLiteral(", ")));
+            QString list = open.mid(0, 8).join(QStringLiteral(", "));
+            if (open.size() > 8) list += QStringLiteral(", ... (%1 in all)").arg(open.size());
+            f.reason = QStringLiteral("The following tags were not closed: %1.\r\n").arg(list);
         } else {
             f.code = parse::EndTagMismatch;
             f.reason = line("End tag does not match the start tag.");
@@ -161,7 +240,7 @@ bool checkTree(const pugi::xml_document &doc, const std::string &text, Fault &f)
         case pugi::node_pcdata:
         case pugi::node_cdata: return fault(parse::InvalidAtTopLevel, "Invalid at the top level of the document.", top);
         case pugi::node_declaration:
-            if (index != 0 || text.compare(0, 5, "<?xml") != 0)
+            if (index != 0 || !declarationAt(text, 0))
                 return fault(parse::BadDeclaration, "Invalid xml declaration.", top);
             break;
         default: break;
@@ -175,6 +254,17 @@ bool checkTree(const pugi::xml_document &doc, const std::string &text, Fault &f)
         return false;
     }
     std::vector<const char *> names;
+    std::string expanded;
+    auto badReference = [&](const pugi::xml_node &at, const char *value, ptrdiff_t in, bool badChar) {
+        f.code = badChar ? parse::InvalidCharacter : parse::BadReference;
+        f.reason = badChar ? line("A character reference names a character XML does not allow.")
+                           : line("A reference names an entity that is not defined, or '&' stands alone.");
+        // Where the value lies in the text, when pugixml's buffer tells.
+        const ptrdiff_t base = at.offset_debug();
+        const char *anchor = at.type() == pugi::node_element ? at.name() : at.value();
+        f.offset = base >= 0 && value >= anchor ? base + (value - anchor) + in : startOf(at, text);
+        return false;
+    };
     pugi::xml_node n = doc.first_child();
     while (n) {
         switch (n.type()) {
@@ -184,6 +274,13 @@ bool checkTree(const pugi::xml_document &doc, const std::string &text, Fault &f)
             for (const pugi::xml_attribute &a : n.attributes()) {
                 if (!validName(a.name())) return fault(parse::BadName, "A name contained an invalid character.", n);
                 if (!validChars(a.value())) return fault(parse::InvalidCharacter, "An invalid character was found in text content.", n);
+                if (std::strchr(a.value(), '&')) {
+                    ptrdiff_t bad = 0;
+                    bool badChar = false;
+                    if (!expandReferences(a.value(), expanded, &bad, &badChar))
+                        return badReference(n, a.value(), bad, badChar);
+                    pugi::xml_attribute(a).set_value(expanded.c_str());
+                }
                 names.push_back(a.name());
             }
             if (names.size() > 1) {
@@ -198,6 +295,13 @@ bool checkTree(const pugi::xml_document &doc, const std::string &text, Fault &f)
             break;
         default:
             if (!validChars(n.value())) return fault(parse::InvalidCharacter, "An invalid character was found in text content.", n);
+            if (n.type() == pugi::node_pcdata && std::strchr(n.value(), '&')) {
+                ptrdiff_t bad = 0;
+                bool badChar = false;
+                if (!expandReferences(n.value(), expanded, &bad, &badChar))
+                    return badReference(n, n.value(), bad, badChar);
+                pugi::xml_node(n).set_value(expanded.c_str());
+            }
             break;
         }
         if (n.first_child()) {
@@ -243,7 +347,7 @@ bool parseDocument(pugi::xml_document &out, const QString &text, ParseError &err
     out.reset();
     error = ParseError();
     error.errorCode = f.code;
-    error.reason = f.reason;
+    error.reason = f.reason.size() > kMaxReason ? f.reason.left(kMaxReason - 5) + QStringLiteral("...\r\n") : f.reason;
     locateError(error, body, charsBefore(utf8, f.offset));
     return false;
 }

@@ -25,6 +25,22 @@ bool isXmlChar(char32_t c)
         || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+qsizetype firstNonXmlChar(QStringView s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!isXmlChar(c) || QChar::isSurrogate(c))
+            return i;
+    }
+    return -1;
+}
+
 bool isXmlName(QStringView s)
 {
     if (s.isEmpty()) return false;

@@ -16,5 +16,9 @@ bool isNameChar(char32_t c);
 // A character XML 1.0 allows in a document (tab, LF, CR, U+0020..U+D7FF,
 // U+E000..U+FFFD, U+10000..U+10FFFF).
 bool isXmlChar(char32_t c);
+// The position (in UTF-16 units) of the first character of s that XML 1.0
+// cannot hold: a control character other than tab, LF and CR, U+FFFE, U+FFFF,
+// or a surrogate without its partner; -1 when every character is allowed.
+qsizetype firstNonXmlChar(QStringView s);
 
 }  // namespace msxml
