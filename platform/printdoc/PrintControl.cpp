@@ -1,0 +1,315 @@
+#include "platform/printdoc/PrintControl.h"
+#include "platform/forms/CommonDialog.h"
+#include "platform/grid/GridPainter.h"
+#include "platform/printdoc/PageRenderer.h"
+#include "platform/printdoc/PreviewWidget.h"
+#include "platform/printdoc/PrintProgress.h"
+#include "platform/printdoc/PrintService.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Error.h"
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace printdoc {
+
+namespace {
+
+constexpr int kPrinterError = 482;
+
+int wholeNumber(const vb::Variant &v)
+{
+    if (v.isEmpty() || v.isNull())
+        throw vb::Error(vb::err::TypeMismatch);
+    return PageSetup::toTwips(v);
+}
+
+int twipsOf(double points) { return int(std::nearbyint(points * 20)); }
+
+}  // namespace
+
+grid::CellFont toCellFont(const automation::Font &f)
+{
+    return {f.Name(), f.Size(), f.Bold(), f.Italic(), f.Underline(), f.Strikethrough()};
+}
+
+automation::FontRef toFont(const grid::CellFont &f)
+{
+    auto out = std::make_shared<automation::Font>(f.name, f.size, f.bold, f.italic);
+    out->setUnderline(f.underline);
+    out->setStrikethrough(f.strikethrough);
+    return out;
+}
+
+PrintControl::PrintControl(QWidget *parent) : QWidget(parent), preview_(new PreviewWidget(this))
+{
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(preview_);
+    device_ = PrintService::current().defaultPrinter();
+    c_.beforeHeader = [this](int page) { emit BeforeHeader(page); };
+    c_.beforeFooter = [this](int page) { emit BeforeFooter(page); };
+    connect(preview_, &PreviewWidget::zoomChanged, this, &PrintControl::AfterZoom);
+    connect(preview_, &PreviewWidget::userAction, this, &PrintControl::AfterUserAction);
+}
+
+PrintControl::~PrintControl() = default;
+
+// ---- Printer and page ----
+
+void PrintControl::setDevice(const QString &name)
+{
+    if (name == device_)
+        return;
+    const QStringList printers = PrintService::current().printerNames();
+    for (const QString &p : printers) {
+        if (p.compare(name, Qt::CaseInsensitive) == 0) {
+            device_ = p;
+            return;
+        }
+    }
+    throw vb::Error(380, QStringLiteral("没有名为“%1”的打印机").arg(name));
+}
+
+void PrintControl::configurePrinter(QPrinter &printer) const
+{
+    const PageSetup &s = c_.setup();
+    const QPageSize size(QSizeF(s.PaperWidth(), s.PaperHeight()) / 20.0, QPageSize::Point, QString(),
+                         QPageSize::FuzzyMatch);
+    const QMarginsF margins(s.margin(Margin::Left) / 20.0, s.margin(Margin::Top) / 20.0,
+                            s.margin(Margin::Right) / 20.0, s.margin(Margin::Bottom) / 20.0);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(size, s.Orientation() == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      margins, QPageLayout::Point));
+    printer.setDocName(c_.docName);
+}
+
+void PrintControl::takePrinterChoice(const QPrinter &printer, bool margins)
+{
+    PageSetup &s = c_.setup();
+    const QPageLayout layout = printer.pageLayout();
+    QPrinter configured;
+    configurePrinter(configured);
+    const QSizeF chosen = layout.pageSize().size(QPageSize::Point);
+    // An untouched paper keeps its exact sheet; another one is looked up.
+    if (!(layout.pageSize().isEquivalentTo(configured.pageLayout().pageSize())))
+        s.setSheet(QSize(twipsOf(chosen.width()), twipsOf(chosen.height())));
+    s.setOrientation(layout.orientation() == QPageLayout::Landscape ? 1 : 0);
+    if (margins) {
+        const QMarginsF m = layout.margins(QPageLayout::Point);
+        // Whole twips, halves to even; a margin the page cannot take stays.
+        vb::step([&] { s.setMargin(Margin::Left, double(twipsOf(m.left()))); });
+        vb::step([&] { s.setMargin(Margin::Right, double(twipsOf(m.right()))); });
+        vb::step([&] { s.setMargin(Margin::Top, double(twipsOf(m.top()))); });
+        vb::step([&] { s.setMargin(Margin::Bottom, double(twipsOf(m.bottom()))); });
+    }
+}
+
+bool PrintControl::PrintDialog(int kind)
+{
+    if (kind != 0 && kind != 1)
+        throw vb::Error(380);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    configurePrinter(*printer);
+    forms::CommonDialog dlg;
+    dlg.setPrinter(printer);
+    const bool ok = kind == 0 ? dlg.ShowPrinter(window()) : dlg.ShowPageSetup(window());
+    if (!ok)
+        return false;
+    if (kind == 0) {
+        const QString chosen = !dlg.PrinterName().isEmpty() ? dlg.PrinterName() : printer->printerName();
+        if (!chosen.isEmpty())
+            vb::step([&] { setDevice(chosen); });
+    }
+    takePrinterChoice(*printer, kind == 1);
+    return true;
+}
+
+// ---- Document ----
+
+void PrintControl::refreshPreview() { preview_->setPages(c_.snapshot()); }
+
+void PrintControl::Clear()
+{
+    c_.clear();
+    refreshPreview();
+}
+
+void PrintControl::KillDoc()
+{
+    killed_ = printing_;
+    c_.clear();
+    refreshPreview();
+}
+
+void PrintControl::StartDoc()
+{
+    c_.startDoc();
+    refreshPreview();
+}
+
+void PrintControl::EndDoc()
+{
+    if (!c_.isOpen())
+        return;
+    c_.endDoc();
+    refreshPreview();
+}
+
+void PrintControl::setColumns(const vb::Variant &v) { c_.setColumns(wholeNumber(v)); }
+
+// ---- Text state ----
+
+void PrintControl::setFontName(const QString &v)
+{
+    if (v.trimmed().isEmpty())
+        throw vb::Error(380);
+    c_.font.name = v;
+}
+
+void PrintControl::setFontSize(const vb::Variant &v)
+{
+    if (v.isEmpty() || v.isNull())
+        throw vb::Error(vb::err::TypeMismatch);
+    const double size = vb::CDbl(v);
+    if (!(size > 0 && size <= 1638))
+        throw vb::Error(380);
+    c_.font.size = size;
+}
+
+automation::FontRef PrintControl::Font() const { return toFont(c_.font); }
+
+void PrintControl::setFont(const automation::Font &f)
+{
+    if (f.Name().trimmed().isEmpty() || !(f.Size() > 0))
+        throw vb::Error(380);
+    c_.font = toCellFont(f);
+}
+
+void PrintControl::setTextAlign(const vb::Variant &v)
+{
+    const int a = wholeNumber(v);
+    if (a < 0 || a > 2)
+        throw vb::Error(380);
+    c_.align = a;
+}
+
+void PrintControl::setTextAngle(const vb::Variant &v)
+{
+    const int a = wholeNumber(v);
+    if (a < -32768 || a > 32767)
+        throw vb::Error(vb::err::Overflow);
+    c_.angle = a;
+}
+
+automation::FontRef PrintControl::HdrFont() const { return toFont(c_.hdrFont); }
+
+void PrintControl::setHdrFont(const automation::Font &f)
+{
+    if (f.Name().trimmed().isEmpty() || !(f.Size() > 0))
+        throw vb::Error(380);
+    c_.hdrFont = toCellFont(f);
+}
+
+void PrintControl::setPageBorder(const vb::Variant &v)
+{
+    const int b = wholeNumber(v);
+    if (b < 0 || b > 3)
+        throw vb::Error(380);
+    c_.pageBorder = b;
+}
+
+// ---- Preview ----
+
+double PrintControl::Zoom() const { return preview_->zoom(); }
+void PrintControl::setZoom(double v) { preview_->setZoom(v); }
+int PrintControl::ZoomMode() const { return preview_->zoomMode(); }
+void PrintControl::setZoomMode(int v) { preview_->setZoomMode(v); }
+int PrintControl::PreviewPage() const { return preview_->previewPage(); }
+void PrintControl::setPreviewPage(int v) { preview_->setPreviewPage(v); }
+
+// ---- Printing ----
+
+bool PrintControl::PrintDoc(bool showDialog)
+{
+    // A snapshot: a Clear or StartDoc run by a timer while the progress box
+    // processes events cannot change what is printing.
+    const std::vector<PageRef> pages = c_.snapshot();
+    if (pages.empty())
+        return false;
+    const QString noPrinter = QStringLiteral("没有可用的打印机，无法打印。请先在系统中添加打印机。");
+    QPrinter printer(QPrinter::HighResolution);
+    int from = 1, to = int(pages.size());
+    QString where = device_;
+    if (showDialog) {
+        auto chosen = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        configurePrinter(*chosen);
+        forms::CommonDialog dlg;
+        dlg.setPrinter(chosen);
+        dlg.setMin(1);
+        dlg.setMax(int16_t(std::min<size_t>(pages.size(), 32767)));
+        if (!dlg.ShowPrinter(window()))
+            return false;
+        takePrinterChoice(*chosen, false);
+        if (dlg.FromPage() > 0) {
+            from = std::clamp<int>(dlg.FromPage(), 1, to);
+            to = std::clamp<int>(std::max(dlg.ToPage(), dlg.FromPage()), from, to);
+        }
+        const QString file = chosen->outputFileName();
+        if (!file.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            where = file;
+        } else {
+            where = !dlg.PrinterName().isEmpty() ? dlg.PrinterName() : chosen->printerName();
+            if (where.isEmpty())
+                throw vb::Error(kPrinterError, noPrinter);
+            vb::step([&] { setDevice(where); });
+            PrintService::current().preparePrinter(printer, where);
+        }
+        printer.setCopyCount(std::max<int>(1, dlg.Copies()));
+    } else {
+        if (device_.isEmpty())
+            throw vb::Error(kPrinterError, noPrinter);
+        PrintService::current().preparePrinter(printer, device_);
+    }
+    configurePrinter(printer);
+    return printPages(printer, pages, where, from - 1, to - 1);
+}
+
+bool PrintControl::printPages(QPrinter &printer, const std::vector<PageRef> &pages, const QString &where, int from,
+                              int to)
+{
+    QPainter p;
+    if (!p.begin(&printer))
+        throw vb::Error(kPrinterError, QStringLiteral("无法在“%1”上开始打印。").arg(where));
+    PrintProgress box(c_.docName, where, window());
+    box.show();
+    printing_ = true;
+    killed_ = false;
+    bool done = true;
+    for (int i = from; i <= to; ++i) {
+        if (i > from)
+            printer.newPage();
+        box.setPage(i + 1);
+        QCoreApplication::processEvents();
+        if (box.cancelled() || killed_) {
+            printer.abort();
+            done = false;
+            break;
+        }
+        p.save();
+        grid::GridPainter::scaleToTwips(p);
+        PageRenderer::paint(p, *pages[size_t(i)]);
+        p.restore();
+    }
+    if (p.isActive())
+        p.end();
+    printing_ = false;
+    killed_ = false;
+    return done;
+}
+
+}  // namespace printdoc
