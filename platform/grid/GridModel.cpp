@@ -31,6 +31,36 @@ void checkRange(int v, int lo, int hi)
 constexpr int kPadX = 60;
 constexpr int kPadY = 30;
 
+// The four edges of a cell as one value (Cell setting CpBorders):
+// "width,colour;width,colour;width,colour;width,colour" for the left, top,
+// right and bottom edge, widths 0..2 pixels, colours as decimal OLE colours.
+QString bordersText(const CellBorders &b)
+{
+    QStringList parts;
+    for (const BorderEdge *e : {&b.left, &b.top, &b.right, &b.bottom})
+        parts << QStringLiteral("%1,%2").arg(e->width).arg(qint64(int32_t(e->color)));
+    return parts.join(QLatin1Char(';'));
+}
+
+CellBorders parseBorders(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(';'));
+    if (parts.size() != 4) badValue();
+    CellBorders b;
+    BorderEdge *edges[] = {&b.left, &b.top, &b.right, &b.bottom};
+    for (int i = 0; i < 4; ++i) {
+        const QStringList wc = parts.at(i).split(QLatin1Char(','));
+        if (wc.size() != 2) badValue();
+        bool okW = false, okC = false;
+        const int w = wc.at(0).trimmed().toInt(&okW);
+        const qint64 colour = wc.at(1).trimmed().toLongLong(&okC);
+        if (!okW || !okC || w < 0 || w > 2 || colour < INT32_MIN || colour > UINT32_MAX) badValue();
+        edges[i]->width = w;
+        edges[i]->color = OleColor(uint32_t(colour));
+    }
+    return b;
+}
+
 bool isTrueText(const QString &t)
 {
     const QString s = t.trimmed();
@@ -271,6 +301,74 @@ void GridModel::RemoveItem(int index)
     QEB_GRID_NOTIFY(rowsRemoved(index, 1));
 }
 
+namespace {
+// Copies the row settings `copy` names from one row onto another (texts stay).
+void copySettings(const RowRec &from, RowRec &to, unsigned copy)
+{
+    if (copy & CopyHeight) to.height = from.height;
+    if (copy & CopyHidden) to.hidden = from.hidden;
+    if (copy & CopyOutlineLevel) to.level = from.level;
+    constexpr unsigned kCellParts = CopyCellData | CopyCellAlignment | CopyCellFont | CopyCellColors | CopyCellBorders;
+    if (!(copy & kCellParts)) return;
+    static const CellExtra kNone;
+    for (size_t c = 0; c < from.cells.size() && c < to.cells.size(); ++c) {
+        const CellExtra &src = from.cells[c].x ? *from.cells[c].x : kNone;
+        CellRec &cell = to.cells[c];
+        if (!cell.x && src.isBlank()) continue;
+        CellExtra &x = cell.extra();
+        if (copy & CopyCellData) x.data = src.data;
+        if (copy & CopyCellAlignment) x.alignment = src.alignment;
+        if (copy & CopyCellFont) {
+            x.hasFont = src.hasFont;
+            x.font = src.font;
+        }
+        if (copy & CopyCellColors) {
+            x.hasBack = src.hasBack;
+            x.back = src.back;
+            x.hasFore = src.hasFore;
+            x.fore = src.fore;
+        }
+        if (copy & CopyCellBorders) x.borders = src.borders;
+        if (x.isBlank()) cell.x.reset();
+    }
+}
+}  // namespace
+
+void GridModel::insertRowsBelow(int pattern, int count, unsigned copy)
+{
+    if (pattern < 0 || pattern >= Rows()) badIndex();
+    if (count < 0 || (long long)(Rows() + (long long)count) * std::max(1, Cols()) > kMaxCells) badValue();
+    if (count == 0) return;
+    const int index = pattern + 1;
+    std::vector<RowRec> made(static_cast<size_t>(count));
+    {
+        const RowRec &p = d_->rows[size_t(pattern)];
+        for (RowRec &row : made) {
+            row.cells.resize(size_t(Cols()));
+            row.mergeRow = p.mergeRow;
+            copySettings(p, row, copy);
+        }
+    }
+    const int before = Rows();
+    d_->rows.insert(d_->rows.begin() + index, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    if (index < before) {
+        if (d_->row >= index) d_->row += count;
+        if (d_->rowSel >= index) d_->rowSel += count;
+    }
+    touchRows(*d_);
+    QEB_GRID_NOTIFY(rowsInserted(index, count));
+}
+
+void GridModel::copyRowSettings(int from, int to, unsigned copy)
+{
+    if (from < 0 || from >= Rows() || to < 0 || to >= Rows()) badIndex();
+    if (from == to) return;
+    copySettings(d_->rows[size_t(from)], d_->rows[size_t(to)], copy);
+    touchRows(*d_);
+    QEB_GRID_NOTIFY(layoutChanged());
+    QEB_GRID_NOTIFY(cellsChanged(to, 0, to, std::max(0, Cols() - 1)));
+}
+
 void GridModel::Clear(int where, int what)
 {
     checkRange(where, ClearEverywhere, ClearSelection);
@@ -315,6 +413,12 @@ void GridModel::setRowHeight(int r, int twips)
     ROW(r).height = twips;
     touchHeights(*d_);
     QEB_GRID_NOTIFY(layoutChanged());
+}
+
+void GridModel::setRowHeight(int r, double twips)
+{
+    if (!std::isfinite(twips) || twips < -1.5 || twips > kMaxTwips + 0.5) badValue();
+    setRowHeight(r, int(vb::CLng(twips)));
 }
 
 int GridModel::RowHeightMin() const { return d_->rowHeightMin; }
@@ -421,6 +525,12 @@ void GridModel::setColWidth(int c, int twips)
     COL(c).width = twips;
     touchCols(*d_);
     QEB_GRID_NOTIFY(layoutChanged());
+}
+
+void GridModel::setColWidth(int c, double twips)
+{
+    if (!std::isfinite(twips) || twips < -1.5 || twips > kMaxTwips + 0.5) badValue();
+    setColWidth(c, int(vb::CLng(twips)));
 }
 
 bool GridModel::ColHidden(int c) const { return COL(c).hidden; }
@@ -642,8 +752,13 @@ vb::Variant GridModel::Cell(int setting, int r, int c) const
     case CpChecked:
         if (d_->cols[size_t(c)].dataType != DTBoolean || r < d_->fixedRows) return int32_t(0);
         return int32_t(isTrueText(cell.text) ? 1 : 2);
-    case CpBackColor: return int32_t(x && x->hasBack ? x->back : 0);
-    case CpForeColor: return int32_t(x && x->hasFore ? x->fore : 0);
+    // Without a colour of its own a cell shows the grid's colour: that is
+    // what it reads, so "is this the grid's colour" stays a plain compare.
+    case CpBackColor:
+        return int32_t(x && x->hasBack ? x->back : (r < d_->fixedRows || c < d_->fixedCols ? d_->backColorFixed : d_->backColor));
+    case CpForeColor:
+        return int32_t(x && x->hasFore ? x->fore : (r < d_->fixedRows || c < d_->fixedCols ? d_->foreColorFixed : d_->foreColor));
+    case CpBorders: return bordersText(x ? x->borders : CellBorders{});
     case CpFont: {
         auto f = std::make_shared<automation::Font>(font.name, font.size, font.bold, font.italic);
         f->setUnderline(font.underline);
@@ -697,7 +812,7 @@ void GridModel::setCell(int setting, int r1, int c1, int r2, int c2, const vb::V
         readOnly();
     case CpText: case CpAlignment: case CpBackColor: case CpForeColor: case CpFont: case CpFontName:
     case CpFontSize: case CpFontBold: case CpFontItalic: case CpFontUnderline: case CpFontStrikethru:
-    case CpData:
+    case CpData: case CpBorders:
         break;
     default:
         badValue();
@@ -708,8 +823,10 @@ void GridModel::setCell(int setting, int r1, int c1, int r2, int c2, const vb::V
     double size = 0;
     bool flag = false;
     CellFont font;
+    CellBorders borders;
     switch (setting) {
     case CpText: text = vb::CStr(v.isNull() ? vb::Variant() : v); break;
+    case CpBorders: borders = parseBorders(vb::CStr(v)); break;
     case CpAlignment: number = vb::CLng(v); checkRange(number, LeftTop, General); break;
     case CpBackColor: case CpForeColor: number = vb::CLng(v); break;
     case CpFont: {
@@ -742,8 +859,11 @@ void GridModel::setCell(int setting, int r1, int c1, int r2, int c2, const vb::V
             };
             switch (setting) {
             case CpAlignment: x.alignment = number; break;
-            case CpBackColor: x.back = number; x.hasBack = number != 0; break;
-            case CpForeColor: x.fore = number; x.hasFore = number != 0; break;
+            // Colour 0 is black like any other colour; a cell's own colour
+            // goes with Cell 21 = False or a Clear of its formatting.
+            case CpBackColor: x.back = number; x.hasBack = true; break;
+            case CpForeColor: x.fore = number; x.hasFore = true; break;
+            case CpBorders: x.borders = borders; break;
             case CpFont: x.font = font; x.hasFont = true; break;
             case CpFontName: ownFont().name = text; break;
             case CpFontSize: ownFont().size = size; break;

@@ -69,6 +69,16 @@ public:
     void AddItem(const QString &item = QString(), int index = -1);
     // Removes row `index`; lower rows move up.
     void RemoveItem(int index);
+    // Inserts `count` rows below row `pattern` in one step (lower rows move
+    // down), each taking the settings `copy` names (RowCopy flags) from the
+    // pattern row, texts empty. Like AddItem, the new rows take the
+    // pattern's `MergeRow` flag, so equal texts written into them merge as
+    // in lines added one by one. Costs one pass over the rows, whatever
+    // `count` is.
+    void insertRowsBelow(int pattern, int count, unsigned copy = CopyBillLine);
+    // Copies the settings `copy` names from row `from` onto row `to`; the
+    // others and the texts of `to` stay.
+    void copyRowSettings(int from, int to, unsigned copy = CopyBillLine);
 
     // Clears text and/or formatting and/or cell data (see ClearWhere/ClearWhat).
     // Counts, sizes and column settings stay. Clear() clears everything.
@@ -79,6 +89,9 @@ public:
     // The effective height is kept within RowHeightMin..RowHeightMax (0 = no limit).
     int RowHeight(int r) const;
     void setRowHeight(int r, int twips);
+    // A height from a quotient (a scaled height): rounded once, half to even
+    // (142.5 -> 142, 143.5 -> 144).
+    void setRowHeight(int r, double twips);
     int RowHeightMin() const;
     void setRowHeightMin(int twips);
     int RowHeightMax() const;
@@ -106,6 +119,8 @@ public:
     // ---- Column settings ----
     int ColWidth(int c) const;
     void setColWidth(int c, int twips);  // -1 restores the default width
+    // A width from a quotient (a scaled width): rounded once, half to even.
+    void setColWidth(int c, double twips);
     bool ColHidden(int c) const;
     void setColHidden(int c, bool v);
     QString ColKey(int c) const;

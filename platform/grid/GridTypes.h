@@ -53,8 +53,8 @@ enum CellSetting : int {
     CpText = 0,
     CpAlignment = 2,
     CpChecked = 5,        // 0 no check box, 1 checked, 2 unchecked (read only: Boolean columns)
-    CpBackColor = 6,      // 0 when the cell has no colour of its own
-    CpForeColor = 7,      // 0 when the cell has no colour of its own
+    CpBackColor = 6,      // a cell without a colour of its own reads the grid's colour for it;
+    CpForeColor = 7,      // 0 is black (a cell's own colour goes with CpCustomFormat = False)
     CpFont = 10,          // an automation::Font object (a copy)
     CpFontName = 11,
     CpFontSize = 12,
@@ -67,6 +67,10 @@ enum CellSetting : int {
     CpData = 20,          // the cell data slot (any Variant)
     CpCustomFormat = 21,  // True when the cell has formatting of its own; writing False clears it
     CpLeft = 22, CpTop = 23, CpWidth = 24, CpHeight = 25,  // twips, grid coordinates, read only
+    // The cell's four edges as one value, "w,colour;w,colour;w,colour;w,colour"
+    // (left, top, right, bottom; widths 0..2 pixels, decimal OLE colours), so
+    // a template cell's frame is copied like its other settings.
+    CpBorders = 30,
 };
 
 // `Clear(where, what)`.
@@ -91,6 +95,22 @@ enum ResizeSetting : int { ResizeNone = 0, ResizeColumns = 1, ResizeRows = 2, Re
 
 // `AutoSizeMode`: 0 column widths, 1 row heights.
 enum AutoSizeSetting : int { AutoSizeColWidth = 0, AutoSizeRowHeight = 1 };
+
+// What rows made from a pattern row take from it (GridModel::insertRowsBelow,
+// copyRowSettings); texts never come along. CopyBillLine is what a bill's
+// data lines take from the template's line.
+enum RowCopy : unsigned {
+    CopyHeight = 1,          // RowHeight
+    CopyHidden = 2,          // RowHidden
+    CopyCellData = 4,        // each cell's data slot
+    CopyCellAlignment = 8,   // each cell's own alignment
+    CopyCellFont = 16,       // each cell's own font
+    CopyCellColors = 32,     // each cell's own back and fore colour
+    CopyCellBorders = 64,    // each cell's own edges
+    CopyOutlineLevel = 128,  // RowOutlineLevel
+    CopyBillLine = CopyHeight | CopyHidden | CopyCellData | CopyCellAlignment | CopyCellFont,
+    CopyEverything = 255,
+};
 
 // `OutlineBar`: 0 none, any other value shows the outline bar.
 // `BorderStyle`: 0 none, 1 fixed single.

@@ -1,6 +1,7 @@
 // The headless grid: merging, sorting, column moves, borders, formats, row
 // insertion under merges, outline, print geometry and record-set binding.
 #include "platform/grid/GridModel.h"
+#include "platform/grid/testing/GridPrinters.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/vb/Conversions.h"
@@ -411,7 +412,7 @@ TEST(GridModel, CellSettingsOverRangesAndTheCurrentCell)
     EXPECT_EQ(m.Cell(CpFontName, 2, 2).asString(), QStringLiteral("黑体"));
     EXPECT_EQ(m.Cell(CpFontName, 3, 3).asString(), QStringLiteral("宋体"));
     EXPECT_EQ(m.cellData(2, 2).asString(), QStringLiteral("[数据]"));
-    EXPECT_EQ(vb::CLng(m.Cell(CpBackColor, 1, 1)), 0);  // no colour of its own
+    EXPECT_EQ(vb::CLng(m.Cell(CpBackColor, 1, 1)), m.BackColor());  // no colour of its own: the grid's
     // A font object copies as a whole.
     const vb::Variant font = m.Cell(CpFont, 1, 1);
     m.setCell(CpFont, 4, 4, font);
@@ -424,7 +425,7 @@ TEST(GridModel, CellSettingsOverRangesAndTheCurrentCell)
     EXPECT_EQ(vb::CLng(m.Cell(CpBackColor, 2, 3)), 255);
     m.setCell(CpCustomFormat, 2, 1, 2, 3, false);
     EXPECT_FALSE(m.Cell(CpCustomFormat, 2, 3).asBoolean());
-    EXPECT_EQ(vb::CLng(m.Cell(CpBackColor, 2, 1)), 0);
+    EXPECT_EQ(vb::CLng(m.Cell(CpBackColor, 2, 1)), m.BackColor());
     EXPECT_EQ(m.Cell(CpFontName, 2, 2).asString(), QStringLiteral("宋体"));
     EXPECT_EQ(m.cellData(2, 2).asString(), QStringLiteral("[数据]"));
     EXPECT_EQ(errorNumber([&] { m.setCell(CpAlignment, 1, 1, 10); }), 380);
@@ -770,4 +771,160 @@ TEST(GridModel, ABillFillsItsTemplateThroughTheGrid)
     copy.loadGridData(t.saveGridData());
     EXPECT_EQ(copy.cellRender(4, 3).text, line.text);
     EXPECT_EQ(merged(copy, 4, 3), merged(t, 4, 3));
+}
+
+// ---- colours, borders as one value, quotient sizes ----
+
+TEST(GridModel, ColourZeroIsBlackAndACellWithoutItsOwnReadsTheGrids)
+{
+    GridModel m;
+    m.setForeColor(automation::RGB(0, 0, 255));  // a blue grid
+    m.setBackColorFixed(automation::RGB(1, 2, 3));
+    EXPECT_EQ(vb::CLng(m.Cell(CpForeColor, 2, 2)), automation::RGB(0, 0, 255));
+    EXPECT_EQ(vb::CLng(m.Cell(CpBackColor, 0, 2)), automation::RGB(1, 2, 3));  // a fixed cell: the fixed colour
+    m.setCell(CpForeColor, 1, 1, 3, 3, 0);
+    EXPECT_EQ(vb::CLng(m.Cell(CpForeColor, 2, 2)), 0);
+    EXPECT_TRUE(m.hasCellFormat(2, 2));
+    EXPECT_EQ(m.cellRender(2, 2).foreColor, 0);  // painted black, not blue
+    // "Is it the grid's colour?" after a pass that set every cell to black.
+    EXPECT_NE(vb::CLng(m.Cell(CpForeColor, 2, 2)), m.ForeColor());
+    m.setCell(CpCustomFormat, 1, 1, 3, 3, false);
+    EXPECT_EQ(m.cellRender(2, 2).foreColor, automation::RGB(0, 0, 255));
+    EXPECT_FALSE(m.hasCellFormat(2, 2));
+}
+
+TEST(GridModel, TheBorderSettingReadsAndWritesTheFourEdgesAsOneValue)
+{
+    GridModel m;
+    m.Select(1, 1, 2, 2);
+    m.CellBorder(automation::RGB(255, 0, 0), 2, 1, 2, 1, 0, 0);
+    const vb::Variant frame = m.Cell(CpBorders, 1, 1);
+    EXPECT_EQ(frame.asString(), QStringLiteral("2,255;1,255;0,255;0,255"));
+    // Copied like any other cell setting, onto a range.
+    m.setCell(CpBorders, 4, 4, 5, 5, frame);
+    EXPECT_EQ(m.cellBorders(5, 5), m.cellBorders(1, 1));
+    // System colours (high bit set) read back as they were written.
+    m.setCell(CpBorders, 6, 6, QStringLiteral("1,-2147483643;0,0;0,0;1,2147483653"));
+    EXPECT_EQ(m.cellBorders(6, 6).left.color, automation::systemColorRef(automation::syscolor::Window));
+    EXPECT_EQ(m.cellBorders(6, 6).bottom.color, automation::systemColorRef(automation::syscolor::Window));
+    for (const char *bad : {"", "1,0;1,0;1,0", "3,0;0,0;0,0;0,0", "1;0;0;0", "a,0;0,0;0,0;0,0", "1,0;1,0;1,0;1,x"})
+        EXPECT_EQ(errorNumber([&] { m.setCell(CpBorders, 7, 7, QString::fromUtf8(bad)); }), 380) << bad;
+    EXPECT_EQ(m.cellBorders(7, 7), CellBorders{});
+}
+
+TEST(GridModel, WidthsAndHeightsFromQuotientsRoundHalfToEven)
+{
+    GridModel m;
+    struct Case {
+        double in;
+        int out;
+    } cases[] = {{142.5, 142}, {143.5, 144}, {142.4999, 142}, {142.51, 143}, {0.5, 0}, {-1, -1}};
+    for (const Case &c : cases) {
+        m.setColWidth(1, c.in);
+        m.setRowHeight(1, c.in);
+        EXPECT_EQ(m.ColWidth(1), c.out < 0 ? m.ColWidth(2) : c.out) << c.in;
+        EXPECT_EQ(m.RowHeight(1), c.out < 0 ? m.RowHeight(2) : c.out) << c.in;
+    }
+    for (double bad : {-2.0, 1e7, std::nan("")})
+        EXPECT_EQ(errorNumber([&] { m.setColWidth(1, bad); }), 380) << bad;
+}
+
+// ---- rows in bulk ----
+
+TEST(GridModel, RowsInsertedBelowAPatternCarryTheChosenSettings)
+{
+    // The pattern row 1 carries every kind of setting.
+    auto patterned = [](GridModel &m) {
+        fill(m, {"h|h|h", "品名|数量|金额", "end|end|end"});
+        m.setRowHeight(1, 450);
+        m.setRowHidden(1, true);
+        m.setRowOutlineLevel(1, 2);
+        m.setCellData(1, 0, QStringLiteral("[字段]"));
+        m.setCell(CpAlignment, 1, 1, RightCenter);
+        m.setCell(CpFontBold, 1, 2, true);
+        m.setCell(CpBackColor, 1, 0, automation::RGB(255, 0, 0));
+        m.setCell(CpForeColor, 1, 0, 0);
+        m.Select(1, 0, 1, 2);
+        m.CellBorder(0, 1, 1, 1, 1, 1, 0);
+    };
+    struct Case {
+        const char *name;
+        unsigned copy;
+    } cases[] = {{"bill line", CopyBillLine}, {"everything", CopyEverything}, {"height only", CopyHeight},
+                 {"colours and borders", CopyCellColors | CopyCellBorders}, {"nothing", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GridModel m;
+        patterned(m);
+        m.insertRowsBelow(1, 3, c.copy);
+        ASSERT_EQ(m.Rows(), 6);
+        EXPECT_EQ(m.TextMatrix(5, 0), QStringLiteral("end"));
+        for (int r = 2; r <= 4; ++r) {
+            EXPECT_EQ(m.TextMatrix(r, 0), QString());  // texts stay empty
+            const bool h = c.copy & CopyHeight, hid = c.copy & CopyHidden, lvl = c.copy & CopyOutlineLevel;
+            EXPECT_EQ(m.RowHeight(r), h ? 450 : m.RowHeight(0));
+            EXPECT_EQ(m.RowHidden(r), hid);
+            EXPECT_EQ(m.RowOutlineLevel(r), lvl ? 2 : 0);
+            EXPECT_EQ(m.cellData(r, 0).asString(), c.copy & CopyCellData ? QStringLiteral("[字段]") : QString());
+            EXPECT_EQ(m.cellAlignment(r, 1), c.copy & CopyCellAlignment ? int(RightCenter) : int(General));
+            EXPECT_EQ(m.cellFont(r, 2).bold, bool(c.copy & CopyCellFont));
+            const bool colours = c.copy & CopyCellColors;
+            EXPECT_EQ(vb::CLng(m.Cell(CpBackColor, r, 0)), colours ? automation::RGB(255, 0, 0) : m.BackColor());
+            EXPECT_EQ(vb::CLng(m.Cell(CpForeColor, r, 0)), colours ? 0 : m.ForeColor());
+            EXPECT_EQ(m.cellBorders(r, 1), c.copy & CopyCellBorders ? m.cellBorders(1, 1) : CellBorders{});
+        }
+    }
+}
+
+TEST(GridModel, RowsInsertedInBulkMergeAsRowsAddedOneByOne)
+{
+    auto build = [](GridModel &m, bool bulk) {
+        fill(m, {"h|h", "甲|1", "end|end"});
+        m.setMergeCells(MergeFree);
+        m.setMergeCol(0, true);
+        m.setMergeCol(1, true);
+        m.setMergeRow(1, true);
+        if (bulk) {
+            m.insertRowsBelow(1, 3);
+        } else {
+            for (int i = 0; i < 3; ++i) m.AddItem(QString(), 2);
+        }
+        for (int r = 2; r <= 4; ++r) {
+            m.setTextMatrix(r, 0, r < 4 ? QStringLiteral("甲") : QStringLiteral("乙"));
+            m.setTextMatrix(r, 1, r < 4 ? QStringLiteral("甲") : QStringLiteral("2"));
+        }
+    };
+    GridModel one, bulk;
+    build(one, false);
+    build(bulk, true);
+    for (int r = 0; r < one.Rows(); ++r)
+        for (int c = 0; c < one.Cols(); ++c) EXPECT_EQ(merged(bulk, r, c), merged(one, r, c)) << r << "," << c;
+    EXPECT_EQ(merged(bulk, 1, 0), (Range{1, 0, 1, 0}));  // "甲|1" stays apart from the "甲|甲" rows
+    EXPECT_EQ(merged(bulk, 2, 0), (Range{2, 0, 3, 1}));  // across the flagged rows and down the flagged column
+    // The current row moves with its row.
+    GridModel m;
+    fill(m, {"a", "b", "c"});
+    m.setRow(2);
+    m.insertRowsBelow(0, 5);
+    EXPECT_EQ(m.Row(), 7);
+    EXPECT_EQ(m.TextMatrix(7, 0), QStringLiteral("c"));
+    EXPECT_EQ(errorNumber([&] { m.insertRowsBelow(99, 1); }), 381);
+    EXPECT_EQ(errorNumber([&] { m.insertRowsBelow(0, -1); }), 380);
+}
+
+TEST(GridModel, CopyRowSettingsCopiesTheChosenSettingsAndKeepsTheTexts)
+{
+    GridModel m;
+    fill(m, {"a|b", "c|d"});
+    m.setRowHeight(0, 700);
+    m.setCell(CpFontItalic, 0, 1, true);
+    m.setCell(CpBackColor, 0, 1, 255);
+    m.setCell(CpBackColor, 1, 1, 0xFF00);
+    m.copyRowSettings(0, 1);
+    EXPECT_EQ(m.RowHeight(1), 700);
+    EXPECT_TRUE(m.cellFont(1, 1).italic);
+    EXPECT_EQ(vb::CLng(m.Cell(CpBackColor, 1, 1)), 0xFF00);  // colours were not asked for
+    EXPECT_EQ(m.TextMatrix(1, 1), QStringLiteral("d"));
+    m.copyRowSettings(0, 1, CopyCellColors);
+    EXPECT_EQ(vb::CLng(m.Cell(CpBackColor, 1, 1)), 255);
 }
