@@ -12,7 +12,9 @@ namespace {
 
 constexpr qsizetype kFlushAt = 64 * 1024;
 
-int errorNumberOf(int errnoValue)
+}  // namespace
+
+int fileErrorNumber(int errnoValue)
 {
     switch (errnoValue) {
     case ENOENT: case ENOTDIR: return vb::err::PathNotFound;
@@ -22,8 +24,6 @@ int errorNumberOf(int errnoValue)
     default: return vb::err::DeviceIO;
     }
 }
-
-}  // namespace
 
 TextFileWriter::TextFileWriter(const QString &path) : path_(path)
 {
@@ -85,7 +85,7 @@ void TextFileWriter::close()
 
 void TextFileWriter::fail(int errnoValue, bool opening)
 {
-    const int number = errorNumberOf(errnoValue);
+    const int number = fileErrorNumber(errnoValue);
     const QString what = opening ? QStringLiteral("无法创建文件 %1：%2") : QStringLiteral("写入文件 %1 失败：%2");
     throw vb::Error(number, what.arg(path_, vb::Error::standardDescription(number)));
 }

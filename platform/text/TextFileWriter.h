@@ -31,6 +31,10 @@ private:
     QByteArray buffer_;
 };
 
+// The run-time error number for a failed file operation's errno, by the rule
+// above (76, 70, 75, 61, 57), for other layers that write files.
+int fileErrorNumber(int errnoValue);
+
 // Creates (or empties) the file and writes the lines, each ended by CR LF.
 void writeTextFile(const QString &path, const QStringList &lines);
 

@@ -1,0 +1,27 @@
+#pragma once
+// Zip packages built and taken apart in memory, so tests can hand the reader
+// workbooks of their own making: minimal ones, ones another program's habits
+// would write, and damaged or hostile ones.
+#include <QByteArray>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace wbtest {
+
+using Parts = std::vector<std::pair<QString, QByteArray>>;
+
+// A zip of the parts in order; stored (not compressed) when asked.
+QByteArray zipOf(const Parts &parts, bool stored = false);
+// The parts of a zip in order (empty when it is no zip).
+Parts partsOf(const QByteArray &zip);
+
+// The parts of a small workbook whose first worksheet is `sheetXml` (the
+// inside of <worksheet>); styles and shared strings when given (the inside of
+// <styleSheet> and the list of <si> elements).
+Parts workbookParts(const QByteArray &sheetXml, const QByteArray &stylesXml = QByteArray(),
+                    const QByteArray &sharedStrings = QByteArray());
+// Replaces (or adds) one part.
+void setPart(Parts &parts, const QString &name, const QByteArray &bytes);
+
+}  // namespace wbtest
