@@ -1,0 +1,240 @@
+// The bar without a window: lookups and their errors, band settings, the
+// text table, combo values, shortcuts and the reset of customisations, and
+// the shared image list.
+#include "platform/toolbar/BarModel.h"
+#include "platform/toolbar/ButtonFace.h"
+#include "platform/toolbar/ImageList.h"
+#include "platform/vb/Error.h"
+#include <gtest/gtest.h>
+#include <functional>
+
+using namespace toolbar;
+
+namespace {
+
+int errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const vb::Error &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// The customisation texts a window gives its bar when it loads, in the order
+// it gives them; id 19 is given twice.
+const std::vector<std::pair<int, QString>> kLocalizeTable = {
+    {33, "自定义..."}, {0, "自定义"}, {1, "工具栏(&B)"}, {11, "命令(&C)"}, {12, "选项(O)"}, {21, "快捷键(&K)"},
+    {22, "关闭"}, {49, "新增或删除按钮..."}, {2, "新建(&N)..."}, {5, "重命名"}, {7, "删除"}, {10, "重置(&R)..."},
+    {25, "类别"}, {26, "命令"}, {40, "所选说明"}, {45, "修改所选内容"}, {39, "自定义菜单和工具栏"},
+    {35, "只显示常用菜单(&N)"}, {36, "停留后显示所有菜单(&U)"}, {37, "重置自定义数据(&R)"}, {38, "其他"},
+    {13, "大图标(&L)"}, {14, "显示工具栏提示(&T)"}, {15, "显示快捷键(&H)"}, {16, "菜单动画(&M)"}, {17, "(无)"},
+    {18, "任意"}, {19, "滑动"}, {19, "展开"}, {34, "快捷键"}, {29, "分配"}, {30, "移除"}, {31, "全部重置"},
+    {27, "请键入快捷键(&N)"}, {28, "当前快捷键(&U)"}, {32, "说明"}, {3, "新建工具栏"}, {4, "工具栏名称(&T)"},
+    {23, "确定"}, {24, "取消"}};
+
+// Feeds the table row by row; a refused row ends it, as the window's load
+// step does. Returns the number of rows taken.
+int localize(BarModel &bar, const std::vector<std::pair<int, QString>> &table)
+{
+    int taken = 0;
+    try {
+        for (const auto &[id, text] : table) {
+            bar.Localize(id, text);
+            ++taken;
+        }
+    } catch (const vb::Error &) {
+    }
+    return taken;
+}
+
+}  // namespace
+
+TEST(ToolbarModel, LookupsAndTheirErrors)
+{
+    BarModel bar;
+    Band &top = bar.bands().Add("BandTop");
+    top.tools().Add(1, "ToolPrint");
+    top.tools().Add(2, "");
+    top.tools().Add(3, "");  // unnamed tools (separators, fixed labels) may repeat
+    bar.bands().Add("BandBott");
+
+    EXPECT_EQ(&bar.Bands("bandtop"), &top);  // names compare without case
+    EXPECT_EQ(bar.Bands("BandTop").Tools("TOOLPRINT").Id(), 1);
+    EXPECT_EQ(top.tools().Count(), 3);
+
+    struct Case {
+        const char *what;
+        std::function<void()> call;
+        int error;
+    };
+    const Case cases[] = {
+        {"missing band", [&] { bar.Bands("BandGrid"); }, vb::err::InvalidCall},
+        {"missing tool", [&] { top.Tools("ToolZoom"); }, vb::err::InvalidCall},
+        {"unnamed tool by name", [&] { top.Tools(""); }, vb::err::InvalidCall},
+        {"band twice", [&] { bar.bands().Add("BANDTOP"); }, vb::err::KeyAlreadyExists},
+        {"tool twice", [&] { top.tools().Add(9, "toolprint"); }, vb::err::KeyAlreadyExists},
+        {"band without name", [&] { bar.bands().Add(""); }, vb::err::InvalidCall},
+        {"docking area 6", [&] { top.setDockingArea(6); }, kInvalidPropertyValue},
+        {"docking area -1", [&] { top.setDockingArea(-1); }, kInvalidPropertyValue},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(errorOf(c.call), c.error) << c.what;
+    // Failed calls changed nothing.
+    EXPECT_EQ(bar.bands().Count(), 2);
+    EXPECT_EQ(top.tools().Count(), 3);
+    EXPECT_EQ(top.DockingArea(), area::Top);
+}
+
+TEST(ToolbarModel, DockedBandSettingsAreKept)
+{
+    BarModel bar;
+    Band &b = bar.bands().Add("FmPFile");
+    b.setCaption("选择系统模版");
+    b.setDockingArea(4);
+    b.setDockingOffset(0);
+    b.setGrabHandleStyle(7);
+    // The docking code ors 2048 into the flags; doing it twice changes nothing.
+    b.setFlags(b.Flags() | 2048);
+    b.setFlags(b.Flags() | 2048);
+    b.setVisible(false);
+    Tool &t = b.tools().Add(12345, "FmPFileIWillDockToActiveBarTool_");
+    EXPECT_EQ(b.kind(), BandType::Toolbar);
+    t.setControlType(ToolType::Form);
+
+    EXPECT_EQ(b.Flags(), 2048);
+    EXPECT_EQ(b.GrabHandleStyle(), 7);
+    EXPECT_EQ(b.DockingArea(), 4);
+    EXPECT_FALSE(b.Visible());
+    EXPECT_EQ(b.kind(), BandType::DockedForm);  // a band holding a form docks it
+    EXPECT_EQ(b.formTool(), &t);
+
+    Band &grid = bar.bands().Add("BandGrid");
+    grid.setDockingArea(area::DropDown);
+    EXPECT_EQ(grid.kind(), BandType::DropDown);
+    // Bands the user shows and hides: not drop-downs, not docked forms.
+    Band &top = bar.bands().Add("BandTop");
+    Band &bott = bar.bands().Add("BandBott");
+    bott.setType(BandType::Status);
+    EXPECT_EQ(bar.userBands(), (std::vector<Band *>{&top, &bott}));
+}
+
+TEST(ToolbarModel, TextTableStartsEnglishAndTakesTheWindowsTexts)
+{
+    BarModel bar;
+    EXPECT_EQ(bar.texts().text(textid::Customize), "Customize");
+    EXPECT_EQ(bar.texts().text(20), "Slide");
+
+    EXPECT_EQ(localize(bar, kLocalizeTable), int(kLocalizeTable.size()));
+    EXPECT_EQ(bar.texts().text(19), "展开");  // the second text given for 19 replaces the first
+    EXPECT_EQ(bar.texts().text(20), "Slide");  // given no text, 20 keeps its own
+    EXPECT_EQ(bar.texts().text(33), "自定义...");
+    EXPECT_EQ(bar.texts().text(24), "取消");
+    EXPECT_EQ(bar.texts().text(6), "Rename Toolbar");  // ids the table skips keep theirs
+
+    // A second pass leaves the same texts.
+    EXPECT_EQ(localize(bar, kLocalizeTable), int(kLocalizeTable.size()));
+    EXPECT_EQ(bar.texts().text(19), "展开");
+    EXPECT_EQ(bar.texts().text(1), "工具栏(&B)");
+}
+
+TEST(ToolbarModel, RefusedIdEndsTheTableAtThatRow)
+{
+    for (int refused : {-1, 50, 1000}) {
+        BarModel bar;
+        auto table = kLocalizeTable;
+        table.insert(table.begin() + 3, {refused, "x"});  // before 11 "命令(&C)"
+        EXPECT_EQ(localize(bar, table), 3) << refused;
+        EXPECT_EQ(bar.texts().text(1), "工具栏(&B)");
+        EXPECT_EQ(bar.texts().text(11), "&Commands");  // later rows were not given
+        EXPECT_EQ(errorOf([&] { (void)bar.texts().text(refused); }), vb::err::InvalidCall);
+    }
+}
+
+TEST(ToolbarModel, ComboTextAndListIndex)
+{
+    BarModel bar;
+    Tool &zoom = bar.bands().Add("BandTop").tools().Add(1, "ToolZoom");
+    zoom.setControlType(ToolType::ComboBox);
+    for (const char *item : {"25%", "50%", "75%", "100%", "200%", "400%", "页宽", "整页"})
+        zoom.AddItem(item);
+
+    EXPECT_EQ(zoom.ListIndex(), -1);
+    zoom.setText("页宽");
+    EXPECT_EQ(zoom.ListIndex(), 6);
+    zoom.setText("83%");  // code may set a text that is not in the list
+    EXPECT_EQ(zoom.Text(), "83%");
+    EXPECT_EQ(zoom.ListIndex(), -1);
+    zoom.setListIndex(1);
+    EXPECT_EQ(zoom.Text(), "50%");
+    EXPECT_EQ(errorOf([&] { zoom.setListIndex(8); }), kInvalidPropertyValue);
+    EXPECT_EQ(errorOf([&] { (void)zoom.List(8); }), kInvalidPropertyArrayIndex);
+    EXPECT_EQ(zoom.Text(), "50%");
+}
+
+TEST(ToolbarModel, ShortcutsAndResetsRestoreWhatTheWindowBuilt)
+{
+    BarModel bar;
+    Band &top = bar.bands().Add("BandTop");
+    Band &bott = bar.bands().Add("BandBott");
+    bott.setType(BandType::Status);
+    Tool &print = top.tools().Add(1, "ToolPrint");
+    Tool &set = top.tools().Add(2, "ToolSet");
+    print.setShortcut(QKeySequence("Ctrl+P"));
+
+    bar.rememberBuiltLayout();
+    bar.assignShortcut(set, QKeySequence("Ctrl+P"));  // a key fires one command: it moves
+    EXPECT_TRUE(print.Shortcut().isEmpty());
+    EXPECT_EQ(bar.shortcutOwner(QKeySequence("Ctrl+P")), &set);
+    bar.assignShortcut(print, QKeySequence("F5"));
+    bott.setVisible(false);
+    bar.setLargeIcons(true);
+    bar.setShowToolTips(false);
+    bar.rememberBuiltLayout();  // only the first call counts
+
+    bar.resetBands();
+    EXPECT_TRUE(bott.Visible());
+    EXPECT_FALSE(bar.LargeIcons());
+    EXPECT_TRUE(bar.ShowToolTips());
+    EXPECT_EQ(print.Shortcut(), QKeySequence("F5"));  // shortcuts wait for 全部重置
+    bar.resetShortcuts();
+    EXPECT_EQ(print.Shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_TRUE(set.Shortcut().isEmpty());
+}
+
+TEST(ToolbarModel, ImageListByPositionAndKey)
+{
+    ImageList list(32, 32);
+    QImage red(32, 32, QImage::Format_ARGB32), blue(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    EXPECT_EQ(list.Add(automation::Picture::fromImage(red), "ref"), 1);
+    EXPECT_EQ(list.Add(automation::Picture::fromImage(blue)), 2);  // without a key
+    EXPECT_EQ(list.ListImages("REF")->image().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(list.ListImages(2)->image().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(list.indexOf("ref"), 1);
+    EXPECT_EQ(list.indexOf("exit"), 0);
+
+    EXPECT_EQ(errorOf([&] { list.ListImages("exit"); }), kElementNotFound);
+    EXPECT_EQ(errorOf([&] { list.ListImages(3); }), kElementNotFound);
+    EXPECT_EQ(errorOf([&] { list.ListImages(0); }), kElementNotFound);
+    EXPECT_EQ(errorOf([&] { list.Add(automation::Picture::fromImage(red), "Ref"); }), vb::err::KeyAlreadyExists);
+    EXPECT_EQ(errorOf([&] { list.Add(std::make_shared<automation::Picture>()); }), automation::kInvalidPicture);
+    EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(ToolbarModel, ButtonFaceStyleAndTip)
+{
+    EXPECT_EQ(buttonStyle(true, true), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(buttonStyle(false, true), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(buttonStyle(true, false), Qt::ToolButtonTextOnly);
+    EXPECT_EQ(buttonStyle(false, false), Qt::ToolButtonTextOnly);  // nothing else to show
+
+    ButtonFace face;
+    face.toolTip = "打印";
+    face.shortcut = QKeySequence("Ctrl+P");
+    EXPECT_EQ(shownToolTip(face), "打印");
+    face.shortcutInToolTip = true;
+    EXPECT_EQ(shownToolTip(face), "打印 (Ctrl+P)");
+}
