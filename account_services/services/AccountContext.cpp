@@ -8,4 +8,10 @@ AccountContext &Context()
     return context;
 }
 
+bool IsPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+
 }  // namespace ModPub

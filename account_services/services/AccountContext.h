@@ -46,4 +46,10 @@ struct AccountContext {
 // The context of the process.
 AccountContext &Context();
 
+// True when `name` can name a file inside the accounts folder: not empty, no
+// "/" or "\", not "." or "..". Only such a name is ever made the current
+// file, so nothing outside the folder is opened, repaired, backed up or
+// restored over in its name.
+bool IsPlainFileName(const QString &name);
+
 }  // namespace ModPub

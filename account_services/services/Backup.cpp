@@ -190,7 +190,11 @@ bool QEBBaseInfo::AutoBackup(bool vIsShow)
 {
     return runTimeErrorsOnly([&] {
         const ModPub::AccountContext &c = Context();
-        const QString backups = c.backupway;
+        // The purge and the copy build their paths on the one folder; without
+        // one, nothing is written (never into the working folder).
+        const QString backups = ModPub::FolderPath(c.backupway);
+        if (backups.isEmpty())
+            return false;
         const QString current = ModPub::BackWay() + c.CurrentFileName;
 
         // Purge: dated copies older than the days kept. A file that cannot be
@@ -205,9 +209,13 @@ bool QEBBaseInfo::AutoBackup(bool vIsShow)
         }
 
         try {
+            // A current file that names nothing inside the accounts folder is never copied.
+            if (!ModPub::IsPlainFileName(c.CurrentFileName))
+                throw vb::Error(files::err::FileNotFound);
             if (vIsShow)
                 waitingPid_ = ModPub::StartWaiting(ModPub::kWaitingBackup);
             forms::Delay(3.0);
+            // A link under today's name is replaced by the copy, never written through.
             const QString copy = backups + ModPub::BackupFileName(today);
             files::copyFile(current, copy, true);
             jet::Connection connection(ModPub::GetConnStringForPath(copy));
@@ -232,6 +240,8 @@ bool QEBBaseInfo::AutoRepair(bool vIsShow)
 {
     return runTimeErrorsOnly([&] {
         jet::Workspace workspace = ModPub::RepairWorkspace();
+        if (!ModPub::IsPlainFileName(Context().CurrentFileName))
+            return false;
         ModPub::RepairSteps steps;
         steps.showWaiting = vIsShow;
         steps.beforeRepair = 3;

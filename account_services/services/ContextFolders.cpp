@@ -21,6 +21,11 @@ Folders &folders()
 
 }  // namespace
 
+QString FolderPath(const QString &folder)
+{
+    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
 QString FrontWay()
 {
     QMutexLocker lock(&folders().mutex);
@@ -30,7 +35,7 @@ QString FrontWay()
 void setFrontWay(const QString &folder)
 {
     QMutexLocker lock(&folders().mutex);
-    folders().frontWay = folder;
+    folders().frontWay = FolderPath(folder);
 }
 
 QString BackWay()
@@ -42,7 +47,7 @@ QString BackWay()
 void setBackWay(const QString &folder)
 {
     QMutexLocker lock(&folders().mutex);
-    folders().backWay = folder;
+    folders().backWay = FolderPath(folder);
 }
 
 }  // namespace ModPub

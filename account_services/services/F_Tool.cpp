@@ -45,7 +45,13 @@ bool askYesNo(const QString &text, int32_t icon = 0)
 }
 
 // The current accounts file's full path.
-QString currentFile() { return ModPub::BackWay() + Context().CurrentFileName; }
+QString currentFile()
+{
+    const QString name = Context().CurrentFileName;
+    if (!ModPub::IsPlainFileName(name))
+        throw vb::Error(files::err::FileNotFound, QStringLiteral("当前帐目文件[%1]不在帐目路径中。").arg(name));
+    return ModPub::BackWay() + name;
+}
 
 // True when both paths name one existing file (also through another path or
 // a link), or the same path where no file is yet.
@@ -179,6 +185,12 @@ void F_Tool::prepareFileDialog(const QString &titleTail, const QString &filter)
 void F_Tool::CmdBack_Click()
 {
     action([&] {
+        // Without a backup folder there is nowhere to back up to (never the
+        // working folder).
+        if (Context().backupway.isEmpty()) {
+            exclamation(kBackupFailed);
+            return;
+        }
         prepareFileDialog(QStringLiteral("-选择备份的帐目路径"), QStringLiteral("备份文件(*.kvb)|*.kvb"));
         if (!mainCD.ShowSave(this))
             return;

@@ -31,7 +31,7 @@ QEBBaseInfo::~QEBBaseInfo() = default;
 QString QEBBaseInfo::FrontWay() const { return ModPub::FrontWay(); }
 void QEBBaseInfo::setFrontWay(const QString &v) { ModPub::setFrontWay(v); }
 QString QEBBaseInfo::backupway() const { return Context().backupway; }
-void QEBBaseInfo::setbackupway(const QString &v) { Context().backupway = v; }
+void QEBBaseInfo::setbackupway(const QString &v) { Context().backupway = ModPub::FolderPath(v); }
 QString QEBBaseInfo::BackWay() const { return ModPub::BackWay(); }
 void QEBBaseInfo::setBackWay(const QString &v) { ModPub::setBackWay(v); }
 QString QEBBaseInfo::SysBaseName() const { return Context().SysBaseName; }

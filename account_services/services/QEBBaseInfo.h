@@ -118,9 +118,15 @@ public:
     // Loads the current file, its account name, the menu number and the last
     // backup day from the system database, then lists the accounts files of
     // BackWay with their account names, repairing a file whose name cannot be
-    // read. True when at least one accounts file was listed. With none, puts
-    // a copy of the template there as "new.kvb" for the next call and returns
-    // False. An unreadable system database, or a missing template, raises.
+    // read. A stored current file that is no plain file name (a path, "..")
+    // is not taken: CurrentFileName stays empty. A set that another user
+    // holds is no damaged set: it is read once more after a short wait and,
+    // still held, listed without a name, never repaired or set aside. Entries
+    // that are no regular file (or have names that are no valid UTF-8) are
+    // passed over with a line in the scan's log. True when at least one
+    // accounts file was listed. With none, puts a copy of the template there
+    // as "new.kvb" for the next call and returns False. An unreadable system
+    // database, or a missing template, raises.
     bool CreatLink();
 
     // System XML files: download writes the chosen files into FrontWay from
@@ -155,14 +161,20 @@ public:
 
 private:
     // The account name of an accounts file in BackWay, or "" when it cannot
-    // be read (no file, no database, no T_IZM_S row, an empty name).
-    static QString ReadAccountName(const QString &file);
+    // be read (no file, no database, no T_IZM_S row, an empty name, or
+    // another user holds the file: then `busy`, when given, is set).
+    static QString ReadAccountName(const QString &file, bool *busy = nullptr);
+    // The same, reading a file that another user holds once more after a
+    // short wait; `busy` tells whether it was held both times.
+    static QString ReadAccountNameWaiting(const QString &file, bool &busy);
     // Repairs and compacts the accounts file `file` of BackWay in place with
     // the waiting window and says so. A failed workgroup login raises; any
     // other failure is quiet (the caller finds the account name still
     // unreadable).
     void RepairAccountFile(const QString &file);
-    // Offers to set the damaged file aside under a free damaged-file name.
+    // Offers to set the damaged file aside under a free damaged-file name;
+    // the file is renamed under its exclusive lock, and stays where it is
+    // when another user holds it.
     void OfferSetAside(const QString &file);
 
     // The column of the current row written to FrontWay + file, and back.

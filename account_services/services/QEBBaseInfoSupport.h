@@ -4,6 +4,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Variant.h"
 
+#include <QLoggingCategory>
 #include <QString>
 #include <exception>
 #include <new>
@@ -29,6 +30,10 @@ auto runTimeErrorsOnly(F &&body) -> decltype(body())
         throw vb::Error(vb::err::InvalidCall);
     }
 }
+
+// The log of the accounts folder's scan ("qeb.accounts.scan"): entries it
+// passed over and sets it could not read because another user held them.
+Q_DECLARE_LOGGING_CATEGORY(scanLog)
 
 // The system's messages, titled "系统提示".
 inline void critical(const QString &text) { forms::MsgBox(text, forms::vbCritical); }

@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <filesystem>
+#include <QStringDecoder>
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 
@@ -39,18 +43,35 @@ void copyPlain(const QString &source, const QString &target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         raise(err::CopyFailed, QStringLiteral("读取文件[%1]失败：%2").arg(source, in.errorString()));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        raise(err::CopyFailed, QStringLiteral("写入文件[%1]失败：%2").arg(target, out.errorString()));
+    // Written whole beside the target, then renamed over its name, as a
+    // database is: a link there is replaced, never written through.
+    const QString temporary = jet::hiddenFileBeside(QFileInfo(target).absolutePath() + QLatin1Char('/'),
+                                                    QStringLiteral("qebcopy"), QStringLiteral(".tmp"));
+    QFile out(temporary);
+    auto fail = [&](const QString &description) {
+        out.close();
+        QFile::remove(temporary);
+        raise(err::CopyFailed, description);
+    };
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        fail(QStringLiteral("写入文件[%1]失败：%2").arg(target, out.errorString()));
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size())
-            raise(err::CopyFailed, QStringLiteral("写入文件[%1]失败：%2").arg(target, out.errorString()));
+        if (out.write(chunk) != chunk.size()) fail(QStringLiteral("写入文件[%1]失败：%2").arg(target, out.errorString()));
     }
     if (in.error() != QFileDevice::NoError)
-        raise(err::CopyFailed, QStringLiteral("读取文件[%1]失败：%2").arg(source, in.errorString()));
-    if (!out.commit()) raise(err::CopyFailed, QStringLiteral("写入文件[%1]失败：%2").arg(target, out.errorString()));
-    jet::removeCompanions(target);
+        fail(QStringLiteral("读取文件[%1]失败：%2").arg(source, in.errorString()));
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        fail(QStringLiteral("写入文件[%1]失败：%2").arg(target, out.errorString()));
+    out.close();
+    try {
+        jet::replaceFile(temporary, target);
+    } catch (const vb::Error &e) {
+        QFile::remove(temporary);
+        if (e.number() == jet::err::FileInUse)
+            raise(err::InUse, QStringLiteral("不能复制文件[%1]到[%2]：%3").arg(source, target, e.description()));
+        raise(err::CopyFailed, QStringLiteral("复制文件[%1]到[%2]失败：%3").arg(source, target, e.description()));
+    }
 }
 
 bool hasWildcard(const QString &path)
@@ -66,16 +87,25 @@ bool isSameFile(const QString &a, const QString &b)
     return std::filesystem::equivalent(fsPath(a), fsPath(b), ec) && !ec;
 }
 
+bool isSameFileAsName(const QString &file, const QString &name)
+{
+    struct stat f {}, n {};
+    return ::stat(QFile::encodeName(file).constData(), &f) == 0 &&
+           ::lstat(QFile::encodeName(name).constData(), &n) == 0 && f.st_dev == n.st_dev && f.st_ino == n.st_ino;
+}
+
 void copyFile(const QString &source, const QString &target, bool overwrite)
 {
     const QFileInfo src(source);
     if (source.isEmpty() || !src.isFile()) raise(err::FileNotFound, QStringLiteral("找不到文件[%1]。").arg(source));
+    // The target is a name: a link under it is replaced, never followed.
     const QFileInfo dst(target);
-    if (target.isEmpty() || target.endsWith(QLatin1Char('/')) || dst.isDir())
+    const bool taken = dst.exists() || dst.isSymLink();
+    if (target.isEmpty() || target.endsWith(QLatin1Char('/')) || (dst.isDir() && !dst.isSymLink()))
         raise(err::PathNotFound, QStringLiteral("复制的目标[%1]不是文件。").arg(target));
-    if (dst.exists() && isSameFile(source, target))
+    if (taken && isSameFileAsName(source, target))
         raise(err::SameFile, QStringLiteral("不能将文件[%1]复制到它自身。").arg(source));
-    if (dst.exists() && !overwrite) raise(err::FileExists, QStringLiteral("文件[%1]已经存在。").arg(target));
+    if (taken && !overwrite) raise(err::FileExists, QStringLiteral("文件[%1]已经存在。").arg(target));
     if (!dst.absoluteDir().exists())
         raise(err::PathNotFound, QStringLiteral("找不到路径[%1]。").arg(dst.absolutePath()));
 
@@ -120,16 +150,39 @@ QString findFileNoCase(const QString &folder, const QString &name)
     return {};
 }
 
-QStringList ordinaryFiles(const QString &folder, const QString &pattern)
+QStringList ordinaryFiles(const QString &folder, const QString &pattern, QStringList *skipped)
 {
     const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
                                 QRegularExpression::CaseInsensitiveOption);
     QStringList names;
-    const QDir dir(folder);
-    for (const QString &entry : dir.entryList(QDir::Files, QDir::Name)) {
-        if (entry.startsWith(QLatin1Char('.'))) continue;
-        if (re.match(entry).hasMatch()) names << entry;
+    // The folder is read as bytes: a name is handed on only when it is valid
+    // UTF-8, since no path built from a name decoded with replacements would
+    // name the file.
+    const QByteArray dirBytes = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR *dir = ::opendir(dirBytes.constData());
+    if (!dir) return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray raw(entry->d_name);
+        if (raw.startsWith('.')) continue;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString name = utf8.decode(raw);
+        if (!re.match(name).hasMatch()) continue;
+        if (utf8.hasError()) {
+            if (skipped) *skipped << QStringLiteral("[%1] 名称不是有效的 UTF-8，已跳过").arg(name);
+            continue;
+        }
+        // A regular file, or a link to one; never a folder, device, FIFO or
+        // socket, nor a link to one (or to nothing).
+        struct stat st {};
+        const QByteArray path = dirBytes + '/' + raw;
+        if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (skipped) *skipped << QStringLiteral("[%1] 不是普通文件，已跳过").arg(name);
+            continue;
+        }
+        names << name;
     }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -25,13 +25,15 @@ constexpr int DeleteFailed = 3604;      // the file could not be removed
 // Copies `source` to `target`, replacing an existing target when `overwrite`
 // is set. A database file is copied by the database layer (jet::copyDatabaseFile,
 // which owns every engine handle) through the engine's backup: a consistent
-// copy even while the source is open and in use, written into the target
-// under the engine's locks (so a target open elsewhere never sees a torn
-// file). Any other file is written beside the target and renamed over it.
-// Copying a file onto itself (also through another name or link) is refused
-// with SameFile and leaves the file as it was. A target whose name (or, for a
-// database, whose journal's name) is longer than the file system takes fails
-// with CopyFailed, naming that cause.
+// copy even while the source is open and in use. Every copy is written whole
+// into a new file beside the target and then renamed over the target's name,
+// so a link there is replaced (never written through) and a copy that fails
+// leaves the old target as it was; a database target that another connection
+// holds is not replaced (InUse). Copying a file onto itself (also through
+// another path, or from a link to it) is refused with SameFile and leaves the
+// file as it was. A target whose name (or, for a database, whose journal's
+// name) is longer than the file system takes fails with CopyFailed, naming
+// that cause.
 void copyFile(const QString &source, const QString &target, bool overwrite = true);
 
 // Deletes a file; with `force`, also a read-only one. A database's leftover
@@ -49,10 +51,18 @@ bool ordinaryFileExists(const QString &path);
 QString findFileNoCase(const QString &folder, const QString &name);
 
 // Names of the ordinary files of `folder` matching a wildcard pattern ("*.kvb")
-// without regard to case, sorted by name.
-QStringList ordinaryFiles(const QString &folder, const QString &pattern);
+// without regard to case, sorted by name: regular files and links to them,
+// never a dot file. Folders, devices, FIFOs and sockets (and links to them or
+// to nothing) are left out, and so is a name that is not valid UTF-8 (no path
+// built from it would name the file); `skipped`, when given, receives one
+// line for each entry matching the pattern that was left out, naming it and
+// why.
+QStringList ordinaryFiles(const QString &folder, const QString &pattern, QStringList *skipped = nullptr);
 
 // True when both paths name the same existing file.
 bool isSameFile(const QString &a, const QString &b);
+// True when the name `name` itself (a link there not followed) is the file
+// that `file` names (followed).
+bool isSameFileAsName(const QString &file, const QString &name);
 
 }  // namespace files

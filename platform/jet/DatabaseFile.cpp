@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThread>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -19,6 +23,12 @@ qsizetype nameMax(const QString &folder)
 {
     const long n = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
     return n > 0 ? qsizetype(n) : 255;
+}
+
+std::function<void(const QString &)> &beforeReplaceHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
 }
 
 void removeWhole(const QString &path)
@@ -88,6 +98,50 @@ void backup(Database &source, Database &target)
     raiseEngineCode(rc, QString::fromUtf8(sqlite3_errstr(rc)), target.path());
 }
 
+QString hiddenFileBeside(const QString &folder, const QString &stem, const QString &suffix)
+{
+    for (;;) {
+        const QString name = folder + QStringLiteral(".%1-%2%3")
+                                          .arg(stem)
+                                          .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+                                          .arg(suffix);
+        const QFileInfo info(name);
+        if (!info.exists() && !info.isSymLink()) return name;
+    }
+}
+
+void setBeforeReplaceHook(std::function<void(const QString &temporary)> hook) { beforeReplaceHook() = std::move(hook); }
+
+void replaceFile(const QString &replacementPath, const QString &targetPath)
+{
+    const QString replacement = absolutePath(replacementPath);
+    const QString target = absolutePath(targetPath);
+    if (beforeReplaceHook()) beforeReplaceHook()(replacement);
+    const QFileInfo info(target);
+    std::unique_ptr<ExclusiveFile> held;
+    if (info.isSymLink()) {
+        // The link itself is replaced; what it points at is never touched.
+    } else if (info.exists()) {
+        if (!info.isFile()) raise(err::DiskIO, target, QStringLiteral("不是普通文件，不能替换"));
+        try {
+            held = std::make_unique<ExclusiveFile>(target);
+        } catch (const vb::Error &e) {
+            // No connection can hold a file that is no (sound) database;
+            // one that is held stays as it is.
+            if (e.number() != err::NotADatabase && e.number() != err::DatabaseDamaged) throw;
+        }
+    }
+    // Nobody else uses the old file now: a journal beside it is stale and
+    // must not reach the new file of that name.
+    for (const QString &companion : companionFiles(target)) {
+        const QFileInfo c(companion);
+        if (c.exists() || c.isSymLink()) QFile::remove(companion);
+    }
+    if (::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0)
+        raise(err::DiskIO, target, QStringLiteral("不能替换旧文件：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (held) held->release();
+}
+
 bool copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
 {
     const QString source = absolutePath(sourcePath);
@@ -106,31 +160,22 @@ bool copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
     }
 
     checkNameLength(target);
-    bool existed = QFileInfo::exists(target);
+    // The copy is made whole in a file of its own beside the target, and only
+    // then takes the target's name.
+    const QString temporary =
+        hiddenFileBeside(QFileInfo(target).absolutePath() + QLatin1Char('/'), QStringLiteral("qebcopy"), QStringLiteral(".tmp"));
     std::shared_ptr<Database> dst;
-    if (existed) {
-        try {
-            dst = Database::open(target, Database::Mode::ReadWrite);
-        } catch (const vb::Error &e) {
-            if (e.number() != err::NotADatabase && e.number() != err::DatabaseDamaged) throw;
-            // The old target is no (sound) database: it is replaced whole.
-            if (!QFile::remove(target)) raise(err::DiskIO, target, QStringLiteral("不能替换旧文件"));
-            existed = false;
-        }
-    }
-    if (!existed) {
-        removeCompanions(target);  // a stale journal must not reach the new file
-        dst = Database::open(target, Database::Mode::CreateNew);
-    }
     try {
+        dst = Database::open(temporary, Database::Mode::CreateNew);
         backup(*src, *dst);
-    } catch (...) {
         dst->close();
-        if (!existed) removeWhole(target);
+        src->close();
+        replaceFile(temporary, target);
+    } catch (...) {
+        if (dst) dst->close();
+        removeWhole(temporary);
         throw;
     }
-    dst->close();
-    src->close();
     return true;
 }
 

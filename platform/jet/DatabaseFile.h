@@ -5,6 +5,7 @@
 // program) uses these, so that one list and one copy exist.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace jet {
@@ -36,12 +37,38 @@ void checkNameLength(const QString &path, bool withCompanions = true);
 // does, then raises FileInUse.
 void backup(Database &source, Database &target);
 
-// Copies the database file `source` to `target` (created when missing,
-// replaced whole when it is no database), as backup() does, so the copy is
-// consistent while the source is open and in use. Returns false, copying
+// Copies the database file `source` to `target`, as backup() does, so the
+// copy is consistent while the source is open and in use. The copy is written
+// into a new hidden file beside the target and then renamed over the target's
+// name: a link under that name is replaced, never followed, and the old target
+// stays as it was until the copy is whole (a copy that fails, or a process
+// killed on the way, leaves it untouched and no temporary file behind but the
+// one a killed process could not remove). A target that is a database is
+// replaced under its exclusive lock: when another connection holds it,
+// FileInUse is raised and nothing is replaced. Returns false, copying
 // nothing, when the source is no database file (an empty file is none).
 // Raises the layer's errors naming the file concerned.
 bool copyDatabaseFile(const QString &source, const QString &target);
+
+// Puts the finished file `replacement` in place of `target` by renaming it
+// over the target's name, as copyDatabaseFile() does: a link there is
+// replaced, never followed; a target that is a database is replaced under its
+// exclusive lock (FileInUse when another connection holds it, and nothing
+// changes); stale companion files of the target go with it, so that the new
+// file never picks up an old journal. `replacement` must lie in the target's
+// folder. Raises DiskIO when the rename fails; the target is then as it was.
+void replaceFile(const QString &replacement, const QString &target);
+
+// The name of a new hidden file for work in `folder` (ending with "/"): a dot
+// file that no scan of the folder lists, `stem` and a random part, ending in
+// `suffix`; no file or link of that name exists when it is chosen.
+QString hiddenFileBeside(const QString &folder, const QString &stem, const QString &suffix);
+
+// For tests of the failure paths: called by replaceFile() with the
+// replacement's path (a copy's temporary file, once it is written and
+// closed), just before it replaces its target. An error
+// it raises takes the path of a replacement that fails. Empty: nothing is called.
+void setBeforeReplaceHook(std::function<void(const QString &temporary)> hook);
 
 // A database file held under an exclusive lock from construction until
 // release() or destruction: no other connection reads or writes it meanwhile,

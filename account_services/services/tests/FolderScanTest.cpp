@@ -8,7 +8,87 @@
 #include "platform/vb/Dates.h"
 #include "platform/vb/testing/TestSupport.h"
 
+#include <QProcess>
+#include <QElapsedTimer>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// Another program working on an accounts file: the sqlite3 shell holds the
+// file in a write transaction under its exclusive lock for `seconds`, writing
+// a row before and after the wait, then commits. It is started at once and is
+// bounded: the destructor kills it if it is still running.
+class Holder {
+public:
+    Holder(const QString &path, int seconds)
+    {
+        shell_.setProgram(QStringLiteral("sqlite3"));
+        shell_.setArguments({QStringLiteral("-bail"), path});
+        shell_.start();
+        const QByteArray script = QStringLiteral("BEGIN EXCLUSIVE;\n"
+                                                 "CREATE TABLE Held (Step INTEGER);\n"
+                                                 "INSERT INTO Held VALUES (1);\n"
+                                                 ".print held\n"
+                                                 ".shell sleep %1\n"
+                                                 "INSERT INTO Held VALUES (2);\n"
+                                                 "COMMIT;\n.quit\n")
+                                      .arg(seconds)
+                                      .toUtf8();
+        shell_.write(script);
+        shell_.closeWriteChannel();
+    }
+    ~Holder()
+    {
+        if (shell_.state() != QProcess::NotRunning) {
+            shell_.kill();
+            shell_.waitForFinished(5000);
+        }
+    }
+    // Waits (at most 10 seconds) until the shell holds the file.
+    bool holding()
+    {
+        QElapsedTimer t;
+        t.start();
+        QByteArray out;
+        while (!out.contains("held")) {
+            const int left = 10000 - int(t.elapsed());
+            if (left <= 0 || !shell_.waitForReadyRead(left)) return false;
+            out += shell_.readAllStandardOutput();
+        }
+        return true;
+    }
+    // Waits (at most `limitMs`) for the commit; true when the shell ended well.
+    bool finished(int limitMs)
+    {
+        return shell_.waitForFinished(limitMs) && shell_.exitStatus() == QProcess::NormalExit && shell_.exitCode() == 0;
+    }
+
+private:
+    QProcess shell_;
+};
+
+// The scan's log lines, gathered while an object of this class lives.
+class ScanLog {
+public:
+    ScanLog()
+    {
+        lines().clear();
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+            if (context.category && QByteArray(context.category) == "qeb.accounts.scan") lines() << text;
+        });
+    }
+    ~ScanLog() { qInstallMessageHandler(previous_); }
+    static QStringList &lines()
+    {
+        static QStringList l;
+        return l;
+    }
+
+private:
+    QtMessageHandler previous_ = nullptr;
+};
 
 using baseinfotest::accountsNamed;
 using baseinfotest::bytesOf;
@@ -221,7 +301,7 @@ TEST_F(FolderScan, ADamagedFileThatTheRepairMendsIsListedByAFreshScan)
     writeSystemDatabase(chinese, QStringLiteral("帐4"));
 
     EXPECT_TRUE(info.CreatLink());
-    // Each damaged file is repaired in turn, and the scan starts again after each.
+    // Each damaged file is repaired in turn, and the scan goes on after each.
     EXPECT_EQ(takePrompts(), (QStringList{damagedPrompt(itS), kRepairDone, repairedPrompt(itS), damagedPrompt(chinese),
                                           kRepairDone, repairedPrompt(chinese)}));
     EXPECT_EQ(info.FileString(), QStringLiteral("帐目 '[备份]' \"甲\" 100%.kvb/x;Data Source=y.kvb/it's.kvb/a]b[c.kvb/"
@@ -342,6 +422,129 @@ TEST_F(FolderScan, TheDemoFolderStartsOnItsHealthyAccountSet)
     EXPECT_EQ(info.FileString(), demo.healthy + QLatin1Char('/') + demo.damaged + QLatin1Char('/'));
     EXPECT_EQ(info.CurrentFileIndex(), 2);
     EXPECT_EQ(messages.transcript().size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Another program holds three sets in write transactions for 3, 12 and 25
+// seconds while the scan runs: none is taken for damaged, repaired, offered
+// for setting aside, renamed or deleted, and every row the other program
+// wrote is there afterwards. The set released during the scan's second look
+// is listed with its name, the others without one.
+TEST_F(FolderScan, SetsHeldByAnotherProgramAreNeverTakenForDamaged)
+{
+    writeSystemDatabase(QStringLiteral("h.kvb"), QStringLiteral("甲"));
+    write(QStringLiteral("h.kvb"), QStringLiteral("甲"));
+    const QList<QPair<QString, int>> held = {
+        {QStringLiteral("a3.kvb"), 3}, {QStringLiteral("b12.kvb"), 12}, {QStringLiteral("c25.kvb"), 25}};
+    for (const auto &[file, seconds] : held) write(file, file.section(QLatin1Char('.'), 0, 0));
+    const QStringList before = filesLeft();
+
+    std::vector<std::unique_ptr<Holder>> holders;
+    for (const auto &[file, seconds] : held) {
+        holders.push_back(std::make_unique<Holder>(accounts + file, seconds));
+        ASSERT_TRUE(holders.back()->holding()) << file.toStdString();
+    }
+    ScanLog log;
+    EXPECT_TRUE(info.CreatLink());
+    EXPECT_EQ(messages.transcript().size(), 0u) << messages.prompts().join('\n').toStdString();
+    EXPECT_EQ(info.FileString(), QStringLiteral("h.kvb/c25.kvb/b12.kvb/a3.kvb/"));
+    EXPECT_EQ(info.DBNameString(), QStringLiteral("甲///a3/"));
+    EXPECT_EQ(info.CurrentFileIndex(), 4);
+    EXPECT_EQ(ScanLog::lines().filter(QStringLiteral("正被其他用户使用")).size(), 2) << ScanLog::lines().join('\n').toStdString();
+
+    for (auto &h : holders) EXPECT_TRUE(h->finished(40000));
+    EXPECT_EQ(filesLeft(), before);
+    for (const auto &[file, seconds] : held) {
+        SCOPED_TRACE(file.toStdString());
+        auto db = jet::Database::open(accounts + file, jet::Database::Mode::ReadOnly);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(Step) FROM Held")).asString(), QStringLiteral("1,2"));
+        EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA integrity_check")).asString(), QStringLiteral("ok"));
+    }
+    // Once the other program is done, the sets are listed with their names.
+    EXPECT_TRUE(info.CreatLink());
+    EXPECT_EQ(info.DBNameString(), QStringLiteral("甲/c25/b12/a3/"));
+    EXPECT_EQ(messages.transcript().size(), 0u);
+}
+
+// Entries that are no accounts file to read never stop the scan: a link to
+// a device, a folder, a FIFO and a name that is no valid UTF-8 are passed
+// over with a line in the log each, without a message; the sets are listed.
+TEST_F(FolderScan, OddEntriesInTheFolderNeverStopTheScan)
+{
+    writeSystemDatabase(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    write(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    write(QStringLiteral("b.kvb"), QStringLiteral("乙"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), accounts + QStringLiteral("zero.kvb")));
+    ASSERT_TRUE(QDir().mkpath(accounts + QStringLiteral("d.kvb")));
+    const QByteArray folder = QFile::encodeName(accounts);
+    ASSERT_EQ(::mkfifo((folder + "fifo.kvb").constData(), 0600), 0);
+    accountsNamed(QStringLiteral("丙")).write(accounts + QStringLiteral("bytes.kvb"));
+    ASSERT_EQ(::rename((folder + "bytes.kvb").constData(), (folder + "bad\xff\xfe.kvb").constData()), 0);
+
+    ScanLog log;
+    EXPECT_TRUE(info.CreatLink());
+    EXPECT_EQ(info.FileString(), QStringLiteral("b.kvb/a.kvb/"));
+    EXPECT_EQ(info.DBNameString(), QStringLiteral("乙/甲/"));
+    EXPECT_EQ(messages.transcript().size(), 0u) << messages.prompts().join('\n').toStdString();
+    EXPECT_EQ(ScanLog::lines().size(), 4) << ScanLog::lines().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(accounts + QStringLiteral("fifo.kvb")).exists());
+    EXPECT_TRUE(QFileInfo(accounts + QStringLiteral("zero.kvb")).isSymLink());
+}
+
+// A current file stored as a path is never used as one: nothing outside the
+// accounts folder is opened, repaired or copied, not by the scan, nor by the
+// automatic repair and backup. A plain name that the folder lacks stays the
+// current file, with index 1.
+TEST_F(FolderScan, AStoredCurrentFileThatIsNoPlainNameIsNeverUsed)
+{
+    const QString outside = dir_.filePath(QStringLiteral("x")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QDir().mkpath(accounts + QStringLiteral("sub")));
+    // Files a repair would rewrite: an empty account name, and free pages.
+    write(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    accountsNamed(QString()).write(outside + QStringLiteral("victim.kvb"));
+    accountsNamed(QString()).write(accounts + QStringLiteral("sub/victim.kvb"));
+    baseinfotest::addFreePages(outside + QStringLiteral("victim.kvb"));
+    baseinfotest::addFreePages(accounts + QStringLiteral("sub/victim.kvb"));
+    const QByteArray outsideBytes = bytesOf(outside + QStringLiteral("victim.kvb"));
+    const QByteArray subBytes = bytesOf(accounts + QStringLiteral("sub/victim.kvb"));
+    const QDateTime outsideTime = QFileInfo(outside + QStringLiteral("victim.kvb")).lastModified();
+    info.setBackuptimes(QStringLiteral("7"));
+
+    struct Case {
+        QString stored;
+        QString current;  // what the context takes
+    };
+    const Case cases[] = {
+        {QStringLiteral("../x/victim.kvb"), QString()},
+        {outside + QStringLiteral("victim.kvb"), QString()},
+        {QStringLiteral("sub/victim.kvb"), QString()},
+        {QStringLiteral("..\\x\\victim.kvb"), QString()},
+        {QStringLiteral(".."), QString()},
+        {QStringLiteral("gone.kvb"), QStringLiteral("gone.kvb")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        writeSystemDatabase(c.stored, QStringLiteral("受害"));
+        EXPECT_TRUE(info.CreatLink());
+        EXPECT_EQ(info.CurrentFileName(), c.current);
+        EXPECT_EQ(info.CurrentFileIndex(), 1);
+        EXPECT_EQ(info.FileString(), QStringLiteral("a.kvb/"));
+        if (c.current.isEmpty()) {
+            EXPECT_FALSE(info.AutoRepair(false));
+            EXPECT_FALSE(info.AutoBackup(false));
+        }
+        EXPECT_EQ(messages.transcript().size(), 0u) << messages.prompts().join('\n').toStdString();
+        EXPECT_TRUE(bytesOf(outside + QStringLiteral("victim.kvb")) == outsideBytes);
+        EXPECT_TRUE(bytesOf(accounts + QStringLiteral("sub/victim.kvb")) == subBytes);
+        EXPECT_EQ(QFileInfo(outside + QStringLiteral("victim.kvb")).lastModified(), outsideTime);
+        EXPECT_TRUE(QDir(backup).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("victim.kvb")});
+        QFile::remove(accounts + baseinfotest::kSystemDatabase);
+    }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ TEST(QEBBaseInfoContext, EveryObjectSharesOneContext)
     {
         QEBBaseInfo first;
         first.setFrontWay(QStringLiteral("/p/澄屿/"));
-        first.setBackWay(QStringLiteral("D:no check"));  // stored as given
+        first.setBackWay(QStringLiteral("D:no check"));  // stored without a check, ending with "/"
         first.setbackupway(QStringLiteral("/b/"));
         first.setSysBaseName(QStringLiteral("SysBase.mdb"));
         first.setNumCount(-7);
@@ -21,7 +21,7 @@ TEST(QEBBaseInfoContext, EveryObjectSharesOneContext)
     }
     QEBBaseInfo second;
     EXPECT_EQ(second.FrontWay(), QStringLiteral("/p/澄屿/"));
-    EXPECT_EQ(second.BackWay(), QStringLiteral("D:no check"));
+    EXPECT_EQ(second.BackWay(), QStringLiteral("D:no check/"));
     EXPECT_EQ(second.backupway(), QStringLiteral("/b/"));
     EXPECT_EQ(second.SysBaseName(), QStringLiteral("SysBase.mdb"));
     EXPECT_EQ(second.NumCount(), -7);

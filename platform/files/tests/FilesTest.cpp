@@ -1,12 +1,20 @@
 #include "platform/vb/testing/TestSupport.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/files/Files.h"
+#include "platform/jet/DatabaseFile.h"
+#include "platform/jet/JetError.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,14 +56,131 @@ TEST(Files, CopyOntoItselfIsRefusedAndLeavesTheFileIntact)
 {
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.kvb"));
+    const QString link = dir.filePath(QStringLiteral("link.kvb"));
     write(a, "contents");
-    QFile::link(a, dir.filePath(QStringLiteral("link.kvb")));
-    const QStringList sameFile = {a, dir.path() + QStringLiteral("/./a.kvb"), dir.filePath(QStringLiteral("link.kvb"))};
-    for (const QString &target : sameFile) {
-        const auto e = raisedError([&] { files::copyFile(a, target); });
+    QFile::link(a, link);
+    // Also from a link to the file onto the file itself.
+    const QList<QPair<QString, QString>> sameFile = {
+        {a, a}, {a, dir.path() + QStringLiteral("/./a.kvb")}, {link, a}};
+    for (const auto &[source, target] : sameFile) {
+        const auto e = raisedError([&] { files::copyFile(source, target); });
         EXPECT_EQ(e.number(), files::err::SameFile) << target.toStdString();
-        EXPECT_TRUE(e.description().contains(a));
+        EXPECT_TRUE(e.description().contains(source));
         EXPECT_EQ(bytes(a), QByteArray("contents"));
+    }
+    // A link at the target is a name like any other: it is replaced by the copy.
+    files::copyFile(a, link);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(bytes(link), QByteArray("contents"));
+    EXPECT_EQ(bytes(a), QByteArray("contents"));
+}
+
+// A link under the target's name, to a file elsewhere or to nothing, is
+// replaced by a regular file holding the copy; what it pointed at is never
+// written.
+TEST(Files, ALinkAtTheTargetIsReplacedNeverFollowed)
+{
+    QTemporaryDir dir, elsewhere;
+    const QString db = dir.filePath(QStringLiteral("source.kvb"));
+    sqlite3 *s = openDb(db);
+    exec(s, "CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1), (2);");
+    sqlite3_close(s);
+    const QString plain = dir.filePath(QStringLiteral("source.xml"));
+    write(plain, "<x/>");
+    const QString victimDb = elsewhere.filePath(QStringLiteral("victim.kvb"));
+    s = openDb(victimDb);
+    exec(s, "CREATE TABLE V (B TEXT); INSERT INTO V VALUES ('keep');");
+    sqlite3_close(s);
+    const QString victimText = elsewhere.filePath(QStringLiteral("victim.txt"));
+    write(victimText, "keep me");
+
+    struct Case {
+        const char *name;
+        QString source, pointsAt;
+    };
+    const Case cases[] = {
+        {"database over a link to a database", db, victimDb},
+        {"database over a link to a text", db, victimText},
+        {"database over a dangling link", db, elsewhere.filePath(QStringLiteral("none"))},
+        {"text over a link to a database", plain, victimDb},
+        {"text over a dangling link", plain, elsewhere.filePath(QStringLiteral("none"))},
+    };
+    const QByteArray victimDbBytes = bytes(victimDb);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::link(c.pointsAt, target));
+        files::copyFile(c.source, target);
+        const QFileInfo info(target);
+        EXPECT_FALSE(info.isSymLink());
+        EXPECT_TRUE(info.isFile());
+        if (c.source == db)
+            EXPECT_EQ(count(target, "SELECT count(*) FROM T"), 2);
+        else
+            EXPECT_TRUE(bytes(target) == bytes(c.source));
+        EXPECT_TRUE(bytes(victimDb) == victimDbBytes);
+        EXPECT_EQ(bytes(victimText), QByteArray("keep me"));
+        EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("none"))));
+    }
+    // Nothing but the files themselves stays in either folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{"source.kvb", "source.xml", "target"}));
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{"victim.kvb", "victim.txt"}));
+}
+
+// A copy that fails on the way, in the write or at the replacement, leaves
+// the old target byte for byte and no temporary file.
+TEST(Files, AFailedCopyLeavesTheOldTargetAsItWas)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("big.kvb"));
+    sqlite3 *s = openDb(db);
+    exec(s, "CREATE TABLE T (A TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+            "INSERT INTO T SELECT hex(randomblob(500)) FROM n;");
+    sqlite3_close(s);
+    const QString plain = dir.filePath(QStringLiteral("big.txt"));
+    write(plain, QByteArray(300000, 'p'));
+    const QString target = dir.filePath(QStringLiteral("old.kvb"));
+    s = openDb(target);
+    exec(s, "CREATE TABLE Old (B TEXT); INSERT INTO Old VALUES ('old');");
+    sqlite3_close(s);
+    const QByteArray old = bytes(target);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+
+    for (const QString &source : {db, plain}) {
+        SCOPED_TRACE(source.toStdString());
+        // The write fails: files may grow no larger than 64 KB meanwhile.
+        {
+            struct rlimit saved {};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = saved;
+            small.rlim_cur = 64 * 1024;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            const int number = raisedError([&] { files::copyFile(source, target); }).number();
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, oldSignal);
+            EXPECT_EQ(number, files::err::CopyFailed);
+        }
+        EXPECT_TRUE(bytes(target) == old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+
+        // The replacement fails once the temporary file is whole: the folder
+        // is made read-only then (which binds everyone but the superuser, for
+        // whom the refusal is raised in its stead).
+        jet::setBeforeReplaceHook([&](const QString &temporary) {
+            EXPECT_TRUE(QFileInfo(temporary).isFile());
+            QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            if (::geteuid() == 0) throw vb::Error(jet::err::DiskIO, QStringLiteral("read-only folder"));
+        });
+        const int number = raisedError([&] { files::copyFile(source, target); }).number();
+        jet::setBeforeReplaceHook({});
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(number, files::err::CopyFailed);
+        EXPECT_TRUE(bytes(target) == old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
     }
 }
 
@@ -96,17 +221,20 @@ TEST(Files, DatabaseInUseIsCopiedAsItsCommittedState)
     EXPECT_EQ(count(dst, "SELECT count(*) FROM T"), 2);
     exec(live, "COMMIT;");
 
-    // Copied again onto the now existing database target, which another connection holds open.
+    // Copied again onto the now existing database target: not while another
+    // connection reads it (nothing is replaced), then once it has done.
     sqlite3 *reader = openDb(dst);
-    files::copyFile(src, dst);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(reader, "SELECT count(*) FROM T", -1, &st, nullptr);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), 3);
-    sqlite3_finalize(st);
+    exec(reader, "BEGIN; SELECT count(*) FROM T;");
+    const QByteArray held = bytes(dst);
+    EXPECT_EQ(raisedError([&] { files::copyFile(src, dst); }).number(), files::err::InUse);
+    EXPECT_TRUE(bytes(dst) == held);
+    exec(reader, "COMMIT;");
     sqlite3_close(reader);
+    files::copyFile(src, dst);
+    EXPECT_EQ(count(dst, "SELECT count(*) FROM T"), 3);
     sqlite3_close(live);
     EXPECT_EQ(count(dst, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok'"), 1);
+    EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("-journal")));
 }
 
 TEST(Files, ForcedDeleteTakesReadOnlyFilesAndLeftoverJournals)
@@ -156,6 +284,34 @@ TEST(Files, OrdinaryFilesAndNamesWithoutCase)
     EXPECT_TRUE(files::findFileNoCase(dir.path(), QStringLiteral("none")).isEmpty());
     EXPECT_EQ(files::ordinaryFiles(dir.path(), QStringLiteral("*.kvb")), (QStringList{QStringLiteral("A.KVB"), QStringLiteral("b.kvb")}));
     EXPECT_EQ(files::ordinaryFiles(dir.path(), QStringLiteral("*.Err")), QStringList());
+}
+
+// Entries that are no regular file, and names that are no valid UTF-8, are
+// left out of a listing, each named among the skipped ones; the rest is listed.
+TEST(Files, OddFolderEntriesAreSkippedAndNamed)
+{
+    QTemporaryDir dir;
+    const QByteArray d = QFile::encodeName(dir.path()) + '/';
+    write(dir.filePath(QStringLiteral("a.kvb")), "a");
+    write(dir.filePath(QStringLiteral("z.txt")), "z");
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("a.kvb")), dir.filePath(QStringLiteral("link.kvb"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.kvb"))));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("d.kvb"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("d.kvb")), dir.filePath(QStringLiteral("ld.kvb"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("dangling.kvb"))));
+    ASSERT_EQ(::mkfifo((d + "fifo.kvb").constData(), 0600), 0);
+    const int fd = ::open((d + "bad\xff\xfe.kvb").constData(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    QStringList skipped;
+    EXPECT_EQ(files::ordinaryFiles(dir.path(), QStringLiteral("*.kvb"), &skipped),
+              (QStringList{QStringLiteral("a.kvb"), QStringLiteral("link.kvb")}));
+    skipped.sort();
+    ASSERT_EQ(skipped.size(), 6) << skipped.join('\n').toStdString();
+    for (const char *name : {"[d.kvb]", "[dangling.kvb]", "[fifo.kvb]", "[ld.kvb]", "[zero.kvb]"})
+        EXPECT_TRUE(skipped.join('\n').contains(QString::fromUtf8(name))) << name;
+    EXPECT_TRUE(skipped.join('\n').contains(QStringLiteral("UTF-8")));
 }
 
 TEST(Files, ATargetWhoseJournalNameIsTooLongFailsNamingTheCause)
