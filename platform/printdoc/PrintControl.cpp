@@ -26,7 +26,19 @@ int wholeNumber(const vb::Variant &v)
     return PageSetup::toTwips(v);
 }
 
-int twipsOf(double points) { return int(std::nearbyint(points * 20)); }
+// Twips in one unit of a page layout.
+double twipsPerUnit(QPageLayout::Unit unit)
+{
+    switch (unit) {
+    case QPageLayout::Millimeter: return 1440 / 25.4;
+    case QPageLayout::Inch: return 1440;
+    case QPageLayout::Pica: return 240;
+    case QPageLayout::Didot: return 1440 / 25.4 * 0.375;
+    case QPageLayout::Cicero: return 1440 / 25.4 * 4.5;
+    case QPageLayout::Point:
+    default: return 20;
+    }
+}
 
 }  // namespace
 
@@ -92,18 +104,22 @@ void PrintControl::takePrinterChoice(const QPrinter &printer, bool margins)
     const QPageLayout layout = printer.pageLayout();
     QPrinter configured;
     configurePrinter(configured);
-    const QSizeF chosen = layout.pageSize().size(QPageSize::Point);
-    // An untouched paper keeps its exact sheet; another one is looked up.
-    if (!(layout.pageSize().isEquivalentTo(configured.pageLayout().pageSize())))
-        s.setSheet(QSize(twipsOf(chosen.width()), twipsOf(chosen.height())));
+    // An untouched paper keeps its exact sheet; another one is looked up, in
+    // the units it was defined in, so 100 mm stay 5669 twips.
+    const QPageSize size = layout.pageSize();
+    if (!size.isEquivalentTo(configured.pageLayout().pageSize())) {
+        const double f = twipsPerUnit(QPageLayout::Unit(size.definitionUnits()));
+        const QSizeF d = size.definitionSize();
+        s.setSheet(QSize(int(std::nearbyint(d.width() * f)), int(std::nearbyint(d.height() * f))));
+    }
     s.setOrientation(layout.orientation() == QPageLayout::Landscape ? 1 : 0);
     if (margins) {
-        const QMarginsF m = layout.margins(QPageLayout::Point);
+        const QMarginsF m = layout.margins() * twipsPerUnit(layout.units());
         // Whole twips, halves to even; a margin the page cannot take stays.
-        vb::step([&] { s.setMargin(Margin::Left, double(twipsOf(m.left()))); });
-        vb::step([&] { s.setMargin(Margin::Right, double(twipsOf(m.right()))); });
-        vb::step([&] { s.setMargin(Margin::Top, double(twipsOf(m.top()))); });
-        vb::step([&] { s.setMargin(Margin::Bottom, double(twipsOf(m.bottom()))); });
+        vb::step([&] { s.setMargin(Margin::Left, m.left()); });
+        vb::step([&] { s.setMargin(Margin::Right, m.right()); });
+        vb::step([&] { s.setMargin(Margin::Top, m.top()); });
+        vb::step([&] { s.setMargin(Margin::Bottom, m.bottom()); });
     }
 }
 
