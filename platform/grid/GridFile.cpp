@@ -16,7 +16,9 @@ namespace {
 
 constexpr char kMagic[8] = {'Q', 'E', 'B', 'V', 'F', 'G', '\x1a', '\0'};
 constexpr char kEnd[4] = {'E', 'N', 'D', '!'};
-constexpr int kMaxTwips = 1'000'000;
+using limits::kMaxCells;
+using limits::kMaxStringBytes;
+using limits::kMaxTwips;
 
 // Variant tags in the file.
 enum Tag : uint8_t {
@@ -25,6 +27,11 @@ enum Tag : uint8_t {
 };
 
 // ---- writing ----
+
+[[noreturn]] void unwritable(const QString &detail)
+{
+    throw vb::Error(380, QStringLiteral("网格超出网格文件的限度：%1").arg(detail));
+}
 
 class Writer {
 public:
@@ -52,6 +59,7 @@ public:
     }
     void bytes(const QByteArray &b)
     {
+        if (b.size() > qsizetype(kMaxStringBytes)) unwritable(QStringLiteral("字节数组长度 %1 超出上限").arg(b.size()));
         u32(uint32_t(b.size()));
         out.append(b);
     }
@@ -66,6 +74,7 @@ public:
         out.resize(room);
         char *end = utf8.appendToBuffer(out.data() + at + 4, s);
         const qsizetype n = end - (out.data() + at + 4);
+        if (n > qsizetype(kMaxStringBytes)) unwritable(QStringLiteral("文本长度 %1 字节超出上限").arg(n));
         out.resize(at + 4 + n);
         for (int i = 0; i < 4; ++i) out[at + i] = char(uint8_t(uint32_t(n) >> (8 * i)));
     }
@@ -164,7 +173,7 @@ public:
     QByteArray bytes()
     {
         const uint32_t n = u32();
-        if (n > uint32_t(GridFile::kMaxStringBytes)) bad(QStringLiteral("文本长度 %1 超出上限").arg(n));
+        if (n > kMaxStringBytes) bad(QStringLiteral("文本长度 %1 超出上限").arg(n));
         need(qsizetype(n));
         QByteArray out(b_.constData() + pos_, qsizetype(n));
         pos_ += qsizetype(n);
@@ -173,7 +182,7 @@ public:
     QString str()
     {
         const uint32_t n = u32();
-        if (n > uint32_t(GridFile::kMaxStringBytes)) bad(QStringLiteral("文本长度 %1 超出上限").arg(n));
+        if (n > kMaxStringBytes) bad(QStringLiteral("文本长度 %1 超出上限").arg(n));
         need(qsizetype(n));
         const char *p = b_.constData() + pos_;
         pos_ += qsizetype(n);
@@ -185,7 +194,7 @@ public:
         CellFont f;
         f.name = str();
         f.size = f64();
-        if (!(f.size > 0 && f.size <= 1638)) bad(QStringLiteral("字号无效"));
+        if (!(f.size > 0 && f.size <= limits::kMaxFontSize)) bad(QStringLiteral("字号无效"));
         const uint8_t bits = u8();
         if (bits > 15) bad(QStringLiteral("字体样式无效"));
         f.bold = bits & 1;
@@ -251,6 +260,104 @@ uint32_t crcOf(const char *data, qsizetype n)
     return crc ^ 0xFFFFFFFFu;
 }
 
+// Version 1: the layout README.md describes.
+void readVersion1(Reader &in, GridData &d)
+{
+    const int rows = in.range(0, INT32_MAX, "Rows");
+    const int cols = in.range(0, INT32_MAX, "Cols");
+    // Every row takes at least 10 bytes and every cell 1 byte in the file,
+    // and every column 30: checked first, in 64 bits, so a small file that
+    // claims a huge grid is refused before anything is allocated, and what
+    // is allocated stays in proportion to the file.
+    if ((long long)rows * (10LL + cols) > in.left() || (long long)cols * 30 > in.left())
+        bad(QStringLiteral("行列数与文件长度不符"));
+    if ((long long)rows * cols > kMaxCells) bad(QStringLiteral("行列数超出上限"));
+    d.fixedRows = in.range(0, rows, "FixedRows");
+    d.fixedCols = in.range(0, cols, "FixedCols");
+    const int maxRow = std::max(0, rows - 1), maxCol = std::max(0, cols - 1);
+    d.row = in.range(0, maxRow, "Row");
+    d.col = in.range(0, maxCol, "Col");
+    d.rowSel = in.range(0, maxRow, "RowSel");
+    d.colSel = in.range(0, maxCol, "ColSel");
+    d.fillStyle = in.range(0, 1, "FillStyle");
+    d.mergeCells = in.range(0, 2, "MergeCells");
+    d.rowHeightMin = in.range(0, kMaxTwips, "RowHeightMin");
+    d.rowHeightMax = in.range(0, kMaxTwips, "RowHeightMax");
+    for (OleColor *c : {&d.backColor, &d.foreColor, &d.backColorFixed, &d.foreColorFixed, &d.backColorSel,
+                        &d.foreColorSel, &d.backColorBkg, &d.gridColor, &d.gridColorFixed, &d.sheetBorder})
+        *c = in.i32();
+    d.gridLines = in.range(0, 3, "GridLines");
+    d.gridLinesFixed = in.range(0, 3, "GridLinesFixed");
+    d.borderStyle = in.range(0, 1, "BorderStyle");
+    d.wordWrap = in.range(0, 1, "WordWrap");
+    d.autoResize = in.range(0, 1, "AutoResize");
+    d.autoSizeMode = in.range(0, 1, "AutoSizeMode");
+    d.explorerBar = in.range(0, 3, "ExplorerBar");
+    d.selectionMode = in.range(0, 2, "SelectionMode");
+    d.allowUserResizing = in.range(0, 3, "AllowUserResizing");
+    d.outlineBar = in.range(0, 5, "OutlineBar");
+    d.outlineCol = in.range(0, maxCol, "OutlineCol");
+    d.editable = in.range(0, 2, "Editable");
+    d.highLight = in.range(0, 2, "HighLight");
+    d.scrollBars = in.range(0, 3, "ScrollBars");
+    d.width = in.range(0, kMaxTwips, "Width");
+    d.font = in.font();
+    d.comboList = in.str();
+
+    d.cols.resize(size_t(cols));
+    for (ColRec &c : d.cols) {
+        c.width = in.range(-1, kMaxTwips, "ColWidth");
+        const uint8_t f = in.u8();
+        if (f > 3) bad(QStringLiteral("列标志无效"));
+        c.hidden = f & 1;
+        c.mergeCol = f & 2;
+        c.key = in.str();
+        c.data = in.variant();
+        c.format = in.str();
+        c.alignment = in.range(0, General, "ColAlignment");
+        c.fixedAlignment = in.range(-1, General, "FixedAlignment");
+        c.sort = in.range(SortNone, SortCustom, "ColSort");
+        c.dataType = in.range(0, limits::kMaxDataType, "ColDataType");
+        c.comboList = in.str();
+    }
+    d.rows.resize(size_t(rows));
+    for (RowRec &r : d.rows) {
+        r.height = in.range(-1, kMaxTwips, "RowHeight");
+        const uint8_t f = in.u8();
+        if (f > 15) bad(QStringLiteral("行标志无效"));
+        r.hidden = f & 1;
+        r.mergeRow = f & 2;
+        r.subtotal = f & 4;
+        r.collapsed = f & 8;
+        r.level = in.range(0, limits::kMaxOutlineLevel, "RowOutlineLevel");
+        r.data = in.variant();
+        r.cells.resize(size_t(cols));
+        for (CellRec &cell : r.cells) {
+            const uint8_t cf = in.u8();
+            if (cf > 3) bad(QStringLiteral("单元格标志无效"));
+            if (cf & 1) {
+                cell.text = in.str();
+                if (cell.text.isEmpty()) bad(QStringLiteral("空文本不应写出"));
+            }
+            if (!(cf & 2)) continue;
+            CellExtra &x = cell.extra();
+            x.data = in.variant();
+            const uint8_t xf = in.u8();
+            if (xf > 7) bad(QStringLiteral("单元格格式标志无效"));
+            x.hasBack = xf & 1;
+            x.hasFore = xf & 2;
+            x.hasFont = xf & 4;
+            if (x.hasBack) x.back = in.i32();
+            if (x.hasFore) x.fore = in.i32();
+            if (x.hasFont) x.font = in.font();
+            x.alignment = in.range(kNoAlignment, General, "CellAlignment");
+            for (BorderEdge *e : {&x.borders.left, &x.borders.top, &x.borders.right, &x.borders.bottom}) *e = in.edge();
+            if (x.isBlank()) bad(QStringLiteral("空的单元格格式不应写出"));
+        }
+    }
+
+}
+
 }  // namespace
 
 // Layout (all numbers little-endian; see README.md):
@@ -310,6 +417,7 @@ QByteArray GridFile::write(const GridModel &model)
         }
     }
     w.raw(kEnd, 4);
+    if (w.out.size() + 4 > limits::kMaxFileBytes) unwritable(QStringLiteral("文件超过 %1 字节").arg(limits::kMaxFileBytes));
     w.u32(crcOf(w.out.constData(), w.out.size()));
     return w.out;
 }
@@ -328,106 +436,18 @@ void GridFile::read(GridModel &model, const QByteArray &bytes)
     if (std::memcmp(bytes.constData() + body - 4, kEnd, 4) != 0) bad(QStringLiteral("缺少结束标志"));
     for (int i = 0; i < 8; ++i) in.u8();
     const uint32_t version = in.u32();
-    if (version != kVersion) bad(QStringLiteral("不支持的版本 %1").arg(version));
-
     auto nd = std::make_unique<GridData>();
-    GridData &d = *nd;
-    const int rows = in.range(0, INT32_MAX, "Rows");
-    const int cols = in.range(0, INT32_MAX, "Cols");
-    // Every row takes at least 10 bytes and every cell 1 byte in the file, so
-    // these bounds keep what is allocated in proportion to the file.
-    if ((long long)rows * cols > kMaxCells) bad(QStringLiteral("行列数超出上限"));
-    if ((long long)rows * (10 + cols) > in.left() || (long long)cols * 30 > in.left())
-        bad(QStringLiteral("行列数与文件长度不符"));
-    d.fixedRows = in.range(0, rows, "FixedRows");
-    d.fixedCols = in.range(0, cols, "FixedCols");
-    const int maxRow = std::max(0, rows - 1), maxCol = std::max(0, cols - 1);
-    d.row = in.range(0, maxRow, "Row");
-    d.col = in.range(0, maxCol, "Col");
-    d.rowSel = in.range(0, maxRow, "RowSel");
-    d.colSel = in.range(0, maxCol, "ColSel");
-    d.fillStyle = in.range(0, 1, "FillStyle");
-    d.mergeCells = in.range(0, 2, "MergeCells");
-    d.rowHeightMin = in.range(0, kMaxTwips, "RowHeightMin");
-    d.rowHeightMax = in.range(0, kMaxTwips, "RowHeightMax");
-    for (OleColor *c : {&d.backColor, &d.foreColor, &d.backColorFixed, &d.foreColorFixed, &d.backColorSel,
-                        &d.foreColorSel, &d.backColorBkg, &d.gridColor, &d.gridColorFixed, &d.sheetBorder})
-        *c = in.i32();
-    d.gridLines = in.range(0, 3, "GridLines");
-    d.gridLinesFixed = in.range(0, 3, "GridLinesFixed");
-    d.borderStyle = in.range(0, 1, "BorderStyle");
-    d.wordWrap = in.range(0, 1, "WordWrap");
-    d.autoResize = in.range(0, 1, "AutoResize");
-    d.autoSizeMode = in.range(0, 1, "AutoSizeMode");
-    d.explorerBar = in.range(0, 3, "ExplorerBar");
-    d.selectionMode = in.range(0, 2, "SelectionMode");
-    d.allowUserResizing = in.range(0, 3, "AllowUserResizing");
-    d.outlineBar = in.range(0, 5, "OutlineBar");
-    d.outlineCol = in.range(0, maxCol, "OutlineCol");
-    d.editable = in.range(0, 2, "Editable");
-    d.highLight = in.range(0, 2, "HighLight");
-    d.scrollBars = in.range(0, 3, "ScrollBars");
-    d.width = in.range(0, kMaxTwips, "Width");
-    d.font = in.font();
-    d.comboList = in.str();
-
-    d.cols.resize(size_t(cols));
-    for (ColRec &c : d.cols) {
-        c.width = in.range(-1, kMaxTwips, "ColWidth");
-        const uint8_t f = in.u8();
-        if (f > 3) bad(QStringLiteral("列标志无效"));
-        c.hidden = f & 1;
-        c.mergeCol = f & 2;
-        c.key = in.str();
-        c.data = in.variant();
-        c.format = in.str();
-        c.alignment = in.range(0, General, "ColAlignment");
-        c.fixedAlignment = in.range(-1, General, "FixedAlignment");
-        c.sort = in.range(SortNone, SortCustom, "ColSort");
-        c.dataType = in.range(0, 31, "ColDataType");
-        c.comboList = in.str();
-    }
-    d.rows.resize(size_t(rows));
-    for (RowRec &r : d.rows) {
-        r.height = in.range(-1, kMaxTwips, "RowHeight");
-        const uint8_t f = in.u8();
-        if (f > 15) bad(QStringLiteral("行标志无效"));
-        r.hidden = f & 1;
-        r.mergeRow = f & 2;
-        r.subtotal = f & 4;
-        r.collapsed = f & 8;
-        r.level = in.range(0, 255, "RowOutlineLevel");
-        r.data = in.variant();
-        r.cells.resize(size_t(cols));
-        for (CellRec &cell : r.cells) {
-            const uint8_t cf = in.u8();
-            if (cf > 3) bad(QStringLiteral("单元格标志无效"));
-            if (cf & 1) {
-                cell.text = in.str();
-                if (cell.text.isEmpty()) bad(QStringLiteral("空文本不应写出"));
-            }
-            if (!(cf & 2)) continue;
-            CellExtra &x = cell.extra();
-            x.data = in.variant();
-            const uint8_t xf = in.u8();
-            if (xf > 7) bad(QStringLiteral("单元格格式标志无效"));
-            x.hasBack = xf & 1;
-            x.hasFore = xf & 2;
-            x.hasFont = xf & 4;
-            if (x.hasBack) x.back = in.i32();
-            if (x.hasFore) x.fore = in.i32();
-            if (x.hasFont) x.font = in.font();
-            x.alignment = in.range(kNoAlignment, General, "CellAlignment");
-            for (BorderEdge *e : {&x.borders.left, &x.borders.top, &x.borders.right, &x.borders.bottom}) *e = in.edge();
-            if (x.isBlank()) bad(QStringLiteral("空的单元格格式不应写出"));
-        }
+    // Each version has its reader; a new version adds one and keeps the old.
+    switch (version) {
+    case 1: readVersion1(in, *nd); break;
+    default: bad(QStringLiteral("不支持的版本 %1").arg(version));
     }
     if (in.left() != 0) bad(QStringLiteral("结束标志前有多余的数据"));
 
     // Only a complete parse reaches the model.
-    d.measurer = model.d_->measurer;
-    d.redraw = model.d_->redraw;
-    d.pending = model.d_->redraw == 0;
+    nd->measurer = model.d_->measurer;
+    nd->redraw = model.d_->redraw;
+    nd->pending = model.d_->redraw == 0;
     std::swap(model.d_, nd);
     if (model.d_->redraw != 0) emit model.modelReset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The grid file ("vfg"): the grid's own binary format, written and read by
 // GridModel::SaveGrid/LoadGrid. The layout is described in README.md.
+#include "platform/grid/GridLimits.h"
 #include "platform/grid/GridModel.h"
 #include <QByteArray>
 
@@ -8,12 +9,13 @@ namespace grid {
 
 class GridFile {
 public:
-    // Current version written; older versions are read when they exist.
+    // The version written. Every reader reads every earlier version too: the
+    // reader dispatches on the version a file names.
     static constexpr uint32_t kVersion = 1;
-    // Bounds that a file must keep.
-    static constexpr long long kMaxCells = 20'000'000;
-    static constexpr int kMaxStringBytes = 16 * 1024 * 1024;
 
+    // The file's bytes. A grid the reader would refuse (GridLimits.h: a text
+    // too long, a file too large) raises vb::Error 380 before anything is
+    // written.
     static QByteArray write(const GridModel &model);
     // Parses the bytes into a new grid and swaps it into `model`; on any
     // fault raises vb::Error 321 and leaves `model` unchanged.

@@ -1,6 +1,7 @@
 #include "platform/grid/GridModel.h"
 #include "platform/automation/Font.h"
 #include "platform/grid/GridData.h"
+#include "platform/grid/GridLimits.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/Recordset.h"
 #include "platform/vb/Conversions.h"
@@ -14,9 +15,9 @@ namespace grid {
 
 namespace {
 
-// Limits that keep a grid (and a grid file) within memory.
-constexpr long long kMaxCells = 50'000'000;
-constexpr int kMaxTwips = 1'000'000;
+// The grid's limits, shared with the grid file (GridLimits.h).
+using limits::kMaxCells;
+using limits::kMaxTwips;
 
 [[noreturn]] void badIndex() { throw vb::Error(381, QStringLiteral("行号或列号无效")); }
 [[noreturn]] void badValue() { throw vb::Error(380, QStringLiteral("属性值无效")); }
@@ -488,7 +489,7 @@ void GridModel::setIsSubtotal(int r, bool v)
 int GridModel::RowOutlineLevel(int r) const { return ROW(r).level; }
 void GridModel::setRowOutlineLevel(int r, int level)
 {
-    checkRange(level, 0, 255);
+    checkRange(level, 0, limits::kMaxOutlineLevel);
     ROW(r).level = level;
     touchRows(*d_);
     QEB_GRID_NOTIFY(layoutChanged());
@@ -587,7 +588,7 @@ void GridModel::setColSort(int c, int v)
 int GridModel::ColDataType(int c) const { return COL(c).dataType; }
 void GridModel::setColDataType(int c, int v)
 {
-    checkRange(v, 0, 31);
+    checkRange(v, 0, limits::kMaxDataType);
     COL(c).dataType = v;
     QEB_GRID_NOTIFY(cellsChanged(0, c, std::max(0, Rows() - 1), c));
 }
@@ -836,7 +837,7 @@ void GridModel::setCell(int setting, int r1, int c1, int r2, int c2, const vb::V
         break;
     }
     case CpFontName: text = vb::CStr(v); break;
-    case CpFontSize: size = vb::CDbl(v); if (!(size > 0 && size <= 1638)) badValue(); break;
+    case CpFontSize: size = vb::CDbl(v); if (!(size > 0 && size <= limits::kMaxFontSize)) badValue(); break;
     case CpFontBold: case CpFontItalic: case CpFontUnderline: case CpFontStrikethru: flag = vb::CBool(v); break;
     default: break;
     }
@@ -1155,7 +1156,7 @@ void GridModel::setOutlineCol(int v)
 CellFont GridModel::Font() const { return d_->font; }
 void GridModel::setFont(const CellFont &f)
 {
-    if (!(f.size > 0 && f.size <= 1638)) badValue();
+    if (!(f.size > 0 && f.size <= limits::kMaxFontSize)) badValue();
     d_->font = f;
     QEB_GRID_NOTIFY(layoutChanged());
 }

@@ -1,9 +1,13 @@
 // The grid file: an exact round trip of every setting, and damaged or hostile
 // files refused with an error while the grid stays as it was.
+#include "platform/grid/GridFile.h"
 #include "platform/grid/GridModel.h"
 #include "platform/testing/TestFiles.h"
+#include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
+#include <QDir>
 #include <QProcess>
+#include <sys/resource.h>
 #include <QTemporaryDir>
 #include <array>
 #include <gtest/gtest.h>
@@ -123,8 +127,8 @@ QByteArray reseal(QByteArray b)
 }
 
 // Loads bad bytes into a grid that holds something; the grid must refuse with
-// error 321 (or 53 for a missing file) and keep its content.
-void expectRefused(GridModel &m, const QByteArray &bytes, const char *what)
+// error 321 for the given reason and keep its content.
+void expectRefused(GridModel &m, const QByteArray &bytes, const char *what, const char *reason)
 {
     SCOPED_TRACE(what);
     const QByteArray before = m.saveGridData();
@@ -133,9 +137,15 @@ void expectRefused(GridModel &m, const QByteArray &bytes, const char *what)
         ADD_FAILURE() << "loaded";
     } catch (const vb::Error &e) {
         EXPECT_EQ(e.number(), 321);
-        EXPECT_FALSE(e.description().isEmpty());
+        EXPECT_TRUE(e.description().contains(QString::fromUtf8(reason)))
+            << e.description().toStdString() << " does not say " << reason;
     }
     EXPECT_EQ(m.saveGridData(), before);
+}
+
+QString testData(const char *name)
+{
+    return QString::fromLocal8Bit(qgetenv("QEB_TEST_DATA")) + QStringLiteral("/data/") + QLatin1String(name);
 }
 
 }  // namespace
@@ -197,13 +207,13 @@ TEST(GridFile, DamagedFilesAreRefusedAndTheGridStays)
     GridModel m;
     m.setTextMatrix(1, 1, QStringLiteral("keep"));
 
-    expectRefused(m, QByteArray(), "empty");
-    expectRefused(m, QByteArray("not a grid file at all, just text"), "other file");
-    expectRefused(m, good.left(good.size() / 2), "cut in half");
-    expectRefused(m, good.left(good.size() - 1), "last byte missing");
+    expectRefused(m, QByteArray(), "empty", "不是网格文件");
+    expectRefused(m, QByteArray("not a grid file at all, just text"), "other file", "不是网格文件");
+    expectRefused(m, good.left(good.size() / 2), "cut in half", "校验和不符");
+    expectRefused(m, good.left(good.size() - 1), "last byte missing", "校验和不符");
     QByteArray flipped = good;
     flipped[100] = char(flipped[100] ^ 0x40);
-    expectRefused(m, flipped, "one bit changed (checksum)");
+    expectRefused(m, flipped, "one bit changed (checksum)", "校验和不符");
 
     // Well-sealed but hostile content: each must fail on its own check.
     auto patched = [&](qsizetype at, std::initializer_list<uint8_t> bytes) {
@@ -214,15 +224,21 @@ TEST(GridFile, DamagedFilesAreRefusedAndTheGridStays)
     };
     // Offsets after the 8-byte magic: version at 8, Rows at 12, Cols at 16,
     // FixedRows at 20, ..., MergeCells at 48.
-    expectRefused(m, patched(8, {2, 0, 0, 0}), "unknown version");
-    expectRefused(m, patched(12, {0xFF, 0xFF, 0xFF, 0x7F}), "huge row count");
-    expectRefused(m, patched(12, {0x00, 0x10, 0x00, 0x00}), "rows beyond the file");
-    expectRefused(m, patched(16, {0xFF, 0xFF, 0xFF, 0xFF}), "negative column count");
-    expectRefused(m, patched(20, {9, 0, 0, 0}), "fixed rows beyond rows");
-    expectRefused(m, patched(48, {7, 0, 0, 0}), "bad merge setting");
+    expectRefused(m, patched(8, {2, 0, 0, 0}), "unknown version", "不支持的版本 2");
+    expectRefused(m, patched(8, {0, 0, 0, 0}), "version 0", "不支持的版本 0");
+    expectRefused(m, patched(12, {0xFF, 0xFF, 0xFF, 0x7F}), "huge row count", "行列数与文件长度不符");
+    expectRefused(m, patched(12, {0x00, 0x10, 0x00, 0x00}), "rows beyond the file", "行列数与文件长度不符");
+    // Cols 2147483647: the size check itself must not overflow.
+    expectRefused(m, patched(16, {0xFF, 0xFF, 0xFF, 0x7F}), "largest column count", "行列数与文件长度不符");
+    expectRefused(m, patched(16, {0xFF, 0xFF, 0xFF, 0xFF}), "negative column count", "Cols 的值 -1 超出范围");
+    expectRefused(m, patched(20, {9, 0, 0, 0}), "fixed rows beyond rows", "FixedRows 的值 9 超出范围");
+    expectRefused(m, patched(48, {7, 0, 0, 0}), "bad merge setting", "MergeCells 的值 7 超出范围");
     QByteArray tail = good;
     tail.insert(tail.size() - 8, "x");
-    expectRefused(m, reseal(tail), "bytes after the last row");
+    expectRefused(m, reseal(tail), "bytes after the last row", "结束标志前有多余的数据");
+    QByteArray noEnd = good;
+    noEnd[noEnd.size() - 8] = 'X';
+    expectRefused(m, reseal(noEnd), "end mark", "缺少结束标志");
     EXPECT_EQ(m.TextMatrix(1, 1), QStringLiteral("keep"));
 
     // Missing file: error 53, grid unchanged.
@@ -295,4 +311,113 @@ TEST(GridFile, FuzzEntryPointReportsLoadedAndRefused)
     const QString program = QString::fromLocal8Bit(programDir) + QStringLiteral("/qeb_grid_fuzz");
     EXPECT_EQ(QProcess::execute(program, {good}), 0);
     EXPECT_EQ(QProcess::execute(program, {bad}), 1);
+}
+
+// A small file that claims a huge grid within the cell limit is refused by
+// its length before anything is allocated: the reader, run with its
+// address space capped far below what such a grid would take, says
+// "refused", not "out of memory".
+TEST(GridFile, ATinyFileClaimingAHugeGridIsRefusedByItsLength)
+{
+    GridModel one;
+    one.setRows(1);
+    one.setCols(1);
+    QByteArray b = one.saveGridData();
+    // 4,000 × 5,000 = 20,000,000 cells: at the limit, yet the file has 241 bytes.
+    for (auto [at, v] : {std::pair<int, uint32_t>{12, 4000}, {16, 5000}})
+        for (int i = 0; i < 4; ++i) b[at + i] = char(uint8_t(v >> (8 * i)));
+    b = reseal(b);
+    GridModel m;
+    expectRefused(m, b, "tiny file, huge grid", "行列数与文件长度不符");
+
+    const QByteArray programDir = qgetenv("QEB_PROGRAM_DIR");
+    if (programDir.isEmpty()) GTEST_SKIP() << "QEB_PROGRAM_DIR not set";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the cap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the cap";
+#endif
+#endif
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.vfg"));
+    ASSERT_TRUE(qebtest::writeFileBytes(path, b));
+    QProcess run;
+    run.setChildProcessModifier([] {
+        const rlimit cap{512L << 20, 512L << 20};  // 20 million cells would need several times this
+        setrlimit(RLIMIT_AS, &cap);
+    });
+    run.start(QString::fromLocal8Bit(programDir) + QStringLiteral("/qeb_grid_fuzz"), {path});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 1);  // refused
+}
+
+// The version-1 file kept with the tests: every later reader reads it, and a
+// change of the format shows up here first.
+TEST(GridFile, AVersionOneFileIsRead)
+{
+    GridModel m;
+    m.LoadGrid(testData("grid_v1.vfg"));
+    EXPECT_EQ(m.Rows(), 5);
+    EXPECT_EQ(m.Cols(), 4);
+    EXPECT_EQ(m.TextMatrix(0, 1), QStringLiteral("品名"));
+    EXPECT_EQ(m.displayText(1, 3), QStringLiteral("￥42.00"));
+    EXPECT_EQ(m.ColKey(1), QStringLiteral("T_Name"));
+    EXPECT_EQ(m.ColWidth(1), 1800);
+    EXPECT_EQ(m.ColAlignment(2), int(RightCenter));
+    EXPECT_TRUE(m.RowHidden(3));
+    EXPECT_EQ(m.RowHeight(3), 450);
+    EXPECT_EQ(m.RowOutlineLevel(2), 1);
+    EXPECT_EQ(m.cellData(1, 1).asString(), QStringLiteral("[品名]"));
+    EXPECT_EQ(vb::CLng(m.Cell(CpForeColor, 1, 3)), 0);  // black of its own
+    EXPECT_TRUE(m.hasCellFormat(1, 3));
+    EXPECT_EQ(vb::CLng(m.Cell(CpBackColor, 4, 2)), 0xC8FFFF);
+    EXPECT_EQ(m.cellFont(4, 3), (CellFont{QStringLiteral("黑体"), 9, true}));
+    EXPECT_EQ(m.cellBorders(1, 1).left, (BorderEdge{2, 0xC00000}));
+    EXPECT_EQ(m.cellBorders(1, 1).right, (BorderEdge{1, 0xC00000}));
+    int r1, c1, r2, c2;
+    m.GetMergedRange(1, 1, r1, c1, r2, c2);
+    EXPECT_EQ(r2, 2);  // 螺丝 down the flagged column
+    m.GetMergedRange(4, 1, r1, c1, r2, c2);
+    EXPECT_EQ(c2, 2);  // 合计 across the flagged row
+    EXPECT_EQ(m.GridLines(), 0);
+    EXPECT_EQ(m.BorderStyle(), 0);
+    EXPECT_TRUE(m.WordWrap());
+    // While version 1 is the one written, it is written byte for byte again.
+    if (GridFile::kVersion == 1) {
+        EXPECT_EQ(m.saveGridData(), qebtest::fileBytes(testData("grid_v1.vfg")));
+    }
+}
+
+// What the reader would refuse is never written: the save raises 380 and the
+// old file stays as it was.
+TEST(GridFile, AGridBeyondTheReadersLimitsIsNotWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("模板.vfg"));
+    GridModel m;
+    m.setTextMatrix(1, 1, QStringLiteral("原来的"));
+    m.SaveGrid(path);
+    const QByteArray old = qebtest::fileBytes(path);
+    // A text of more than 16 MiB of UTF-8 (three bytes a character).
+    m.setTextMatrix(2, 2, QString(int(limits::kMaxStringBytes / 3 + 1), QChar(0x4E2D)));
+    try {
+        m.SaveGrid(path);
+        ADD_FAILURE() << "written";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.number(), 380);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("文本长度"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(qebtest::fileBytes(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("模板.vfg")});  // no leftovers
+    // One set of limits: the model itself refuses to grow past the cells the reader takes.
+    GridModel big;
+    big.setCols(2);
+    try {
+        big.setRows(int(limits::kMaxCells / 2 + 1));
+        ADD_FAILURE() << "grew past the limit";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.number(), 380);
+    }
 }
