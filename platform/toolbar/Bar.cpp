@@ -96,12 +96,18 @@ Bar::Bar(QWidget *parent, const QString &name) : QMainWindow(parent), model_(std
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("ClientArea"));
+    placeholder_ = client_;
+    // Without a main control of its own, the middle belongs to the controls
+    // the window places there.
+    client_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setCentralWidget(client_);
     client_->installEventFilter(this);
     model_->setObserver(this);
     if (parent) {
         parent->installEventFilter(this);
         followParent();
+        // Under the window's other controls, which lie in the client area.
+        lower();
     }
 }
 
@@ -185,7 +191,7 @@ void Bar::buildView(Band &band)
         v->dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
         Tool *t = band.formTool();
         if (QWidget *form = t ? t->HostedForm() : nullptr) {
-            v->formSize = form->size();
+            v->formSize = t->hostedFormSize();
             v->dock->setWidget(form);
         }
         connect(v->dock, &QDockWidget::dockLocationChanged, this, [this, &band](Qt::DockWidgetArea a) {
@@ -488,7 +494,7 @@ void Bar::toolChanged(Tool &tool)
     if (BandView *v = view(tool.band()))
         if (auto it = v->tools.find(&tool); it != v->tools.end())
             showTool(tool, it->second);
-    if (dialog_)
+    if (dialog_ && dialog_->isVisible())
         dialog_->refresh();
 }
 
@@ -641,8 +647,9 @@ void Bar::setClientArea(QWidget *client)
     if (!client || client == client_)
         return;
     QWidget *old = takeCentralWidget();
-    if (old && old->objectName() == QStringLiteral("ClientArea") && old->parent() == this)
+    if (old && old == placeholder_)
         old->deleteLater();
+    placeholder_ = nullptr;
     client_ = client;
     setCentralWidget(client);
     client->installEventFilter(this);
@@ -669,8 +676,8 @@ bool Bar::eventFilter(QObject *watched, QEvent *e)
         followParent();
     else if (watched == client_ && (e->type() == QEvent::Resize || e->type() == QEvent::Move))
         reportClientArea();
-    else if (e->type() == QEvent::ToolTip && !model_->ShowToolTips())
-        return true;
+    else if (e->type() == QEvent::ToolTip && !model_->ShowToolTips() && watched != parentWidget() && watched != client_)
+        return true;  // the tools' tips only: the client keeps its own
     else if (e->type() == QEvent::Move && !placing_)
         if (auto *tb = qobject_cast<QToolBar *>(watched))
             for (auto &[band, v] : views_)

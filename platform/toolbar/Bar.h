@@ -112,6 +112,7 @@ private:
     std::unique_ptr<BarModel> model_;
     std::map<const Band *, std::unique_ptr<BandView>> views_;
     QWidget *client_ = nullptr;
+    QWidget *placeholder_ = nullptr;  // the client area until the window gives one
     QPointer<CustomizeDialog> dialog_;
     bool dying_ = false;
     bool placing_ = false;

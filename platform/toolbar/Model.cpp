@@ -18,15 +18,6 @@ namespace {
 
 Tool::Tool(Band &band, int32_t id, const QString &name) : band_(band), id_(id), name_(name) {}
 
-Tool::~Tool()
-{
-    // A held window outlives the tool; it is its owner's.
-    if (form_) {
-        form_->hide();
-        form_->setParent(nullptr);
-    }
-}
-
 void Tool::changed()
 {
     if (BarObserver *o = band_.model().observer())
@@ -134,11 +125,9 @@ void Tool::setHostedForm(QWidget *form)
 {
     if (form_ == form)
         return;
-    if (form_) {
-        form_->hide();
-        form_->setParent(nullptr);
-    }
+    // The bar takes the old window out when it rebuilds the band.
     form_ = form;
+    formSize_ = form ? form->size() : QSize();
     rebuilt();
 }
 

@@ -31,7 +31,6 @@ enum class ToolType : int16_t {
 class Tool {
 public:
     Tool(Band &band, int32_t id, const QString &name);
-    ~Tool();
     Tool(const Tool &) = delete;
     Tool &operator=(const Tool &) = delete;
 
@@ -78,9 +77,10 @@ public:
 
     // The window a form tool holds. The bar never deletes it: when the tool's
     // band or bar goes away the window is taken out, hidden and left to its
-    // owner.
+    // owner. Its size when it is handed over is the size its band takes.
     QWidget *HostedForm() const { return form_; }
     void setHostedForm(QWidget *form);
+    QSize hostedFormSize() const { return formSize_; }
 
     // What the user did, told by the bar's widgets: the model follows
     // without notifying the widgets again.
@@ -105,6 +105,7 @@ private:
     QStringList items_;
     QString subBand_;
     QPointer<QWidget> form_;
+    QSize formSize_;
 };
 
 // Run-time errors of property values and list positions.

@@ -425,3 +425,45 @@ TEST_F(ToolbarWidget, CustomiseDialogSpeaksTheWindowsLanguageHidesBandsAndAssign
     QTest::keyClick(&win, Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(clicked(spy), QStringList({"ToolSet"}));
 }
+
+TEST_F(ToolbarWidget, HandlersMayRebuildTheBandThatCalledThem)
+{
+    // A window may add tools or change lists while it handles a notice from
+    // the very widget that is then rebuilt.
+    int rebuilds = 0;
+    QObject::connect(win.AB2, &Bar::ToolClick, win.AB2, [&](Tool *t) {
+        t->band().tools().Add(100 + rebuilds++, QString());
+    });
+    QObject::connect(win.AB2, &Bar::ComboSelChange, win.AB2, [&](Tool *t) { t->AddItem("150%"); });
+    QTest::mouseClick(widget("ToolPrint"), Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseClick(widget("ToolPrint"), Qt::LeftButton);  // the new button of the rebuilt band
+    EXPECT_EQ(rebuilds, 2);
+
+    auto *combo = qobject_cast<QComboBox *>(widget("ToolZoom"));
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), "90%");
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(qobject_cast<QComboBox *>(widget("ToolZoom"))->count(), 9);
+    EXPECT_EQ(qobject_cast<QComboBox *>(widget("ToolZoom"))->currentText(), "90%");
+}
+
+TEST(ToolbarPanel, BandlessBarLeavesTheFormsControlsUsable)
+{
+    // A panel whose own bar has no bands: its buttons lie in the bar's client
+    // area and take their clicks.
+    forms::Form form(QStringLiteral("FmPFile"));
+    form.resize(420, 200);
+    auto *apply = new QPushButton(QStringLiteral("应用于当前"), &form);
+    apply->setGeometry(20, 150, 100, 25);
+    auto *bar = new Bar(&form, QStringLiteral("ActiveBar"));
+    bar->RecalcLayout();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(bar->geometry(), form.rect());
+    QSignalSpy spy(apply, &QPushButton::clicked);
+    // Through the window, as the user's click arrives.
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(60, 160));
+    EXPECT_EQ(spy.count(), 1);
+}
