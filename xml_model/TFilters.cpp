@@ -123,6 +123,7 @@ bool TFilters::Initialize()
 bool TFilters::Creat(const QString &vFieldString, const QString &vFormName, const QString &vOcxName,
                      const QString &vActionName)
 {
+    checkHostTexts({vFieldString, vFormName, vOcxName, vActionName});
     formName_ = vFormName;
     ocxName_ = vOcxName;
     actionString_ = vActionName;
@@ -207,6 +208,7 @@ bool TFilters::SetFilterP(const QString &vFormName, const QString &vOcxName, con
 {
     if (!filter_)
         return false;
+    checkHostTexts({vFormName, vOcxName, vb::CStr(vActionName)});
     const msxml::NamedNodeMap attributes = filter_.attributes();
     attributes.getNamedItem(QStringLiteral("FormName")).setText(vFormName);
     attributes.getNamedItem(QStringLiteral("OcxName")).setText(vOcxName);

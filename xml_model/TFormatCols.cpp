@@ -171,6 +171,7 @@ bool TFormatCols::CreateFormatCol(const QString &vName, const QString &vCaption,
     return handled([&] {
         if (!dom_)
             return false;
+        checkHostTexts({vName, vCaption, vActionString});
         Node set = dom_.createElement(QStringLiteral("FormatCol"));
         root_.appendChild(set);
         set_ = set;
@@ -188,6 +189,7 @@ bool TFormatCols::AddCol(const QString &vColName, const QString &vColCaption)
     return handled([&] {
         if (!set_)
             return false;
+        checkHostTexts({vColName, vColCaption});
         Node col = dom_.createElement(QStringLiteral("Col"));
         set_.appendChild(col);
         col_ = col;
@@ -203,6 +205,7 @@ bool TFormatCols::AddRow(const QString &vRowID, const QString &vRowName)
     return handled([&] {
         if (!col_)
             return false;
+        checkHostTexts({vRowID, vRowName});
         Node row = dom_.createElement(kRow);
         col_.appendChild(row);
         row_ = row;

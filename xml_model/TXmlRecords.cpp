@@ -7,6 +7,7 @@
 #include "xml_model/XmlSupport.h"
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace lxdom {
@@ -236,6 +237,7 @@ void TXmlRecords::setXmlDataDom(const msxml::Document &doc)
         copy.loadXML(doc.xml());
         dom_ = copy;
         root_ = dom_.documentElement();
+        forgetRowNumbers();
         const bool empty = !root_ || !root_.hasChildNodes();
         eof_ = bof_ = empty;
         current_ = root_ ? root_.selectSingleNode(kFirstLayerRow) : Node();
@@ -263,6 +265,7 @@ bool TXmlRecords::Initialize(bool vClearData)
             dom_.loadXML(XmlPrologue(QStringLiteral("Databody"), QString::fromUtf16(kEncodingPiece),
                                      QString::fromUtf16(kRecordsRootTag)));
         root_ = dom_.documentElement();
+        forgetRowNumbers();
         const QString values[] = {name_, caption_, actionString_, "0", "0", "0", "0", "0", "0", QString()};
         for (size_t i = 0; i < std::size(kRootAttributes); ++i)
             root_.setAttribute(QString::fromLatin1(kRootAttributes[i]), vb::Variant(vClearData ? QString() : values[i]));
@@ -295,6 +298,7 @@ QString TXmlRecords::Caption()
 
 void TXmlRecords::setCaption(const QString &v)
 {
+    msxml::checkXmlText(v);
     if (root_)
         root_.setAttribute(QStringLiteral("C"), vb::Variant(v));
     caption_ = v;
@@ -310,6 +314,7 @@ QString TXmlRecords::Name()
 
 void TXmlRecords::setName(const QString &v)
 {
+    msxml::checkXmlText(v);
     if (root_)
         root_.setAttribute(QStringLiteral("N"), vb::Variant(v));
     name_ = v;
@@ -326,6 +331,7 @@ void TXmlRecords::setBody(const NodeList &list)
         newRoot.appendChild(n.cloneNode(true));
     dom_.setDocumentElement(newRoot);
     root_ = newRoot;
+    forgetRowNumbers();
     updateRootCounts();
     current_ = root_.selectSingleNode(kFirstLayerRow);
     caption_ = attr(root_, "C");
@@ -351,7 +357,7 @@ int32_t TXmlRecords::RecordDepth() const
 Node TXmlRecords::makeTemplateRow(int32_t layer, const QString &fields)
 {
     Node row = dom_.createElement(kRow);
-    for (const QString &f : fields.split(QLatin1Char(',')))
+    for (const QString &f : splitItems(fields, QLatin1Char(',')))  // an empty list: a layer without fields
         row.setAttribute(checkedXmlName(f), vb::Variant(QString()));
     row.setAttribute(QStringLiteral("L"), vb::Variant(QString::number(layer)));
     for (const char *a : {"I", "B", "N"})
@@ -362,39 +368,101 @@ Node TXmlRecords::makeTemplateRow(int32_t layer, const QString &fields)
 
 namespace {
 // The identifier and bookmark a new row of this parent takes: one above the
-// largest I or B in use, so both stay unique after deletions.
-int32_t nextRowNumber(const Node &parent)
+// largest I or B in use, so both stay unique after deletions. The numbers of
+// a loaded document are outside input: each is read as a number first and
+// the sum is made in 64 bits (a text that is no number counts as 0).
+int64_t scanNextRowNumber(const Node &parent)
 {
     double largest = -1;
-    for (const Node &row : parent.childNodes().toVector()) {
+    for (Node row = parent.firstChild(); row; row = row.nextSibling()) {
+        if (row.nodeType() != msxml::NodeType::Element)
+            continue;
         for (const char *a : {"I", "B"}) {
             const vb::Variant v = row.getAttribute(QString::fromLatin1(a));
             if (!v.isNull())
-                largest = std::max(largest, vb::Val(v.asString()));
+                largest = std::max(largest, vb::Val(v.asString()));  // finite: Val raises 6 past the double range
         }
     }
-    return int32_t(largest) + 1;
+    if (largest >= double(std::numeric_limits<int32_t>::max()))
+        return int64_t(std::numeric_limits<int32_t>::max()) + 1;
+    return int64_t(std::floor(largest)) + 1;
+}
+
+// A row number must stay a Long: past it the row cannot be made.
+int32_t checkedRowNumber(int64_t n)
+{
+    if (n > std::numeric_limits<int32_t>::max())
+        throw vb::Error(vb::err::Overflow, QStringLiteral("行号超出长整数的范围，不能再增加行。"));
+    return int32_t(n);
+}
+
+// A row's layer number as the rows of a schema are counted: a whole number
+// from 0; anything else in a loaded document cannot name a layer.
+int32_t layerNumber(const Node &row)
+{
+    const QString text = attributeText(row, QStringLiteral("L"));
+    const int32_t layer = automation::coerce::toLong(vb::Variant(text));  // raises 13 or 6
+    if (layer < 0)
+        throw vb::Error(vb::err::InvalidCall, QStringLiteral("行的层号无效: ") + text);
+    return layer;
 }
 }  // namespace
 
-void TXmlRecords::appendRows(Node parent, int32_t layer, const QString &fields, int32_t &count)
+// Row numbers and the root's row count are remembered between row creations
+// while the document stays unchanged, so n rows are added in O(n) time.
+int64_t TXmlRecords::nextRowNumber(const Node &parent)
 {
-    const int32_t first = nextRowNumber(parent);
+    if (cacheRevision_ != dom_.revision())
+        forgetRowNumbers();
+    for (const auto &[p, next] : nextNumbers_)
+        if (p == parent)
+            return next;
+    const int64_t next = scanNextRowNumber(parent);
+    nextNumbers_.emplace_back(parent, next);
+    return next;
+}
+
+void TXmlRecords::rememberRowNumber(const Node &parent, int64_t next)
+{
+    for (auto &[p, n] : nextNumbers_)
+        if (p == parent) {
+            n = next;
+            return;
+        }
+    nextNumbers_.emplace_back(parent, next);
+}
+
+void TXmlRecords::forgetRowNumbers()
+{
+    nextNumbers_.clear();
+    rootRows_ = -1;
+    cacheRevision_ = dom_ ? dom_.revision() : 0;
+}
+
+void TXmlRecords::appendRows(Node parent, const Node &tmpl, int32_t &count)
+{
+    const int64_t first = nextRowNumber(parent);
+    checkedRowNumber(first + int64_t(count) - 1);
     --count;
-    const Node tmpl = makeTemplateRow(layer, fields);
     Node last;
-    for (int32_t i = first; i <= first + count; ++i) {
+    for (int64_t i = first; i <= first + count; ++i) {
         last = parent.appendChild(tmpl.cloneNode(true));
         last.setAttribute(QStringLiteral("I"), vb::Variant(QString::number(i)));
         last.setAttribute(QStringLiteral("B"), vb::Variant(QString::number(i)));
+        if (parent == root_ && rootRows_ >= 0)
+            ++rootRows_;
     }
     current_ = last;
+    rememberRowNumber(parent, first + count + 1);
 }
 
 void TXmlRecords::updateRootCounts()
 {
-    root_.setAttribute(QStringLiteral("RecordCount"), vb::Variant(QString::number(childCount(root_))));
+    if (rootRows_ < 0)
+        rootRows_ = childCount(root_);
+    root_.setAttribute(QStringLiteral("RecordCount"), vb::Variant(QString::number(rootRows_)));
     root_.setAttribute(QStringLiteral("SchString"), vb::Variant(schema_));
+    cacheRevision_ = dom_.revision();
 }
 
 bool TXmlRecords::CreatRecords(int32_t &vRecordCount)
@@ -408,7 +476,9 @@ bool TXmlRecords::CreatRecords(int32_t &vRecordCount)
     if (schema_.isEmpty())
         return fail(proc, RecordsError::NoSchema, QStringLiteral("SchemaString不能为空!"));
     try {
-        appendRows(root_, 0, schema_.section(QLatin1Char('/'), 0, 0), vRecordCount);
+        if (cacheRevision_ != dom_.revision())
+            forgetRowNumbers();
+        appendRows(root_, makeTemplateRow(0, schema_.section(QLatin1Char('/'), 0, 0)), vRecordCount);
         updateRootCounts();
         root_.setAttribute(QStringLiteral("AllRecordCount"), vb::Variant(QStringLiteral("1")));
         return true;
@@ -424,16 +494,22 @@ bool TXmlRecords::AddRecord(const QString &, const QString &vName)
     if (!current_)
         return fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,无法创建!"));
     try {
+        if (cacheRevision_ != dom_.revision())
+            forgetRowNumbers();
         const QStringList layers = attr(root_, "SchString").split(QLatin1Char('/'));
-        const int32_t layer = LayerIndex();
+        const int32_t layer = layerNumber(current_);
         const QString fields = layers.size() > layer ? layers[layer] : QString();
         Node parent = current_.parentNode();
-        const int32_t next = nextRowNumber(parent);
-        Node row = parent.appendChild(makeTemplateRow(layer, fields));
+        const int32_t next = checkedRowNumber(nextRowNumber(parent));
+        Node row = makeTemplateRow(layer, fields);
         row.setAttribute(QStringLiteral("I"), vb::Variant(QString::number(next)));
         row.setAttribute(QStringLiteral("B"), vb::Variant(QString::number(next)));
         row.setAttribute(QStringLiteral("N"), vb::Variant(vName));
         row.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("A")));
+        parent.appendChild(row);
+        if (parent == root_ && rootRows_ >= 0)
+            ++rootRows_;
+        rememberRowNumber(parent, int64_t(next) + 1);
         current_ = row;
         updateRootCounts();
         return true;
@@ -449,12 +525,16 @@ bool TXmlRecords::CreatChildRecords(int32_t &vRecordCount)
     if (!current_)
         return fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,不可创建!"));
     try {
+        if (cacheRevision_ != dom_.revision())
+            forgetRowNumbers();
         const QStringList layers = schema_.split(QLatin1Char('/'));
-        const int32_t layer = LayerIndex();
+        const int64_t layer = layerNumber(current_);
         if (layers.size() <= layer + 1)
             return fail(proc, RecordsError::NoChildLayer, QStringLiteral("SchemaString值决定了不能创建子层!"));
+        // The template first: field names it cannot take leave the document as it was.
+        const Node tmpl = makeTemplateRow(int32_t(layer + 1), layers[qsizetype(layer + 1)]);
         root_.setAttribute(QStringLiteral("AllRecordCount"), vb::Variant(QString::number(layer + 2)));
-        appendRows(current_, layer + 1, layers[layer + 1], vRecordCount);
+        appendRows(current_, tmpl, vRecordCount);
         updateRootCounts();
         return true;
     } catch (const vb::Error &) {

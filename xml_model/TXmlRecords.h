@@ -17,6 +17,8 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace lxdom {
 
@@ -165,7 +167,10 @@ private:
     bool fail(const QString &proc, int32_t code, const QString &text);
     bool failRuntime(const QString &proc);
     msxml::Node makeTemplateRow(int32_t layer, const QString &fields);
-    void appendRows(msxml::Node parent, int32_t layer, const QString &fields, int32_t &count);
+    void appendRows(msxml::Node parent, const msxml::Node &tmpl, int32_t &count);
+    int64_t nextRowNumber(const msxml::Node &parent);
+    void rememberRowNumber(const msxml::Node &parent, int64_t next);
+    void forgetRowNumbers();
     void updateRootCounts();
     void updateRootBookMark();
     void holdRootAttributes();
@@ -189,6 +194,12 @@ private:
     QString colBindString_;
     msxml::NodeList formatNodeList_;
     std::shared_ptr<TFormatCols> formatCols_;
+    // The next row number of each parent a row was added to, and the root's
+    // row count (-1: not known), valid while the document's revision is
+    // cacheRevision_.
+    std::vector<std::pair<msxml::Node, int64_t>> nextNumbers_;
+    int32_t rootRows_ = -1;
+    uint64_t cacheRevision_ = 0;
 };
 
 }  // namespace lxdom

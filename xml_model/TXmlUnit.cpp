@@ -4,6 +4,7 @@
 #include "xml_model/XmlSupport.h"
 #include <QStringList>
 #include <cmath>
+#include <limits>
 
 namespace lxdom {
 
@@ -43,12 +44,19 @@ QString propertyCondition(const QString &names, const QString &values, msxml::Va
 }
 
 // The position at the start of a text, to the nearest whole number (a half
-// to the even neighbour), when the text starts with a digit.
+// to the even neighbour), when the text starts with a digit. A number past
+// the Long range ("1e308", "3000000000") is a position no node has: -1.
 bool leadingPosition(const QString &text, int32_t &position)
 {
     if (text.isEmpty() || !text.front().isDigit() || text.front().unicode() > '9')
         return false;
-    position = int32_t(std::nearbyint(vb::Val(text)));
+    double n = 0;
+    try {
+        n = std::nearbyint(vb::Val(text));
+    } catch (const vb::Error &) {  // past the double range
+        n = -1;
+    }
+    position = n >= 0 && n <= double(std::numeric_limits<int32_t>::max()) ? int32_t(n) : -1;
     return true;
 }
 
@@ -355,7 +363,15 @@ bool TXmlUnit::AddFieldProperty(const QString &vPropertyNameString, const QStrin
     try {
         const QStringList names = splitItems(vPropertyNameString, QLatin1Char('/'));
         const QStringList values = vValueString.split(QLatin1Char('/'));
-        for (qsizetype i = 0; i < std::min(names.size(), values.size()); ++i)
+        const qsizetype n = std::min(names.size(), values.size());
+        // Every name and value is checked before the first is set.
+        if (n > 0 && !field_)
+            throw vb::Error(vb::err::ObjectVariableNotSet);
+        for (qsizetype i = 0; i < n; ++i) {
+            msxml::checkXmlText(values[i]);
+            dom_.createAttribute(names[i]);
+        }
+        for (qsizetype i = 0; i < n; ++i)
             field_.setAttribute(names[i], vb::Variant(values[i]));
         return true;
     } catch (const vb::Error &) {

@@ -198,6 +198,7 @@ bool Tproperty::Creat(const QString &vLayerString, const QString &vFormName, con
     if (vLayerString.isEmpty())
         return true;
     try {
+        checkHostTexts({vLayerString, vFormName, vOcxName, vActionString, name_, caption_});
         Node set = dom_.createElement(kSet);
         root_.appendChild(set);
         set.setAttribute(QStringLiteral("N"), name_);
@@ -385,16 +386,19 @@ void Tproperty::writeSetAttribute(const QString &name, const QString &value)
 
 void Tproperty::setCaption(const QString &v)
 {
+    msxml::checkXmlText(v);
     caption_ = v;
     writeSetAttribute(QStringLiteral("Caption"), v);
 }
 void Tproperty::setName(const QString &v)
 {
+    msxml::checkXmlText(v);
     name_ = v;
     writeSetAttribute(QStringLiteral("N"), v);
 }
 void Tproperty::setActionString(const QString &v)
 {
+    msxml::checkXmlText(v);
     actionString_ = v;
     writeSetAttribute(QStringLiteral("ActionString"), v);
 }
@@ -531,6 +535,9 @@ bool Tproperty::EditLayerProperty(int32_t vLayerProperty, const QString &vValue)
         return false;
     try {
         if (vLayerProperty >= l_CaptionString && vLayerProperty <= kLastLayerProperty) {
+            // A list is spread over the fields: a refused text must stop it
+            // before the first field is written.
+            msxml::checkXmlText(vValue);
             const LayerAttribute &a = kLayerAttributes[size_t(vLayerProperty)];
             QString value = vValue;
             CallByEditLayerProperty(text(a.name), text(a.linked), value, a.link == AttributeLink::Trimmed);

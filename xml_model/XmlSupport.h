@@ -8,6 +8,7 @@
 #include "platform/msxml/XmlName.h"
 #include "platform/vb/Error.h"
 #include <QStringList>
+#include <initializer_list>
 
 namespace lxdom {
 
@@ -52,6 +53,15 @@ inline QString attributeText(const msxml::Node &element, const QString &name)
 inline QStringList splitItems(const QString &s, QChar separator)
 {
     return s.isEmpty() ? QStringList() : s.split(separator);
+}
+
+// Texts a member writes into its document in several steps are checked
+// before the first step: text that XML cannot hold is refused with the DOM's
+// error and the document stays as it was.
+inline void checkHostTexts(std::initializer_list<QString> texts)
+{
+    for (const QString &t : texts)
+        msxml::checkXmlText(t);
 }
 
 // A name a host gives (a field, layer or property) becomes a step or an

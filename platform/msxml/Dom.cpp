@@ -104,6 +104,21 @@ std::shared_ptr<NodeImpl> NodeListImpl::at(int32_t index) const
 }  // namespace detail
 
 namespace {
+QString hexCode(char32_t c) { return QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')); }
+}  // namespace
+
+// Text a host puts into a document: only characters XML 1.0 can hold, so
+// the document always loads again. Refused before anything changes.
+void checkXmlText(const QString &t)
+{
+    const qsizetype at = firstNonXmlChar(t);
+    if (at < 0) return;
+    throw vb::Error(err::Fail, QStringLiteral("文本的第 %1 个字符 (U+%2) 不能保存在 XML 文档中。")
+                                   .arg(at + 1)
+                                   .arg(hexCode(t[at].unicode())));
+}
+
+namespace {
 
 [[noreturn]] void raise(int32_t number, const char *description)
 {
@@ -331,8 +346,6 @@ QString declarationData(const pugi::xml_node &decl)
     return QString::fromStdString(out);
 }
 
-QString hexCode(char32_t c) { return QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')); }
-
 // The encoding the document's declaration names (UTF-8 without one).
 detail::Charset declaredCharset(const DocState &doc)
 {
@@ -363,16 +376,7 @@ void checkNewName(const QString &name, const DocState &doc)
     }
 }
 
-// Text a host puts into a document: only characters XML 1.0 can hold, so
-// the document always loads again. Refused before anything changes.
-void checkText(const QString &t)
-{
-    const qsizetype at = firstNonXmlChar(t);
-    if (at < 0) return;
-    throw vb::Error(err::Fail, QStringLiteral("文本的第 %1 个字符 (U+%2) 不能保存在 XML 文档中。")
-                                   .arg(at + 1)
-                                   .arg(hexCode(t[at].unicode())));
-}
+void checkText(const QString &t) { checkXmlText(t); }
 
 // A comment cannot hold "--" nor end with "-"; a processing instruction
 // cannot hold "?>": either would end it early when the file is read.

@@ -79,6 +79,13 @@ struct Variable {
 // selectNodes(pattern, {{"form", formName}, {"ocx", ocxName}})
 using Variables = std::vector<Variable>;
 
+// Raises err::Fail, with the position, for text that holds a character XML
+// 1.0 cannot hold (U+0000-U+0008, U+000B, U+000C, U+000E-U+001F, U+FFFE,
+// U+FFFF, a surrogate without its partner). Every member that puts host text
+// into a document checks it so; classes that change a document in several
+// steps check their texts with it first, so a refusal changes nothing.
+void checkXmlText(const QString &text);
+
 // Node: any node of a document (element, attribute, text, comment, processing
 // instruction or the document itself).
 class Node {
