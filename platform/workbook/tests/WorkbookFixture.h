@@ -94,6 +94,17 @@ inline workbook::Workbook templateWorkbook()
         s.setValue(8, c, QStringLiteral("对齐%1").arg(i));
     }
 
+    // Latin texts in fonts of their own.
+    CellFormat serif;
+    serif.font = Font{QStringLiteral("Times New Roman"), 12, false, false, Underline::Single};
+    serif.horizontal = HAlign::Right;
+    s.setFormat(9, 2, serif);
+    s.setValue(9, 2, QStringLiteral("Total"));
+    CellFormat mono;
+    mono.font = Font{QStringLiteral("Courier New"), 10, true, true, Underline::None};
+    s.setFormat(9, 3, mono);
+    s.setValue(9, 3, QStringLiteral("12.50"));
+
     s.setValue(10, 8, QStringLiteral("[结束]"));
     s.setComment(10, 8, QStringLiteral("表格结束标志，请不要更改此格内容！"));
     return book;

@@ -1,0 +1,259 @@
+// Programs not ours open what the layer writes, and the layer reads what they
+// write: openpyxl reads our bill template workbook and writes one of its own;
+// LibreOffice (headless, a private profile, one run per output format for all
+// files, under a time limit) converts ours to .xlsx and .csv.
+#include "SheetCompare.h"
+#include "TestDir.h"
+#include "WorkbookFixture.h"
+#include "platform/workbook/ColumnWidth.h"
+#include "platform/workbook/Workbook.h"
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace workbook;
+
+namespace {
+
+const QString kPython = QStringLiteral(QEB_PYTHON);
+const QString kSoffice = QStringLiteral(QEB_SOFFICE);
+const QString kScripts = QStringLiteral(QEB_WORKBOOK_SCRIPTS);
+
+bool found(const QString &program) { return !program.isEmpty() && !program.endsWith(QLatin1String("NOTFOUND")); }
+
+// Runs a program to its end within the time limit; the output goes to the log.
+bool run(const QString &program, const QStringList &args, int seconds, std::string &log)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(seconds * 1000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        log = "timed out: " + program.toStdString();
+        return false;
+    }
+    log = p.readAll().toStdString();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QJsonObject jsonOf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+// The rows of a comma-separated file with double-quoted fields.
+std::vector<QStringList> csvRows(const QString &path)
+{
+    QFile f(path);
+    std::vector<QStringList> rows;
+    if (!f.open(QIODevice::ReadOnly)) return rows;
+    const QString text = QString::fromUtf8(f.readAll());
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (quoted) {
+            if (ch == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (ch == u'"') {
+                quoted = false;
+            } else {
+                field += ch;
+            }
+        } else if (ch == u'"') {
+            quoted = true;
+        } else if (ch == u',') {
+            row << field;
+            field.clear();
+        } else if (ch == u'\n') {
+            row << field;
+            field.clear();
+            rows.push_back(row);
+            row.clear();
+        } else if (ch != u'\r') {
+            field += ch;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) rows.push_back(row << field);
+    return rows;
+}
+
+}  // namespace
+
+TEST(WorkbookClients, OpenpyxlReadsOurWorkbook)
+{
+    if (!found(kPython)) GTEST_SKIP() << "no python3 with openpyxl";
+    const wbtest::TestDir dir;
+    const Workbook book = wbtest::templateWorkbook();
+    const QString path = dir.filePath(QStringLiteral("ours.xlsx"));
+    book.save(path);
+    std::string log;
+    ASSERT_TRUE(run(kPython, {kScripts + QStringLiteral("/openpyxl_dump.py"), path, dir.filePath(QStringLiteral("ours.json"))}, 120, log)) << log;
+    const QJsonObject dump = jsonOf(dir.filePath(QStringLiteral("ours.json")));
+    const QJsonObject cells = dump.value(QStringLiteral("cells")).toObject();
+    const Worksheet &s = book.firstWorksheet();
+
+    QStringList merged;
+    for (const Area &a : s.mergedAreas()) merged << cellName(a.row, a.column) + u':' + cellName(a.lastRow(), a.lastColumn());
+    EXPECT_EQ(dump.value(QStringLiteral("merged")).toVariant().toStringList(), merged);
+
+    const Area used = s.usedRange();
+    int compared = 0;
+    for (int r = 1; r <= used.lastRow(); ++r) {
+        for (int c = 1; c <= used.lastColumn(); ++c) {
+            const QString name = cellName(r, c);
+            const std::string at = name.toStdString();
+            if (const auto m = s.mergeArea(r, c); m && !(m->row == r && m->column == c)) continue;
+            ASSERT_TRUE(cells.contains(name)) << at;
+            const QJsonObject cell = cells.value(name).toObject();
+            const CellFormat f = s.format(r, c);
+            EXPECT_EQ(cell.value(QStringLiteral("value")).toString(), s.value(r, c)) << at;
+            if (!s.value(r, c).isEmpty()) {
+                EXPECT_EQ(cell.value(QStringLiteral("type")).toString(), QStringLiteral("str")) << at;
+            }
+            const QJsonArray font = cell.value(QStringLiteral("font")).toArray();
+            EXPECT_EQ(font[0].toString(), f.font.name) << at;
+            EXPECT_DOUBLE_EQ(font[1].toDouble(), f.font.size) << at;
+            EXPECT_EQ(font[2].toBool(), f.font.bold) << at;
+            EXPECT_EQ(font[3].toBool(), f.font.italic) << at;
+            EXPECT_EQ(font[4].toString(), underlineName(f.font.underline)) << at;
+            const QJsonArray align = cell.value(QStringLiteral("align")).toArray();
+            EXPECT_EQ(align[0].toString(), horizontalName(f.horizontal)) << at;
+            EXPECT_EQ(align[1].toString(), verticalName(f.vertical)) << at;
+            const QJsonArray edges = cell.value(QStringLiteral("edges")).toArray();
+            // openpyxl spreads a merged block's first-cell edges over the
+            // block's outline as it loads, so only the other cells' edges are
+            // its reading of the file.
+            if (!s.mergeArea(r, c)) {
+                for (int e = 0; e < 4; ++e)
+                    EXPECT_EQ(edges[e].toString(), borderStyleName(f.edges[size_t(e)])) << at << " edge " << e;
+            }
+            EXPECT_EQ(cell.value(QStringLiteral("comment")).toString(), s.comment(r, c)) << at;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 50);
+
+    const QJsonObject rows = dump.value(QStringLiteral("rows")).toObject();
+    // A row of the default height is written without one.
+    for (int r : {1, 2, 3}) EXPECT_NEAR(rows.value(QString::number(r)).toDouble(15), s.rowHeight(r), 1e-3) << r;
+    const QJsonObject cols = dump.value(QStringLiteral("cols")).toObject();
+    for (int c : {1, 2, 3, 4})
+        EXPECT_NEAR(charactersFromStored(cols.value(columnName(c)).toDouble(), 7), s.columnWidth(c), 0.075) << c;
+}
+
+TEST(WorkbookClients, OurReaderReadsOpenpyxlsWorkbook)
+{
+    if (!found(kPython)) GTEST_SKIP() << "no python3 with openpyxl";
+    const wbtest::TestDir dir;
+    const QString path = dir.filePath(QStringLiteral("openpyxl.xlsx"));
+    std::string log;
+    ASSERT_TRUE(run(kPython, {kScripts + QStringLiteral("/openpyxl_write.py"), path}, 120, log)) << log;
+    const Workbook book = Workbook::open(path);
+    const Worksheet &s = book.firstWorksheet();
+
+    struct Case {
+        const char *cell;
+        int row, column;
+        const char *value;
+        ValueKind kind;
+    };
+    const Case cases[] = {
+        {"B2", 2, 2, "[开始]", ValueKind::Text},
+        {"C2", 2, 3, "共享文本", ValueKind::Text},  // shared, in two runs
+        {"D2", 2, 4, "INLINE", ValueKind::Text},
+        {"B3", 3, 2, "1234.5", ValueKind::Number},
+        {"C3", 3, 3, "42", ValueKind::Number},
+        {"D3", 3, 4, "True", ValueKind::Boolean},
+        {"E3", 3, 5, "2024-03-15", ValueKind::Date},
+        {"F3", 3, 6, "2024-03-15 08:30:05", ValueKind::Date},
+        {"B4", 4, 2, "合并", ValueKind::Text},
+        {"C6", 6, 3, "居中", ValueKind::Text},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(s.value(c.row, c.column), QString::fromUtf8(c.value)) << c.cell;
+        EXPECT_EQ(int(s.kind(c.row, c.column)), int(c.kind)) << c.cell;
+    }
+    EXPECT_EQ(s.find(QStringLiteral("[开始]")), (CellRef{2, 2}));
+    EXPECT_EQ(s.find(QStringLiteral("[结束]")), (CellRef{8, 6}));
+    EXPECT_EQ(s.mergeArea(5, 3), (Area{4, 2, 2, 2}));
+    EXPECT_FALSE(s.mergeArea(6, 2));
+
+    const CellFormat b6 = s.format(6, 2);
+    EXPECT_EQ(b6.edge(Edge::Left), BorderStyle::Dashed);
+    EXPECT_EQ(b6.edge(Edge::Right), BorderStyle::Double);
+    EXPECT_EQ(b6.edge(Edge::Top), BorderStyle::Thick);
+    EXPECT_EQ(b6.edge(Edge::Bottom), BorderStyle::Hair);
+    EXPECT_EQ(edgeLine(b6.edge(Edge::Top)), (EdgeLine{xl::Continuous, xl::Thick}));
+    EXPECT_EQ(edgeLine(b6.edge(Edge::Left)).lineStyle, xl::Dash);
+    // Unset alignments: general, shown at the bottom.
+    EXPECT_EQ(s.format(3, 2).horizontal, HAlign::General);
+    EXPECT_EQ(s.format(3, 2).vertical, VAlign::Bottom);
+    EXPECT_EQ(s.format(6, 3).horizontal, HAlign::Center);
+    EXPECT_EQ(s.format(6, 3).vertical, VAlign::Bottom);
+    EXPECT_EQ(s.format(6, 4).font, (Font{QStringLiteral("宋体"), 12, true, false, Underline::Single}));
+    EXPECT_EQ(s.format(2, 2).font, (Font{QStringLiteral("Calibri"), 11, false, false, Underline::None}));
+
+    EXPECT_DOUBLE_EQ(s.rowHeight(2), 21.75);
+    EXPECT_DOUBLE_EQ(s.rowHeight(3), 15);
+    EXPECT_DOUBLE_EQ(s.columnWidth(3), 20);
+    EXPECT_DOUBLE_EQ(s.columnWidth(2), 8.43);
+}
+
+TEST(WorkbookClients, LibreOfficeConvertsOurWorkbook)
+{
+    if (!found(kSoffice)) GTEST_SKIP() << "no LibreOffice";
+    const wbtest::TestDir dir;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(in);
+    const Workbook book = wbtest::templateWorkbook();
+    book.save(in + QStringLiteral("/ours.xlsx"));
+    // A second workbook in the same runs: sizes and fonts other than the fixture's.
+    Workbook other;
+    other.firstWorksheet().setValue(1, 1, QStringLiteral("第二个工作簿"));
+    other.firstWorksheet().setRowHeight(1, 30.75);
+    other.firstWorksheet().setColumnWidth(1, 31.5);
+    other.save(in + QStringLiteral("/other.xlsx"));
+    const QStringList inputs{in + QStringLiteral("/ours.xlsx"), in + QStringLiteral("/other.xlsx")};
+
+    // A private profile inside the test's folder: no user settings are read or left.
+    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("lo-profile"))).toString();
+    const QStringList common{QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+                             QStringLiteral("-env:UserInstallation=") + profile};
+    std::string log;
+    ASSERT_TRUE(run(kSoffice, common + QStringList{QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
+                                                   dir.filePath(QStringLiteral("xlsx"))} + inputs, 180, log)) << log;
+    ASSERT_TRUE(run(kSoffice, common + QStringList{QStringLiteral("--convert-to"),
+                                                   QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                                                   QStringLiteral("--outdir"), dir.filePath(QStringLiteral("csv"))} + inputs, 180, log)) << log;
+
+    const Workbook converted = Workbook::open(dir.filePath(QStringLiteral("xlsx/ours.xlsx")));
+    // LibreOffice keeps row heights in whole screen pixels (0.75 points at
+    // 96 dpi, cut down), so a row between two pixels comes back up to one
+    // pixel lower; column widths come back within 0.1 character.
+    wbtest::expectSameSheet(book.firstWorksheet(), converted.firstWorksheet(), {0.75, 0.1, true, true});
+    const Worksheet second = Workbook::open(dir.filePath(QStringLiteral("xlsx/other.xlsx"))).firstWorksheet();
+    EXPECT_EQ(second.value(1, 1), QStringLiteral("第二个工作簿"));
+    EXPECT_NEAR(second.rowHeight(1), 30.75, 0.1);
+    EXPECT_NEAR(second.columnWidth(1), 31.5, 0.1);
+
+    const std::vector<QStringList> rows = csvRows(dir.filePath(QStringLiteral("csv/ours.csv")));
+    const Worksheet &s = book.firstWorksheet();
+    const Area used = s.usedRange();
+    ASSERT_GE(rows.size(), size_t(used.lastRow()));
+    for (int r = 1; r <= used.lastRow(); ++r)
+        for (int c = 1; c <= used.lastColumn(); ++c) {
+            const QStringList &row = rows[size_t(r - 1)];
+            EXPECT_EQ(c <= row.size() ? row[c - 1] : QString(), s.value(r, c)) << cellName(r, c).toStdString();
+        }
+}
