@@ -472,6 +472,10 @@ bool TXmlUnit::DelLayer()
 {
     if (!has(true, true, false, QStringLiteral("DelLayer")))
         return false;
+    // The body is the document's root: without it the document could not be
+    // saved or loaded again.
+    if (layer_ == body_ || isBody(layer_))
+        throw vb::Error(vb::err::InvalidCall, QStringLiteral("LayerBody 是文档的根，不能删除。"));
     Node removed = layer_;
     const Node next = removed.nextSibling();
     layer_ = next ? next : removed.parentNode();

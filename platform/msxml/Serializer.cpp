@@ -30,6 +30,14 @@ void reference(std::string &out, char32_t c)
     out += buf;
 }
 
+bool blankOnly(const char *s)
+{
+    if (!*s) return false;
+    for (; *s; ++s)
+        if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
+    return true;
+}
+
 // Whether every character of s is one the target can hold as itself.
 bool heldWhole(const char *s, Charset target)
 {
@@ -131,7 +139,15 @@ void leaf(std::string &out, const pugi::xml_node &n, Charset target)
         openTag(out, n, target);
         out += "/>";
         break;
-    case pugi::node_pcdata: escaped(out, n.value(), false, target); break;
+    case pugi::node_pcdata:
+        if (blankOnly(n.value())) {
+            // A reader drops text of blanks alone between tags: written as
+            // references, a value such as one tab loads again.
+            for (const char *c = n.value(); *c; ++c) out += *c == ' ' ? "&#32;" : *c == '\t' ? "&#9;" : *c == '\n' ? "&#10;" : "&#13;";
+        } else {
+            escaped(out, n.value(), false, target);
+        }
+        break;
     case pugi::node_cdata: cdata(out, n.value(), target); break;
     case pugi::node_comment:
         if (!heldWhole(n.value(), target)) cannotWrite("注释", n.value());

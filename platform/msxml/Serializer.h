@@ -4,7 +4,8 @@
 // document as its top-level nodes each followed by CR LF, its declaration
 // first. Characters that a reader would change (CR, and tab and line feeds
 // inside attribute values) are written as character references so a load
-// gives the same text back. The text is UTF-8, as pugixml keeps it.
+// gives the same text back; so is a text of blanks alone, which a reader
+// would otherwise drop. The text is UTF-8, as pugixml keeps it.
 //
 // Written for a file in a narrow encoding (`target`), a character of text or
 // of an attribute value that the encoding cannot hold becomes a character

@@ -315,6 +315,21 @@ TEST(HostileInput, HostilePositionsInAUnitSelectNothing)
     }
 }
 
+TEST(HostileInput, TheUnitsBodyIsNoLayerToDelete)
+{
+    // Found by the fuzz entry point: deleting the body left a document
+    // without a root, which saved and then never loaded again.
+    TXmlUnit u;
+    ASSERT_TRUE(u.Initialize());
+    const QString before = u.Dom().xml();
+    EXPECT_EQ(errorOf([&] { u.DelLayer(); }), vb::err::InvalidCall);
+    EXPECT_EQ(u.Dom().xml(), before);
+    ASSERT_TRUE(u.AddLayer());
+    EXPECT_TRUE(u.DelLayer());  // a record goes; its parent, the body, is current again
+    EXPECT_EQ(u.LayerName(), QStringLiteral("LayerBody"));
+    EXPECT_EQ(errorOf([&] { u.DelLayer(); }), vb::err::InvalidCall);
+}
+
 TEST(HostileInput, RowNumbersFollowChangesMadeBesideTheClass)
 {
     TXmlRecords r;

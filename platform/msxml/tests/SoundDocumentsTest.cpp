@@ -323,3 +323,22 @@ TEST(SoundDocuments, TheLoaderRefusesWhatIsNotXmlWithItsPosition)
         }
     }
 }
+
+TEST(SoundDocuments, TextOfBlanksAloneLoadsAgain)
+{
+    // A value of one tab or a few blanks: a reader drops such text between
+    // tags, so it is written as references and comes back.
+    QTemporaryDir dir;
+    Document d = declared();
+    d.documentElement().firstChild().setText(QStringLiteral("\t"));
+    d.documentElement().appendChild(d.createElement(QStringLiteral("b"))).setText(QStringLiteral(" \r\n "));
+    const QString path = dir.filePath(QStringLiteral("b.xml"));
+    d.save(path);
+    for (int way = 0; way < 2; ++way) {
+        Document back = Document::create();
+        ASSERT_TRUE(way == 0 ? back.load(path) : back.loadXML(d.xml()));
+        EXPECT_EQ(back.documentElement().firstChild().text(), QStringLiteral("\t")) << way;
+        EXPECT_EQ(back.documentElement().lastChild().text(), QStringLiteral(" \r\n ")) << way;
+        EXPECT_EQ(back.xml(), d.xml()) << way;
+    }
+}
