@@ -75,9 +75,11 @@ const Worksheet::Cell *Worksheet::cellAt(int row, int column) const
     return it != cells.end() && it->column == column ? &*it : nullptr;
 }
 
-Worksheet::Cell &Worksheet::touch(int row, int column)
+Worksheet::Cell &Worksheet::touch(int row, int column) { return touch(rows_[row], column); }
+
+Worksheet::Cell &Worksheet::touch(Row &row, int column)
 {
-    auto &cells = rows_[row].cells;
+    auto &cells = row.cells;
     // Cells mostly arrive in order, so the common case is an append.
     if (cells.empty() || cells.back().column < column) {
         cells.push_back(Cell{column, ValueKind::Empty, -1, QString()});

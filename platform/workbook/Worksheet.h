@@ -144,6 +144,7 @@ private:
     Cell *cellAt(int row, int column);
     const Cell *cellAt(int row, int column) const;
     Cell &touch(int row, int column);
+    static Cell &touch(Row &row, int column);
 
     std::map<int, Row> rows_;
     std::map<int, Column> columns_;

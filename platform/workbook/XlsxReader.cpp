@@ -658,7 +658,7 @@ void XlsxReader::Impl::readSheet(const QString &partName)
             if (column > kMaxColumns) refuse(QStringLiteral("列数超出 %1").arg(kMaxColumns));
             lastColumn = column;
 
-            Worksheet::Cell &cell = sheet.touch(rowIndex, column);
+            Worksheet::Cell &cell = Worksheet::touch(row, column);
             const pugi::xml_attribute sa = attr(c, "s");
             const int xf = sa ? int(wholeOf(sa.value()).value_or(-1)) : 0;
             cell.format = sa ? styleIndex(sa) : 0;
