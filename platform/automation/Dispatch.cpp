@@ -68,6 +68,8 @@ vb::Variant Dispatchable::call(const Binding &b, InvokeKind kind, Args &args)
     const Member &m = *b.member;
     switch (kind) {
     case InvokeKind::PropertyGet:
+        if (m.getIndexed)
+            return m.getIndexed(*b.target, args);
         if (m.get)
             return m.get(*b.target);
         // A method without arguments may be read like a property.
@@ -79,10 +81,16 @@ vb::Variant Dispatchable::call(const Binding &b, InvokeKind kind, Args &args)
             return m.method(*b.target, args);
         if (m.get && args.empty())
             return m.get(*b.target);
+        if (m.getIndexed)
+            return m.getIndexed(*b.target, args);
         break;
     case InvokeKind::PropertyLet:
         if (args.empty())
             throw vb::Error(vb::err::InvalidCall);
+        if (m.letIndexed) {
+            m.letIndexed(*b.target, args);
+            return vb::Variant();
+        }
         if (m.let) {
             m.let(*b.target, args.back());
             return vb::Variant();
@@ -138,6 +146,33 @@ void Dispatchable::raiseEvent(int32_t eventDispId, Args &args)
         EventHandler h = it->handler;
         h(args);
     }
+}
+
+QString TypeName(const vb::Variant &v)
+{
+    switch (v.type()) {
+    case vb::VarType::Empty: return QStringLiteral("Empty");
+    case vb::VarType::Null: return QStringLiteral("Null");
+    case vb::VarType::Integer: return QStringLiteral("Integer");
+    case vb::VarType::Long: return QStringLiteral("Long");
+    case vb::VarType::Single: return QStringLiteral("Single");
+    case vb::VarType::Double: return QStringLiteral("Double");
+    case vb::VarType::Currency: return QStringLiteral("Currency");
+    case vb::VarType::Date: return QStringLiteral("Date");
+    case vb::VarType::String: return QStringLiteral("String");
+    case vb::VarType::Error: return QStringLiteral("Error");
+    case vb::VarType::Boolean: return QStringLiteral("Boolean");
+    case vb::VarType::Byte: return QStringLiteral("Byte");
+    case vb::VarType::LongLong: return QStringLiteral("LongLong");
+    case vb::VarType::ByteArray: return QStringLiteral("Byte()");
+    case vb::VarType::Object: {
+        const vb::ObjectRef o = v.asObject();
+        if (!o) return QStringLiteral("Nothing");
+        if (auto *d = dynamic_cast<const Dispatchable *>(o.get())) return d->typeInfo().typeName();
+        return QStringLiteral("Object");
+    }
+    }
+    return QStringLiteral("Object");
 }
 
 }  // namespace automation

@@ -40,6 +40,10 @@ struct Member {
     std::function<void(Dispatchable &, const vb::Variant &)> let;
     std::function<void(Dispatchable &, const vb::Variant &)> set;
     std::function<vb::Variant(Dispatchable &, Args &)> method;
+    // A property with arguments (TextMatrix(r, c)): the read gets the
+    // arguments, the write gets them with the new value last.
+    std::function<vb::Variant(Dispatchable &, Args &)> getIndexed;
+    std::function<void(Dispatchable &, Args &)> letIndexed;
 };
 
 struct EventInfo {
@@ -153,7 +157,7 @@ public:
     TypeInfoBuilder &property(const QString &name, int32_t dispId, V (T::*getter)() const,
                               void (T::*letter)(V) = nullptr)
     {
-        Member m{name, dispId, {}, {}, {}, {}};
+        Member m{name, dispId, {}, {}, {}, {}, {}, {}};
         m.get = [getter](Dispatchable &d) { return coerce::from((self(d).*getter)()); };
         if (letter)
             m.let = [letter](Dispatchable &d, const vb::Variant &v) {
@@ -166,7 +170,7 @@ public:
     TypeInfoBuilder &property(const QString &name, int32_t dispId, V (T::*getter)() const,
                               void (T::*letter)(const V &))
     {
-        Member m{name, dispId, {}, {}, {}, {}};
+        Member m{name, dispId, {}, {}, {}, {}, {}, {}};
         m.get = [getter](Dispatchable &d) { return coerce::from((self(d).*getter)()); };
         m.let = [letter](Dispatchable &d, const vb::Variant &v) { (self(d).*letter)(coerce::to<V>(v)); };
         info_.add(std::move(m));
@@ -176,7 +180,7 @@ public:
     TypeInfoBuilder &property(const QString &name, int32_t dispId, std::function<vb::Variant(T &)> getter,
                               std::function<void(T &, const vb::Variant &)> letter = {})
     {
-        Member m{name, dispId, {}, {}, {}, {}};
+        Member m{name, dispId, {}, {}, {}, {}, {}, {}};
         if (getter)
             m.get = [getter](Dispatchable &d) { return getter(self(d)); };
         if (letter)
@@ -189,7 +193,7 @@ public:
     TypeInfoBuilder &objectProperty(const QString &name, int32_t dispId, std::shared_ptr<O> (T::*getter)() const,
                                     void (T::*setter)(std::shared_ptr<O>) = nullptr)
     {
-        Member m{name, dispId, {}, {}, {}, {}};
+        Member m{name, dispId, {}, {}, {}, {}, {}, {}};
         m.get = [getter](Dispatchable &d) { return coerce::from((self(d).*getter)()); };
         if (setter)
             m.set = [setter](Dispatchable &d, const vb::Variant &v) {
@@ -198,9 +202,21 @@ public:
         info_.add(std::move(m));
         return *this;
     }
+    // A property with arguments; `letter` gets the arguments with the new
+    // value last. Without a letter the property is read-only.
+    TypeInfoBuilder &indexedProperty(const QString &name, int32_t dispId, std::function<vb::Variant(T &, Args &)> getter,
+                                     std::function<void(T &, Args &)> letter = {})
+    {
+        Member m{name, dispId, {}, {}, {}, {}, {}, {}};
+        m.getIndexed = [getter](Dispatchable &d, Args &a) { return getter(self(d), a); };
+        if (letter)
+            m.letIndexed = [letter](Dispatchable &d, Args &a) { letter(self(d), a); };
+        info_.add(std::move(m));
+        return *this;
+    }
     TypeInfoBuilder &method(const QString &name, int32_t dispId, std::function<vb::Variant(T &, Args &)> fn)
     {
-        Member m{name, dispId, {}, {}, {}, {}};
+        Member m{name, dispId, {}, {}, {}, {}, {}, {}};
         m.method = [fn](Dispatchable &d, Args &a) { return fn(self(d), a); };
         info_.add(std::move(m));
         return *this;
@@ -221,5 +237,12 @@ private:
     static T &self(Dispatchable &d) { return dynamic_cast<T &>(d); }
     TypeInfo info_;
 };
+
+// The run time's TypeName: the class name of an automation object (its
+// member table's type name), "Object" for another object, "Nothing" for no
+// object, else the name of the value's type ("Empty", "Null", "Integer",
+// "Long", "Single", "Double", "Currency", "Date", "String", "Error",
+// "Boolean", "Byte", "LongLong", "Byte()").
+QString TypeName(const vb::Variant &v);
 
 }  // namespace automation

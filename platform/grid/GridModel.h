@@ -21,6 +21,7 @@
 //   modelReset() when anything changed meanwhile. Nothing else about the
 //   model depends on `Redraw`.
 #include "platform/grid/GridTypes.h"
+#include "platform/grid/HostGrid.h"
 #include "platform/grid/TextMeasurer.h"
 #include "platform/vb/Variant.h"
 #include <QByteArray>
@@ -38,7 +39,7 @@ namespace grid {
 
 struct GridData;
 
-class GridModel : public QObject {
+class GridModel : public QObject, public HostGrid {
     Q_OBJECT
 public:
     // A new grid: 50 rows, 10 columns, 1 fixed row, 1 fixed column (as a
@@ -52,13 +53,13 @@ public:
     // Growing adds empty rows/columns with default settings; shrinking drops
     // the last ones. FixedRows/FixedCols are clamped into 0..Rows/Cols when
     // the count shrinks; setting them beyond the count raises 380.
-    int Rows() const;
+    int Rows() const override;
     void setRows(int v);
-    int Cols() const;
+    int Cols() const override;
     void setCols(int v);
-    int FixedRows() const;
+    int FixedRows() const override;
     void setFixedRows(int v);
-    int FixedCols() const;
+    int FixedCols() const override;
     void setFixedCols(int v);
 
     // Inserts a row at `index` (-1: after the last row) with `item` split at
@@ -117,11 +118,12 @@ public:
     void Outline(int level);
 
     // ---- Column settings ----
-    int ColWidth(int c) const;
+    int ColWidth(int c) const override;
     void setColWidth(int c, int twips);  // -1 restores the default width
     // A width from a quotient (a scaled width): rounded once, half to even.
     void setColWidth(int c, double twips);
     bool ColHidden(int c) const;
+    bool ColIsVisible(int c) const override { return !ColHidden(c); }
     void setColHidden(int c, bool v);
     QString ColKey(int c) const;
     void setColKey(int c, const QString &v);
@@ -131,9 +133,9 @@ public:
     void setColData(int c, const vb::Variant &v);
     // Display format (vb::Format pattern) applied to numeric texts, and to
     // date texts in date columns.
-    QString ColFormat(int c) const;
+    QString ColFormat(int c) const override;
     void setColFormat(int c, const QString &v);
-    int ColAlignment(int c) const;   // 0..9, default General
+    int ColAlignment(int c) const override;   // 0..9, default General
     void setColAlignment(int c, int v);
     int FixedAlignment(int c) const; // alignment of the column's fixed cells; -1 = ColAlignment
     void setFixedAlignment(int c, int v);
@@ -153,12 +155,12 @@ public:
     void setColPosition(int c, int n);
 
     // ---- Cells ----
-    QString TextMatrix(int r, int c) const;
+    QString TextMatrix(int r, int c) const override;
     void setTextMatrix(int r, int c, const QString &v);
     // Val() of the stored text.
     double ValueMatrix(int r, int c) const;
     // A cell setting (CellSetting) of cell (r1, c1).
-    vb::Variant Cell(int setting, int r1, int c1) const;
+    vb::Variant Cell(int setting, int r1, int c1) const override;
     // Writes a cell setting over the range (r1, c1)-(r2, c2); r2/c2 = -1 mean
     // r1/c1. Read-only settings raise 383. CpCustomFormat = False removes the
     // range's own formatting (colours, font, alignment, borders).
