@@ -5,6 +5,7 @@
 #include "platform/toolbar/ButtonFace.h"
 #include "platform/toolbar/ImageList.h"
 #include "platform/vb/Error.h"
+#include "LocalizeTable.h"
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -21,18 +22,6 @@ int errorOf(const std::function<void()> &f)
     }
     return 0;
 }
-
-// The customisation texts a window gives its bar when it loads, in the order
-// it gives them; id 19 is given twice.
-const std::vector<std::pair<int, QString>> kLocalizeTable = {
-    {33, "自定义..."}, {0, "自定义"}, {1, "工具栏(&B)"}, {11, "命令(&C)"}, {12, "选项(O)"}, {21, "快捷键(&K)"},
-    {22, "关闭"}, {49, "新增或删除按钮..."}, {2, "新建(&N)..."}, {5, "重命名"}, {7, "删除"}, {10, "重置(&R)..."},
-    {25, "类别"}, {26, "命令"}, {40, "所选说明"}, {45, "修改所选内容"}, {39, "自定义菜单和工具栏"},
-    {35, "只显示常用菜单(&N)"}, {36, "停留后显示所有菜单(&U)"}, {37, "重置自定义数据(&R)"}, {38, "其他"},
-    {13, "大图标(&L)"}, {14, "显示工具栏提示(&T)"}, {15, "显示快捷键(&H)"}, {16, "菜单动画(&M)"}, {17, "(无)"},
-    {18, "任意"}, {19, "滑动"}, {19, "展开"}, {34, "快捷键"}, {29, "分配"}, {30, "移除"}, {31, "全部重置"},
-    {27, "请键入快捷键(&N)"}, {28, "当前快捷键(&U)"}, {32, "说明"}, {3, "新建工具栏"}, {4, "工具栏名称(&T)"},
-    {23, "确定"}, {24, "取消"}};
 
 // Feeds the table row by row; a refused row ends it, as the window's load
 // step does. Returns the number of rows taken.
@@ -126,7 +115,7 @@ TEST(ToolbarModel, TextTableStartsEnglishAndTakesTheWindowsTexts)
     EXPECT_EQ(bar.texts().text(textid::Customize), "Customize");
     EXPECT_EQ(bar.texts().text(20), "Slide");
 
-    EXPECT_EQ(localize(bar, kLocalizeTable), int(kLocalizeTable.size()));
+    EXPECT_EQ(localize(bar, demo::kLocalizeTable), int(demo::kLocalizeTable.size()));
     EXPECT_EQ(bar.texts().text(19), "展开");  // the second text given for 19 replaces the first
     EXPECT_EQ(bar.texts().text(20), "Slide");  // given no text, 20 keeps its own
     EXPECT_EQ(bar.texts().text(33), "自定义...");
@@ -134,7 +123,7 @@ TEST(ToolbarModel, TextTableStartsEnglishAndTakesTheWindowsTexts)
     EXPECT_EQ(bar.texts().text(6), "Rename Toolbar");  // ids the table skips keep theirs
 
     // A second pass leaves the same texts.
-    EXPECT_EQ(localize(bar, kLocalizeTable), int(kLocalizeTable.size()));
+    EXPECT_EQ(localize(bar, demo::kLocalizeTable), int(demo::kLocalizeTable.size()));
     EXPECT_EQ(bar.texts().text(19), "展开");
     EXPECT_EQ(bar.texts().text(1), "工具栏(&B)");
 }
@@ -143,7 +132,7 @@ TEST(ToolbarModel, RefusedIdEndsTheTableAtThatRow)
 {
     for (int refused : {-1, 50, 1000}) {
         BarModel bar;
-        auto table = kLocalizeTable;
+        auto table = demo::kLocalizeTable;
         table.insert(table.begin() + 3, {refused, "x"});  // before 11 "命令(&C)"
         EXPECT_EQ(localize(bar, table), 3) << refused;
         EXPECT_EQ(bar.texts().text(1), "工具栏(&B)");

@@ -2,6 +2,7 @@
 // command and status bands, the analysis panel docked under the preview,
 // the designer's drop-down bands, the context menu and the customise dialog.
 #include "DemoWindows.h"
+#include "LocalizeTable.h"
 #include "platform/forms/PopupMenu.h"
 #include "platform/forms/Screen.h"
 #include "platform/toolbar/CustomizeDialog.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace toolbar;
@@ -55,19 +57,9 @@ QStringList clicked(const QSignalSpy &spy)
     return out;
 }
 
-const std::vector<std::pair<int, QString>> kLocalizeTable = {
-    {33, "自定义..."}, {0, "自定义"}, {1, "工具栏(&B)"}, {11, "命令(&C)"}, {12, "选项(O)"}, {21, "快捷键(&K)"},
-    {22, "关闭"}, {49, "新增或删除按钮..."}, {2, "新建(&N)..."}, {5, "重命名"}, {7, "删除"}, {10, "重置(&R)..."},
-    {25, "类别"}, {26, "命令"}, {40, "所选说明"}, {45, "修改所选内容"}, {39, "自定义菜单和工具栏"},
-    {35, "只显示常用菜单(&N)"}, {36, "停留后显示所有菜单(&U)"}, {37, "重置自定义数据(&R)"}, {38, "其他"},
-    {13, "大图标(&L)"}, {14, "显示工具栏提示(&T)"}, {15, "显示快捷键(&H)"}, {16, "菜单动画(&M)"}, {17, "(无)"},
-    {18, "任意"}, {19, "滑动"}, {19, "展开"}, {34, "快捷键"}, {29, "分配"}, {30, "移除"}, {31, "全部重置"},
-    {27, "请键入快捷键(&N)"}, {28, "当前快捷键(&U)"}, {32, "说明"}, {3, "新建工具栏"}, {4, "工具栏名称(&T)"},
-    {23, "确定"}, {24, "取消"}};
-
 void localize(Bar &bar)
 {
-    for (const auto &[id, text] : kLocalizeTable)
+    for (const auto &[id, text] : demo::kLocalizeTable)
         bar.Localize(id, text);
 }
 
@@ -466,4 +458,38 @@ TEST(ToolbarPanel, BandlessBarLeavesTheFormsControlsUsable)
     // Through the window, as the user's click arrives.
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(60, 160));
     EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(ToolbarWidget, OptionsPageSetsIconSizeAndToolTips)
+{
+    CustomizeDialog *dlg = win.AB2->Customize();
+    dlg->tabs()->setCurrentIndex(2);
+    QToolBar *tb = win.AB2->toolbarOf(top());
+    EXPECT_EQ(tb->iconSize(), QSize(16, 16));
+    // A check box takes clicks on its box and its text.
+    auto tick = [&](const char *name) {
+        auto *box = dlg->findChild<QCheckBox *>(name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    };
+    tick("largeIcons");
+    EXPECT_EQ(tb->iconSize(), QSize(32, 32));
+
+    auto tipShown = [&](QWidget *w) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), w->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(w, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipShown(widget("ToolSet")), "报表设置");
+    tick("showShortcuts");
+    top().Tools("ToolSet").setShortcut(QKeySequence("F9"));
+    EXPECT_EQ(tipShown(widget("ToolSet")), "报表设置 (F9)");
+    tick("showTips");
+    EXPECT_EQ(tipShown(widget("ToolSet")), "");
+    win.VP->setToolTip("双击左键为放大比例,双击右键为缩小比例");
+    EXPECT_EQ(tipShown(win.VP), "双击左键为放大比例,双击右键为缩小比例");  // the client's own tip stays
+
+    QTest::mouseClick(dlg->findChild<QPushButton *>("resetButton"), Qt::LeftButton);
+    EXPECT_EQ(tb->iconSize(), QSize(16, 16));
+    EXPECT_TRUE(dlg->findChild<QCheckBox *>("showTips")->isChecked());
 }
