@@ -4,6 +4,7 @@
 #include "platform/forms/MessageService.h"
 #include "platform/jet/Connection.h"
 #include "platform/jet/JetError.h"
+#include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetSql.h"
 #include "platform/jet/Recordset.h"
 #include "platform/vb/Conversions.h"
@@ -114,6 +115,8 @@ QString lineImport(const QString &src, bool oldLayout)
              src, headerConditions(QStringLiteral("H")), lineConditions(oldLayout));
 }
 
+QString brokenAmounts();
+
 // The same lines joined to the headers already imported, which are the source
 // headers that met the header conditions: the conditions are then tested once
 // per header instead of once per line. The lines are read in their stored
@@ -124,6 +127,26 @@ QString lineImportOnOutputHeaders(const QString &src, bool oldLayout)
                           "CROSS JOIN main.T_ZZB_Z AS H WHERE H.ID_ZD = L.ID_ZD AND %4")
         .arg(lineColumns(oldLayout).join(QStringLiteral(", ")), prefixed(lineColumns(oldLayout), QStringLiteral("L")),
              src, lineConditions(oldLayout));
+}
+
+// The function through which the line import passes the remaining quantity
+// of a line with impossible amounts, counting it.
+QString brokenLineNote() { return QStringLiteral("qeb_note_broken_line"); }
+
+// A line import that also notes the lines the relation check would find with
+// impossible amounts: the note is made in the list of copied values, which
+// the engine works out only for the lines that are copied.
+QString notingBrokenLines(const QString &import)
+{
+    const QString plain = QStringLiteral("SELECT L.ID_ZD, L.I_CPBH, L.I_SL, L.S_HSDJ, L.T_BZ, L.T_SY,");
+    QString noted = import;
+    const qsizetype at = noted.indexOf(plain);
+    if (at < 0) return QString();
+    noted.replace(at, plain.size(),
+                  QStringLiteral("SELECT L.ID_ZD, L.I_CPBH, L.I_SL, L.S_HSDJ, L.T_BZ, CASE WHEN %1 THEN %2(L.T_SY) "
+                                 "ELSE L.T_SY END,")
+                      .arg(brokenAmounts(), brokenLineNote()));
+    return noted;
 }
 
 // The engine's plan of a statement, one step a line.
@@ -193,16 +216,21 @@ QString brokenAmounts()
 // product numbers are first made the key of a temporary table, so that the
 // test of a line is one key lookup; a line whose product number is no whole
 // number is always counted in.
-bool lineFindingPossible(jet::Database &db)
+template <class Log> bool lineFindingPossible(jet::Database &db, Log &&log)
 {
-    db.execute(QStringLiteral("CREATE TEMP TABLE product_numbers (I_CPBH INTEGER PRIMARY KEY)"));
-    db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.product_numbers SELECT I_CPBH FROM main.T_PCP_S "
-                              "WHERE typeof(I_CPBH) = 'integer'"));
-    const bool possible =
-        vb::CDbl(db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM main.T_ZMX_C AS L WHERE L.I_CPBH IS NULL "
-                                          "OR L.I_CPBH NOT IN (SELECT I_CPBH FROM temp.product_numbers) OR (%1))")
-                               .arg(brokenAmounts()))) != 0;
-    db.execute(QStringLiteral("DROP TABLE temp.product_numbers"));
+    const QString statements[] = {
+        QStringLiteral("CREATE TEMP TABLE product_numbers (I_CPBH INTEGER PRIMARY KEY)"),
+        QStringLiteral("INSERT OR IGNORE INTO temp.product_numbers SELECT I_CPBH FROM main.T_PCP_S "
+                       "WHERE typeof(I_CPBH) = 'integer'"),
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM main.T_ZMX_C AS L WHERE L.I_CPBH IS NULL "
+                       "OR L.I_CPBH NOT IN (SELECT I_CPBH FROM temp.product_numbers) OR (%1))")
+            .arg(brokenAmounts()),
+        QStringLiteral("DROP TABLE temp.product_numbers")};
+    for (const QString &sql : statements) log(sql);
+    db.execute(statements[0]);
+    db.execute(statements[1]);
+    const bool possible = vb::CDbl(db.scalar(statements[2])) != 0;
+    db.execute(statements[3]);
     return possible;
 }
 
@@ -237,6 +265,11 @@ QStringList filteredCopyStatements(const QString &src)
 RepairStages::RepairStages(RepairState &state, SourceDatabase &source, StageView &view)
     : state_(state), source_(source), view_(view)
 {
+}
+
+void RepairStages::logged(bool onSource, StageStatement::Kind kind, const QString &sql)
+{
+    if (log_) log_->push_back({onSource, kind, sql});
 }
 
 bool RepairStages::fail(const QString &description)
@@ -277,11 +310,13 @@ bool RepairStages::CheckStructure()
             // is never read, and counts as missing.
             if (!jet::isTable(*db, QStringLiteral("main"), table)) jet::raise(jet::err::TableNotFound, table);
             jet::Recordset rs;
+            logged(true, StageStatement::FirstRow, QStringLiteral("SELECT * FROM ") + table);
             rs.open(QStringLiteral("SELECT * FROM ") + table, db, jet::CursorType::Static, jet::LockType::ReadOnly);
             if (t.rowRequired) requireRow(rs);
             const int columns = rs.fields().count();
             rs.close();
             // One counting statement serves for the exact count.
+            logged(true, StageStatement::Run, QStringLiteral("SELECT count(*) FROM ") + table);
             const long long rows = countRows(db, table);
 
             const int index = int(std::find(mainTables().begin(), mainTables().end(), table) - mainTables().begin());
@@ -290,9 +325,10 @@ bool RepairStages::CheckStructure()
 
             if (table == QLatin1String("T_ZZB_Z") || table == QLatin1String("T_ZZJ_Z")) {
                 jet::Recordset dup;
-                dup.open(QStringLiteral("SELECT I_PH, Count(I_PH) AS N FROM %1 GROUP BY I_PH HAVING Count(I_PH) > 1")
-                             .arg(table),
-                         db, jet::CursorType::Static, jet::LockType::ReadOnly);
+                const QString duplicates =
+                    QStringLiteral("SELECT I_PH, Count(I_PH) AS N FROM %1 GROUP BY I_PH HAVING Count(I_PH) > 1").arg(table);
+                logged(true, StageStatement::Run, duplicates);
+                dup.open(duplicates, db, jet::CursorType::Static, jet::LockType::ReadOnly);
                 if (!dup.eof()) {
                     const long long groups = dup.recordCount();
                     const QString first = plain(dup.fields(QStringLiteral("I_PH")).value());
@@ -316,6 +352,7 @@ bool RepairStages::CheckStructure()
 bool RepairStages::RebuildData()
 {
     const QString out = state_.RepairedFileName;
+    notes_ = OutputNotes();
     try {
         files::copyFile(templatePath(state_.BackWay), out, true);
         view_.wait(0.5);
@@ -330,16 +367,19 @@ bool RepairStages::RebuildData()
         // is named as the import's.
         state_.StepText = out + QStringLiteral("系统导入数据错误！");
         const QString src = sourceAlias();
+        logged(false, StageStatement::Attach, QString());
         output.attach(source_.readPath(), src, jet::AttachMode::ReadOnly);
 
         // Every change of the rebuild is one transaction: a failure leaves the
         // output as the template made it, never half filled.
+        logged(false, StageStatement::Run, QStringLiteral("BEGIN IMMEDIATE"));
         jet::Transaction transaction(output);
         state_.StepText = out + QStringLiteral("初始删除错误！");
         view_.setNote(1, QStringLiteral("系统初始化"));
         view_.wait(0.1);
         const int emptied = int(std::size(kEmptiedTables));
         for (int i = 0; i < emptied; ++i) {
+            logged(false, StageStatement::Run, QStringLiteral("DELETE FROM ") + QLatin1String(kEmptiedTables[i]));
             output.execute(QStringLiteral("DELETE FROM ") + QLatin1String(kEmptiedTables[i]));
             if (i + 1 < emptied) view_.wait(0.1);
         }
@@ -350,36 +390,85 @@ bool RepairStages::RebuildData()
         for (const BaseTable &t : kBaseTables) {
             const QString table = QString::fromLatin1(t.name);
             state_.StepText = out + table + QStringLiteral(" 导入数据错误！");
-            jet::appendByName(output, table, src, table, QString::fromLatin1(t.where));
+            // Logged as the same copy by position, which the template's layout allows.
+            logged(false, StageStatement::Run,
+                   QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(table, src) +
+                       (*t.where ? QStringLiteral(" WHERE ") + QLatin1String(t.where) : QString()));
+            const long long copied = jet::appendByName(output, table, src, table, QString::fromLatin1(t.where));
+            if (table == mainTables()[Customers]) notes_.rows[Customers] = copied;
+            if (table == mainTables()[Products]) notes_.rows[Products] = copied;
             advance(QStringLiteral("导入数据 ") + table + QStringLiteral(" "));
         }
 
         const QString vouchers[] = {QStringLiteral("T_ZZB_Z"), QStringLiteral("T_ZMX_C"), QStringLiteral("T_ZZJ_Z")};
-        for (const QString &table : vouchers) {
+        const int voucherRows[] = {VoucherHeaders, VoucherLines, MoneyVouchers};
+        bool linesNoted = false;
+        for (int v = 0; v < 3; ++v) {
+            const QString &table = vouchers[v];
             advance(QStringLiteral("导入数据 ") + table + QStringLiteral(" "));
             state_.StepText = out + table + QStringLiteral(" 导入数据错误！");
-            if (table == QLatin1String("T_ZZB_Z"))
-                output.execute(headerImport(src));
-            else if (table == QLatin1String("T_ZMX_C"))
-                output.execute(chooseLineImport(output.database(), src, state_.OldLineLayout));
-            else
-                output.execute(moneyImport(src));
+            QString import = table == QLatin1String("T_ZZB_Z")   ? headerImport(src)
+                             : table == QLatin1String("T_ZMX_C") ? chooseLineImport(output.database(), src,
+                                                                                    state_.OldLineLayout)
+                                                                 : moneyImport(src);
+            if (table == QLatin1String("T_ZMX_C")) {
+                // The lines with impossible amounts are noted as they come in,
+                // so that the relation check need not read the lines again.
+                const QString noted = notingBrokenLines(import);
+                if (!noted.isEmpty()) {
+                    import = noted;
+                    linesNoted = true;
+                    jet::countRowsThrough(*output.database(), brokenLineNote(), &notes_.brokenLines);
+                }
+            }
+            logged(false, StageStatement::Run, import);
+            try {
+                notes_.rows[voucherRows[v]] = output.execute(import);
+            } catch (...) {
+                if (linesNoted) jet::countRowsThrough(*output.database(), brokenLineNote(), nullptr);
+                throw;
+            }
+            if (table == QLatin1String("T_ZMX_C") && linesNoted)
+                jet::countRowsThrough(*output.database(), brokenLineNote(), nullptr);
         }
 
         state_.StepText = out + QStringLiteral("T_PCP_S 标志数据错误！");
         advance(QStringLiteral("标志 T_PCP_S 数据库"));
         // The distinct products, not a million line values, make the list.
-        output.execute(QStringLiteral("UPDATE T_PCP_S SET B_YY = 0 WHERE I_CPBH NOT IN "
-                                      "(SELECT DISTINCT I_CPBH FROM T_ZMX_C WHERE I_CPBH IS NOT NULL)"));
+        // The distinct product numbers of the lines, read once, serve the
+        // in-use update and the relation check's test for lines whose
+        // product number has no product.
+        const QString productUpdates[] = {
+            QStringLiteral("CREATE TEMP TABLE qeb_line_products AS SELECT DISTINCT I_CPBH FROM T_ZMX_C "
+                           "WHERE I_CPBH IS NOT NULL"),
+            QStringLiteral("UPDATE T_PCP_S SET B_YY = 0 WHERE I_CPBH NOT IN "
+                           "(SELECT I_CPBH FROM temp.qeb_line_products)"),
+        };
+        for (const QString &sql : productUpdates) {
+            logged(false, StageStatement::Run, sql);
+            output.execute(sql);
+        }
+        const QString unknownProduct = QStringLiteral(
+            "SELECT EXISTS (SELECT 1 FROM temp.qeb_line_products AS U WHERE NOT EXISTS "
+            "(SELECT 1 FROM main.T_PCP_S AS P WHERE P.I_CPBH = U.I_CPBH))");
+        logged(false, StageStatement::Run, unknownProduct);
+        notes_.unknownProduct = vb::CDbl(output.database()->scalar(unknownProduct)) != 0;
+        logged(false, StageStatement::Run, QStringLiteral("DROP TABLE temp.qeb_line_products"));
+        output.execute(QStringLiteral("DROP TABLE temp.qeb_line_products"));
 
         advance(QStringLiteral("标志 T_IKH_S 数据库"));
         state_.StepText = out + QStringLiteral("T_IKH_S 标志数据错误！");
-        output.execute(QStringLiteral("UPDATE T_IKH_S SET B_YY = 0 WHERE I_KHBH <> 10000 AND I_KHBH NOT IN "
-                                      "(SELECT DISTINCT I_KHBH FROM T_ZZB_Z WHERE I_KHBH IS NOT NULL)"));
+        const QString customersInUse = QStringLiteral("UPDATE T_IKH_S SET B_YY = 0 WHERE I_KHBH <> 10000 AND I_KHBH NOT IN "
+                                                      "(SELECT DISTINCT I_KHBH FROM T_ZZB_Z WHERE I_KHBH IS NOT NULL)");
+        logged(false, StageStatement::Run, customersInUse);
+        output.execute(customersInUse);
+        logged(false, StageStatement::Run, QStringLiteral("COMMIT"));
         transaction.commit();
 
         output.detach(src);
         output.close();
+        notes_.valid = linesNoted;
+        notes_.file = out;
     } catch (const vb::Error &e) {
         return fail(e.description());
     } catch (const std::exception &e) {
@@ -401,6 +490,7 @@ bool RepairStages::CheckData()
         state_.StepText = QStringLiteral("T_IKH_S 的帐目表错误！");
         {
             jet::Recordset rs;
+            logged(false, StageStatement::FirstRow, QStringLiteral("SELECT * FROM T_IKH_S WHERE I_KHBH = 10000"));
             rs.open(QStringLiteral("SELECT * FROM T_IKH_S WHERE I_KHBH = 10000"), output, jet::CursorType::Static,
                     jet::LockType::ReadOnly);
             requireRow(rs);
@@ -410,6 +500,7 @@ bool RepairStages::CheckData()
         state_.StepText = QStringLiteral("T_SCK_S 的帐目表错误！");
         {
             jet::Recordset rs;
+            logged(false, StageStatement::FirstRow, QStringLiteral("SELECT * FROM T_SCK_S"));
             rs.open(QStringLiteral("SELECT * FROM T_SCK_S"), output, jet::CursorType::Static, jet::LockType::ReadOnly);
             requireRow(rs);
         }
@@ -432,6 +523,7 @@ bool RepairStages::CheckRelations()
         output.open();
         auto first = [&](const QString &sql) {
             auto rs = std::make_unique<jet::Recordset>();
+            logged(false, StageStatement::FirstRow, sql);
             rs->open(sql, output, jet::CursorType::Static, jet::LockType::ReadOnly);
             return rs;
         };
@@ -463,23 +555,31 @@ bool RepairStages::CheckRelations()
 
         advance(QStringLiteral("检查子表 T_ZMX_C "));
         state_.StepText = QStringLiteral("子表T_ZMX_C 的帐目表错误！");
-        // One pass over the lines, without their headers, tells whether a line
-        // of either finding can exist; only then do the two queries run that
-        // name the line.
-        if (lineFindingPossible(*output.database())) {
-            auto missing = first(QStringLiteral(
+        // What the rebuild of this run noted tells whether a line of either
+        // finding exists; without its notes one pass over the lines, without
+        // their headers, tells whether one can. Only then do the queries run
+        // that name the line.
+        const bool noted = notes_.valid && notes_.file == out;
+        const bool unknownProduct = !noted || notes_.unknownProduct;
+        const bool brokenLine = !noted || notes_.brokenLines > 0;
+        if ((unknownProduct || brokenLine) &&
+            (noted || lineFindingPossible(*output.database(),
+                                          [&](const QString &sql) { logged(false, StageStatement::Run, sql); }))) {
+            auto missing = unknownProduct ? first(QStringLiteral(
                 "SELECT H.I_PH, L.I_CPBH FROM T_ZMX_C AS L INNER JOIN T_ZZB_Z AS H ON L.ID_ZD = H.ID_ZD "
-                "LEFT JOIN T_PCP_S AS P ON L.I_CPBH = P.I_CPBH WHERE P.I_CPBH IS NULL"));
-            if (!missing->eof())
+                "LEFT JOIN T_PCP_S AS P ON L.I_CPBH = P.I_CPBH WHERE P.I_CPBH IS NULL"))
+                                          : nullptr;
+            if (missing && !missing->eof())
                 return finding(QStringLiteral("修复失败, 票号[") +
                                plain(missing->fields(QStringLiteral("I_PH")).value()) +
                                QStringLiteral("]的子表 T_ZMX_C 中[") +
                                plain(missing->fields(QStringLiteral("I_CPBH")).value()) +
                                QStringLiteral("]的编号与产品表不一致！"));
-            auto broken = first(QStringLiteral("SELECT H.I_PH, L.I_CPBH FROM T_ZMX_C AS L INNER JOIN T_ZZB_Z AS H "
-                                               "ON L.ID_ZD = H.ID_ZD WHERE %1")
-                                    .arg(brokenAmounts()));
-            if (!broken->eof())
+            auto broken = brokenLine ? first(QStringLiteral("SELECT H.I_PH, L.I_CPBH FROM T_ZMX_C AS L INNER JOIN "
+                                                            "T_ZZB_Z AS H ON L.ID_ZD = H.ID_ZD WHERE %1")
+                                                 .arg(brokenAmounts()))
+                                     : nullptr;
+            if (broken && !broken->eof())
                 return finding(QStringLiteral("修复失败, 票号[") +
                                plain(broken->fields(QStringLiteral("I_PH")).value()) +
                                QStringLiteral("]的子表 T_ZMX_C 中[") +
@@ -493,11 +593,14 @@ bool RepairStages::CheckRelations()
             state_.StepText = table + QStringLiteral(" 的帐目表错误！");
             if (i == Customers) {
                 jet::Recordset rs;
+                logged(false, StageStatement::FirstRow, QStringLiteral("SELECT * FROM T_IKH_S"));
                 rs.open(QStringLiteral("SELECT * FROM T_IKH_S"), output, jet::CursorType::Static,
                         jet::LockType::ReadOnly);
                 requireRow(rs);
             }
-            const long long rows = countRows(db, table);
+            // The rows the rebuild of this run copied are the output's rows.
+            if (!noted) logged(false, StageStatement::Run, QStringLiteral("SELECT count(*) FROM ") + table);
+            const long long rows = noted ? notes_.rows[size_t(i)] : countRows(db, table);
             state_.DroppedRows[i] = int32_t(state_.DroppedRows[i] - rows);
         }
         output.close();

@@ -13,6 +13,10 @@
 //   3 CheckRelations  checks the links between vouchers, categories and
 //                     products, and turns the source's row counts into counts
 //                     of dropped rows.
+// The rebuild notes on its way what the relation check asks of the lines (a
+// line with impossible amounts, a product number without a product) and the
+// rows it copied, so that after a rebuild of the same run the check reads no
+// line again and names a line only when one was found.
 // Each stage returns true when it failed (the run then stops). Every error
 // inside a stage ends it with the message "错误过程：" + the step text + three
 // blanks + the error's description.
@@ -21,10 +25,22 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 namespace repair {
 
 class SourceDatabase;
+
+// A statement a stage ran, as the benchmark hands it to the engine's own
+// shell for its floor: on the source file or on the output, run whole or read
+// to its first row only. The rebuild's statements name the source as "src";
+// Attach stands for attaching it there.
+struct StageStatement {
+    enum Kind { Run, FirstRow, Attach };
+    bool onSource = false;
+    Kind kind = Run;
+    QString sql;
+};
 
 class RepairStages {
 public:
@@ -43,7 +59,23 @@ public:
     // The source alias of the rebuild's statements.
     static QString sourceAlias() { return QStringLiteral("src"); }
 
+    // Keeps every statement the stages run in `log` (none when null).
+    void setStatementLog(std::vector<StageStatement> *log) { log_ = log; }
+
 private:
+    // What the rebuild noted of the output while it filled it, for the
+    // relation check: whether a line with impossible amounts or a product
+    // number without a product came in, and the rows of the main tables.
+    struct OutputNotes {
+        bool valid = false;  // set when the rebuild of this run succeeded
+        QString file;
+        long long brokenLines = 0;
+        bool unknownProduct = false;
+        std::array<long long, 5> rows{};
+    };
+
+    void logged(bool onSource, StageStatement::Kind kind, const QString &sql);
+
     bool fail(const QString &description);
     void advance(const QString &text);
     void tick(int stage);
@@ -52,6 +84,8 @@ private:
     RepairState &state_;
     SourceDatabase &source_;
     StageView &view_;
+    std::vector<StageStatement> *log_ = nullptr;
+    OutputNotes notes_;
 };
 
 // The conditions a voucher header of the source must meet, over the alias

@@ -1,5 +1,7 @@
 #include "platform/jet/JetFunctions.h"
 
+#include "platform/jet/Database.h"
+#include "platform/jet/JetError.h"
 #include "platform/jet/Values.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Dates.h"
@@ -169,7 +171,23 @@ void fnNow(sqlite3_context *ctx, int, sqlite3_value **)
     });
 }
 
+// Hands its argument back unchanged and counts the call.
+void fnCountRow(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    ++*static_cast<long long *>(sqlite3_user_data(ctx));
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 }  // namespace
+
+void countRowsThrough(Database &database, const QString &name, long long *counter)
+{
+    const QByteArray n = name.toUtf8();
+    // Not deterministic: the engine must call it for every row, never once for all.
+    const int rc = sqlite3_create_function(database.handle(), n.constData(), 1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                           counter, counter ? fnCountRow : nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) raiseEngine(database.handle(), rc, database.path());
+}
 
 std::optional<vb::Error> functionError(const QString &engineMessage)
 {

@@ -37,6 +37,15 @@ namespace jet {
 // Registers the functions above on a connection.
 void registerJetFunctions(sqlite3 *db);
 
+class Database;
+
+// Registers on the connection the function name(x), which gives x back as it
+// is and adds one to *counter each time a statement calls it: a statement
+// notes the rows it passes on the way, by calling it only for the rows of
+// interest (CASE WHEN ... THEN name(x) ELSE x END). A null counter removes the
+// function; the caller removes it before the counter goes.
+void countRowsThrough(Database &database, const QString &name, long long *counter);
+
 // The run-time error behind an engine error message: when one of the functions
 // above failed on this thread with exactly that message, its vb::Error (number
 // and description); nullopt for any other message.

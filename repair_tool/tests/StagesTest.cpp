@@ -315,6 +315,54 @@ TEST(RelationCheck, TheCategoryIsTheNumberOfTheVoucherNumbersFirstThreeCharacter
     }
 }
 
+TEST(RelationCheck, LineFindingsAreTheSameWithTheRebuildsNotesAndWithoutThem)
+{
+    // Lines of a product without a product row, of impossible amounts, of
+    // both, and of two of the three amounts only (no finding).
+    const QStringList lineCols = {"ID_ZD", "I_CPBH", "I_SL", "S_HSDJ", "T_SY", "S_QSJJ"};
+    struct Case {
+        const char *name;
+        QList<data::Row> lines;
+        QString finding;  // empty: the check passes
+    };
+    const QString unknown = QStringLiteral("修复失败, 票号[101000001]的子表 T_ZMX_C 中[12345]的编号与产品表不一致！");
+    const QString broken = QStringLiteral("修复失败, 票号[201000001]的子表 T_ZMX_C 中[10002]的产品的金额或剩余量严重错误！");
+    const std::vector<Case> cases = {
+        {"unknown product", {{1, 12345, 1.0, 5.0, 1.0, 4.0}}, unknown},
+        {"impossible amounts", {{2, 10002, 1.0, -1.0, -5.0, 100000000.0}}, broken},
+        {"both: the product is named first",
+         {{2, 10002, 1.0, -1.0, -5.0, 100000000.0}, {1, 12345, 1.0, 5.0, 1.0, 4.0}},
+         unknown},
+        {"two of three amounts", {{2, 10002, 1.0, 200000000.0, 5.0, 100000000.0}}, QString()},
+    };
+    Installation inst;
+    int file = 0;
+    for (const Case &c : cases)
+        for (const bool sameRun : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (sameRun ? ", after the rebuild" : ", on its own"));
+            StageRun run;
+            const QString path = inst.write(healthySource().addRows(QStringLiteral("T_ZMX_C"), lineCols, c.lines),
+                                            QStringLiteral("lines%1.kvb").arg(++file));
+            run.state = inst.state();
+            run.state.SourceFileName = path;
+            run.state.RepairedFileName = Installation::outputOf(path);
+            run.source.open(run.state.ConnectionPrefix + path);
+            repair::RepairStages stages(run.state, run.source, run.view);
+            ASSERT_FALSE(stages.CheckStructure() || stages.RebuildData() || stages.CheckData());
+            // A check of its own knows nothing of the rebuild and reads the lines.
+            repair::RepairStages alone(run.state, run.source, run.view);
+            const bool failed = (sameRun ? stages : alone).CheckRelations();
+            EXPECT_EQ(failed, !c.finding.isEmpty());
+            if (!c.finding.isEmpty()) {
+                ASSERT_EQ(run.view.messages.size(), 2);
+                EXPECT_EQ(run.view.messages[0], c.finding);
+            } else {
+                EXPECT_TRUE(run.view.messages.isEmpty()) << run.view.messages.join(QLatin1Char('\n')).toStdString();
+            }
+            run.source.close();
+        }
+}
+
 TEST(StructureCheck, AnObjectOfAnotherKindUnderATablesNameIsAMissingTable)
 {
     struct Case {
