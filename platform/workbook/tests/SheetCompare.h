@@ -70,4 +70,21 @@ inline void expectSameSheet(const workbook::Worksheet &want, const workbook::Wor
     }
 }
 
+// One expected cell: its name, position, value and kind.
+struct ValueCase {
+    const char *cell;
+    int row, column;
+    const char *value;
+    workbook::ValueKind kind;
+};
+
+template <size_t N>
+void expectValues(const workbook::Worksheet &s, const ValueCase (&cases)[N])
+{
+    for (const ValueCase &c : cases) {
+        EXPECT_EQ(s.value(c.row, c.column), QString::fromUtf8(c.value)) << c.cell;
+        EXPECT_EQ(int(s.kind(c.row, c.column)), int(c.kind)) << c.cell;
+    }
+}
+
 }  // namespace wbtest

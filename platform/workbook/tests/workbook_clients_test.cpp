@@ -162,13 +162,7 @@ TEST(WorkbookClients, OurReaderReadsOpenpyxlsWorkbook)
     const Workbook book = Workbook::open(path);
     const Worksheet &s = book.firstWorksheet();
 
-    struct Case {
-        const char *cell;
-        int row, column;
-        const char *value;
-        ValueKind kind;
-    };
-    const Case cases[] = {
+    const wbtest::ValueCase cases[] = {
         {"B2", 2, 2, "[开始]", ValueKind::Text},
         {"C2", 2, 3, "共享文本", ValueKind::Text},  // shared, in two runs
         {"D2", 2, 4, "INLINE", ValueKind::Text},
@@ -180,10 +174,7 @@ TEST(WorkbookClients, OurReaderReadsOpenpyxlsWorkbook)
         {"B4", 4, 2, "合并", ValueKind::Text},
         {"C6", 6, 3, "居中", ValueKind::Text},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(s.value(c.row, c.column), QString::fromUtf8(c.value)) << c.cell;
-        EXPECT_EQ(int(s.kind(c.row, c.column)), int(c.kind)) << c.cell;
-    }
+    wbtest::expectValues(s, cases);
     EXPECT_EQ(s.find(QStringLiteral("[开始]")), (CellRef{2, 2}));
     EXPECT_EQ(s.find(QStringLiteral("[结束]")), (CellRef{8, 6}));
     EXPECT_EQ(s.mergeArea(5, 3), (Area{4, 2, 2, 2}));

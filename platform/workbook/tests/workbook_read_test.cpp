@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include "SheetCompare.h"
 #include "TestDir.h"
 #include <gtest/gtest.h>
 
@@ -77,13 +78,7 @@ TEST(WorkbookRead, ValuesOfEveryKind)
         "<si><r><t>富</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\">文本 </t></r><rPh sb=\"0\" eb=\"1\"><t>フ</t></rPh></si>"
         "<si><t>回车_x000D_换行</t></si>";
     const Worksheet s = Workbook::fromBytes(wbtest::zipOf(wbtest::workbookParts(sheet, kStyles, strings))).firstWorksheet();
-    struct Case {
-        const char *cell;
-        int row, column;
-        const char *value;
-        ValueKind kind;
-    };
-    const Case cases[] = {
+    const wbtest::ValueCase cases[] = {
         {"A1", 1, 1, "富文本 ", ValueKind::Text},
         {"B1", 1, 2, " 内联 ", ValueKind::Text},
         {"C1", 1, 3, "1.5", ValueKind::Number},
@@ -108,10 +103,7 @@ TEST(WorkbookRead, ValuesOfEveryKind)
         {"H2", 2, 8, "-3", ValueKind::Number},
         {"I2", 2, 9, "", ValueKind::Empty},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(s.value(c.row, c.column), QString::fromUtf8(c.value)) << c.cell;
-        EXPECT_EQ(int(s.kind(c.row, c.column)), int(c.kind)) << c.cell;
-    }
+    wbtest::expectValues(s, cases);
 }
 
 TEST(WorkbookRead, Dates1904)
