@@ -493,3 +493,25 @@ TEST_F(ToolbarWidget, OptionsPageSetsIconSizeAndToolTips)
     EXPECT_EQ(tb->iconSize(), QSize(16, 16));
     EXPECT_TRUE(dlg->findChild<QCheckBox *>("showTips")->isChecked());
 }
+
+TEST_F(ToolbarWidget, BandsMovedByTheUserReadTheirNewEdge)
+{
+    demo::ProjectPanel panel;
+    demo::dockForm(*win.AB2, panel, true, area::Bottom, 7, 0);
+    win.AB2->RecalcLayout();
+    // Where a drag ends, the main window puts the band on the new edge.
+    win.AB2->addToolBar(Qt::LeftToolBarArea, win.AB2->toolbarOf(top()));
+    QApplication::processEvents();
+    EXPECT_EQ(top().DockingArea(), area::Left);
+    win.AB2->addDockWidget(Qt::RightDockWidgetArea, win.AB2->dockOf(win.AB2->Bands("FmProject")));
+    EXPECT_EQ(win.AB2->Bands("FmProject").DockingArea(), area::Right);
+    win.AB2->dockOf(win.AB2->Bands("FmProject"))->setFloating(true);
+    EXPECT_EQ(win.AB2->Bands("FmProject").DockingArea(), area::Floating);
+
+    // The window's own setting puts them back.
+    top().setDockingArea(area::Top);
+    win.AB2->Bands("FmProject").setDockingArea(area::Bottom);
+    win.AB2->RecalcLayout();
+    EXPECT_EQ(win.AB2->toolBarArea(win.AB2->toolbarOf(top())), Qt::TopToolBarArea);
+    EXPECT_FALSE(win.AB2->dockOf(win.AB2->Bands("FmProject"))->isFloating());
+}
