@@ -9,6 +9,7 @@
 #include "account_services/wizard/Decimals.h"
 #include "account_services/wizard/F_KCJC.h"
 #include "account_services/wizard/NegativeStock.h"
+#include "account_services/wizard/NewSetBuilder.h"
 #include "account_services/wizard/NewSetPreparation.h"
 #include "platform/files/Files.h"
 #include "platform/forms/App.h"
@@ -90,19 +91,6 @@ bool isAcceptableFileName(const QString &name)
         if (kRefusedKeys.contains(c) || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
             return false;
     return true;
-}
-
-// A name in `folder` for a file under construction: a dot file, which no scan
-// of the folder lists, and a new name each time.
-QString hiddenWorkFile(const QString &folder, const QString &stem)
-{
-    for (;;) {
-        const QString name = folder + QStringLiteral(".%1-%2.tmp").arg(stem).arg(
-                                          QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        const QFileInfo info(name);
-        if (!info.exists() && !info.isSymLink())
-            return name;
-    }
 }
 
 // Errors that say the current file could not be opened now (another user
@@ -246,8 +234,11 @@ void W_New_S::Form_Load()
     // A window shown again after it unloaded starts as a fresh one.
     newFileName_.clear();
     newAccountName_.clear();
-    tempFileName_.clear();
-    newFileBuilt_ = completed_ = templateSwitched_ = false;
+    builder_.reset();
+    completed_ = templateSwitched_ = false;
+    // Work files that a killed wizard left behind go; those of a wizard
+    // still at work elsewhere stay.
+    vb::step([&] { Wizard::NewSetBuilder::RemoveAbandonedWorkFiles(BackWay()); });
     Opt[0]->setValue(true);
     for (WizardCheckBox *c : Chk) c->setValue(true);
     DTPicker->setEnabled(true);
@@ -375,7 +366,7 @@ void W_New_S::RepairAndCompactNewFile()
             // built one there is none of ours (the name may be that of a set
             // the user chose not to overwrite): the repair gets no file name,
             // fails at once and ends its waiting window.
-            const QString built = newFileBuilt_ ? newFileName_ : QString();
+            const QString built = completed_ ? newFileName_ : QString();
             ModPub::RepairAndCompact(workspace, BackWay() + built, steps, waitingPid_);
         });
     } catch (const vb::Error &) {
@@ -427,7 +418,8 @@ void W_New_S::DTPicker_Change()
 void W_New_S::CmdConcel_Click()
 {
     if (busy_) return;
-    if (currentPage_ != 0) vb::step([&] { RemoveNewFile(); });
+    // Only the set under construction goes; a set of its name stays.
+    vb::step([&] { RemoveNewFile(); });
     Unload();
 }
 
@@ -466,19 +458,14 @@ void W_New_S::FailureReport(const QString &description, bool hadError)
 
 void W_New_S::RemoveNewFile()
 {
-    if (!tempFileName_.isEmpty()) {
-        if (QFileInfo(tempFileName_).exists()) files::deleteFile(tempFileName_, true);
-        tempFileName_.clear();
-    }
-    if (newFileBuilt_) {
-        const QString path = BackWay() + newFileName_;
-        if (QFileInfo(path).exists()) files::deleteFile(path, true);
-        newFileBuilt_ = false;
-    }
+    if (builder_) builder_->abandon();
 }
 
 void W_New_S::ShowCompletion()
 {
+    // The set is whole: now it takes its name, replacing a set of that name
+    // under that set's lock (another user holding it fails the step).
+    builder_->complete();
     ShowPage(4);
     CmdNext->setCaption(QStringLiteral("完成"));
     Label1[2]->setCaption(QStringLiteral("新建完成，重新登录后您可以选择新的帐目文件[") + newFileName_ +
@@ -548,21 +535,20 @@ void W_New_S::RunPage0()
     }
 
     CmdNext->setEnabled(false);
-    // The new set is built under a name of its own and takes the target's
-    // name only when it is complete: an existing set is replaced, never
-    // deleted before its replacement exists.
-    tempFileName_ = hiddenWorkFile(BackWay(), QStringLiteral("newset"));
+    // The new set is built in a hidden work file and takes the target's name
+    // only when it is whole: an existing set is replaced, never deleted or
+    // changed before its successor exists.
+    builder_ = std::make_unique<Wizard::NewSetBuilder>();
     if (!isRebuild_) {
-        files::copyFile(BackWay() + Context().CurrentFileName, tempFileName_, true);
+        builder_->begin(BackWay() + Context().CurrentFileName, newFileName_);
     } else {
         const QString found = files::findFileNoCase(BackWay(), kTemplate);
         if (found.isEmpty()) {
-            tempFileName_.clear();
             plainMessage(kNoTemplate);
             FailureReport(QString(), false);
             return;
         }
-        files::copyFile(found, tempFileName_, true);
+        builder_->begin(found, newFileName_);
     }
     CmdNext->setEnabled(true);
 
@@ -579,28 +565,7 @@ void W_New_S::RunPage0()
         current->close();
     }
 
-    // The account record of the new set.
-    {
-        const QString workName = QFileInfo(tempFileName_).fileName();
-        jet::Recordset rs;
-        rs.open(QStringLiteral("SELECT T_IZM_S.* FROM T_IZM_S"), ModPub::GetConnString(workName),
-                jet::CursorType::Dynamic, jet::LockType::Optimistic);
-        rs.moveFirst();
-        rs.fields(QStringLiteral("T_ZMMC")).setValue(vb::Variant(newAccountName_));
-        rs.fields(QStringLiteral("T_DWMC")).setValue(vb::Variant(QStringLiteral("QEB8800LX")));
-        rs.fields(QStringLiteral("T_ZMXLH")).setValue(vb::Variant(txt[2]->text()));
-        rs.update();
-        rs.close();
-    }
-
-    // The rename replaces an existing set in one step; a journal left beside
-    // the old file must not attach itself to the new one.
-    jet::removeCompanions(target);
-    if (std::rename(QFile::encodeName(tempFileName_).constData(), QFile::encodeName(target).constData()) != 0)
-        throw vb::Error(vb::err::PathFileAccess,
-                        QStringLiteral("无法将新的帐目文件命名为[") + newFileName_ + QStringLiteral("]"));
-    tempFileName_.clear();
-    newFileBuilt_ = true;
+    builder_->writeAccountRecord(newAccountName_, txt[2]->text());
 
     if (isRebuild_) {
         DTPicker->setValue(carryDate);
@@ -621,12 +586,12 @@ void W_New_S::RunPage1()
     const Wizard::Wait pause = [this](double s) { wait(s); };
     if (Opt[0]->Value()) {
         currentPage_ = 4;
-        Wizard::ClearToBlankSet(newFileName_, options(), pause);
+        builder_->clearToBlankSet(options(), pause);
         ShowCompletion();
         CmdNext->setEnabled(true);
     } else if (Opt[1]->Value()) {
         currentPage_ = 2;
-        Wizard::KeepBaseDataOnly(newFileName_, options(), pause);
+        builder_->keepBaseDataOnly(options(), pause);
         ShowPage(2);
         CmdNext->setEnabled(true);
     } else if (Opt[2]->Value()) {
@@ -641,8 +606,8 @@ void W_New_S::RunPage2()
 {
     CmdNext->setEnabled(false);
     const Wizard::Wait pause = [this](double s) { wait(s); };
-    if (!Chk[0]->Value()) Wizard::DropProducts(newFileName_, options(), pause);
-    if (!Chk[1]->Value()) Wizard::DropCustomers(newFileName_, options(), pause);
+    if (!Chk[0]->Value()) builder_->dropProducts(options(), pause);
+    if (!Chk[1]->Value()) builder_->dropCustomers(options(), pause);
     CmdNext->setEnabled(true);
     wait(0.2);
     currentPage_ = 4;
@@ -663,14 +628,13 @@ void W_New_S::RunPage3()
         return;
     }
     const Wizard::Wait pause = [this](double s) { wait(s); };
-    Wizard::PrepareCarryOverTables(newFileName_, options(), isRebuild_, pause);
+    builder_->prepareCarryOver(options(), isRebuild_, pause);
 
     Wizard::CarryOverRequest request;
     request.isRebuild = isRebuild_;
-    request.newFileName = newFileName_;
     request.date = date;
     request.qtyDecimals = Wizard::QtyDecimals();
-    switch (Wizard::CarryOverAccounts(request, waitingPid_)) {
+    switch (builder_->carryOver(request, waitingPid_)) {
     case Wizard::CarryOverStatus::Success:
         CmdNext->setEnabled(true);
         ShowCompletion();

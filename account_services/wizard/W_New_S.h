@@ -10,10 +10,12 @@
 //   wizard.setIsRebuild(true);
 //   wizard.ShowModal();   // returns when the wizard has unloaded
 //
-// The new file is written under a temporary name in the accounts folder and
-// takes its own name only when page 0's work has succeeded; every failure
-// after that, and Cancel, removes it again. Closing repairs and compacts the
-// finished file while the waiting window shows.
+// The new set is built in a hidden work file of the accounts folder
+// (Wizard::NewSetBuilder) and takes its name only when it is whole, as the
+// completion page shows: a set of that name stays as it was until then, and
+// every failure, Cancel, the close box or a killed process leave it so.
+// Closing repairs and compacts the finished file while the waiting window
+// shows.
 #include "platform/forms/Control.h"
 #include "platform/forms/Form.h"
 
@@ -21,9 +23,11 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace Wizard {
 struct NewSetOptions;
+class NewSetBuilder;
 }
 
 namespace forms {
@@ -125,13 +129,12 @@ private:
     int16_t currentPage_ = 0;
     QString newFileName_;
     QString newAccountName_;
-    QString tempFileName_;   // the copy while page 0 builds it, empty otherwise
+    std::unique_ptr<Wizard::NewSetBuilder> builder_;  // the set under construction
     int32_t waitingPid_ = 0;
     double waitScale_ = 1.0;
     bool busy_ = false;
     bool unloading_ = false;
     bool templateSwitched_ = false;  // the load has made its one template copy
-    bool newFileBuilt_ = false;      // BackWay + NewFileName is this wizard's file
-    bool completed_ = false;         // the completion page shows
+    bool completed_ = false;         // the set is whole under its name; the completion page shows
     bool unloadAfterStep_ = false;
 };

@@ -1,6 +1,7 @@
 // The wizard driven as a user drives it, under the offscreen platform: the
 // real window on small accounts files, message boxes answered from scripts.
 #include "WizardTestSupport.h"
+#include "account_services/wizard/NewSetBuilder.h"
 #include "account_services/wizard/F_KCJC.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DatePicker.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 using namespace wizardtest;
+namespace wiz = ::Wizard;
 
 namespace {
 
@@ -198,6 +200,10 @@ TEST_F(Wizard, Page0RefusesBadInputAndBuildsNothing)
     window->TXTJD[1]->setText(QStringLiteral("4"));
     page0(QStringLiteral("a123"));
     EXPECT_EQ(window->CurrentPage(), 1);
+    // Built out of sight: the set takes its name when it is whole.
+    EXPECT_FALSE(QFileInfo::exists(accounts + QStringLiteral("a123.kvb")));
+    next();
+    finish();
     EXPECT_TRUE(QFileInfo::exists(accounts + QStringLiteral("a123.kvb")));
 }
 
@@ -239,9 +245,13 @@ TEST_F(Wizard, OverwriteQuestionDefaultsToNoAndReplacesOnlyOnYes)
     next();
     EXPECT_EQ(newPrompts(), QStringList{question});
     EXPECT_EQ(window->CurrentPage(), 1);
+    // The old set stays until the new one is whole.
+    EXPECT_TRUE(qebtest::fileBytes(other) == otherBytes);
+    next();
+    finish();
     EXPECT_EQ(scalar(QStringLiteral("n.kvb"), QStringLiteral("SELECT T_ZMMC FROM T_IZM_S")).asString(),
               QStringLiteral("新帐"));
-    EXPECT_EQ(count(QStringLiteral("n.kvb"), QStringLiteral("T_ZZB_Z")), 2);
+    EXPECT_EQ(count(QStringLiteral("n.kvb"), QStringLiteral("T_ZZB_Z")), 0);
     // No work file stays beside it.
     EXPECT_EQ(accountsFolder(), (QStringList{"Lxzm.new", "cur.kvb", "n.kvb"}));
 }
@@ -358,7 +368,9 @@ TEST_F(Wizard, CancelOnEveryPageLeavesNothingBehind)
         }
         ASSERT_EQ(window->CurrentPage(), page);
         if (page > 0) {
-            EXPECT_TRUE(QFileInfo::exists(accounts + QStringLiteral("n.kvb")));
+            // The set is built in a hidden work file, not yet under its name.
+            EXPECT_FALSE(QFileInfo::exists(accounts + QStringLiteral("n.kvb")));
+            EXPECT_EQ(accountsFolder().filter(QStringLiteral(".newset-")).size(), 2);
         }
         cancel();
         EXPECT_FALSE(window->isVisible());
@@ -685,5 +697,143 @@ TEST_F(Wizard, NothingToCarryClosesTheWizardAndRemovesTheFile)
     next();
     EXPECT_EQ(newPrompts().back(), QStringLiteral("此帐目文件中没有任何可结转核定的任何帐目，没有必要进行结转！"));
     EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(accountsFolder(), before);
+}
+
+namespace {
+
+// What stays of an existing set "n.kvb" that the user chose to overwrite, and
+// of the system database, when the new set is not finished.
+class Overwrite : public Wizard {
+protected:
+    void SetUp() override
+    {
+        Wizard::SetUp();
+        data::writeSystemDatabase(accounts + QStringLiteral("SysBase.mdb"), QStringLiteral("cur.kvb"),
+                                  QStringLiteral("当前帐目"));
+        data::AccountsFixture().write(accounts + QStringLiteral("n.kvb"));
+        oldSet = qebtest::fileBytes(accounts + QStringLiteral("n.kvb"));
+        systemDatabase = qebtest::fileBytes(accounts + QStringLiteral("SysBase.mdb"));
+        before = accountsFolder();
+    }
+
+    // Opens the wizard, answers Yes to overwriting and leaves page 0.
+    void overwrite()
+    {
+        open();
+        messages.answer(forms::vbYes);
+        page0(QStringLiteral("n"));
+        ASSERT_EQ(window->CurrentPage(), 1) << newPrompts().join('\n').toStdString();
+        newPrompts();  // the overwrite question
+    }
+
+    void expectOldSetKept()
+    {
+        EXPECT_TRUE(qebtest::fileBytes(accounts + QStringLiteral("n.kvb")) == oldSet);
+        EXPECT_TRUE(qebtest::fileBytes(accounts + QStringLiteral("SysBase.mdb")) == systemDatabase);
+        EXPECT_EQ(accountsFolder(), before);
+    }
+
+    QByteArray oldSet, systemDatabase;
+    QStringList before;
+};
+
+}  // namespace
+
+TEST_F(Overwrite, CancelOnPages1To3OrTheCloseBoxKeepsTheOldSet)
+{
+    for (int page : {1, 2, 3, -1}) {
+        SCOPED_TRACE(page);
+        overwrite();
+        if (page == 2) {
+            window->Opt[1]->setValue(true);
+            next();
+        } else if (page == 3) {
+            window->Opt[2]->setValue(true);
+            next();
+        }
+        if (page > 0) {
+            ASSERT_EQ(window->CurrentPage(), page);
+            cancel();
+        } else {
+            window->close();  // the close box on page 1
+        }
+        EXPECT_FALSE(window->isVisible());
+        expectOldSetKept();
+    }
+}
+
+TEST_F(Overwrite, AFailingCarryOverKeepsTheOldSet)
+{
+    // A stock table the carry-over writes is missing: it fails on the way.
+    current(currentSet().drop(QStringLiteral("T_MKC_S")), QStringLiteral("bad.kvb"));
+    before = accountsFolder();
+    overwrite();
+    window->Opt[2]->setValue(true);
+    next();
+    window->DTPicker->setDate(QDate(2024, 3, 31));
+    next();
+    const QStringList prompts = newPrompts();
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_EQ(prompts.back(), kFailed) << prompts.join('\n').toStdString();
+    expectOldSetKept();
+    cancel();
+    expectOldSetKept();
+}
+
+TEST_F(Overwrite, ASuccessfulOverwriteReplacesTheSetOnce)
+{
+    overwrite();
+    next();  // a brand-new set
+    ASSERT_EQ(window->CurrentPage(), 4);
+    // Whole now, and in place under its name.
+    EXPECT_EQ(scalar(QStringLiteral("n.kvb"), QStringLiteral("SELECT T_ZMMC FROM T_IZM_S")).asString(),
+              QStringLiteral("新帐"));
+    finish();
+    EXPECT_EQ(scalar(QStringLiteral("n.kvb"), QStringLiteral("SELECT T_ZMMC FROM T_IZM_S")).asString(),
+              QStringLiteral("新帐"));
+    EXPECT_EQ(count(QStringLiteral("n.kvb"), QStringLiteral("T_IKH_S")), 1);
+    expectSound(QStringLiteral("n.kvb"));
+    EXPECT_EQ(accountsFolder(), before);
+    EXPECT_TRUE(qebtest::fileBytes(accounts + QStringLiteral("SysBase.mdb")) == systemDatabase);
+}
+
+TEST_F(Overwrite, ASetThatAnotherConnectionHoldsIsNotReplaced)
+{
+    overwrite();
+    auto other = jet::Database::open(accounts + QStringLiteral("n.kvb"), jet::Database::Mode::ReadWrite);
+    other->executeScript(QStringLiteral("BEGIN; SELECT count(*) FROM T_IZM_S;"));
+    next();
+    const QStringList prompts = newPrompts();
+    ASSERT_EQ(prompts.size(), 2) << prompts.join('\n').toStdString();
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("n.kvb"))) << prompts[0].toStdString();
+    EXPECT_EQ(prompts[1], kFailed);
+    EXPECT_NE(shownPage(*window), 4);
+    EXPECT_FALSE(window->CmdNext->isEnabled());
+    other->executeScript(QStringLiteral("COMMIT;"));
+    other->close();
+    expectOldSetKept();
+    cancel();
+    expectOldSetKept();
+}
+
+// Work files that a killed wizard left are removed when a wizard opens; those
+// of a wizard at work are not.
+TEST_F(Overwrite, AWizardRemovesTheWorkFilesThatAKilledOneLeft)
+{
+    const QString base = accounts + QStringLiteral(".newset-0123456789abcdef");
+    data::AccountsFixture().write(base + QStringLiteral(".tmp"));
+    ASSERT_TRUE(qebtest::writeFileBytes(base + QStringLiteral(".tmp-journal"), QByteArray(512, 'j')));
+    ASSERT_TRUE(qebtest::writeFileBytes(base + QStringLiteral(".lock"), QByteArray()));
+    wiz::NewSetBuilder atWork;
+    atWork.begin(accounts + QStringLiteral("cur.kvb"), QStringLiteral("w.kvb"));
+    const QStringList working = accountsFolder().filter(QStringLiteral(".newset-"));
+    ASSERT_EQ(working.size(), 5);
+
+    open();
+    EXPECT_EQ(accountsFolder().filter(QStringLiteral(".newset-")).size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(atWork.workPath()));
+    cancel();
+    atWork.abandon();
     EXPECT_EQ(accountsFolder(), before);
 }
