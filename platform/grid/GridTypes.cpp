@@ -44,6 +44,13 @@ ComboList ComboList::parse(const QString &list)
         item.columns = text.split(QLatin1Char('\t'));
         out.items.push_back(std::move(item));
     }
+    // The column shown, as the first item names it ("#0*1;..."), holds for
+    // the whole list.
+    if (out.numbered && !out.items.empty() && parts.front().startsWith(QLatin1Char('#')) &&
+        parts.front().section(QLatin1Char(';'), 0, 0).contains(QLatin1Char('*'))) {
+        const int shown = out.items.front().displayColumn;
+        for (ComboItem &item : out.items) item.displayColumn = shown;
+    }
     return out;
 }
 

@@ -9,7 +9,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -17,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QStyle>
 #include <algorithm>
 #include <set>
@@ -35,6 +36,7 @@ struct GridView::Drag {
     QPoint start;        // viewport position of the press
     int startSize = 0;   // twips of the resized column or row at the press
     int target = -1;     // where a moved column or row would go
+    bool fromHandler = false;  // a row drag started by a handler (DragRow)
 };
 
 namespace {
@@ -184,9 +186,8 @@ GridView::GridView(GridModel *model, QWidget *parent) : QAbstractScrollArea(pare
 
 GridView::~GridView()
 {
-    // A row drag waiting for its release ends with the view.
-    if (dragRowLoop_)
-        dragRowLoop_->quit();
+    // A row drag ends with the view; nobody is told (the view is going).
+    drag_.reset();
     // The editor belongs to the viewport; removing it first keeps its focus-out
     // from committing into a model that may be going away.
     closingEditor_ = true;
@@ -617,11 +618,15 @@ void GridView::focusOutEvent(QFocusEvent *e)
 
 void GridView::hideEvent(QHideEvent *e)
 {
-    // A hidden grid gets no release: a row drag waiting for one ends here.
-    if (dragRowLoop_) {
-        leftHeld_ = false;
+    // A hidden grid gets no release: a row drag ends here, where it began.
+    leftHeld_ = false;
+    if (drag_ && (drag_->kind == Drag::MoveRow || (drag_->kind == Drag::RowPress && drag_->fromHandler))) {
+        const int from = drag_->index;
         drag_.reset();
-        dragRowLoop_->quit();
+        viewport()->unsetCursor();
+        forms::guard([&] { emit AfterRowMove(from, from); });
+    } else {
+        drag_.reset();
     }
     QAbstractScrollArea::hideEvent(e);
 }
@@ -751,15 +756,28 @@ void GridView::handlePress(QMouseEvent *e)
     if (e->button() == Qt::LeftButton)
         leftHeld_ = true;
     dragRowRan_ = false;
+    // A handler may close or delete the view: after each event the view
+    // checks that it is still there before it goes on.
+    const QPointer<GridView> alive(this);
+    const int pressRow = mouseRow_, pressCol = mouseCol_;
     emit BeforeMouseDown(a.Button, a.Shift, a.X, a.Y, cancel);
-    // A handler that dragged a row has seen the button released already.
-    if (dragRowRan_)
-        cancel = true;
+    if (!alive)
+        return;
+    // A handler that started a row drag keeps the press for it.
+    if (dragRowRan_) {
+        mouseRow_ = pressRow;
+        mouseCol_ = pressCol;
+        emit MouseDown(a.Button, a.Shift, a.X, a.Y);
+        return;
+    }
     drag_.reset();
     GridModel &m = *model_;
     if (!cancel && e->button() == Qt::LeftButton && m.Rows() > 0 && m.Cols() > 0) {
-        if (isEditing())
+        if (isEditing()) {
             FinishEditing();
+            if (!alive)
+                return;
+        }
         const int r = mouseRow_, c = mouseCol_;
         const int resizeCol = resizeColumnAt(pos);
         auto startDrag = [&](Drag::Kind kind, int index, int size) {
@@ -777,6 +795,8 @@ void GridView::handlePress(QMouseEvent *e)
             const bool collapse = !m.IsCollapsed(r);
             m.setIsCollapsed(r, collapse);
             emit AfterCollapse(r, collapse ? 2 : 0);
+            if (!alive)
+                return;
         } else if (r >= m.FixedRows() && c >= 0 && (m.AllowUserResizing() & ResizeRows) && c < m.FixedCols() &&
                    std::abs(pos.y() - (rowTopPx(r) + py(m.rowTop(r + 1)) - py(m.rowTop(r)))) <= kResizeMargin) {
             startDrag(Drag::ResizeRow, r, m.rowExtent(r));
@@ -785,13 +805,20 @@ void GridView::handlePress(QMouseEvent *e)
         } else if (r >= m.FixedRows() && c >= m.FixedCols()) {
             const bool wasCurrent = r == m.Row() && c == m.Col();
             moveCurrent(r, c, e->modifiers() & Qt::ShiftModifier);
+            if (!alive)
+                return;
             startDrag(Drag::Select, r, 0);
             if (m.Editable() == EditKbdMouse && m.ColDataType(c) == DTBoolean)
                 toggleCheck(r, c);
             else if (wasCurrent && m.Editable() == EditKbdMouse && !m.editComboList(r, c).isEmpty())
                 beginEdit(QString(), true);
+            if (!alive)
+                return;
         }
     }
+    // The host reads the pressed cell in MouseDown, whatever the grid did.
+    mouseRow_ = pressRow;
+    mouseCol_ = pressCol;
     emit MouseDown(a.Button, a.Shift, a.X, a.Y);
 }
 
@@ -800,13 +827,18 @@ void GridView::handleMove(QMouseEvent *e)
     const QPoint pos = e->position().toPoint();
     updateMouseCell(pos);
     GridModel &m = *model_;
+    const QPointer<GridView> alive(this);
     // A release the grid never saw (taken by a window opened meanwhile) ends
     // a held button, and a row drag with it.
     if (!(e->buttons() & Qt::LeftButton)) {
         leftHeld_ = false;
-        if (dragRowLoop_) {
+        if (drag_ && drag_->fromHandler) {
+            const int from = drag_->index;
             drag_.reset();
-            dragRowLoop_->quit();
+            viewport()->unsetCursor();
+            emit AfterRowMove(from, from);
+            if (!alive)
+                return;
         }
     }
     if (drag_ && (e->buttons() & Qt::LeftButton)) {
@@ -825,6 +857,9 @@ void GridView::handleMove(QMouseEvent *e)
             else if (pos.x() < fixedWidthPx() && leftCol_ > m.FixedCols())
                 scrollTo(topRow_, leftCol_ - 1);
         }
+        // A BeforeScroll handler may have closed the view or ended the drag.
+        if (!alive || !drag_)
+            return;
         switch (d.kind) {
         case Drag::Select: {
             const int r = rowAtPx(std::clamp(pos.y(), fixedHeightPx(), viewport()->height() - 1));
@@ -860,10 +895,9 @@ void GridView::handleMove(QMouseEvent *e)
             d.target = std::max(c, m.FixedCols());
             viewport()->update();
         } else if (d.kind == Drag::MoveRow) {
-            int r = rowAtPx(std::clamp(pos.y(), fixedHeightPx(), viewport()->height() - 1));
-            if (r < 0)
-                r = m.Rows() - 1;
-            d.target = std::max(r, m.FixedRows());
+            // Over a fixed row or outside the rows the drop moves nothing.
+            const int r = rowAtPx(pos.y());
+            d.target = r >= m.FixedRows() ? r : -1;
             viewport()->update();
         }
     } else if (!drag_) {
@@ -880,6 +914,7 @@ void GridView::handleRelease(QMouseEvent *e)
     updateMouseCell(pos);
     std::unique_ptr<Drag> d = std::move(drag_);
     GridModel &m = *model_;
+    int moved = -1;
     if (e->button() == Qt::LeftButton)
         leftHeld_ = false;
     if (d && e->button() == Qt::LeftButton) {
@@ -904,7 +939,7 @@ void GridView::handleRelease(QMouseEvent *e)
         case Drag::MoveRow:
             if (d->target >= 0 && d->target != d->index && d->index < m.Rows() && d->target < m.Rows()) {
                 m.setRowPosition(d->index, d->target);
-                dragRowResult_ = d->target;
+                moved = d->target;
                 if (hasScrollableCells())
                     m.Select(d->target, std::clamp(m.Col(), m.FixedCols(), m.Cols() - 1));
                 checkRowColChange();
@@ -914,39 +949,47 @@ void GridView::handleRelease(QMouseEvent *e)
         }
         viewport()->update();
     }
-    if (dragRowLoop_ && e->button() == Qt::LeftButton)
-        dragRowLoop_->quit();
+    const QPointer<GridView> alive(this);
+    // Every row drag ends with AfterRowMove, also when nothing moved, so the
+    // host can put back what it showed while the row was dragged.
+    if (d && e->button() == Qt::LeftButton &&
+        (d->kind == Drag::MoveRow || (d->kind == Drag::RowPress && d->fromHandler))) {
+        if (d->fromHandler)
+            viewport()->unsetCursor();
+        emit AfterRowMove(d->index, moved >= 0 ? moved : d->index);
+        if (!alive)
+            return;
+    }
     forms::MouseArgs a = forms::mouseArgs(e);
     const QPointF t = twipsOf(pos);
     emit MouseUp(a.Button, a.Shift, float(t.x()), float(t.y()));
+    if (!alive)
+        return;
     // The release that ends a double click raises no second Click.
     const bool dbl = std::exchange(releaseEndsDblClick_, false);
     if (e->button() == Qt::LeftButton && viewport()->rect().contains(pos) && !dbl)
         emit Click();
 }
 
-int GridView::DragRow(int r)
+bool GridView::DragRow(int r, const QCursor &cursor)
 {
     GridModel &m = *model_;
     if (r < 0 || r >= m.Rows())
         throw vb::Error(381, QStringLiteral("行号或列号无效"));
-    if (!leftHeld_ || dragRowLoop_ || r < m.FixedRows())
-        return r;
+    if (!leftHeld_ || r < m.FixedRows() ||
+        (drag_ && (drag_->kind == Drag::MoveRow || drag_->kind == Drag::RowPress) && drag_->fromHandler))
+        return false;
+    // No loop of its own: the drag lives on in the view's own mouse
+    // handling and ends with the release (or with the view).
     dragRowRan_ = true;
     drag_ = std::make_unique<Drag>();
     drag_->kind = Drag::RowPress;
     drag_->index = r;
     drag_->start = lastMousePos_;
-    dragRowResult_ = r;
-    QEventLoop loop;
-    dragRowLoop_ = &loop;
-    const QPointer<GridView> alive(this);
-    loop.exec();
-    // The view may have been closed and deleted while the button was held.
-    if (!alive)
-        return r;
-    dragRowLoop_ = nullptr;
-    return dragRowResult_;
+    drag_->fromHandler = true;
+    if (cursor.shape() != Qt::ArrowCursor || !cursor.pixmap().isNull())
+        viewport()->setCursor(cursor);
+    return true;
 }
 
 void GridView::sortByHeader(int c)
@@ -1155,9 +1198,36 @@ void GridView::beginEdit(const QString &typed, bool byMouse)
         auto *combo = new QComboBox(viewport());
         combo->setEditable(parsed.editable);
         combo->setInsertPolicy(QComboBox::NoInsert);
-        for (const ComboItem &item : parsed.items) {
-            // Several columns show side by side in the drop-down.
-            combo->addItem(item.columns.join(QStringLiteral("  ")), item.value);
+        // Items of several fields drop down as a table, one column per
+        // field, so the fields line up; the closed box shows the column the
+        // list names.
+        int fields = 1;
+        for (const ComboItem &item : parsed.items)
+            fields = std::max(fields, int(item.columns.size()));
+        if (fields > 1) {
+            auto *table = new QStandardItemModel(0, fields, combo);
+            for (const ComboItem &item : parsed.items) {
+                QList<QStandardItem *> row;
+                for (int k = 0; k < fields; ++k) {
+                    auto *cell = new QStandardItem(item.columns.value(k));
+                    cell->setData(item.value, Qt::UserRole);
+                    row << cell;
+                }
+                table->appendRow(row);
+            }
+            auto *popup = new QTreeView(combo);
+            popup->setHeaderHidden(true);
+            popup->setRootIsDecorated(false);
+            popup->setItemsExpandable(false);
+            popup->setAllColumnsShowFocus(true);
+            combo->setModel(table);
+            combo->setView(popup);
+            combo->setModelColumn(std::clamp(parsed.items.front().displayColumn, 0, fields - 1));
+            for (int k = 0; k < fields; ++k)
+                popup->resizeColumnToContents(k);
+        } else {
+            for (const ComboItem &item : parsed.items)
+                combo->addItem(item.columns.value(0), item.value);
         }
         const int index = combo->findData(current);
         if (index >= 0)

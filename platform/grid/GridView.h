@@ -29,6 +29,7 @@
 // reported through the forms toolkit's error reporter.
 #include "platform/grid/GridModel.h"
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QFont>
 #include <QPoint>
 #include <QPointer>
@@ -39,7 +40,6 @@
 #include <utility>
 
 class QComboBox;
-class QEventLoop;
 class QLineEdit;
 
 namespace grid {
@@ -95,13 +95,18 @@ public:
     void setRowMoving(bool v) { rowMoving_ = v; }
     // Lets the user drag row r from wherever the pointer is, whatever
     // RowMoving says: called from a BeforeMouseDown, MouseDown or MouseMove
-    // handler while the left button is down, it returns when the button is
-    // released, the row moved (RowPosition) to the row under the pointer and
-    // made current, and gives the row's index after the drop (r when it did
-    // not move). Without the left button down, or for a fixed row, it returns
-    // r at once. A press whose BeforeMouseDown handler dragged a row gets no
-    // further handling from the grid. A row outside the grid raises 381.
-    int DragRow(int r);
+    // handler while the left button is down, it starts the drag (showing
+    // `cursor` while it lasts, when one is given) and returns at once: true
+    // when a drag started, false without the left button down, for a fixed
+    // row or while another row drag runs. The drop moves the row
+    // (RowPosition) to the row under the pointer and makes it current; a
+    // drop on a fixed row or outside the rows moves nothing. Every end of
+    // the drag sends AfterRowMove(from, to), also when nothing moved
+    // (to = from): the release, and the view being hidden. Deleting the view
+    // ends the drag without it. A press whose BeforeMouseDown handler
+    // started a drag gets no further handling from the grid. A row outside
+    // the grid raises 381.
+    bool DragRow(int r, const QCursor &cursor = QCursor());
 
     // ---- Editing ----
     // Opens the editor of the current cell as F2 does (BeforeEdit first).
@@ -138,6 +143,9 @@ signals:
     void MouseUp(int16_t Button, int16_t Shift, float X, float Y);
     void Click();
     void DblClick();
+    // A row drag (DragRow, or RowMoving's) ended: row From is now at To
+    // (To = From when nothing moved).
+    void AfterRowMove(int From, int To);
     // The user sorted by clicking a header: the column and the sort code.
     void AfterSort(int Col, int Order);
     // The user dragged column Col (its index before the move) to Position.
@@ -228,9 +236,7 @@ private:
     int lastCol_ = -1;
     bool rowMoving_ = false;
     bool leftHeld_ = false;       // the left button went down on the grid and is not released yet
-    bool dragRowRan_ = false;     // DragRow ran while the current press was being handled
-    QEventLoop *dragRowLoop_ = nullptr;
-    int dragRowResult_ = -1;
+    bool dragRowRan_ = false;     // DragRow started a drag while the current press was being handled
     QPoint lastMousePos_;         // viewport position of the last mouse event
     int quietRowCol_ = 0;
     bool releaseEndsDblClick_ = false;

@@ -12,6 +12,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QWheelEvent>
+#include <algorithm>
+#include <set>
+#include <string>
 #include <iostream>
 #include <gtest/gtest.h>
 #include <vector>
@@ -549,46 +554,162 @@ TEST_F(GridViewTest, RowsMoveByDraggingWhenRowMovingIsOn)
     EXPECT_EQ(m.TextMatrix(0, 1), QStringLiteral("H1"));
 }
 
-TEST_F(GridViewTest, DragRowLetsAHandlerDragARowFromAnyCellAndGivesItsNewPlace)
+TEST_F(GridViewTest, DragRowLetsAHandlerDragARowFromAnyCellAndAfterRowMoveTellsWhereItWent)
 {
     GridModel &m = view.model();
     m.setRowData(2, QStringLiteral("key2"));
-    std::vector<int> dropped;
+    std::vector<std::pair<int, int>> moves;
+    std::vector<bool> started;
     QObject::connect(&view, &GridView::BeforeMouseDown, [&](int16_t button, int16_t, float, float, bool &) {
         if (button == 1 && view.MouseRow() >= m.FixedRows())
-            dropped.push_back(view.DragRow(view.MouseRow()));
+            started.push_back(view.DragRow(view.MouseRow(), QCursor(Qt::ClosedHandCursor)));
     });
-    QWidget *vp = view.viewport();
-    // The user presses in a scrollable cell (RowMoving is off), drags and lets go.
-    const QPoint from = centre(2, 2), to = centre(5, 2);
-    QTimer::singleShot(0, [&] {
-        for (int i = 1; i <= 4; ++i) {
-            const QPoint p = from + (to - from) * i / 4;
-            QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(vp, &move);
-        }
-        QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
-    });
-    QTest::mousePress(vp, Qt::LeftButton, {}, from);
-    ASSERT_EQ(dropped, std::vector<int>{5});
+    QObject::connect(&view, &GridView::AfterRowMove, [&](int from, int to) { moves.emplace_back(from, to); });
+    // The user presses in a scrollable cell (RowMoving is off), drags and
+    // lets go; DragRow returned at once, the drop comes with the release.
+    drag(centre(2, 2), centre(5, 2));
+    ASSERT_EQ(started, std::vector<bool>{true});
+    ASSERT_EQ(moves, (std::vector<std::pair<int, int>>{{2, 5}}));
     EXPECT_EQ(m.TextMatrix(5, 1), QStringLiteral("R2C1"));
     EXPECT_EQ(m.RowData(5).asString(), QStringLiteral("key2"));
     EXPECT_EQ(m.Row(), 5);
-    // Released where it was pressed: the row stays where it is.
-    QTimer::singleShot(0, [&] { QTest::mouseRelease(vp, Qt::LeftButton, {}, centre(3, 2)); });
-    QTest::mousePress(vp, Qt::LeftButton, {}, centre(3, 2));
-    EXPECT_EQ(dropped, (std::vector<int>{5, 3}));
+    // Released where it was pressed, on a fixed row, or outside the rows:
+    // nothing moves, and the host still hears of the end.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre(3, 2));
+    drag(centre(3, 2), centre(0, 2));
+    drag(centre(3, 2), QPoint(centre(3, 2).x(), view.viewport()->height() - 2));
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{2, 5}, {3, 3}, {3, 3}, {3, 3}}));
     EXPECT_EQ(m.TextMatrix(3, 1), QStringLiteral("R4C1"));
     // The grid is hidden while the button is held (its window closes): the
-    // drag ends where it began instead of waiting for a release that never comes.
-    QTimer::singleShot(0, [&] { view.hide(); });
-    QTest::mousePress(vp, Qt::LeftButton, {}, centre(4, 2));
-    EXPECT_EQ(dropped, (std::vector<int>{5, 3, 4}));
+    // drag ends where it began.
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, centre(4, 2));
+    view.hide();
+    EXPECT_EQ(moves.back(), (std::pair<int, int>{4, 4}));
     view.show();
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, centre(4, 2));
-    // With no button down it returns at once.
-    EXPECT_EQ(view.DragRow(4), 4);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, centre(4, 2));
+    EXPECT_EQ(moves.size(), 5u);
+    // With no button down nothing starts.
+    EXPECT_FALSE(view.DragRow(4));
     EXPECT_THROW(view.DragRow(99), vb::Error);
+}
+
+TEST_F(GridViewTest, EventsComeInTheUsersOrderAndMouseRowIsSetForMouseDown)
+{
+    std::vector<std::string> seen;
+    int rowInMouseDown = -1, colInMouseDown = -1;
+    QObject::connect(&view, &GridView::BeforeMouseDown, [&](int16_t, int16_t, float, float, bool &) { seen.push_back("before"); });
+    QObject::connect(&view, &GridView::MouseDown, [&](int16_t, int16_t, float, float) {
+        seen.push_back("down");
+        rowInMouseDown = view.MouseRow();
+        colInMouseDown = view.MouseCol();
+        view.DragRow(view.MouseRow());
+    });
+    QObject::connect(&view, &GridView::MouseMove, [&](int16_t b, int16_t, float, float) {
+        if (b) seen.push_back("move");
+    });
+    QObject::connect(&view, &GridView::AfterRowMove, [&](int, int) { seen.push_back("rowmove"); });
+    QObject::connect(&view, &GridView::MouseUp, [&](int16_t, int16_t, float, float) { seen.push_back("up"); });
+    QObject::connect(&view, &GridView::Click, [&] { seen.push_back("click"); });
+    drag(centre(3, 1), centre(3, 2));
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"before", "down", "move", "rowmove", "up", "click"}));
+    EXPECT_EQ(rowInMouseDown, 3);
+    EXPECT_EQ(colInMouseDown, 1);
+}
+
+TEST_F(GridViewTest, AHandlerThatDeletesTheViewEndsTheHandlingSafely)
+{
+    // Run under the address sanitizer, a use of the freed view shows here.
+    for (int when = 0; when < 4; ++when) {
+        SCOPED_TRACE(when);
+        auto *v = new GridView;
+        v->resize(300, 200);
+        v->model().setRows(6);
+        v->model().setCols(3);
+        v->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
+        QPointer<GridView> alive(v);
+        auto kill = [&] { delete alive.data(); };
+        switch (when) {
+        case 0: QObject::connect(v, &GridView::MouseDown, kill); break;
+        case 1: QObject::connect(v, &GridView::BeforeMouseDown, kill); break;
+        case 2:  // during a drag: on its first move
+            QObject::connect(v, &GridView::MouseDown, [v] { v->DragRow(2); });
+            QObject::connect(v, &GridView::MouseMove, [&](int16_t b, int16_t, float, float) {
+                if (b) kill();
+            });
+            break;
+        default:  // at the drop
+            QObject::connect(v, &GridView::MouseDown, [v] { v->DragRow(2); });
+            QObject::connect(v, &GridView::AfterRowMove, kill);
+            break;
+        }
+        const QPoint from = v->cellRect(2, 1).center(), to = v->cellRect(4, 1).center();
+        QWidget *vp = v->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, {}, from);
+        for (int i = 1; alive && i <= 3; ++i) {
+            const QPoint p = from + (to - from) * i / 3;
+            QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(vp, &move);
+        }
+        if (alive) QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+        EXPECT_FALSE(alive);
+        delete alive.data();
+    }
+}
+
+TEST_F(GridViewTest, ARightButtonPressStartsNoEditAndNoSelection)
+{
+    GridModel &m = view.model();
+    m.setEditable(grid::EditKbdMouse);
+    m.setColComboList(2, QStringLiteral("a|b"));
+    click(2, 2);
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, centre(2, 2));
+    EXPECT_FALSE(view.isEditing());
+    QTest::mousePress(view.viewport(), Qt::RightButton, {}, centre(3, 3));
+    QTest::mouseRelease(view.viewport(), Qt::RightButton, {}, centre(5, 4));
+    EXPECT_EQ(m.Row(), 2);
+    EXPECT_EQ(m.RowSel(), 2);
+    EXPECT_EQ(view.MouseRow(), 5);
+}
+
+TEST_F(GridViewTest, BeforeScrollComesForTheWheelTheKeysAndTheScrollBar)
+{
+    GridModel &m = view.model();
+    m.setRows(200);
+    int scrolls = 0;
+    QObject::connect(&view, &GridView::BeforeScroll, [&](int, int, int, int, bool &) { ++scrolls; });
+    QWheelEvent wheel(QPointF(50, 50), view.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_EQ(scrolls, 1);
+    click(view.TopRow(), 1);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_EQ(scrolls, 2);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 3);
+    EXPECT_EQ(scrolls, 3);
+}
+
+TEST_F(GridViewTest, ColourZeroOnABlueGridPaintsBlack)
+{
+    GridModel &m = view.model();
+    m.setForeColor(automation::RGB(0, 0, 255));
+    m.setTextMatrix(2, 2, QStringLiteral("██████"));
+    m.setTextMatrix(3, 2, QStringLiteral("██████"));
+    m.setCell(grid::CpForeColor, 2, 2, 0);
+    m.setHighLight(0);
+    QApplication::processEvents();
+    const QImage shot = view.viewport()->grab().toImage();
+    auto inks = [&](int r) {
+        std::set<QRgb> colours;
+        const QRect rect = view.cellRect(r, 2).adjusted(4, 2, -4, -2);
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) colours.insert(shot.pixel(x, y) & 0xFFFFFF);
+        return colours;
+    };
+    EXPECT_TRUE(inks(2).count(0x000000));   // black text of its own
+    EXPECT_FALSE(inks(2).count(0x0000FF));
+    EXPECT_TRUE(inks(3).count(0x0000FF));   // the grid's blue
 }
 
 TEST_F(GridViewTest, AHundredThousandRowsScrollAndBeforeScrollCanStopIt)
@@ -847,3 +968,26 @@ TEST_F(GridViewTest, AStyledGridLooksRight)
     EXPECT_EQ(cells.pixelColor(QPoint(framed.left() - 1, framed.center().y())), QColor(0, 0, 192));
     EXPECT_EQ(cells.pixelColor(QPoint(framed.left(), framed.center().y())), QColor(255, 255, 255));
 }
+
+namespace {
+TEST_F(GridViewTest, ANumberedListWithAStarShowsThatColumnInALinedUpDropDown)
+{
+    GridModel &m = view.model();
+    m.setEditable(grid::EditKbdMouse);
+    m.setColComboList(2, QStringLiteral("#0*1;0\t无格式|#1;1\t日期格式|#100;100\t其他"));
+    m.setTextMatrix(2, 2, QStringLiteral("1"));
+    EXPECT_EQ(m.displayText(2, 2), QStringLiteral("日期格式"));  // column 1 for every item, not only the first
+    click(2, 2);
+    click(2, 2);  // a second click on the current list cell opens it
+    auto *combo = qobject_cast<QComboBox *>(view.editorWidget());
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("日期格式"));
+    auto *popup = qobject_cast<QTreeView *>(combo->view());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(combo->model()->columnCount(), 2);  // one column per field: they line up
+    EXPECT_EQ(combo->model()->index(2, 0).data().toString(), QStringLiteral("100"));
+    const QString out = QDir(qEnvironmentVariable("QEB_TEST_HOME", QDir::currentPath())).filePath("grid_list.png");
+    popup->window()->grab().save(out);
+    view.FinishEditing(true);
+}
+}  // namespace
