@@ -1,6 +1,7 @@
 #include "repair_tool/Startup.h"
 
 #include "account_services/services/ModPub.h"
+#include "platform/jet/AccountsConnection.h"
 #include "platform/files/Files.h"
 #include "platform/forms/MessageService.h"
 #include "platform/forms/SingleInstance.h"
@@ -21,7 +22,7 @@ std::unique_ptr<W_Tool_S> Main(RepairState &state, const QString &commandLine, f
     state.BackWay = ModPub::GetKeyValue(HKEY_CURRENT_USER, settingsKey(), QStringLiteral("backway"), folder);
     state.backupway = ModPub::GetKeyValue(HKEY_CURRENT_USER, settingsKey(), QStringLiteral("backupway"), folder);
 
-    state.ConnectionPrefix = ModPub::BuildConnString(state.FrontWay, QString());
+    state.ConnectionPrefix = jet::AccountsConnectionString(state.FrontWay, QString());
 
     // The template's name is matched without case, as the accounts folder on
     // Windows did.

@@ -1,6 +1,7 @@
 // QebFixTool: the account repair program.
 #include "platform/forms/App.h"
 #include "platform/forms/SingleInstance.h"
+#include "platform/forms/Translation.h"
 #include "repair_tool/RepairState.h"
 #include "repair_tool/Startup.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QApplication app(argc, argv);
+    forms::installChineseTranslation();  // the standard dialogs speak Chinese too
     forms::App::setVersion(1, 0, 0);
 
     repair::RepairState state;

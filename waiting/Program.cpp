@@ -3,6 +3,7 @@
 #include "platform/forms/App.h"
 #include "waiting/F_Main.h"
 
+#include "platform/forms/Translation.h"
 #include <QApplication>
 #include <QStringList>
 
@@ -17,6 +18,7 @@ int runProgram(int argc, char **argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    forms::installChineseTranslation();  // its warning's standard button speaks Chinese too
 
     F_Main form(forms::App::joinCommandLine(arguments), [] { return forms::App::PrevInstance(); });
     // Unloading the one window ends the program.

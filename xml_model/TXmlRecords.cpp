@@ -1,5 +1,5 @@
 #include "xml_model/TXmlRecords.h"
-#include "controls/money/AmountToCapital.h"
+#include "controls/money/capital/AmountToCapital.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
 #include "xml_model/TFormatCols.h"

@@ -1,6 +1,6 @@
 #include "account_services/services/ModPub.h"
 
-#include "platform/jet/ConnectionString.h"
+#include "platform/jet/AccountsConnection.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/CodePage.h"
 #include "platform/win32/DeploymentSettings.h"
@@ -50,13 +50,7 @@ QString binaryText(const QByteArray &data)
 
 QString BuildConnString(const QString &programFolder, const QString &dataSource)
 {
-    jet::ConnectionString cs;
-    cs.provider = QStringLiteral("Microsoft.Jet.OLEDB.3.51");
-    cs.password = win32::workgroupPassword(programFolder);
-    cs.userId = QStringLiteral("varnoke");
-    cs.systemDatabase = programFolder + QStringLiteral("varnoke.img");
-    cs.dataSource = dataSource;
-    return cs.toString();
+    return jet::AccountsConnectionString(programFolder, dataSource);
 }
 
 QString GetConnString(const QString &file)

@@ -1,5 +1,5 @@
 #include "controls/money/MoneyBig.h"
-#include "controls/money/AmountToCapital.h"
+#include "controls/money/capital/AmountToCapital.h"
 #include "controls/money/MoneyBigLayout.h"
 #include "platform/automation/PropertyBag.h"
 #include "platform/forms/Geometry.h"

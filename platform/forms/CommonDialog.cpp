@@ -2,6 +2,7 @@
 #include "platform/forms/DialogService.h"
 #include "platform/vb/Error.h"
 #include <QPrinter>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace forms {
@@ -14,6 +15,21 @@ QString namePart(const QString &path)
 {
     const int cut = int(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))));
     return path.mid(cut + 1);
+}
+
+// Whether a description ends with its own masks in brackets, as
+// "账套文件(*.kvb;*.bak)" or "账套文件 (*.kvb *.bak)" do.
+bool showsMasks(const QString &description, const QStringList &masks)
+{
+    const QString d = description.trimmed();
+    const qsizetype open = d.lastIndexOf(QLatin1Char('('));
+    if (masks.isEmpty() || !d.endsWith(QLatin1Char(')')) || open < 0)
+        return false;
+    QStringList shown = d.mid(open + 1, d.size() - open - 2).split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
+    QStringList wanted = masks;
+    shown.sort();
+    wanted.sort();
+    return shown == wanted;
 }
 
 }  // namespace
@@ -36,8 +52,14 @@ QStringList CommonDialog::qtNameFilters(const QString &filter)
     QStringList out;
     const QStringList parts = filter.split(QLatin1Char('|'));
     const std::vector<QStringList> masks = filterMasks(filter);
-    for (size_t i = 0; i < masks.size(); ++i)
-        out << parts[qsizetype(2 * i)] + QStringLiteral(" (") + masks[i].join(QLatin1Char(' ')) + QLatin1Char(')');
+    for (size_t i = 0; i < masks.size(); ++i) {
+        const QString description = parts[qsizetype(2 * i)];
+        // "备份文件(*.kvb)|*.kvb": the description already shows its
+        // pattern, so it is shown once.
+        out << (showsMasks(description, masks[i])
+                    ? description
+                    : description + QStringLiteral(" (") + masks[i].join(QLatin1Char(' ')) + QLatin1Char(')'));
+    }
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/forms/DialogService.h"
 #include "platform/automation/Font.h"
+#include "platform/forms/Translation.h"
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -93,6 +94,7 @@ DialogService *DialogService::install(DialogService *service)
 
 QFileDialog *QtDialogService::createFileDialog(DialogKind kind, const CommonDialog &d, QWidget *parent)
 {
+    installChineseTranslation();
     const bool save = kind == DialogKind::Save;
     auto *dlg = new QFileDialog(parent);
     dlg->setWindowTitle(!d.DialogTitle().isEmpty() ? d.DialogTitle()
@@ -129,6 +131,7 @@ QFileDialog *QtDialogService::createFileDialog(DialogKind kind, const CommonDial
 
 QPrintDialog *QtDialogService::createPrintDialog(CommonDialog &d, QWidget *parent)
 {
+    installChineseTranslation();
     QPrinter &printer = *d.Printer();
     if (!d.PrinterName().isEmpty())
         printer.setPrinterName(d.PrinterName());
@@ -147,6 +150,7 @@ QPrintDialog *QtDialogService::createPrintDialog(CommonDialog &d, QWidget *paren
 
 bool QtDialogService::run(DialogKind kind, CommonDialog &d, QWidget *parent)
 {
+    installChineseTranslation();
     switch (kind) {
     case DialogKind::Open:
     case DialogKind::Save: {

@@ -1,5 +1,6 @@
 #include "platform/forms/MessageService.h"
 #include <QInputDialog>
+#include "platform/forms/Translation.h"
 #include <QMessageBox>
 #include <QPushButton>
 #include <memory>
@@ -107,6 +108,7 @@ MessageService *MessageService::install(MessageService *service)
 
 QMessageBox *QtMessageService::createMessageBox(const MessageRequest &r)
 {
+    installChineseTranslation();
     auto *box = new QMessageBox(r.parent.data());
     box->setWindowTitle(r.title);
     box->setTextFormat(Qt::PlainText);

@@ -1,7 +1,7 @@
 // The capital text of amounts: every worked example and edge case of the
 // conversion rules, a one at every place from the fen to 10^15, amounts with
 // zeros inside each group of four digits, and both ends of the Currency range.
-#include "controls/money/AmountToCapital.h"
+#include "controls/money/capital/AmountToCapital.h"
 #include "platform/vb/Error.h"
 #include <gtest/gtest.h>
 #include <cstdint>

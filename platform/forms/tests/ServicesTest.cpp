@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -288,7 +289,7 @@ TEST(CommonDialog, ThePrinterChosenIsOneObjectKeptForPrinting)
 TEST(CommonDialog, QtFileDialogTakesTheSettings)
 {
     EXPECT_EQ(CommonDialog::qtNameFilters(QStringLiteral("Excel文件(*.XLS)|*.xls;*.XLS|网页文件(*.htm)|*.htm|尾")),
-              (QStringList{QStringLiteral("Excel文件(*.XLS) (*.xls *.XLS)"), QStringLiteral("网页文件(*.htm) (*.htm)")}));
+              (QStringList{QStringLiteral("Excel文件(*.XLS) (*.xls *.XLS)"), QStringLiteral("网页文件(*.htm)")}));
 
     QTemporaryDir dir;
     CommonDialog cdg;
@@ -303,7 +304,7 @@ TEST(CommonDialog, QtFileDialogTakesTheSettings)
     EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(open->nameFilters().size(), 2);
-    EXPECT_EQ(open->selectedNameFilter(), QStringLiteral("损坏的澄屿8800帐目文件(*.Err) (*.Err)"));
+    EXPECT_EQ(open->selectedNameFilter(), QStringLiteral("损坏的澄屿8800帐目文件(*.Err)"));
     EXPECT_EQ(open->defaultSuffix(), QStringLiteral("kvb"));
     EXPECT_EQ(QDir(open->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
 
@@ -318,6 +319,62 @@ TEST(CommonDialog, QtFileDialogTakesTheSettings)
     EXPECT_EQ(save->defaultSuffix(), QString()) << "no default extension set";
     EXPECT_EQ(QDir(save->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
     EXPECT_EQ(save->windowTitle(), QStringLiteral("另存为"));
+}
+
+TEST(CommonDialog, AFilterShowsItsPatternOnce)
+{
+    // A description that already shows its masks keeps them once; one that
+    // shows other masks, or none, gets them added.
+    const struct {
+        const char *filter;
+        QStringList shown;
+    } cases[] = {
+        {"备份文件(*.kvb)|*.kvb", {QStringLiteral("备份文件(*.kvb)")}},
+        {"帐目文件 (*.kvb;*.bak)|*.bak;*.kvb", {QStringLiteral("帐目文件 (*.kvb;*.bak)")}},
+        {"Excel文件(*.XLS)|*.xls;*.XLS", {QStringLiteral("Excel文件(*.XLS) (*.xls *.XLS)")}},
+        {"所有文件|*.*|备份(旧)|*.bak", {QStringLiteral("所有文件 (*.*)"), QStringLiteral("备份(旧) (*.bak)")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CommonDialog::qtNameFilters(QString::fromUtf8(c.filter)), c.shown) << c.filter;
+}
+
+TEST(CommonDialog, TheBackupDialogSpeaksChinese)
+{
+    // The maintenance window's backup dialog, as it sets it up, under the
+    // offscreen platform: labels, buttons and the overwrite question are
+    // Qt's Chinese texts.
+    QTemporaryDir dir;
+    CommonDialog backup;
+    backup.setDialogTitle(QStringLiteral("帐套维护-选择备份的帐目路径"));
+    backup.setInitDir(dir.path());
+    backup.setFileName(QStringLiteral("20240131"));
+    backup.setFilter(QStringLiteral("备份文件(*.kvb)|*.kvb"));
+    backup.setFilterIndex(0);
+    backup.setFlags(cdlOFNOverwritePrompt | cdlOFNHideReadOnly);
+    std::unique_ptr<QFileDialog> save(QtDialogService::createFileDialog(DialogKind::Save, backup));
+    save->setOption(QFileDialog::DontUseNativeDialog);
+    save->resize(640, 420);
+    save->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(save.get()));
+    QStringList texts;
+    for (const QLabel *l : save->findChildren<QLabel *>())
+        texts << l->text();
+    for (const QAbstractButton *b : save->findChildren<QAbstractButton *>())
+        texts << b->text();
+    const QString all = texts.join(QLatin1Char('|'));
+    EXPECT_TRUE(all.contains(QStringLiteral("文件名"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("保存"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("取消"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Cancel"))) << all.toStdString();
+    EXPECT_EQ(save->nameFilters(), QStringList{QStringLiteral("备份文件(*.kvb)")});
+    const QString home = qEnvironmentVariable("QEB_TEST_HOME", dir.path());
+    EXPECT_TRUE(save->grab().save(home + QStringLiteral("/backup_dialog.png")));
+    // The question before a file is replaced.
+    const char *question = "%1 already exists.\nDo you want to replace it?";
+    const QString asked = QCoreApplication::translate("QFileDialog", question);
+    EXPECT_NE(asked, QString::fromLatin1(question));
+    EXPECT_TRUE(asked.contains(QStringLiteral("替换"))) << asked.toStdString();
+    save->hide();
 }
 
 TEST(Guard, ErrorsInSlotsAreReportedNotThrown)

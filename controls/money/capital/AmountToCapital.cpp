@@ -1,4 +1,4 @@
-#include "controls/money/AmountToCapital.h"
+#include "controls/money/capital/AmountToCapital.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Variant.h"
 #include <cstdint>
