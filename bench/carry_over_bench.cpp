@@ -8,6 +8,7 @@
 //
 //   carry_over_bench
 //   carry_over_bench --source FILE --date YYYY-MM-DD --qty-decimals N --out FILE
+//   carry_over_bench --build FILE HEADERS
 //
 // Without arguments the accounts files are built here: 10,000 products, two
 // warehouses, 2,000 customers, 100,000 goods voucher headers with 1,000,000
@@ -16,12 +17,15 @@
 // the bookkeeping leaves them, and 20,000 money vouchers. The procedure's own
 // waits (a few tenths of a second per phase and per tax group, which let the
 // window repaint) are part of its time on the clock; the processor time
-// (user and system) beside it leaves them out.
+// (user and system) beside it leaves them out, and the ratio sets it against
+// the shell's processor time for the copy.
 //
 // With --source the file is carried forward (carry-over mode) at the date
 // into the new file --out, which must not exist, and the status is printed:
 // Success, NothingToCarry, NegativeStock, DataError or Failed. Messages are
-// answered with OK and not shown.
+// answered with OK and not shown. --build writes the accounts file that the
+// benchmark builds for so many goods voucher headers (to carry it forward with
+// --source, and compare two builds' results).
 #include "bench/BenchSupport.h"
 #include "account_services/services/AccountContext.h"
 #include "account_services/services/ContextFolders.h"
@@ -309,11 +313,11 @@ int runBenchmark()
         }
         std::printf("%8lld %9lld %10.2f (%7.2f) %10.2f (%7.2f) %7.1f %9.2f\n", static_cast<long long>(headers), lines,
                     ours.seconds, ours.processor, floor.seconds, floor.processor,
-                    floor.seconds > 0 ? ours.processor / floor.seconds : 0.0, ours.processor * 1e6 / double(lines));
+                    floor.processor > 0 ? ours.processor / floor.processor : 0.0, ours.processor * 1e6 / double(lines));
         std::fflush(stdout);
         QFile::remove(accounts + source);
     }
-    std::printf("ratio: the carry-over's processor time over the shell's time on the clock;\n"
+    std::printf("ratio: the carry-over's processor time over the shell's processor time;\n"
                 "us/line: the carry-over's processor time per goods voucher line\n");
     return 0;
 }
@@ -325,7 +329,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     SilentMessages silent;
     forms::ScopedMessageService scoped(&silent);
-    QString source, date, out;
+    QString source, date, out, build;
+    long long buildHeaders = 0;
     int qtyDecimals = -1;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -338,15 +343,29 @@ int main(int argc, char **argv)
             bool ok = false;
             qtyDecimals = QString::fromLocal8Bit(argv[++i]).toInt(&ok);
             if (!ok) qtyDecimals = -1;
+        } else if (arg == QLatin1String("--build") && i + 2 < argc) {
+            build = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
+            buildHeaders = QString::fromLocal8Bit(argv[++i]).toLongLong();
         } else if (arg == QLatin1String("--out") && hasValue)
             out = QString::fromLocal8Bit(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--source FILE --date YYYY-MM-DD --qty-decimals N --out FILE]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--source FILE --date YYYY-MM-DD --qty-decimals N --out FILE | --build FILE "
+                         "HEADERS]\n",
+                         argv[0]);
             return 2;
         }
     }
     try {
         if (argc == 1) return runBenchmark();
+        if (!build.isEmpty()) {
+            if (buildHeaders <= 0 || QFileInfo::exists(build)) {
+                std::fprintf(stderr, "need a new FILE and a positive number of HEADERS\n");
+                return 2;
+            }
+            buildSource(build, buildHeaders);
+            return 0;
+        }
         return runOnFile(QFileInfo(source).absoluteFilePath(), date, qtyDecimals, QFileInfo(out).absoluteFilePath());
     } catch (const vb::Error &e) {
         std::fprintf(stderr, "error %d: %s\n", e.number(), qPrintable(e.description()));

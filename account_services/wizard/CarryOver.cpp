@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace Wizard {
 
@@ -133,21 +134,33 @@ struct NegativeStockRow {
 };
 
 // The first warehouse and product whose approved stock movement up to D is
-// negative beyond the quantity step.
-std::optional<NegativeStockRow> firstNegativeStock(jet::Connection &current, const QString &isoDate,
-                                                   int32_t qtyDecimals)
+// negative beyond the quantity step, by the stock at D read for the carry:
+// a product named by several product rows counts once for each, as a join of
+// the lines with the product rows would count it.
+std::optional<NegativeStockRow> firstNegativeStock(jet::Connection &current,
+                                                   const std::vector<carry::StockAtDate> &stock, int32_t qtyDecimals)
 {
-    jet::Statement st(current.database(), QStringLiteral(R"(
-SELECT z.T_CKBH, m.I_CPBH, p.T_LB, p.T_CP, p.T_XH
-FROM (T_ZZB_Z z INNER JOIN T_ZMX_C m ON z.ID_ZD = m.ID_ZD) INNER JOIN T_PCP_S p ON m.I_CPBH = p.I_CPBH
-WHERE z.B_HD = -1 AND z.D_RQ <= ?1
-GROUP BY z.T_CKBH, m.I_CPBH, p.T_LB, p.T_CP, p.T_XH
-HAVING Sum(m.I_SL * z.I_ZL) <= ?2
-ORDER BY z.T_CKBH, m.I_CPBH
-LIMIT 1)"));
-    st.bind({isoDate, NegativeStockBound(qtyDecimals)});
-    if (!st.step()) return std::nullopt;
-    return NegativeStockRow{st.value(0), st.value(1), st.value(2), st.value(3), st.value(4)};
+    const double bound = NegativeStockBound(qtyDecimals);
+    std::unique_ptr<jet::Statement> products;
+    for (const carry::StockAtDate &row : stock) {
+        if (row.product.isNull() || row.movement.isNull()) continue;
+        const double movement = vb::CDbl(row.movement);
+        // The bound is below zero: no count of product rows takes a movement
+        // that is not negative down to it.
+        if (!(movement < 0)) continue;
+        if (!products)
+            products = std::make_unique<jet::Statement>(current.database(), QStringLiteral(R"(
+SELECT p.T_LB, p.T_CP, p.T_XH, count(*) FROM T_PCP_S p WHERE p.I_CPBH = ?1
+GROUP BY p.T_LB, p.T_CP, p.T_XH
+ORDER BY p.T_LB, p.T_CP, p.T_XH)"));
+        products->reset();
+        products->bind({row.product});
+        while (products->step())
+            if (movement * vb::CDbl(products->value(3)) <= bound)
+                return NegativeStockRow{row.warehouse, row.product, products->value(0), products->value(1),
+                                        products->value(2)};
+    }
+    return std::nullopt;
 }
 
 // A value read from a file, as a message shows it: Null as nothing, and never
@@ -297,7 +310,7 @@ CarryOverStatus CarryOverAccounts(const CarryOverRequest &request, int32_t &wait
     }
 
     jet::Database &db = *newFile.database();
-    carry::Run run{newFile, currentFile, date, isoDate, qtyDecimals, CarryThreshold(qtyDecimals), 17, 1};
+    carry::Run run{newFile, currentFile, date, isoDate, qtyDecimals, CarryThreshold(qtyDecimals), 17, 1, {}, {}};
     auto transaction = std::make_unique<jet::Transaction>(newFile);
     run.nextGoodsKey = prepareKeys(db);
 
@@ -323,7 +336,8 @@ CarryOverStatus CarryOverAccounts(const CarryOverRequest &request, int32_t &wait
     run.defaultTaxRate = taxRateOf(db);
 
     // Phase 7: negative stock at D.
-    if (const auto negative = firstNegativeStock(currentFile, isoDate, qtyDecimals)) {
+    run.stock = carry::ReadStockAtDate(run);
+    if (const auto negative = firstNegativeStock(currentFile, run.stock, qtyDecimals)) {
         ModPub::EndProcess(waitingPid);
         MsgBox(QStringLiteral("在[") + shownDate + QStringLiteral("]之前,仓库编号为[") + shown(negative->warehouse) +
                    QStringLiteral("]的产品编号[") + shown(negative->product) + QStringLiteral("(") +

@@ -6,10 +6,10 @@
 // of the same quantity and cost, and the line at which the old stock runs out
 // is split, its later share costed from the incoming lines after D.
 //
-// The outgoing and incoming lines after D are read in one pass each, ordered
-// by warehouse, product and voucher, beside the stock query's rows in the
-// same order, so the cost grows with the number of lines, not with lines
-// times products. The new file's group vouchers and which of them already
+// The outgoing and incoming lines after D are read in one pass each into
+// plain records, ordered by warehouse, product and voucher, and walked beside
+// the stock rows in the same order, so the cost grows with the number of
+// lines, not with lines times products. The new file's group vouchers and which of them already
 // hold a product are read once and then kept as the step adds to them.
 #include "account_services/wizard/CarryOverSteps.h"
 
@@ -19,61 +19,134 @@
 
 #include <algorithm>
 #include <map>
+#include <limits>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Wizard::carry {
 
 namespace {
 
-// A warehouse and product as the ordered queries give them.
+// A warehouse and product as the lines give them.
 struct StockKey {
     double warehouse = 0;
     double product = 0;
     auto operator<=>(const StockKey &) const = default;
 };
 
-struct LaterLine {
-    vb::Variant I_CPBH, I_SL, S_QSJJ, S_HSJJ;
-};
-
-// The lines after D of one direction (outgoing or incoming), read in order of
-// warehouse, product and voucher; lines(key) hands over those of one
-// warehouse and product, the keys asked for rising.
-class LaterLines {
+// A number of a line as the file holds it: whole, decimal, missing (Null), or
+// a text or binary value that the language converts only when it is used.
+class LineNumber {
 public:
-    LaterLines(jet::Database &db, int32_t direction, const QString &isoDate)
-        : st_(db.shared_from_this(), QStringLiteral(R"(
-SELECT z.T_CKBH, m.I_CPBH, m.I_SL, m.S_QSJJ, m.S_HSJJ
-FROM cur.T_ZZB_Z z INNER JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
-WHERE z.I_ZL = ?1 AND z.D_RQ > ?2 AND z.B_HD = -1 AND z.T_CKBH IS NOT NULL AND m.I_CPBH IS NOT NULL
-ORDER BY z.T_CKBH, m.I_CPBH, m.ID_ZD, m.rowid)"))
+    static LineNumber read(const jet::Statement &st, int column)
     {
-        st_.bind({direction, isoDate});
-        advance();
+        LineNumber n;
+        switch (st.storage(column)) {
+        case jet::Statement::Storage::Null: n.kind_ = Kind::Null; break;
+        case jet::Statement::Storage::Integer:
+            n.kind_ = Kind::Whole;
+            n.whole_ = st.wholeValue(column);
+            break;
+        case jet::Statement::Storage::Real:
+            n.kind_ = Kind::Real;
+            n.real_ = st.realValue(column);
+            break;
+        default:
+            n.kind_ = Kind::Other;
+            n.other_ = std::make_shared<vb::Variant>(st.value(column));
+        }
+        return n;
     }
 
-    std::vector<LaterLine> lines(const StockKey &key)
+    // As CDbl reads the field's value: Null raises "invalid use of Null".
+    double number() const
     {
-        std::vector<LaterLine> out;
-        while (has_ && current_ < key) advance();
-        while (has_ && current_ == key) {
-            out.push_back({st_.value(1), st_.value(2), st_.value(3), st_.value(4)});
-            advance();
+        switch (kind_) {
+        case Kind::Whole: return double(whole_);
+        case Kind::Real: return real_;
+        case Kind::Null: return vb::CDbl(vb::Variant::null());
+        case Kind::Other: break;
         }
-        return out;
+        return vb::CDbl(*other_);
+    }
+
+    // The value a field would hold, for writing it on.
+    vb::Variant variant() const
+    {
+        switch (kind_) {
+        case Kind::Null: return vb::Variant::null();
+        case Kind::Whole:
+            if (whole_ >= std::numeric_limits<int32_t>::min() && whole_ <= std::numeric_limits<int32_t>::max())
+                return vb::Variant(static_cast<int32_t>(whole_));
+            return vb::Variant(static_cast<int64_t>(whole_));
+        case Kind::Real: return vb::Variant(real_);
+        case Kind::Other: break;
+        }
+        return *other_;
     }
 
 private:
-    void advance()
+    enum class Kind : uint8_t { Null, Whole, Real, Other };
+    Kind kind_ = Kind::Null;
+    int64_t whole_ = 0;
+    double real_ = 0;
+    std::shared_ptr<vb::Variant> other_;
+};
+
+// A line of an approved voucher dated after D, as the walk uses it.
+struct LaterLine {
+    StockKey key;
+    double voucher = 0;  // ID_ZD
+    int64_t row = 0;     // the line's place in the file, for lines of one voucher
+    LineNumber I_CPBH, I_SL, S_QSJJ, S_HSJJ;
+};
+
+// The lines after D of one direction (outgoing or incoming), read once into
+// plain records and put in order of warehouse, product and voucher here, not
+// by the engine; lines(key) hands over those of one warehouse and product,
+// the keys asked for rising.
+class LaterLines {
+public:
+    LaterLines(jet::Database &db, int32_t direction, const QString &isoDate)
     {
-        has_ = st_.step();
-        if (has_) current_ = {vb::CDbl(st_.value(0)), vb::CDbl(st_.value(1))};
+        jet::Statement st(db.shared_from_this(), QStringLiteral(R"(
+SELECT z.T_CKBH, m.I_CPBH, m.ID_ZD, m.rowid, m.I_SL, m.S_QSJJ, m.S_HSJJ
+FROM cur.T_ZZB_Z z INNER JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
+WHERE z.I_ZL = ?1 AND z.D_RQ > ?2 AND z.B_HD = -1 AND z.T_CKBH IS NOT NULL AND m.I_CPBH IS NOT NULL)"));
+        st.bind({direction, isoDate});
+        while (st.step()) {
+            LaterLine line;
+            line.key = {LineNumber::read(st, 0).number(), 0};
+            line.I_CPBH = LineNumber::read(st, 1);
+            line.key.product = line.I_CPBH.number();
+            line.voucher = st.realValue(2);
+            line.row = st.wholeValue(3);
+            line.I_SL = LineNumber::read(st, 4);
+            line.S_QSJJ = LineNumber::read(st, 5);
+            line.S_HSJJ = LineNumber::read(st, 6);
+            lines_.push_back(std::move(line));
+        }
+        std::sort(lines_.begin(), lines_.end(), [](const LaterLine &a, const LaterLine &b) {
+            if (a.key != b.key) return a.key < b.key;
+            if (a.voucher != b.voucher) return a.voucher < b.voucher;
+            return a.row < b.row;
+        });
     }
 
-    jet::Statement st_;
-    bool has_ = false;
-    StockKey current_;
+    // The lines of one warehouse and product, in voucher order.
+    std::span<const LaterLine> lines(const StockKey &key)
+    {
+        while (next_ < lines_.size() && lines_[next_].key < key) ++next_;
+        const size_t first = next_;
+        while (next_ < lines_.size() && lines_[next_].key == key) ++next_;
+        return {lines_.data() + first, next_ - first};
+    }
+
+private:
+    std::vector<LaterLine> lines_;
+    size_t next_ = 0;
 };
 
 // A group of opening vouchers: a warehouse with taxed vouchers of one rate, or
@@ -147,20 +220,43 @@ private:
 
 }  // namespace
 
+void RepaintPacer::operator()()
+{
+    if (since_.isValid() && since_.elapsed() < 50) return;
+    forms::DoEvents();
+    since_.start();
+}
+
+std::vector<StockAtDate> ReadStockAtDate(Run &run)
+{
+    jet::Database &db = *run.newFile.database();
+    jet::Statement st(db.shared_from_this(), QStringLiteral(R"(
+SELECT z.T_CKBH, m.I_CPBH, Sum(m.I_SL * z.I_ZL) AS Q, Sum(m.I_SL * z.I_ZL - m.T_SY) AS SL
+FROM cur.T_ZZB_Z z INNER JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
+WHERE z.D_RQ <= ?1 AND z.B_HD = -1
+GROUP BY z.T_CKBH, m.I_CPBH
+ORDER BY z.T_CKBH, m.I_CPBH)"));
+    st.bind({run.isoDate});
+    std::vector<StockAtDate> rows;
+    while (st.step()) rows.push_back({st.value(0), st.value(1), st.value(2), st.value(3)});
+    return rows;
+}
+
 bool CarryForwardFifoStock(Run &run)
 {
     jet::Database &db = *run.newFile.database();
     const double t = run.threshold;
 
-    jet::Statement stock(db.shared_from_this(), QStringLiteral(R"(
-SELECT z.T_CKBH, m.I_CPBH, Sum(m.I_SL * z.I_ZL - m.T_SY) AS SL
-FROM cur.T_ZZB_Z z INNER JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
-WHERE z.D_RQ <= ?1 AND z.B_HD = -1
-GROUP BY z.T_CKBH, m.I_CPBH
-HAVING Sum(m.I_SL * z.I_ZL - m.T_SY) > ?2
-ORDER BY z.T_CKBH, m.I_CPBH)"));
-    stock.bind({run.isoDate, t});
-    if (!stock.step()) return true;
+    // The warehouses and products whose stock at D later lines consumed
+    // beyond the tolerance.
+    std::vector<const StockAtDate *> carriedRows;
+    for (const StockAtDate &row : run.stock) {
+        const vb::Variant &sl = row.consumedLater;
+        if (sl.isNull()) continue;
+        const bool over = sl.type() == vb::VarType::Double ? sl.asDouble() > t : vb::CDbl(sl) > t;
+        if (over) carriedRows.push_back(&row);
+    }
+    if (carriedRows.empty()) return true;
 
     LaterLines outgoing(db, -1, run.isoDate);
     std::optional<LaterLines> incoming;  // read when the first line is split
@@ -173,25 +269,25 @@ VALUES (?1, -1, ?2, ?3, 1, ?4, ?5, ?6, ?7, ?8, 0, ?5, ?9, ?10))"));
 INSERT INTO main.T_ZMX_C (ID_ZD, I_CPBH, I_SL, S_QSJJ, S_HSJJ, S_HSDJ, S_FZDJ, S_ZK, T_BZ, T_SY)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, 100, NULL, 0))"));
 
-    do {
-        const vb::Variant warehouseValue = stock.value(0), productValue = stock.value(1);
-        double carried = vb::CDbl(stock.value(2));
+    for (const StockAtDate *row : carriedRows) {
+        const vb::Variant &warehouseValue = row->warehouse, &productValue = row->product;
+        double carried = vb::CDbl(row->consumedLater);
         if (warehouseValue.isNull() || productValue.isNull()) return false;  // no outgoing line can match
         const StockKey key{vb::CDbl(warehouseValue), vb::CDbl(productValue)};
-        const std::vector<LaterLine> out = outgoing.lines(key);
+        const std::span<const LaterLine> out = outgoing.lines(key);
         if (out.empty()) return false;
         std::optional<std::vector<LaterIncomingLine>> later;  // read when a line is split
 
         for (size_t next = 0; carried >= t; ++next) {
             if (next == out.size()) return false;  // the old stock outlasts its consumers
             const LaterLine &line = out[next];
-            const double qty = vb::CDbl(line.I_SL);
-            const double lineCost = vb::CDbl(line.S_QSJJ);
-            const double lineTax = vb::CDbl(line.S_HSJJ);
-            const float rate = LineTaxRate(line.S_QSJJ, line.S_HSJJ);
+            const double qty = line.I_SL.number();
+            const double lineCost = line.S_QSJJ.number();
+            const double lineTax = line.S_HSJJ.number();
+            const float rate = LineTaxRate(vb::Variant(lineCost), vb::Variant(lineTax));
             const bool taxed = rate != 0;
             const GroupKey group{key.warehouse, taxed, taxed ? double(rate) : 0.0};
-            const double product = vb::CDbl(line.I_CPBH);
+            const double product = key.product;
 
             int64_t voucher = vouchers.voucherFor(group, product);
             if (voucher == 0) {
@@ -203,7 +299,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, 100, NULL, 0))"));
                                  taxed, taxed ? rate : run.defaultTaxRate, warehouse, number});
                 addVoucher.step();
                 vouchers.addVoucher(group, voucher);
-                forms::DoEvents();
+                run.repaint();
             }
 
             double lineQty = qty, unitCost = lineCost, unitTax = lineTax;
@@ -211,7 +307,8 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, 100, NULL, 0))"));
                 if (!later) {
                     if (!incoming) incoming.emplace(db, 1, run.isoDate);
                     later.emplace();
-                    for (const LaterLine &in : incoming->lines(key)) later->push_back({in.I_SL, in.S_QSJJ, in.S_HSJJ});
+                    for (const LaterLine &in : incoming->lines(key))
+                        later->push_back({in.I_SL.variant(), in.S_QSJJ.variant(), in.S_HSJJ.variant()});
                 }
                 const auto split = CostOfSplitLine(qty, lineCost, lineTax, carried, *later, t);
                 if (!split) return false;  // the later stock has no incoming lines to come from
@@ -220,14 +317,14 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, 100, NULL, 0))"));
                 unitTax = split->S_HSJJ;
             }
             addLine.reset();
-            addLine.bind({voucher, line.I_CPBH, lineQty, unitCost, unitTax, unitCost + unitTax});
+            addLine.bind({voucher, line.I_CPBH.variant(), lineQty, unitCost, unitTax, unitCost + unitTax});
             addLine.step();
             vouchers.addLine(group, product, voucher);
-            forms::DoEvents();
+            run.repaint();
 
             carried -= qty;
         }
-    } while (stock.step());
+    }
     return true;
 }
 

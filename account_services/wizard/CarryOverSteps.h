@@ -8,6 +8,7 @@
 #include "platform/jet/Connection.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,24 @@ inline const QString kOpeningNote = QStringLiteral("转库");
 constexpr int32_t kOpeningCategory = 101;
 constexpr int32_t kOpeningCustomer = 10000;
 
+// One warehouse and product of the current file's approved goods lines dated
+// up to D: the stock movement, the sum of I_SL x I_ZL, and the part of it
+// that lines after D consumed, the sum of I_SL x I_ZL - T_SY. One reading of
+// the lines serves both the negative-stock check and the carry of that part.
+struct StockAtDate {
+    vb::Variant warehouse, product, movement, consumedLater;
+};
+
+// Lets the window repaint while a step adds rows, at most every 50 ms: the
+// yield costs more than adding a row, so once a row would be most of the run.
+class RepaintPacer {
+public:
+    void operator()();
+
+private:
+    QElapsedTimer since_;
+};
+
 struct Run {
     jet::Connection &newFile;      // every statement that writes runs here
     jet::Connection &currentFile;  // the current file on its own, read-only
@@ -33,7 +52,12 @@ struct Run {
     double threshold = 0;          // CarryThreshold(qtyDecimals)
     float defaultTaxRate = 17;     // the new file's default tax rate
     int64_t nextGoodsKey = 1;      // the key the next opening voucher takes
+    std::vector<StockAtDate> stock;  // in order of warehouse and product
+    RepaintPacer repaint;
 };
+
+// The stock at D of every warehouse and product, in their order.
+std::vector<StockAtDate> ReadStockAtDate(Run &run);
 
 // One tax group of the current file: a warehouse, the tax flag and the rate.
 struct TaxGroup {

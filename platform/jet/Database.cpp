@@ -427,4 +427,19 @@ vb::Variant Statement::value(int index) const
     return columnValue(handle(), index);
 }
 
+Statement::Storage Statement::storage(int index) const
+{
+    switch (sqlite3_column_type(handle(), index)) {
+    case SQLITE_NULL: return Storage::Null;
+    case SQLITE_INTEGER: return Storage::Integer;
+    case SQLITE_FLOAT: return Storage::Real;
+    case SQLITE_TEXT: return Storage::Text;
+    default: return Storage::Binary;
+    }
+}
+
+long long Statement::wholeValue(int index) const { return sqlite3_column_int64(handle(), index); }
+
+double Statement::realValue(int index) const { return sqlite3_column_double(handle(), index); }
+
 }  // namespace jet

@@ -137,6 +137,13 @@ public:
     QString originDatabase(int index) const;
     QString originColumn(int index) const;
     vb::Variant value(int index) const;
+    // The value of a column as the engine holds it, for readers that take
+    // many numbers without a Variant each: its storage class (Null, Integer,
+    // Real, Text or Binary) and its number as the engine converts it.
+    enum class Storage { Null, Integer, Real, Text, Binary };
+    Storage storage(int index) const;
+    long long wholeValue(int index) const;
+    double realValue(int index) const;
     sqlite3_stmt *handle() const;
     Database &database() const { return *db_; }
     const std::shared_ptr<Database> &databasePtr() const { return db_; }
