@@ -4,6 +4,7 @@
 #include "BaseInfoTestSupport.h"
 #include "account_services/services/Backup.h"
 #include "platform/files/Files.h"
+#include "platform/jet/DatabaseFile.h"
 #include "platform/jet/JetError.h"
 #include "platform/vb/testing/TestSupport.h"
 #include "platform/vb/Dates.h"
@@ -195,6 +196,79 @@ TEST_F(Backups, AFailedLoginOfTheRepairReachesTheHost)
     info.setFrontWay(backup);  // no workgroup file there
     EXPECT_EQ(errorOf([&] { info.AutoRepair(false); }), jet::err::WorkgroupNotFound);
     EXPECT_EQ(bytesOf(accounts + QStringLiteral("a.kvb")), before);
+}
+
+// Today's backup name taken by a link, to another set, to the current set,
+// outside the folders, or to nothing: the backup replaces the link with a
+// regular file in the backup folder, and the file linked to stays byte for byte.
+TEST_F(Backups, ALinkUnderTodaysBackupNameIsReplacedNeverWrittenThrough)
+{
+    current();
+    accountsNamed(QStringLiteral("乙")).write(accounts + QStringLiteral("b.kvb"));
+    const QString outside = dir_.filePath(QStringLiteral("victim.kvb"));
+    accountsNamed(QStringLiteral("外")).write(outside);
+    const QString today = backup + QStringLiteral("20240315.kvb");
+    const QStringList others = {accounts + QStringLiteral("a.kvb"), accounts + QStringLiteral("b.kvb"), outside};
+    QList<QByteArray> before;
+    for (const QString &f : others) before << bytesOf(f);
+
+    const QString pointsAt[] = {accounts + QStringLiteral("b.kvb"), accounts + QStringLiteral("a.kvb"), outside,
+                                dir_.filePath(QStringLiteral("none.kvb"))};
+    for (const QString &target : pointsAt) {
+        SCOPED_TRACE(target.toStdString());
+        QFile::remove(today);
+        ASSERT_TRUE(QFile::link(target, today));
+        EXPECT_TRUE(info.AutoBackup(false));
+        const QFileInfo copy(today);
+        EXPECT_FALSE(copy.isSymLink());
+        EXPECT_TRUE(copy.isFile());
+        EXPECT_EQ(accountName(today), QStringLiteral("甲[备份]"));
+        for (int i = 0; i < others.size(); ++i) EXPECT_TRUE(bytesOf(others[i]) == before[i]) << others[i].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("none.kvb"))));
+        EXPECT_EQ(backups(), QStringList{QStringLiteral("20240315.kvb")});
+    }
+}
+
+// A copy that fails once its temporary file is whole leaves yesterday's
+// backup under today's name as it was.
+TEST_F(Backups, AFailedBackupCopyLeavesTheOldCopyAsItWas)
+{
+    current();
+    backupCopy(QStringLiteral("20240315.kvb"), QStringLiteral("旧[备份]"));
+    const QByteArray old = bytesOf(backup + QStringLiteral("20240315.kvb"));
+    jet::setBeforeReplaceHook([](const QString &) { throw vb::Error(jet::err::DiskIO, QStringLiteral("refused")); });
+    const bool made = info.AutoBackup(false);
+    jet::setBeforeReplaceHook({});
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(bytesOf(backup + QStringLiteral("20240315.kvb")) == old);
+    EXPECT_EQ(backups(), QStringList{QStringLiteral("20240315.kvb")});
+}
+
+// A backup folder given without its "/" is a folder all the same; an empty
+// one is refused: nothing is purged or written in the working folder.
+TEST_F(Backups, TheBackupFolderWithoutItsSlashOrEmpty)
+{
+    current();
+    backupCopy(QStringLiteral("20240301.kvb"), QStringLiteral("甲[备份]"));  // old: purged
+    info.setBackuptimes(QStringLiteral("7"));
+    info.setbackupway(backup.chopped(1));
+    EXPECT_EQ(info.backupway(), backup);
+    ModPub::Context().backupway = backup.chopped(1);  // as a host may have left it
+    EXPECT_TRUE(info.AutoBackup(false));
+    EXPECT_EQ(backups(), QStringList{QStringLiteral("20240315.kvb")});
+    EXPECT_FALSE(QFileInfo::exists(backup.chopped(1) + QStringLiteral("20240315.kvb")));
+
+    const QString work = dir_.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    accountsNamed(QStringLiteral("甲[备份]")).write(work + QStringLiteral("/20240302.kvb"));
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    info.setbackupway(QString());
+    const bool made = info.AutoBackup(false);
+    QDir::setCurrent(saved);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(QDir(work).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("20240302.kvb")});
+    EXPECT_EQ(messages.transcript().size(), 0u);
 }
 
 }  // namespace

@@ -201,6 +201,18 @@ TEST_F(ToolWindow, ACancelledBackupChangesNothing)
     EXPECT_EQ(window->WaitingPid(), 0);
 }
 
+// Without a backup folder the backup is refused with its failure message,
+// before any dialog: nothing is written into the working folder.
+TEST_F(ToolWindow, ABackupWithoutABackupFolderIsRefused)
+{
+    ModPub::Context().backupway.clear();
+    window->CmdBack->click();
+    EXPECT_EQ(dialogs.transcript().size(), 0u);
+    EXPECT_EQ(messages.prompts(),
+              QStringList{QStringLiteral("备份没有成功，请检查其他用户是否正在使用帐目文件，或者备份帐目文件或目录已被移走。")});
+    EXPECT_TRUE(currentUnchanged());
+}
+
 TEST_F(ToolWindow, ABackupThatIsRefusedOrFailsLeavesTheCurrentFileAlone)
 {
     const QString link = backup + QStringLiteral("link.kvb");
