@@ -1,7 +1,7 @@
 // Times the grid on a large record set: binding the rows into a grid, sorting
 // it by two keys, saving and loading it as a grid file and painting one
-// screen of it, each next to the floor measured in the same run: reading the
-// same rows from the database into a plain std::vector of values. Every step
+// screen of it, each next to the floor measured in the same run: a plain
+// sqlite3_step loop reading the same rows into a std::vector of strings. Every step
 // runs at 10%, 30% and 100% of the rows, so the growth shows (sorting as
 // n log n, the others in proportion). Peak memory is the process's maximum
 // resident size at the end.
@@ -29,6 +29,7 @@
 #include <malloc.h>
 #include <cstdio>
 #include <memory>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -66,20 +67,26 @@ void buildDatabase(const QString &path, long long rows)
 
 QString selectOf(long long rows) { return QStringLiteral("SELECT * FROM T LIMIT %1").arg(rows); }
 
-double floorRead(const std::shared_ptr<jet::Database> &db, long long rows, size_t &cells)
+// The floor: a plain engine connection of its own and a sqlite3_step loop that
+// keeps every value's text in a vector of strings.
+double floorRead(const QString &path, long long rows, size_t &cells)
 {
     QElapsedTimer t;
     t.start();
-    jet::Recordset rs;
-    rs.open(selectOf(rows), db);
-    jet::Fields fields = rs.fields();
-    std::vector<jet::Field> fs;
-    for (int i = 0; i < fields.count(); ++i) fs.push_back(fields.item(i));
-    std::vector<vb::Variant> values;
-    while (!rs.eof()) {
-        for (const jet::Field &f : fs) values.push_back(f.value());
-        rs.moveNext();
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = selectOf(rows).toUtf8();
+    std::vector<QString> values;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK) {
+        const int n = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int i = 0; i < n; ++i)
+                values.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                                   sqlite3_column_bytes(st, i)));
     }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
     cells = values.size();
     return t.nsecsElapsed() / 1e6;
 }
@@ -154,7 +161,7 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         size_t cells = 0;
-        floorRead(db, 10, cells);
+        floorRead(dbPath, 10, cells);
         grid::GridModel warm;
         warm.setTextMatrix(1, 1, QStringLiteral("中"));
         warm.Select(1, 1);
@@ -173,7 +180,7 @@ int main(int argc, char **argv)
                geometryMs = 1e300;
         for (int run = 0; run < kRuns; ++run) {
             size_t cells = 0;
-            floorMs = std::min(floorMs, floorRead(db, rows, cells));
+            floorMs = std::min(floorMs, floorRead(dbPath, rows, cells));
             if (cells != size_t(rows) * kCols) {
                 std::fprintf(stderr, "unexpected row count\n");
                 return 1;

@@ -70,25 +70,6 @@ bool isTrueText(const QString &t)
     return vb::Val(s) != 0;
 }
 
-QString valueText(const vb::Variant &v)
-{
-    switch (v.type()) {
-    case vb::VarType::Empty:
-    case vb::VarType::Null:
-    case vb::VarType::ByteArray:
-    case vb::VarType::Object:
-        return QString();
-    case vb::VarType::String:
-        return v.asString();
-    default:
-        try {
-            return vb::CStr(v);
-        } catch (const vb::Error &) {
-            return QString();
-        }
-    }
-}
-
 }  // namespace
 
 // ---- GridData geometry ----
@@ -1421,22 +1402,23 @@ void GridModel::bindRecordset(jet::Recordset &rs)
     nd->rows.push_back(std::move(header));
     std::vector<char> typed(size_t(n), 0);
     int untyped = n;
-    while (!rs.eof()) {
+    // The record set's forward-only typed path: each value goes straight to
+    // the cell's text, with no Variant on the way.
+    rs.readForward([&](std::vector<jet::TypedValue> &values) {
         if ((long long)(nd->rows.size() + 1) * std::max(1, n) > kMaxCells) badValue();
         RowRec row;
         row.cells.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
-            const vb::Variant v = fs[size_t(i)].value();
-            row.cells[size_t(i)].text = valueText(v);
-            if (untyped > 0 && !typed[size_t(i)] && !v.isNull() && !v.isEmpty()) {
-                nd->cols[size_t(i)].dataType = int(v.type()) == int(vb::VarType::ByteArray) ? DTVariant : int(v.type());
+            jet::TypedValue &v = values[size_t(i)];
+            row.cells[size_t(i)].text = std::move(v.text);
+            if (untyped > 0 && !typed[size_t(i)] && v.type != vb::VarType::Null && v.type != vb::VarType::Empty) {
+                nd->cols[size_t(i)].dataType = v.type == vb::VarType::ByteArray ? DTVariant : int(v.type);
                 typed[size_t(i)] = 1;
                 --untyped;
             }
         }
         nd->rows.push_back(std::move(row));
-        rs.moveNext();
-    }
+    });
     nd->row = nd->rowSel = nd->rowCount() > 1 ? 1 : 0;
     nd->col = nd->colSel = 0;
     nd->redraw = d_->redraw;

@@ -102,7 +102,10 @@ void sortRows(GridData &d, int first, int last, const std::vector<std::pair<int,
     std::vector<uint32_t> ranks(n * k);
     std::vector<size_t> order(n);
     for (size_t j = 0; j < k; ++j) {
-        const auto [col, code] = keys[j];
+        // Plain names, not a structured binding: the sort's comparison
+        // captures the code, which some compilers refuse for a binding.
+        const int col = keys[j].first;
+        const int code = keys[j].second;
         ColumnKeys ck;
         ck.isNumber.resize(n);
         ck.number.resize(n);

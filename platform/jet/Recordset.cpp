@@ -2,7 +2,10 @@
 
 #include "platform/jet/JetError.h"
 
+#include "platform/vb/Conversions.h"
+
 #include <QRegularExpression>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 
@@ -36,6 +39,77 @@ bool isSingleTableSelect(const QString &sql)
         QStringLiteral("\\b(GROUP\\s+BY|UNION|DISTINCT|INTERSECT|EXCEPT|HAVING)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     return !grouped.match(blankQuoted(sql)).hasMatch();
+}
+
+// A field's value as its text, by the rule of the typed path.
+void typedOf(const vb::Variant &v, TypedValue &out)
+{
+    out.type = v.type();
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+    case vb::VarType::ByteArray:
+    case vb::VarType::Object: out.text.clear(); return;
+    case vb::VarType::String: out.text = v.asString(); return;
+    default: break;
+    }
+    try {
+        out.text = vb::CStr(v);
+    } catch (const vb::Error &) {
+        out.text.clear();  // a value the language cannot write shows as nothing
+    }
+}
+
+// The value of a column of the current row straight to its typed text, by the
+// reading rules of columnValue() with the column's kind already known.
+void typedOf(sqlite3_stmt *stmt, int index, ColumnKind kind, TypedValue &out)
+{
+    switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_NULL:
+        out.type = vb::VarType::Null;
+        out.text.clear();
+        return;
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 n = sqlite3_column_int64(stmt, index);
+        if (kind == ColumnKind::YesNo) {
+            out.type = vb::VarType::Boolean;
+            out.text = n != 0 ? QStringLiteral("True") : QStringLiteral("False");
+            return;
+        }
+        out.type = n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max()
+                       ? vb::VarType::Long
+                       : vb::VarType::LongLong;
+        out.text = QString::number(n);
+        return;
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt, index);
+        if (kind == ColumnKind::YesNo) {
+            out.type = vb::VarType::Boolean;
+            out.text = d != 0 ? QStringLiteral("True") : QStringLiteral("False");
+            return;
+        }
+        typedOf(vb::Variant(d), out);
+        return;
+    }
+    case SQLITE_TEXT: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, index));
+        QString s = QString::fromUtf8(p, sqlite3_column_bytes(stmt, index));
+        if (kind == ColumnKind::Date || kind == ColumnKind::Undeclared) {
+            if (auto d = parseIso(s)) {
+                typedOf(vb::Variant(*d), out);
+                return;
+            }
+        }
+        out.type = vb::VarType::String;
+        out.text = std::move(s);
+        return;
+    }
+    default:
+        out.type = vb::VarType::ByteArray;
+        out.text.clear();
+        return;
+    }
 }
 
 }  // namespace
@@ -368,6 +442,38 @@ Fields Recordset::fields() const
 {
     impl().ensureOpen();
     return Fields(d_);
+}
+
+void Recordset::readForward(const std::function<void(std::vector<TypedValue> &)> &row)
+{
+    RecordsetImpl &d = impl();
+    d.ensureOpen();
+    d.update();
+    const int n = int(d.names.size());
+    std::vector<TypedValue> values(static_cast<size_t>(n));
+    // The current row is already read; an updatable result reads its rows by
+    // key, as a walk does.
+    while (d.current && (d.updatable || !d.atEnd)) {
+        for (int i = 0; i < n; ++i) typedOf(d.row[i], values[size_t(i)]);
+        row(values);
+        if (d.updatable) {
+            d.fetch();
+            continue;
+        }
+        break;
+    }
+    if (d.updatable) return;
+    // The rest straight from the running statement, kinds known once.
+    sqlite3_stmt *stmt = d.stmt->handle();
+    const QList<ColumnKind> kinds = d.kinds;
+    d.current = false;
+    while (!d.atEnd && d.stmt->step()) {
+        d.anyRow = true;
+        for (int i = 0; i < n; ++i) typedOf(stmt, i + d.offset, kinds[i], values[size_t(i)]);
+        row(values);
+    }
+    d.atEnd = true;
+    d.stmt->reset();
 }
 
 bool Recordset::isUpdatable() const { return d_ && d_->isOpen() && d_->updatable; }

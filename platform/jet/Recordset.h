@@ -17,7 +17,9 @@
 // no memory; the count runs the statement once more.
 #include "platform/jet/Connection.h"
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace jet {
 
@@ -60,6 +62,14 @@ private:
     std::shared_ptr<RecordsetImpl> rs_;
 };
 
+// A value read on the forward-only typed path: the type its field's Variant
+// would have (Null, Long, Double, String, Date ...), and its text as the
+// language's CStr writes it; empty for Null and for binary data.
+struct TypedValue {
+    vb::VarType type = vb::VarType::Null;
+    QString text;
+};
+
 // A moved-from record set is closed: every call raises ObjectClosed.
 class Recordset {
 public:
@@ -87,6 +97,15 @@ public:
     Fields fields() const;
     Field fields(int index) const { return fields().item(index); }
     Field fields(const QString &name) const { return fields().item(name); }
+
+    // The forward-only typed path, for a reader that takes every remaining
+    // row once (a grid bound to the result): hands each row from the current
+    // one to the end to `row`, in order, as typed values in a vector that is
+    // reused from row to row (the reader may move the texts out). The
+    // columns' declared types are read once for the statement, and each value
+    // goes straight from the file to its text, without a Variant row. The
+    // record set is at its end afterwards.
+    void readForward(const std::function<void(std::vector<TypedValue> &)> &row);
 
     bool isUpdatable() const;
     void addNew();

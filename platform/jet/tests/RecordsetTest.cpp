@@ -1,6 +1,7 @@
 #include "platform/jet/JetError.h"
 #include "platform/jet/Recordset.h"
 #include "JetTestSupport.h"
+#include "platform/vb/Conversions.h"
 
 #include <functional>
 #include <optional>
@@ -245,4 +246,63 @@ TEST(Recordset, FieldsOutlivingTheirResultAndMovedFromResultsRaiseInsteadOfCrash
     assigned = std::move(moved);
     EXPECT_EQ(errorOf([&] { moved.eof(); }).number(), jet::err::ObjectClosed);
     EXPECT_EQ(name.value().asString(), QStringLiteral("帐目一"));
+}
+
+TEST(Recordset, TheTypedForwardPathGivesTheTypesAndTextsOfTheVariantWalk)
+{
+    Opened o;
+    o.conn.execute(QStringLiteral("CREATE TABLE Mixed (N INTEGER, R REAL, T TEXT, B BOOLEAN, D DATE, X BLOB, U)"));
+    o.conn.execute(QStringLiteral("INSERT INTO Mixed VALUES (1, 2.5, '甲', -1, '2024-03-15', x'00ff', '2024-01-06'), "
+                                  "(5000000000, 1e-5, '', 0, '2024-01-06 08:30:00', NULL, 'text'), "
+                                  "(NULL, 123456789012345678, NULL, 1.0, NULL, NULL, 3.25), "
+                                  "(-7, -0.1, '2024-02-02', NULL, 'not a date', 'x', NULL)"));
+    // The rule a cell's text follows: nothing for Null and binary data, the
+    // text itself, else the language's CStr.
+    auto cellText = [](const vb::Variant &v) {
+        if (v.isNull() || v.isEmpty() || v.type() == vb::VarType::ByteArray) return QString();
+        return v.type() == vb::VarType::String ? v.asString() : vb::CStr(v);
+    };
+    struct Case {
+        const char *sql;
+        LockType lock;
+        int skip;  // rows walked before the typed path starts
+    };
+    const Case cases[] = {
+        {"SELECT * FROM Mixed", LockType::ReadOnly, 0},
+        {"SELECT * FROM Mixed", LockType::ReadOnly, 2},
+        {"SELECT * FROM Mixed", LockType::Optimistic, 1},  // keyset: read by key
+        {"SELECT N + 1 AS M, Min(D) AS E, Count(*) AS C FROM Mixed GROUP BY N ORDER BY N", LockType::ReadOnly, 0},
+        {"SELECT * FROM T_EMPTY", LockType::ReadOnly, 0},
+        {"SELECT * FROM Mixed", LockType::ReadOnly, 4},  // already at the end
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.sql) + " skip " + std::to_string(c.skip));
+        std::vector<std::vector<jet::TypedValue>> expected;
+        {
+            jet::Recordset rs;
+            rs.open(QString::fromLatin1(c.sql), o.conn, CursorType::Static, c.lock);
+            for (int i = 0; i < c.skip; ++i) rs.moveNext();
+            while (!rs.eof()) {
+                std::vector<jet::TypedValue> row;
+                for (int i = 0; i < rs.fields().count(); ++i) {
+                    const vb::Variant v = rs.fields(i).value();
+                    row.push_back({v.type(), cellText(v)});
+                }
+                expected.push_back(row);
+                rs.moveNext();
+            }
+        }
+        jet::Recordset rs;
+        rs.open(QString::fromLatin1(c.sql), o.conn, CursorType::Static, c.lock);
+        for (int i = 0; i < c.skip; ++i) rs.moveNext();
+        std::vector<std::vector<jet::TypedValue>> got;
+        rs.readForward([&](std::vector<jet::TypedValue> &row) { got.push_back(row); });
+        EXPECT_TRUE(rs.eof());
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t r = 0; r < got.size(); ++r)
+            for (size_t i = 0; i < got[r].size(); ++i) {
+                EXPECT_EQ(got[r][i].type, expected[r][i].type) << "row " << r << " column " << i;
+                EXPECT_EQ(got[r][i].text, expected[r][i].text) << "row " << r << " column " << i;
+            }
+    }
 }
