@@ -735,7 +735,10 @@ void GridView::mouseDoubleClickEvent(QMouseEvent *e)
     forms::guard([&] {
         updateMouseCell(e->position().toPoint());
         releaseEndsDblClick_ = true;
+        const QPointer<GridView> alive(this);
         emit DblClick();
+        if (!alive)
+            return;
         const GridModel &m = *model_;
         if (e->button() == Qt::LeftButton && m.Editable() == EditKbdMouse && mouseRow_ == m.Row() &&
             mouseCol_ == m.Col() && m.ColDataType(m.Col()) != DTBoolean)
