@@ -1,6 +1,8 @@
 #include "platform/forms/DatePicker.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Error.h"
+#include <QCalendarWidget>
+#include <QEvent>
 #include <cmath>
 
 namespace forms {
@@ -8,6 +10,25 @@ namespace forms {
 namespace {
 
 vb::DateValue dayOf(vb::DateValue d) { return vb::DateValue{std::floor(d.serial)}; }
+
+// Watches the drop-down calendar's window and reports it closing, after the
+// calendar has handed the focus back.
+class CloseUpWatch : public QObject {
+public:
+    CloseUpWatch(DatePicker *picker, QWidget *popup) : QObject(picker), picker_(picker)
+    {
+        popup->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            QMetaObject::invokeMethod(picker_, &DatePicker::CloseUp, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    DatePicker *picker_;
+};
 
 }  // namespace
 
@@ -23,6 +44,8 @@ DatePicker::DatePicker(const QString &name, QWidget *parent, int16_t index) : Co
     }
     show(vb::Date());
     connect(this, &QDateEdit::dateChanged, this, &DatePicker::userEdited);
+    if (QCalendarWidget *calendar = calendarWidget())
+        new CloseUpWatch(this, calendar->window());
 }
 
 void DatePicker::show(vb::DateValue v)

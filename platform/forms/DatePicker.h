@@ -4,6 +4,8 @@
 // is raised when the user edits the date; a Value set by code raises none.
 // A Value outside the limits raises 380; moving a limit past the held value
 // brings the value inside the new limits, as the calendar edit does.
+// CloseUp is raised when the drop-down calendar closes (a day picked, Escape
+// or a click outside), once the calendar is gone.
 #include "platform/forms/Control.h"
 #include "platform/forms/Geometry.h"
 #include "platform/vb/Variant.h"
@@ -25,6 +27,7 @@ public:
 
 signals:
     void Change();
+    void CloseUp();
 
 private:
     void show(vb::DateValue v);

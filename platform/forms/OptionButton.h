@@ -3,6 +3,10 @@
 // with the same parent form one group, so choosing one clears the others.
 // Click is raised whenever the button becomes chosen, by the user or by
 // setValue(true); DblClick when the user double-clicks it.
+//
+// A button whose code keeps the pair in line itself is made with
+// setAutoExclusive(false): choosing it clears no other, and, as with any
+// option button, a click on a chosen button leaves it chosen.
 #include "platform/forms/Control.h"
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -31,6 +35,12 @@ signals:
     void DblClick();
 
 protected:
+    void nextCheckState() override
+    {
+        if (!isChecked())
+            QRadioButton::nextCheckState();
+    }
+
     void mouseDoubleClickEvent(QMouseEvent *e) override
     {
         QRadioButton::mouseDoubleClickEvent(e);
