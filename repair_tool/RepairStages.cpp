@@ -372,6 +372,11 @@ bool RepairStages::RebuildData()
 
         // Every change of the rebuild is one transaction: a failure leaves the
         // output as the template made it, never half filled.
+        // The work tables of the rebuild (the distinct product numbers of the
+        // lines) are kept in memory: written to a file they cost more than
+        // the reading they save.
+        logged(false, StageStatement::Run, QStringLiteral("PRAGMA temp_store = MEMORY"));
+        output.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
         logged(false, StageStatement::Run, QStringLiteral("BEGIN IMMEDIATE"));
         jet::Transaction transaction(output);
         state_.StepText = out + QStringLiteral("初始删除错误！");
@@ -448,9 +453,11 @@ bool RepairStages::RebuildData()
             logged(false, StageStatement::Run, sql);
             output.execute(sql);
         }
+        // The join of the relation check, over the distinct numbers instead
+        // of the lines (the engine indexes the products for it).
         const QString unknownProduct = QStringLiteral(
-            "SELECT EXISTS (SELECT 1 FROM temp.qeb_line_products AS U WHERE NOT EXISTS "
-            "(SELECT 1 FROM main.T_PCP_S AS P WHERE P.I_CPBH = U.I_CPBH))");
+            "SELECT EXISTS (SELECT 1 FROM temp.qeb_line_products AS U LEFT JOIN main.T_PCP_S AS P "
+            "ON U.I_CPBH = P.I_CPBH WHERE P.I_CPBH IS NULL)");
         logged(false, StageStatement::Run, unknownProduct);
         notes_.unknownProduct = vb::CDbl(output.database()->scalar(unknownProduct)) != 0;
         logged(false, StageStatement::Run, QStringLiteral("DROP TABLE temp.qeb_line_products"));
