@@ -2,6 +2,9 @@
 #include "field_editors/editors/QEBXmlTextBoolBox.h"
 #include "field_editors/editors/QEBXmlTextBoolSlt.h"
 #include "field_editors/editors/QEBXmlTextBox.h"
+#include "field_editors/editors/QEBXmlTextCmd.h"
+#include "field_editors/editors/QEBXmlTextDate.h"
+#include "field_editors/editors/QEBXmlTextList.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/forms/ControlFactory.h"
 
@@ -15,6 +18,9 @@ const automation::ClassRegistration boolBox(l1(kTextBoolBoxProgId), l1(kTextBool
                                             forms::createControl<QEBXmlTextBoolBox>);
 const automation::ClassRegistration boolSlt(l1(kTextBoolSltProgId), l1(kTextBoolSltClsId),
                                             forms::createControl<QEBXmlTextBoolSlt>);
+const automation::ClassRegistration date(l1(kTextDateProgId), l1(kTextDateClsId), forms::createControl<QEBXmlTextDate>);
+const automation::ClassRegistration list(l1(kTextListProgId), l1(kTextListClsId), forms::createControl<QEBXmlTextList>);
+const automation::ClassRegistration cmd(l1(kTextCmdProgId), l1(kTextCmdClsId), forms::createControl<QEBXmlTextCmd>);
 }  // namespace
 
 }  // namespace qebxtext

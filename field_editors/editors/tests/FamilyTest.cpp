@@ -5,6 +5,9 @@
 #include "field_editors/editors/QEBXmlTextBoolBox.h"
 #include "field_editors/editors/QEBXmlTextBoolSlt.h"
 #include "field_editors/editors/QEBXmlTextBox.h"
+#include "field_editors/editors/QEBXmlTextCmd.h"
+#include "field_editors/editors/QEBXmlTextDate.h"
+#include "field_editors/editors/QEBXmlTextList.h"
 #include "field_editors/editors/Registration.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/PropertyBag.h"
@@ -39,6 +42,9 @@ std::vector<Kind> kinds()
         {"QEBXmlTextBox", maker<QEBXmlTextBox>(), QEBtextbox, "T_TextBox", qebxtext::kTextBoxProgId},
         {"QEBXmlTextBoolBox", maker<QEBXmlTextBoolBox>(), QEBBoolBox, "T_BoolBox", qebxtext::kTextBoolBoxProgId},
         {"QEBXmlTextBoolSlt", maker<QEBXmlTextBoolSlt>(), QEBBoolSelect, "T_BoolSlt", qebxtext::kTextBoolSltProgId},
+        {"QEBXmlTextDate", maker<QEBXmlTextDate>(), QEBDateSelect, "T_Date", qebxtext::kTextDateProgId},
+        {"QEBXmlTextList", maker<QEBXmlTextList>(), QEBList, "T_List", qebxtext::kTextListProgId},
+        {"QEBXmlTextCmd", maker<QEBXmlTextCmd>(), QEBCmdButton, "T_Cmd", qebxtext::kTextCmdProgId},
     };
 }
 
@@ -111,7 +117,8 @@ TEST_P(Family, LockLookReplacesTheLockColour)
     EXPECT_TRUE(editor->Locked());
     EXPECT_EQ(editor->maskBorderStyle(), 0);
     EXPECT_EQ(editor->LockColor(), int32_t(0x8000000F));
-    EXPECT_EQ(site.notices, (QStringList{"Locked", "LockStyle"}));
+    // The date editor's Locked tells the host nothing.
+    EXPECT_EQ(site.notices, GetParam().kind == QEBDateSelect ? QStringList() : (QStringList{"Locked", "LockStyle"}));
     editor->setLockStyle(QEB3D);
     EXPECT_EQ(editor->maskBorderStyle(), 1);
 }
@@ -119,7 +126,9 @@ TEST_P(Family, LockLookReplacesTheLockColour)
 TEST_P(Family, OnGridStyleEmptiesTheCaption)
 {
     editor->setOnGridStyle(false);
-    EXPECT_EQ(editor->CaptionWidth(), 0);
+    // The button editor keeps its caption width.
+    const int keptWidth = GetParam().kind == QEBCmdButton ? 1000 : 0;
+    EXPECT_EQ(editor->CaptionWidth(), keptWidth);
     EXPECT_EQ(editor->LabelCaption->Caption(), QString());
     EXPECT_EQ(editor->CaptionGap(), 60);
     EXPECT_FALSE(editor->transparentBackground());
@@ -127,7 +136,7 @@ TEST_P(Family, OnGridStyleEmptiesTheCaption)
     EXPECT_EQ(editor->CaptionGap(), 0);
     EXPECT_TRUE(editor->transparentBackground());
     // On a grid the value fills the control, starting 30 twips left of the caption's edge.
-    EXPECT_EQ(editor->ValueWidth(), 4030);
+    EXPECT_EQ(editor->ValueWidth(), 4030 - keptWidth);
     EXPECT_EQ(site.notices, (QStringList{"OnGridStyle", "OnGridStyle"}));
 }
 
