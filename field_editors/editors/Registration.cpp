@@ -1,4 +1,5 @@
 #include "field_editors/editors/Registration.h"
+#include "field_editors/composite/QEBXmlText.h"
 #include "field_editors/editors/QEBXmlTextBoolBox.h"
 #include "field_editors/editors/QEBXmlTextBoolSlt.h"
 #include "field_editors/editors/QEBXmlTextBox.h"
@@ -21,6 +22,7 @@ const automation::ClassRegistration boolSlt(l1(kTextBoolSltProgId), l1(kTextBool
 const automation::ClassRegistration date(l1(kTextDateProgId), l1(kTextDateClsId), forms::createControl<QEBXmlTextDate>);
 const automation::ClassRegistration list(l1(kTextListProgId), l1(kTextListClsId), forms::createControl<QEBXmlTextList>);
 const automation::ClassRegistration cmd(l1(kTextCmdProgId), l1(kTextCmdClsId), forms::createControl<QEBXmlTextCmd>);
+const automation::ClassRegistration text(l1(kTextProgId), l1(kTextClsId), forms::createControl<QEBXmlText>);
 }  // namespace
 
 }  // namespace qebxtext
