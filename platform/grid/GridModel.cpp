@@ -380,8 +380,28 @@ void GridModel::Clear(int where, int what)
 
 // ---- rows ----
 
-#define ROW(r) (((r) < 0 || (r) >= Rows()) ? (badIndex(), d_->rows[0]) : d_->rows[size_t(r)])
-#define COL(c) (((c) < 0 || (c) >= Cols()) ? (badIndex(), d_->cols[0]) : d_->cols[size_t(c)])
+// Checked access: an index outside the grid raises 381. Used as a
+// statement, it is only the check.
+namespace {
+RowRec &rowRef(GridData &d, int r)
+{
+    if (r < 0 || r >= d.rowCount()) badIndex();
+    return d.rows[size_t(r)];
+}
+ColRec &colRef(GridData &d, int c)
+{
+    if (c < 0 || c >= d.colCount()) badIndex();
+    return d.cols[size_t(c)];
+}
+CellRec &cellRef(GridData &d, int r, int c)
+{
+    RowRec &row = rowRef(d, r);
+    colRef(d, c);
+    return row.cells[size_t(c)];
+}
+}  // namespace
+#define ROW(r) rowRef(*d_, r)
+#define COL(c) colRef(*d_, c)
 
 int GridModel::RowHeight(int r) const
 {
@@ -622,7 +642,7 @@ void GridModel::setColPosition(int c, int n)
 
 // ---- cells ----
 
-#define CELL(r, c) (ROW(r), COL(c), d_->rows[size_t(r)].cells[size_t(c)])
+#define CELL(r, c) cellRef(*d_, r, c)
 
 QString GridModel::TextMatrix(int r, int c) const { return CELL(r, c).text; }
 
