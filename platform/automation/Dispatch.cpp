@@ -1,4 +1,5 @@
 #include "platform/automation/Dispatch.h"
+#include "platform/vb/Collection.h"
 #include <algorithm>
 
 namespace automation {
@@ -169,6 +170,7 @@ QString TypeName(const vb::Variant &v)
         const vb::ObjectRef o = v.asObject();
         if (!o) return QStringLiteral("Nothing");
         if (auto *d = dynamic_cast<const Dispatchable *>(o.get())) return d->typeInfo().typeName();
+        if (dynamic_cast<const vb::Collection *>(o.get())) return QStringLiteral("Collection");
         return QStringLiteral("Object");
     }
     }

@@ -239,7 +239,8 @@ private:
 };
 
 // The run time's TypeName: the class name of an automation object (its
-// member table's type name), "Object" for another object, "Nothing" for no
+// member table's type name), "Collection" for a collection, "Object" for
+// another object, "Nothing" for no
 // object, else the name of the value's type ("Empty", "Null", "Integer",
 // "Long", "Single", "Double", "Currency", "Date", "String", "Error",
 // "Boolean", "Byte", "LongLong", "Byte()").

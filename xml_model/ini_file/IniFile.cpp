@@ -26,7 +26,10 @@ vb::Variant valueArg(const Args &a, size_t i) { return i < a.size() ? a[i] : vb:
 QString narrow(const QString &s) { return text::throughGbk(s); }
 }  // namespace
 
-IniFile::IniFile(QString messageTitle) : messageTitle_(std::move(messageTitle)) {}
+IniFile::IniFile(QString messageTitle, uint32_t bufferSize)
+    : messageTitle_(std::move(messageTitle)), bufferSize_(bufferSize)
+{
+}
 
 const automation::TypeInfo &IniFile::typeInfo() const
 {
@@ -50,6 +53,15 @@ vb::Variant IniFile::ReadData(const QString &SectionName, const QString &KeyName
     // Each step reports its own mark, so a message tells where reading failed.
     const char *mark = "1,2,3";
     try {
+        if (bufferSize_ == kWholeValues) {
+            mark = "4";
+            QString returned;
+            win32::GetPrivateProfileString(narrow(SectionName), narrow(KeyName), narrow(vb::CStr(DefaultValue)),
+                                           returned, UINT32_MAX, narrow(mFileName));
+            mark = "6";
+            return vb::Variant(MyTrim(returned));
+        }
+        const uint32_t kBufferSize = bufferSize_;
         QByteArray buffer(int(kBufferSize), '\0');
 
         mark = "4";

@@ -23,9 +23,13 @@ public:
     // The buffer of ReadData, in characters of code 0; the profile function
     // fills at most this many bytes less one of the narrow code page.
     static constexpr uint32_t kBufferSize = 1024;
+    // A buffer size that reads every value whole (the report library's
+    // settings hold column lists far longer than the buffer above).
+    static constexpr uint32_t kWholeValues = 0;
 
-    // `messageTitle`: the title of this library's message boxes.
-    explicit IniFile(QString messageTitle = QStringLiteral("QEBLXDom"));
+    // `messageTitle`: the title of this library's message boxes;
+    // `bufferSize`: the ReadData buffer, or kWholeValues.
+    explicit IniFile(QString messageTitle = QStringLiteral("QEBLXDom"), uint32_t bufferSize = kBufferSize);
     const automation::TypeInfo &typeInfo() const override;
 
     QString FileName() const { return mFileName; }
@@ -48,6 +52,7 @@ private:
 
     QString mFileName;
     QString messageTitle_;
+    uint32_t bufferSize_;
 };
 
 }  // namespace lxdom

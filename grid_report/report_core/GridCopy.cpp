@@ -1,0 +1,121 @@
+#include "grid_report/report_core/GridCopy.h"
+#include "platform/automation/Coerce.h"
+#include "platform/grid/HostGrid.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Error.h"
+
+namespace greport {
+
+namespace {
+automation::Dispatchable &dispatchOf(const vb::Variant &v)
+{
+    auto *d = dynamic_cast<automation::Dispatchable *>(automation::coerce::toObject(v).get());
+    if (!d)
+        throw vb::Error(vb::err::ObjectVariableNotSet);
+    return *d;
+}
+
+vb::Variant indexed(automation::Dispatchable &d, const QString &name, std::initializer_list<vb::Variant> args)
+{
+    automation::Args a(args);
+    return d.invoke(name, automation::InvokeKind::PropertyGet, a);
+}
+
+// The grid's alignment for a data grid column's; -1 leaves it.
+int flexAlignment(int32_t dataGridAlignment)
+{
+    switch (dataGridAlignment) {
+    case 0: return 1;
+    case 1: return 7;
+    case 2: return 4;
+    case 3: return 9;
+    default: return -1;
+    }
+}
+}  // namespace
+
+void DataGridToFlex(automation::Dispatchable &source, grid::GridObject &target)
+{
+    grid::GridModel &g = target.model();
+    g.Clear();
+    g.setRedraw(0);
+    g.setRows(2);
+    g.setCols(2);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    target.setBoundSource(
+        automation::coerce::toObjectOf<grid::DataSource>(source.propertyGet(QStringLiteral("DataSource"))));
+    g.setRowHeightMax(250);
+    g.setRowHeightMin(250);
+    g.setBackColor(automation::OleColor(vb::CLng(source.propertyGet(QStringLiteral("BackColor")))));
+    for (int i = 0; i < g.Cols(); ++i)
+        g.setColHidden(i, true);
+    automation::Dispatchable &columns = dispatchOf(source.propertyGet(QStringLiteral("Columns")));
+    const int32_t count = vb::CLng(columns.propertyGet(QStringLiteral("Count")));
+    for (int32_t j = 0; j < count; ++j) {
+        automation::Args a{vb::Variant(j)};
+        automation::Dispatchable &column = dispatchOf(columns.callMethod(QStringLiteral("Item"), a));
+        const QString field = vb::CStr(column.propertyGet(QStringLiteral("DataField")));
+        for (int i = 0; i < g.Cols(); ++i) {
+            if (g.ColKey(i) != field)
+                continue;
+            g.setColWidth(i, vb::CDbl(column.propertyGet(QStringLiteral("Width"))));
+            g.setTextMatrix(0, i, vb::CStr(column.propertyGet(QStringLiteral("Caption"))));
+            g.setColHidden(i, !vb::CBool(column.propertyGet(QStringLiteral("Visible"))));
+            const int alignment = flexAlignment(vb::CLng(column.propertyGet(QStringLiteral("Alignment"))));
+            if (alignment >= 0)
+                g.setColAlignment(i, alignment);
+            g.setColPosition(i, j);
+        }
+    }
+    g.setRedraw(1);
+}
+
+void HFlexGridToFlex(automation::Dispatchable &source, grid::GridModel &target)
+{
+    target.setRedraw(0);
+    // A grid of the grid layer answers its read interface directly; any other
+    // source is read member by member by name.
+    if (auto *host = dynamic_cast<grid::HostGrid *>(&source)) {
+        target.setRows(host->Rows());
+        target.setCols(host->Cols());
+        target.setFixedCols(host->FixedCols());
+        target.setFixedRows(host->FixedRows());
+        target.setRowHeightMax(250);
+        target.setRowHeightMin(250);
+        for (int k = 0; k < host->Cols(); ++k) {
+            target.setColAlignment(k, host->ColAlignment(k));
+            target.setColWidth(k, host->ColWidth(k));
+            target.setColHidden(k, !host->ColIsVisible(k));
+        }
+        const int rows = host->Rows(), cols = target.Cols();
+        for (int r = 0; r < rows; ++r)
+            for (int k = 0; k < cols; ++k)
+                target.setTextMatrix(r, k, host->TextMatrix(r, k));
+        target.setRedraw(1);
+        return;
+    }
+    const int rows = vb::CLng(source.propertyGet(QStringLiteral("Rows")));
+    const int cols = vb::CLng(source.propertyGet(QStringLiteral("Cols")));
+    target.setRows(rows);
+    target.setCols(cols);
+    target.setFixedCols(vb::CLng(source.propertyGet(QStringLiteral("FixedCols"))));
+    target.setFixedRows(vb::CLng(source.propertyGet(QStringLiteral("FixedRows"))));
+    target.setRowHeightMax(250);
+    target.setRowHeightMin(250);
+    for (int k = 0; k < cols; ++k) {
+        const vb::Variant kv{int32_t(k)};
+        target.setColAlignment(k, vb::CLng(indexed(source, QStringLiteral("ColAlignment"), {kv})));
+        target.setColWidth(k, vb::CLng(indexed(source, QStringLiteral("ColWidth"), {kv})));
+        target.setColHidden(k, !vb::CBool(indexed(source, QStringLiteral("ColIsVisible"), {kv})));
+    }
+    const int targetCols = target.Cols();
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < targetCols; ++k)
+            target.setTextMatrix(r, k,
+                                 vb::CStr(indexed(source, QStringLiteral("TextMatrix"),
+                                                  {vb::Variant(int32_t(r)), vb::Variant(int32_t(k))})));
+    target.setRedraw(1);
+}
+
+}  // namespace greport

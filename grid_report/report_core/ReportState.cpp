@@ -1,0 +1,143 @@
+#include "grid_report/report_core/ReportState.h"
+#include "xml_model/ini_file/IniFile.h"
+
+namespace greport {
+
+ReportState::ReportState() = default;
+ReportState::~ReportState() = default;
+
+namespace {
+automation::FontRef made(automation::FontRef &f)
+{
+    if (!f)
+        f = std::make_shared<automation::Font>();
+    return f;
+}
+}  // namespace
+
+automation::FontRef ReportState::HeaderFont() { return made(headerFont_); }
+automation::FontRef ReportState::FooterFont() { return made(footerFont_); }
+automation::FontRef ReportState::TitleFont() { return made(titleFont_); }
+automation::FontRef ReportState::TableFont() { return made(tableFont_); }
+
+std::shared_ptr<lxdom::IniFile> ReportState::ReportIni()
+{
+    // The settings file is read whole: wide column designs make values far
+    // longer than a profile buffer would hold.
+    if (!reportIni_)
+        reportIni_ = std::make_shared<lxdom::IniFile>(libraryMessageTitle(), lxdom::IniFile::kWholeValues);
+    return reportIni_;
+}
+
+void ReportState::setReportIni(std::shared_ptr<lxdom::IniFile> f) { reportIni_ = std::move(f); }
+
+std::shared_ptr<vb::Collection> ReportState::HeadCollection()
+{
+    if (!headCollection_)
+        headCollection_ = std::make_shared<vb::Collection>();
+    return headCollection_;
+}
+
+void ReportState::reportControlCreated()
+{
+    CaptionWidthRate = 1.0f;
+    MinGridColWith = 250;
+    HeadGridObj.reset();
+    FootGridObj.reset();
+    MainGridObj.reset();
+    ReportLogo.reset();
+    ClientName.clear(); ClientAdd.clear(); ClientTel.clear();
+    ClientEmail.clear(); ClientWeb.clear(); ClientZip.clear();
+    IsShowClientInfo = true;
+    IsShowLogo = false;
+    PageCount = 4;
+    reportIni_.reset();
+    ReportSetFile.clear(); ReportCaption.clear(); ReportName.clear(); DateString.clear();
+    MainFootDes = 4;
+    HeadMainDes = 4;
+    IsOriginalColor = false; IsWordWrap = false; IsFitWidth = false;
+    TableWidthRate = 100;
+    MainColOrder.clear(); MainColVisible.clear(); MainColWidths.clear(); MainColNames.clear();
+    TitleColor = 0;
+    titleFont_.reset();
+    TitleFontSize = 0;
+    IsAdmin = false;
+    ReportCols = 1;
+    OnGridPic = false;
+    OnGridX = OnGridY = OnGridW = OnGridH = 0;
+    MainPrintWidth = MainPrintHeight = 0;
+}
+
+void ReportState::billControlCreated()
+{
+    MainGridObj.reset();
+    ReportLogo.reset();
+    ClientName.clear(); ClientAdd.clear(); ClientTel.clear();
+    ClientEmail.clear(); ClientWeb.clear(); ClientZip.clear();
+    IsShowClientInfo = true;
+    IsShowLogo = false;
+    PageCount = 4;
+    reportIni_.reset();
+    ReportSetFile.clear(); ReportCaption.clear(); ReportName.clear(); DateString.clear();
+    MainFootDes = 4;
+    HeadMainDes = 4;
+    IsOriginalColor = false; IsWordWrap = false; IsFitWidth = false;
+    TableWidthRate = 100;
+    TitleColor = 0;
+    titleFont_.reset();
+    TitleFontSize = 0;
+    IsAdmin = false;
+    headCollection_.reset();
+    BarFontName = QStringLiteral("宋体");
+    BarFontSize = 24;
+    BarX = 10;
+    BarY = 90;
+    SplitPos = 40;
+}
+
+void ReportState::reportControlEnded()
+{
+    headerFont_.reset();
+    footerFont_.reset();
+    HeadGridObj.reset();
+    FootGridObj.reset();
+    MainGridObj.reset();
+    ReportLogo.reset();
+    ChartPicObj.reset();
+    ClientName.clear(); ClientAdd.clear(); ClientTel.clear();
+    ClientEmail.clear(); ClientWeb.clear(); ClientZip.clear();
+    IsShowClientInfo = false;
+    IsShowLogo = false;
+    reportIni_.reset();
+    ReportSetFile.clear(); ReportCaption.clear(); ReportName.clear(); DateString.clear();
+    MainColOrder.clear(); MainColVisible.clear(); MainColWidths.clear(); MainColNames.clear();
+    MainColFormats.clear(); MainColAligns.clear(); MainColSorts.clear();
+    titleFont_.reset();
+    tableFont_.reset();
+}
+
+void ReportState::billControlEnded()
+{
+    headerFont_.reset();
+    footerFont_.reset();
+    MainGridObj.reset();
+    ReportLogo.reset();
+    ClientName.clear(); ClientAdd.clear(); ClientTel.clear();
+    ClientEmail.clear(); ClientWeb.clear(); ClientZip.clear();
+    IsShowClientInfo = false;
+    IsShowLogo = false;
+    reportIni_.reset();
+    ReportSetFile.clear(); ReportCaption.clear(); ReportName.clear(); DateString.clear();
+    titleFont_.reset();
+    headCollection_.reset();
+}
+
+ReportState &RS()
+{
+    thread_local ReportState state;
+    return state;
+}
+
+QString libraryMessageTitle() { return QStringLiteral("QEBGReport"); }
+
+}  // namespace greport
