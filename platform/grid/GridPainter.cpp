@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace grid {
 
@@ -58,14 +60,27 @@ int verticalOf(int code) { return code % 3; }  // 0 top, 1 centre, 2 bottom
 
 using FontKey = std::tuple<QString, double, bool, bool, bool, bool>;
 
+// A font of one drawing with what placing its lines needs.
+struct DrawFont {
+    QFont font;
+    QFontMetricsF metrics;  // the device's own, for alignment
+    double lineHeight = 0;  // the measurer's, in twips
+    double ascent = 0;
+};
+
 // One drawing's fonts, made once each: sized so that a point is 20 twips in
-// the drawing whatever the device's resolution.
+// the drawing whatever the device's resolution. Cells mostly share a font
+// with the cell before, so the last one is kept at hand.
 class Fonts {
 public:
-    Fonts(const QPainter &p, double unitsPerTwipY) : device_(p.device()), unit_(unitsPerTwipY) {}
-
-    const std::pair<QFont, QFontMetricsF> &of(const CellFont &f)
+    Fonts(const QPainter &p, double unitsPerTwipY, const TextMeasurer &measurer)
+        : device_(p.device()), unit_(unitsPerTwipY), measurer_(measurer)
     {
+    }
+
+    const DrawFont &of(const CellFont &f)
+    {
+        if (last_ && f == lastKey_) return *last_;
         const FontKey key{f.name, f.size, f.bold, f.italic, f.underline, f.strikethrough};
         auto it = fonts_.find(key);
         if (it == fonts_.end()) {
@@ -75,16 +90,121 @@ public:
             QFont q = af.toQFont();
             const int dpi = device_ ? device_->logicalDpiY() : 96;
             q.setPointSizeF(f.size * 20 * unit_ * 72.0 / std::max(1, dpi));
-            it = fonts_.emplace(key, std::make_pair(q, QFontMetricsF(q, device_))).first;
+            it = fonts_.emplace(key, DrawFont{q, QFontMetricsF(q, device_), measurer_.lineHeight(f), measurer_.ascent(f)})
+                     .first;
         }
-        return it->second;
+        lastKey_ = f;
+        last_ = &it->second;
+        return *last_;
     }
 
 private:
     QPaintDevice *device_;
     double unit_;
-    std::map<FontKey, std::pair<QFont, QFontMetricsF>> fonts_;
+    const TextMeasurer &measurer_;
+    std::map<FontKey, DrawFont> fonts_;  // node-based: entries stay where they are
+    CellFont lastKey_;
+    const DrawFont *last_ = nullptr;
 };
+
+// Rectangles waiting to be filled. On a PDF or a printer every fill costs a
+// change of colour and graphics state, and a page of a grid holds thousands
+// of cell edges; filled together, each colour costs one change, and edges
+// that continue one another (a grid line along a row of cells) are one
+// rectangle. With whole device pixels at every edge the pixels are the same.
+class Fills {
+public:
+    void add(const QRectF &r, const QColor &c)
+    {
+        if (r.width() > 0 && r.height() > 0) items_.push_back({c.rgba(), r});
+    }
+
+    // joined: one rectangle for rectangles of a colour that meet or overlap
+    // along a whole side, one fill call per colour (the rectangles of
+    // different colours must not overlap). Otherwise each is filled on its
+    // own, in the order given.
+    void flush(QPainter &p, bool joined)
+    {
+        if (items_.empty()) return;
+        if (!joined) {
+            for (const Item &it : items_) p.fillRect(it.r, QColor::fromRgba(it.color));
+            items_.clear();
+            return;
+        }
+        // Along rows, then down columns.
+        std::sort(items_.begin(), items_.end(), [](const Item &a, const Item &b) {
+            return std::make_tuple(a.color, a.r.top(), a.r.height(), a.r.left()) <
+                   std::make_tuple(b.color, b.r.top(), b.r.height(), b.r.left());
+        });
+        join(false);
+        std::sort(items_.begin(), items_.end(), [](const Item &a, const Item &b) {
+            return std::make_tuple(a.color, a.r.left(), a.r.width(), a.r.top()) <
+                   std::make_tuple(b.color, b.r.left(), b.r.width(), b.r.top());
+        });
+        join(true);
+        // A path of one rectangle each: viewers fit a lone rectangle to whole
+        // pixels, so a thin line stays as sharp as a fill of its own.
+        p.setPen(Qt::NoPen);
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (i == 0 || items_[i].color != items_[i - 1].color) p.setBrush(QColor::fromRgba(items_[i].color));
+            p.drawRect(items_[i].r);
+        }
+        items_.clear();
+    }
+
+private:
+    struct Item {
+        QRgb color;
+        QRectF r;
+    };
+
+    // Joins neighbours in sorted order: down (same left and width) or across
+    // (same top and height).
+    void join(bool down)
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (n > 0) {
+                QRectF &last = items_[n - 1].r;
+                const QRectF &r = items_[i].r;
+                if (items_[n - 1].color == items_[i].color) {
+                    if (down && last.left() == r.left() && last.width() == r.width() && r.top() <= last.bottom()) {
+                        last.setBottom(std::max(last.bottom(), r.bottom()));
+                        continue;
+                    }
+                    if (!down && last.top() == r.top() && last.height() == r.height() && r.left() <= last.right()) {
+                        last.setRight(std::max(last.right(), r.right()));
+                        continue;
+                    }
+                }
+            }
+            items_[n++] = items_[i];
+        }
+        items_.resize(n);
+    }
+
+    std::vector<Item> items_;
+};
+
+// One cell or merged range to draw, placed.
+struct Piece {
+    CellRender cr;
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    QRectF rect;      // the range
+    QRectF inner;     // inside its grid lines
+    QRectF textRect;  // inside the text margins, right of an outline button
+    QColor back, fore;
+    std::optional<QRectF> button;  // the outline button of a node row
+};
+
+// What a piece draws, in the order one cell draws it. Pieces never overlap
+// and draw nothing outside their rectangle (checked for the boxes and the
+// sort mark), so a block may draw layer by layer, every piece's layer at
+// once, with the same pixels as piece by piece.
+enum class Layer { Back, LinesTopLeft, LinesBottomRight, Content, RightEdge, BottomEdge, LeftEdge, TopEdge, SortMark };
+constexpr Layer kLayers[] = {Layer::Back,      Layer::LinesTopLeft, Layer::LinesBottomRight,
+                             Layer::Content,   Layer::RightEdge,    Layer::BottomEdge,
+                             Layer::LeftEdge,  Layer::TopEdge,      Layer::SortMark};
 
 struct Drawing {
     const GridModel &m;
@@ -94,6 +214,11 @@ struct Drawing {
     const GridBlock &block;
     const TextMeasurer &measurer;
     Fonts fonts;
+    Fills fills;
+    // The text state set last (kept across texts; the block's p.restore()
+    // gives the caller its own back).
+    const DrawFont *textFont = nullptr;
+    std::optional<QRgb> textPen;
 
     QRectF rangeRect(int r1, int c1, int r2, int c2) const
     {
@@ -106,104 +231,177 @@ struct Drawing {
         if (r.width() > 0 && r.height() > 0) p.fillRect(r, c);
     }
 
-    void range(const CellRender &cr, int r1, int c1, int r2, int c2, bool selected);
+    // Places a range; false when it has no room. `contained` turns false
+    // when something of it would reach past its rectangle.
+    bool place(Piece &pc, bool &contained) const;
+    void draw(const Piece &pc, Layer layer);
+    // Draws pieces layer by layer when they allow it, else piece by piece.
+    void drawAll(const std::vector<Piece> &pieces, bool byLayer);
     void text(const CellRender &cr, const QRectF &rangeRect, QRectF textRect, const QColor &fore);
+    QRectF checkBoxRect(const CellRender &cr, const QRectF &textRect, const QRectF &inner) const;
     void checkBox(const CellRender &cr, const QRectF &textRect, const QRectF &inner);
+    bool hasSortMark(const Piece &pc) const;
+    QPolygonF sortMark(const Piece &pc) const;
 };
 
-void Drawing::range(const CellRender &cr, int r1, int c1, int r2, int c2, bool selected)
+bool Drawing::place(Piece &pc, bool &contained) const
 {
-    const QRectF rect = rangeRect(r1, c1, r2, c2);
-    if (rect.width() <= 0 || rect.height() <= 0) return;
-    const QColor back = toQColor(selected ? m.BackColorSel() : cr.backColor);
-    const QColor fore = toQColor(selected ? m.ForeColorSel() : cr.foreColor);
-    fill(rect, back);
-
+    const CellRender &cr = pc.cr;
+    pc.rect = rangeRect(pc.r1, pc.c1, pc.r2, pc.c2);
+    const QRectF &rect = pc.rect;
+    if (rect.width() <= 0 || rect.height() <= 0) return false;
     const double px = s.w(kPixel), py = s.h(kPixel);
-    // Grid lines at the right and bottom edge of the cell (inset and raised
-    // lines also light up the left and top edge).
     const int lines = cr.isFixed ? m.GridLinesFixed() : m.GridLines();
-    QRectF inner = rect;
-    if (lines != GridNone) {
-        const QColor lineColor = toQColor(cr.isFixed ? m.GridColorFixed() : m.GridColor());
-        if (lines == GridInset || lines == GridRaised) {
-            const QColor light = toQColor(automation::systemColorRef(automation::syscolor::ButtonHighlight));
-            const QColor tl = lines == GridInset ? light : lineColor;
-            const QColor br = lines == GridInset ? lineColor : light;
-            fill(QRectF(rect.left(), rect.top(), rect.width(), py), tl);
-            fill(QRectF(rect.left(), rect.top(), px, rect.height()), tl);
-            fill(QRectF(rect.left(), rect.bottom() - py, rect.width(), py), br);
-            fill(QRectF(rect.right() - px, rect.top(), px, rect.height()), br);
-            inner.adjust(px, py, -px, -py);
-        } else {
-            fill(QRectF(rect.left(), rect.bottom() - py, rect.width(), py), lineColor);
-            fill(QRectF(rect.right() - px, rect.top(), px, rect.height()), lineColor);
-            inner.adjust(0, 0, -px, -py);
-        }
-    }
-
+    pc.inner = rect;
+    if (lines == GridInset || lines == GridRaised)
+        pc.inner.adjust(px, py, -px, -py);
+    else if (lines != GridNone)
+        pc.inner.adjust(0, 0, -px, -py);
     const double margin = s.snap ? std::lround(kTextMargin * s.sx) : kTextMargin;
-    QRectF textRect = inner.adjusted(margin, 0, -margin, 0);
-    // The outline button of a node row.
+    pc.textRect = pc.inner.adjusted(margin, 0, -margin, 0);
     if (cr.isSubtotal && m.OutlineBar() != 0 && cr.col == m.OutlineCol() && cr.row >= m.FixedRows()) {
         const double bw = s.w(kOutlineButton), bh = s.h(kOutlineButton);
-        const double top = s.snap ? std::floor(inner.center().y() - bh / 2) : inner.center().y() - bh / 2;
-        const QRectF box(textRect.left(), top, bw, bh);
-        fill(QRectF(box.left(), box.top(), bw, py), fore);
-        fill(QRectF(box.left(), box.bottom() - py, bw, py), fore);
-        fill(QRectF(box.left(), box.top(), px, bh), fore);
-        fill(QRectF(box.right() - px, box.top(), px, bh), fore);
-        const double cy = box.top() + std::floor((bh - py) / 2 / py) * py;
-        fill(QRectF(box.left() + 2 * px, cy, bw - 4 * px, py), fore);
-        if (m.IsCollapsed(cr.row)) {
-            const double cx = box.left() + std::floor((bw - px) / 2 / px) * px;
-            fill(QRectF(cx, box.top() + 2 * py, px, bh - 4 * py), fore);
-        }
-        textRect.setLeft(box.right() + 4 * px);
+        const double top = s.snap ? std::floor(pc.inner.center().y() - bh / 2) : pc.inner.center().y() - bh / 2;
+        pc.button = QRectF(pc.textRect.left(), top, bw, bh);
+        pc.textRect.setLeft(pc.button->right() + 4 * px);
+        if (!rect.contains(*pc.button)) contained = false;
     }
-    if (cr.checkState != 0) checkBox(cr, textRect, inner);
-    if (!cr.text.isEmpty()) text(cr, rect, textRect, fore);
+    if (cr.checkState != 0 && !rect.contains(checkBoxRect(cr, pc.textRect, pc.inner))) contained = false;
+    if (hasSortMark(pc) && !rect.contains(sortMark(pc).boundingRect())) contained = false;
+    return true;
+}
 
+bool Drawing::hasSortMark(const Piece &pc) const
+{
+    const CellRender &cr = pc.cr;
+    return o.sortCol >= 0 && cr.isFixed && cr.row2 == m.FixedRows() - 1 && cr.col == o.sortCol &&
+           (m.ExplorerBar() & ExSort);
+}
+
+QPolygonF Drawing::sortMark(const Piece &pc) const
+{
+    const double hw = s.w(kSortMark), hh = s.h(kSortMark / 2);
+    const double cx = pc.inner.right() - s.w(8 * kPixel), cy = std::floor(pc.inner.center().y());
+    QPolygonF tri;
+    if (o.sortOrder == SortGenericDescending)
+        tri << QPointF(cx - hw, cy - hh) << QPointF(cx + hw, cy - hh) << QPointF(cx, cy + hh);
+    else
+        tri << QPointF(cx - hw, cy + hh) << QPointF(cx + hw, cy + hh) << QPointF(cx, cy - hh);
+    return tri;
+}
+
+void Drawing::draw(const Piece &pc, Layer layer)
+{
+    const CellRender &cr = pc.cr;
+    const QRectF &rect = pc.rect;
+    const double px = s.w(kPixel), py = s.h(kPixel);
+    const int lines = cr.isFixed ? m.GridLinesFixed() : m.GridLines();
+    // Grid lines at the right and bottom edge of the cell (inset and raised
+    // lines also light up the left and top edge).
+    const bool relief = lines == GridInset || lines == GridRaised;
+    switch (layer) {
+    case Layer::Back:
+        fills.add(rect, pc.back);
+        break;
+    case Layer::LinesTopLeft:
+        if (relief) {
+            const QColor light = toQColor(automation::systemColorRef(automation::syscolor::ButtonHighlight));
+            const QColor tl = lines == GridInset ? light : toQColor(cr.isFixed ? m.GridColorFixed() : m.GridColor());
+            fills.add(QRectF(rect.left(), rect.top(), rect.width(), py), tl);
+            fills.add(QRectF(rect.left(), rect.top(), px, rect.height()), tl);
+        }
+        break;
+    case Layer::LinesBottomRight:
+        if (lines != GridNone) {
+            const QColor lineColor = toQColor(cr.isFixed ? m.GridColorFixed() : m.GridColor());
+            const QColor br = lines == GridInset || !relief
+                                  ? lineColor
+                                  : toQColor(automation::systemColorRef(automation::syscolor::ButtonHighlight));
+            fills.add(QRectF(rect.left(), rect.bottom() - py, rect.width(), py), br);
+            fills.add(QRectF(rect.right() - px, rect.top(), px, rect.height()), br);
+        }
+        break;
+    case Layer::Content:
+        if (pc.button) {
+            // The outline button of a node row.
+            const QRectF &box = *pc.button;
+            const double bw = box.width(), bh = box.height();
+            fill(QRectF(box.left(), box.top(), bw, py), pc.fore);
+            fill(QRectF(box.left(), box.bottom() - py, bw, py), pc.fore);
+            fill(QRectF(box.left(), box.top(), px, bh), pc.fore);
+            fill(QRectF(box.right() - px, box.top(), px, bh), pc.fore);
+            const double cy = box.top() + std::floor((bh - py) / 2 / py) * py;
+            fill(QRectF(box.left() + 2 * px, cy, bw - 4 * px, py), pc.fore);
+            if (m.IsCollapsed(cr.row)) {
+                const double cx = box.left() + std::floor((bw - px) / 2 / px) * px;
+                fill(QRectF(cx, box.top() + 2 * py, px, bh - 4 * py), pc.fore);
+            }
+        }
+        if (cr.checkState != 0) checkBox(cr, pc.textRect, pc.inner);
+        if (!cr.text.isEmpty()) text(cr, rect, pc.textRect, pc.fore);
+        break;
     // The cell's own frame, inside its rectangle. A left or top edge that the
     // neighbour in the block already draws as its right or bottom edge is
     // left to it, so a line between two framed cells is as wide as it was set.
-    const CellBorders &b = cr.borders;
-    const bool leftShown = c1 - 1 >= block.col1 && m.colExtent(c1 - 1) > 0 &&
-                           m.cellBorders(r1, c1 - 1).right.width >= b.left.width;
-    const bool topShown = r1 - 1 >= block.row1 && m.rowExtent(r1 - 1) > 0 &&
-                          m.cellBorders(r1 - 1, c1).bottom.width >= b.top.width;
-    if (b.right.width > 0) {
-        const double w = s.w(b.right.width * kPixel);
-        fill(QRectF(rect.right() - w, rect.top(), w, rect.height()), toQColor(b.right.color));
+    case Layer::RightEdge:
+        if (cr.borders.right.width > 0) {
+            const double w = s.w(cr.borders.right.width * kPixel);
+            fills.add(QRectF(rect.right() - w, rect.top(), w, rect.height()), toQColor(cr.borders.right.color));
+        }
+        break;
+    case Layer::BottomEdge:
+        if (cr.borders.bottom.width > 0) {
+            const double h = s.h(cr.borders.bottom.width * kPixel);
+            fills.add(QRectF(rect.left(), rect.bottom() - h, rect.width(), h), toQColor(cr.borders.bottom.color));
+        }
+        break;
+    case Layer::LeftEdge: {
+        const BorderEdge &e = cr.borders.left;
+        if (e.width > 0 && !(pc.c1 - 1 >= block.col1 && m.colExtent(pc.c1 - 1) > 0 &&
+                             m.cellBorders(pc.r1, pc.c1 - 1).right.width >= e.width))
+            fills.add(QRectF(rect.left(), rect.top(), s.w(e.width * kPixel), rect.height()), toQColor(e.color));
+        break;
     }
-    if (b.bottom.width > 0) {
-        const double h = s.h(b.bottom.width * kPixel);
-        fill(QRectF(rect.left(), rect.bottom() - h, rect.width(), h), toQColor(b.bottom.color));
+    case Layer::TopEdge: {
+        const BorderEdge &e = cr.borders.top;
+        if (e.width > 0 && !(pc.r1 - 1 >= block.row1 && m.rowExtent(pc.r1 - 1) > 0 &&
+                             m.cellBorders(pc.r1 - 1, pc.c1).bottom.width >= e.width))
+            fills.add(QRectF(rect.left(), rect.top(), rect.width(), s.h(e.width * kPixel)), toQColor(e.color));
+        break;
     }
-    if (b.left.width > 0 && !leftShown)
-        fill(QRectF(rect.left(), rect.top(), s.w(b.left.width * kPixel), rect.height()), toQColor(b.left.color));
-    if (b.top.width > 0 && !topShown)
-        fill(QRectF(rect.left(), rect.top(), rect.width(), s.h(b.top.width * kPixel)), toQColor(b.top.color));
-
-    // The sort mark of a column sorted by its header.
-    if (o.sortCol >= 0 && cr.isFixed && cr.row2 == m.FixedRows() - 1 && cr.col == o.sortCol &&
-        (m.ExplorerBar() & ExSort)) {
-        const double hw = s.w(kSortMark), hh = s.h(kSortMark / 2);
-        const double cx = inner.right() - s.w(8 * kPixel), cy = std::floor(inner.center().y());
-        QPolygonF tri;
-        if (o.sortOrder == SortGenericDescending)
-            tri << QPointF(cx - hw, cy - hh) << QPointF(cx + hw, cy - hh) << QPointF(cx, cy + hh);
-        else
-            tri << QPointF(cx - hw, cy + hh) << QPointF(cx + hw, cy + hh) << QPointF(cx, cy - hh);
-        p.save();
-        p.setPen(Qt::NoPen);
-        p.setBrush(toQColor(m.GridColorFixed()));
-        p.drawPolygon(tri);
-        p.restore();
+    case Layer::SortMark:
+        // The sort mark of a column sorted by its header.
+        if (hasSortMark(pc)) {
+            p.save();
+            p.setPen(Qt::NoPen);
+            p.setBrush(toQColor(m.GridColorFixed()));
+            p.drawPolygon(sortMark(pc));
+            p.restore();
+        }
+        break;
     }
 }
 
-void Drawing::checkBox(const CellRender &cr, const QRectF &textRect, const QRectF &inner)
+void Drawing::drawAll(const std::vector<Piece> &pieces, bool byLayer)
+{
+    if (byLayer) {
+        for (Layer layer : kLayers) {
+            for (const Piece &pc : pieces) draw(pc, layer);
+            if (layer != Layer::Content && layer != Layer::SortMark) {
+                fills.flush(p, true);
+                textPen.reset();  // the fills left no pen
+            }
+        }
+        return;
+    }
+    for (const Piece &pc : pieces)
+        for (Layer layer : kLayers) {
+            draw(pc, layer);
+            fills.flush(p, false);
+        }
+}
+
+QRectF Drawing::checkBoxRect(const CellRender &cr, const QRectF &textRect, const QRectF &inner) const
 {
     const double bw = s.w(kCheckSize), bh = s.h(kCheckSize);
     const Qt::Alignment h = horizontalOf(cr.alignment);
@@ -217,8 +415,14 @@ void Drawing::checkBox(const CellRender &cr, const QRectF &textRect, const QRect
         x = std::floor(x);
         y = std::floor(y);
     }
+    return QRectF(x, y, bw, bh);
+}
+
+void Drawing::checkBox(const CellRender &cr, const QRectF &textRect, const QRectF &inner)
+{
+    const QRectF box = checkBoxRect(cr, textRect, inner);
+    const double bw = box.width(), bh = box.height();
     const double px = s.w(kPixel), py = s.h(kPixel);
-    const QRectF box(x, y, bw, bh);
     const QColor frame(128, 128, 128);
     fill(box, Qt::white);
     fill(QRectF(box.left(), box.top(), bw, py), frame);
@@ -247,9 +451,9 @@ void Drawing::text(const CellRender &cr, const QRectF &rangeRect, QRectF textRec
     // shows the same lines; each is then placed with the device's own metrics.
     const int wrap = cr.wordWrap ? std::max(1, int(std::floor(textRect.width() / s.sx))) : 0;
     const QStringList lines = measurer.lines(cr.text, cr.font, wrap);
-    const auto &[font, fm] = fonts.of(cr.font);
-    const double lineHeight = measurer.lineHeight(cr.font) * s.sy;
-    const double ascent = measurer.ascent(cr.font) * s.sy;
+    const DrawFont &df = fonts.of(cr.font);
+    const double lineHeight = df.lineHeight * s.sy;
+    const double ascent = df.ascent * s.sy;
     const double total = lineHeight * lines.size();
     double top = textRect.top();
     switch (verticalOf(cr.alignment)) {
@@ -263,7 +467,7 @@ void Drawing::text(const CellRender &cr, const QRectF &rangeRect, QRectF textRec
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         if (line.isEmpty()) continue;
-        const double width = fm.horizontalAdvance(line);
+        const double width = df.metrics.horizontalAdvance(line);
         double x = textRect.left();
         if (h & Qt::AlignHCenter)
             x += (textRect.width() - width) / 2;
@@ -272,12 +476,22 @@ void Drawing::text(const CellRender &cr, const QRectF &rangeRect, QRectF textRec
         if (width > textRect.width() + 0.5) overflows = true;
         placed.emplace_back(QPointF(x, top + i * lineHeight + ascent), &line);
     }
-    p.save();
-    if (overflows) p.setClipRect(rangeRect, Qt::IntersectClip);
-    p.setFont(font);
-    p.setPen(fore);
+    // Font and pen change only when the cell's differ from the last text's:
+    // each change is state written to a PDF or a printer.
+    if (textFont != &df) {
+        p.setFont(df.font);
+        textFont = &df;
+    }
+    if (textPen != fore.rgba()) {
+        p.setPen(fore);
+        textPen = fore.rgba();
+    }
+    if (overflows) {
+        p.save();
+        p.setClipRect(rangeRect, Qt::IntersectClip);
+    }
     for (const auto &[at, line] : placed) p.drawText(at, *line);
-    p.restore();
+    if (overflows) p.restore();
 }
 
 }  // namespace
@@ -335,7 +549,7 @@ void GridPainter::paint(QPainter &p, const GridBlock &block, QPointF topLeft, co
         s.gy = m_.rowTop(block.row1);
     }
     const TextMeasurerRef measurer = m_.textMeasurer();
-    Drawing dr{m_, p, s, o, block, *measurer, Fonts(p, s.sy)};
+    Drawing dr{m_, p, s, o, block, *measurer, Fonts(p, s.sy, *measurer), {}, nullptr, {}};
     const QRectF blockRect = dr.rangeRect(block.row1, block.col1, block.row2, block.col2);
     // Ranges reaching past the block are cut at its edge.
     if (!(lim == block)) p.setClipRect(blockRect, Qt::IntersectClip);
@@ -347,11 +561,19 @@ void GridPainter::paint(QPainter &p, const GridBlock &block, QPointF topLeft, co
     const bool byRow = m_.SelectionMode() == SelByRow;
     const bool byCol = m_.SelectionMode() == SelByColumn;
     std::set<std::pair<int, int>> done;
+    // Pieces are drawn a few thousand at a time, so a whole large grid needs
+    // no list of all its cells. Layer by layer needs whole device pixels
+    // (snapping) and pieces that keep inside their rectangles.
+    constexpr size_t kChunk = 2048;
+    std::vector<Piece> pieces;
+    bool contained = true;
     for (int r = block.row1; r <= block.row2; ++r) {
         if (m_.rowExtent(r) == 0) continue;
         for (int c = block.col1; c <= block.col2; ++c) {
             if (m_.colExtent(c) == 0) continue;
-            const CellRender cr = m_.cellRender(r, c);
+            Piece pc;
+            pc.cr = m_.cellRender(r, c);
+            const CellRender &cr = pc.cr;
             const int r1 = std::max(cr.row1, lim.row1), r2 = std::min(cr.row2, lim.row2);
             const int c1 = std::max(cr.col1, lim.col1), c2 = std::min(cr.col2, lim.col2);
             if ((r1 != r2 || c1 != c2) && !done.insert({r1, c1}).second) continue;
@@ -365,9 +587,21 @@ void GridPainter::paint(QPainter &p, const GridBlock &block, QPointF topLeft, co
                 else
                     selected = !current && r2 >= s1 && r1 <= s2 && c2 >= t1 && c1 <= t2;
             }
-            dr.range(cr, r1, c1, r2, c2, selected);
+            pc.r1 = r1;
+            pc.c1 = c1;
+            pc.r2 = r2;
+            pc.c2 = c2;
+            pc.back = toQColor(selected ? m_.BackColorSel() : cr.backColor);
+            pc.fore = toQColor(selected ? m_.ForeColorSel() : cr.foreColor);
+            if (dr.place(pc, contained)) pieces.push_back(std::move(pc));
+        }
+        if (pieces.size() >= kChunk) {
+            dr.drawAll(pieces, s.snap && contained);
+            pieces.clear();
+            contained = true;
         }
     }
+    dr.drawAll(pieces, s.snap && contained);
 
     // The focus frame on the current cell.
     if (o.focusRect && o.hasFocus && m_.Rows() > 0 && m_.Cols() > 0) {
