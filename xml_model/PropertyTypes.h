@@ -286,11 +286,20 @@ inline constexpr std::array<VocabularyEntry, 5> kCalculationTypeVocabulary{{
     {u"QEBCalculatedValue", u"计算值"},
 }};
 // New fields take "QEBNormalText", the name of QEBPropertyType's member 0;
-// the other kinds are stored as the names of the other members.
-inline constexpr std::array<const char16_t *, 8> kPropertyTypeVocabulary{
-    u"QEBNormalText", u"QEBNormalColor", u"QEBNormalBool", u"QEBNormalFont",
-    u"QEBNormalFontName", u"QEBNormalValue", u"QEBNormalComb", u"QEbActiveX",
-};
+// the other kinds are stored as the names of the other members, and the two
+// kinds after them (web page and e-mail address) under names of their own.
+inline constexpr std::array<VocabularyEntry, 10> kPropertyTypeVocabulary{{
+    {u"QEBNormalText", u"普通文本"},
+    {u"QEBNormalColor", u"普通颜色"},
+    {u"QEBNormalBool", u"普通布尔"},
+    {u"QEBNormalFont", u"普通字体"},
+    {u"QEBNormalFontName", u"字体名"},
+    {u"QEBNormalValue", u"数字"},
+    {u"QEBNormalComb", u"普通下拉"},
+    {u"QEbActiveX", u"ActiveX"},
+    {u"QEBNormalWeb", u"网页"},
+    {u"QEBNormalEmail", u"电子邮件"},
+}};
 inline constexpr std::array<const char16_t *, 5> kGridViewVocabulary{
     u"QEBNormalView", u"QEBPartTreeView", u"QEBSumTreeView", u"QEBExpandTreeView", u"QEBPropertyTreeView",
 };

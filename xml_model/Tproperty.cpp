@@ -461,6 +461,14 @@ bool Tproperty::SetField(const QString &vFieldName)
     }
 }
 
+bool Tproperty::setCurrentField(const msxml::Node &field)
+{
+    if (!layer_ || !field || field.nodeName() != QLatin1String("F") || !(field.parentNode() == layer_))
+        return false;
+    field_ = field;
+    return true;
+}
+
 bool Tproperty::ApplyFilterByLayer(const QString &vLayer)
 {
     errValue_.clear();

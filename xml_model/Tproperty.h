@@ -132,6 +132,11 @@ public:
     // By name among the current layer's fields, or, for a text that starts
     // with a digit, by position among all the layer's children.
     bool SetField(const QString &vFieldName);
+    // For the library's own property dialog, which addresses fields by their
+    // element (a name may start with a digit or repeat): makes `field` the
+    // current field when it is an "F" child of the current layer; False and
+    // nothing changed otherwise. Not part of the dispatch interface.
+    bool setCurrentField(const msxml::Node &field);
     bool ApplyFilterByLayer(const QString &vLayer);
     bool ApplyFilterByFields(const QString &vFieldString);
     // Opens the property dialog on the document; always returns Empty.
