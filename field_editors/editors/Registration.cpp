@@ -6,6 +6,7 @@
 #include "field_editors/editors/QEBXmlTextCmd.h"
 #include "field_editors/editors/QEBXmlTextDate.h"
 #include "field_editors/editors/QEBXmlTextList.h"
+#include "field_editors/grid/QEBXmlGridtext.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/forms/ControlFactory.h"
 
@@ -23,6 +24,8 @@ const automation::ClassRegistration date(l1(kTextDateProgId), l1(kTextDateClsId)
 const automation::ClassRegistration list(l1(kTextListProgId), l1(kTextListClsId), forms::createControl<QEBXmlTextList>);
 const automation::ClassRegistration cmd(l1(kTextCmdProgId), l1(kTextCmdClsId), forms::createControl<QEBXmlTextCmd>);
 const automation::ClassRegistration text(l1(kTextProgId), l1(kTextClsId), forms::createControl<QEBXmlText>);
+const automation::ClassRegistration gridtext(l1(kGridtextProgId), l1(kGridtextClsId),
+                                             forms::createControl<QEBXmlGridtext>);
 }  // namespace
 
 }  // namespace qebxtext

@@ -1,6 +1,7 @@
 #pragma once
-// Program and class identifiers of the field editors and the composite
-// field; each registers itself in the class registry when QEBXtext loads.
+// Program and class identifiers of the field editors, the composite field
+// and the field grid; each registers itself in the class registry when
+// QEBXtext loads.
 namespace qebxtext {
 
 inline constexpr const char *kTextBoxProgId = "QEBXtext.QEBXmlTextBox";
@@ -17,5 +18,7 @@ inline constexpr const char *kTextCmdProgId = "QEBXtext.QEBXmlTextCmd";
 inline constexpr const char *kTextCmdClsId = "{6BCA4A37-79E0-11D6-8B70-00001C028274}";
 inline constexpr const char *kTextProgId = "QEBXtext.QEBXmlText";
 inline constexpr const char *kTextClsId = "{591CA9FE-03DC-11D6-8B31-00001C028274}";
+inline constexpr const char *kGridtextProgId = "QEBXtext.QEBXmlGridtext";
+inline constexpr const char *kGridtextClsId = "{591CAA03-03DC-11D6-8B31-00001C028274}";
 
 }  // namespace qebxtext
