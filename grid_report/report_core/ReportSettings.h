@@ -1,0 +1,131 @@
+#pragma once
+// The report settings file: one INI file that the host names, holding for
+// each report or bill name a current section (the last settings confirmed
+// with OK) and a defaults section (name & "Default", saved by an
+// administrator). This is the one table of its 72 keys - target, value form,
+// writers, the report reader's and the bill reader's rule and default - and
+// the rules and readers that use it. All access goes through the settings
+// file object of the report state.
+//
+// Rules:
+// - chain: the defaults section over the built-in default, then the current
+//   section over what the target then holds (read back from the printer or
+//   the font, so a value they refused falls back to what they kept);
+// - zero: the current section's value wins unless it is missing, empty or
+//   reads as the number 0; then the defaults section decides, over what the
+//   target holds ("True", "False" and names stored by OK take effect);
+// - current: the current section only.
+// "表宽比例" is the width key; a section without it is read under "缩放比例",
+// as older files stored it. A value that does not convert leaves its target
+// as it was.
+#include "platform/vb/Variant.h"
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace lxdom {
+class IniFile;
+}
+
+namespace greport {
+
+struct ReportState;
+
+// The printer of a preview as the settings reach it. A setter that refuses
+// a value raises vb::Error and keeps what the printer had.
+class PrinterSettings {
+public:
+    virtual ~PrinterSettings();
+    virtual QString Device() const = 0;
+    virtual void setDevice(const QString &name) = 0;
+    virtual int32_t PaperSize() const = 0;
+    virtual void setPaperSize(int32_t v) = 0;
+    virtual int32_t Orientation() const = 0;
+    virtual void setOrientation(int32_t v) = 0;
+    // Margins in twips; written as the file's text, which the printer converts.
+    enum Margin { Top, Bottom, Left, Right, Header, Footer };
+    virtual double margin(Margin m) const = 0;
+    virtual void setMargin(Margin m, const vb::Variant &v) = 0;
+    virtual double PaperWidth() const = 0;
+    virtual double PaperHeight() const = 0;
+};
+
+namespace settings {
+
+enum class Kind { Flag, Whole, Decimal, Text, List };
+enum class Rule { NotRead, Chain, Zero, Current };
+enum Writer : unsigned { RO = 1, RD = 2, BO = 4, BD = 8 };
+
+// What a rule reads into and writes from.
+struct Context {
+    ReportState &rs;
+    PrinterSettings *printer;  // may be null: printer keys are then skipped
+};
+
+struct Key {
+    const char16_t *name;
+    Kind kind;
+    unsigned writers;
+    Rule reportRule;
+    // The built-in default of the chain and current rules (the zero rule's
+    // fallback is the target's own value); empty: the target's value.
+    vb::Variant (*reportDefault)();
+    Rule billRule;
+    vb::Variant (*billDefault)();
+    bool chooser;  // a key of the template chooser
+    // The target's value now, and storing a text into it (raises when the
+    // text does not convert or the target refuses it).
+    vb::Variant (*get)(Context &);
+    void (*set)(Context &, const QString &);
+
+    QString keyName() const { return QString::fromUtf16(name); }
+};
+
+// The 72 keys: shared, report, bill, template chooser.
+const std::array<Key, 72> &keys();
+const Key &key(const QString &name);
+
+// The sections of a report name.
+QString currentSection(const QString &reportName);   // the name itself
+QString defaultsSection(const QString &reportName);  // name & "Default"
+
+// One key by one rule; `builtIn` is the chain's or current rule's default.
+// Every step that fails is skipped.
+void readByRule(Context &ctx, lxdom::IniFile &ini, const QString &reportName, const Key &k, Rule rule,
+                const vb::Variant &builtIn);
+
+// The report preview's read, after the file name was set and found not
+// empty: the nine steps, into the state and the printer.
+void readReportSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName);
+
+// The template chooser's read: display names and file names.
+struct TemplateList {
+    QStringList names;
+    QStringList files;
+};
+TemplateList readTemplateList(lxdom::IniFile &ini, const QString &reportName);
+
+// The dialogs' writers. The report dialog's OK writes its 41 keys into the
+// current section, its "保存设置" 39 into the defaults section; the bill
+// dialog's OK 55 (票据行数 only while 单页打印 is off), its "保存设置" 50.
+// `widthText`: the text of the width box as typed (else the state's value).
+void writeReportSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool asDefaults,
+                         const std::optional<QString> &widthText = std::nullopt);
+void writeBillSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool asDefaults,
+                       const std::optional<QString> &widthText = std::nullopt);
+
+// The value form a writer stores for a key of this kind.
+QString valueText(Kind kind, const vb::Variant &v);
+
+// The lists of the column design: entries joined by `separator` ("," or
+// "/"), with "%", the separators, CR and LF written as "%25", "%2C", "%2F",
+// "%0D", "%0A". Decoding reads lists without "%" as they always were, and
+// leaves a "%" that starts no such code as it stands.
+QString encodeList(const QStringList &entries, QChar separator);
+QStringList decodeList(const QString &text, QChar separator);
+
+}  // namespace settings
+}  // namespace greport
