@@ -535,9 +535,6 @@ void QEBXmlGridtext::SetPosition()
     if (r.complete) {
         forms::setTwipsHeight(Pic, std::max(r.panelHeight, 0));
         TabOrder = r.tabOrder;
-        // The keyboard's Tab follows the tab positions too.
-        for (size_t k = 1; k < TabOrder.size(); ++k)
-            QWidget::setTabOrder(fieldEditor(TabOrder[k - 1]), fieldEditor(TabOrder[k]));
         SetScrollRange();
     }
     Pic->setBackColor(SavedBackColor);
