@@ -7,12 +7,13 @@
 namespace greport {
 
 namespace {
-automation::Dispatchable &dispatchOf(const vb::Variant &v)
+// The object a member returned, held while it is used.
+std::shared_ptr<automation::Dispatchable> dispatchOf(const vb::Variant &v)
 {
-    auto *d = dynamic_cast<automation::Dispatchable *>(automation::coerce::toObject(v).get());
+    auto d = std::dynamic_pointer_cast<automation::Dispatchable>(automation::coerce::toObject(v));
     if (!d)
         throw vb::Error(vb::err::ObjectVariableNotSet);
-    return *d;
+    return d;
 }
 
 vb::Variant indexed(automation::Dispatchable &d, const QString &name, std::initializer_list<vb::Variant> args)
@@ -50,11 +51,16 @@ void DataGridToFlex(automation::Dispatchable &source, grid::GridObject &target)
     g.setBackColor(automation::OleColor(vb::CLng(source.propertyGet(QStringLiteral("BackColor")))));
     for (int i = 0; i < g.Cols(); ++i)
         g.setColHidden(i, true);
-    automation::Dispatchable &columns = dispatchOf(source.propertyGet(QStringLiteral("Columns")));
-    const int32_t count = vb::CLng(columns.propertyGet(QStringLiteral("Count")));
+    const auto columns = dispatchOf(source.propertyGet(QStringLiteral("Columns")));
+    const int32_t count = vb::CLng(columns->propertyGet(QStringLiteral("Count")));
+    // Matched columns take the next place from the left: a data grid column
+    // that shows no field of the source leaves no gap (and no position past
+    // the last column).
+    int next = 0;
     for (int32_t j = 0; j < count; ++j) {
         automation::Args a{vb::Variant(j)};
-        automation::Dispatchable &column = dispatchOf(columns.callMethod(QStringLiteral("Item"), a));
+        const auto item = dispatchOf(columns->callMethod(QStringLiteral("Item"), a));
+        automation::Dispatchable &column = *item;
         const QString field = vb::CStr(column.propertyGet(QStringLiteral("DataField")));
         for (int i = 0; i < g.Cols(); ++i) {
             if (g.ColKey(i) != field)
@@ -65,7 +71,7 @@ void DataGridToFlex(automation::Dispatchable &source, grid::GridObject &target)
             const int alignment = flexAlignment(vb::CLng(column.propertyGet(QStringLiteral("Alignment"))));
             if (alignment >= 0)
                 g.setColAlignment(i, alignment);
-            g.setColPosition(i, j);
+            g.setColPosition(i, next++);
         }
     }
     g.setRedraw(1);
