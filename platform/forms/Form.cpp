@@ -154,7 +154,14 @@ bool Form::Unload()
 {
     if (!loaded_ && !loading_)
         return true;
-    // close() asks closeEvent, which runs Form_Unload.
+    // close() asks closeEvent, which runs Form_Unload. A window that was
+    // shown once and is hidden now gets no close event from its native
+    // window, so a hidden form is asked directly.
+    if (isHidden()) {
+        QCloseEvent e;
+        QCoreApplication::sendEvent(this, &e);
+        return e.isAccepted();
+    }
     return close();
 }
 
