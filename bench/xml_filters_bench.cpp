@@ -1,21 +1,30 @@
-// Times the filter-definition class on a large document: Creat of 10,000
-// definitions of 10 fields each, 10,000 SetFilter lookups by name, and a save
-// and a load of the document (code page 936 on disk), next to the same
-// lookups done with raw pugixml XPath on the same document in the same run
-// (one compiled query with variables: the floor that our per-call pattern
-// translation, wrappers and cursor work stand on).
+// Times the lookups by name of the filter-definition and code-table classes on
+// large documents: 10,000 definitions of 10 fields (Creat, a save and a load
+// in code page 936), then 10,000 SetFilter lookups by form, control and
+// action; and 10,000 code-table sets, then 10,000 SetFormatCol lookups by
+// name and action. Each is printed beside its floor, measured in the same
+// run on the same document: raw pugixml finding the same nodes through a
+// hash table it builds over the children (the build counted, as our first
+// lookup builds our index), and the ratio. For comparison, the same lookups
+// as one compiled XPath query with bound variables, which scans the children
+// on every call (over the first 1,000 lookups only, as it is slow).
 //
 //   xml_filters_bench [definitions [lookups]]     (default 10000 and 10000)
 #include "platform/msxml/Dom.h"
 #include "xml_model/TFilters.h"
+#include "xml_model/TFormatCols.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <pugixml.hpp>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -23,6 +32,7 @@ namespace {
 QString formName(long i) { return QStringLiteral("窗体%1").arg(i); }
 const QString kOcx = QStringLiteral("Grid1");
 const QString kAction = QStringLiteral("查询");
+constexpr long kXPathLookups = 1000;
 
 // "层/f0,...,f9/标题0,...,标题9/v0,...,v9" with the definition's number in the values.
 QString fieldString(long i)
@@ -51,6 +61,53 @@ std::vector<long> lookupOrder(long definitions, long lookups)
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// The document's text as pugixml reads it.
+bool loadRaw(pugi::xml_document &raw, const msxml::Document &doc)
+{
+    const QByteArray utf8 = doc.xml().toUtf8();
+    return bool(raw.load_buffer(utf8.constData(), size_t(utf8.size())));
+}
+
+// The floor of a keyed lookup: the children of root that are named element
+// (any element when it is null), in a hash table by the texts of the
+// attributes, the first in document order kept; then each lookup.
+struct RawFloor {
+    double ms = 0;
+    long found = 0;
+};
+template <class KeyOf>
+RawFloor rawKeyedLookups(const pugi::xml_node &root, const char *element, const std::vector<const char *> &attributes,
+                         const std::vector<long> &order, KeyOf keyOf)
+{
+    RawFloor f;
+    QElapsedTimer t;
+    t.start();
+    std::unordered_map<std::string, pugi::xml_node> index;
+    for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || (element && std::strcmp(c.name(), element) != 0))
+            continue;
+        std::string key;
+        bool complete = true;
+        for (const char *a : attributes) {
+            const pugi::xml_attribute at = c.attribute(a);
+            complete = complete && at;
+            key += at.value();
+            key += '\0';
+        }
+        if (complete)
+            index.emplace(std::move(key), c);
+    }
+    for (long i : order)
+        f.found += index.count(keyOf(i)) ? 1 : 0;
+    f.ms = ms(t);
+    return f;
+}
+
+void printLine(const char *what, double value, long lookups)
+{
+    std::printf("  %-28s %10.1f ms  (%.2f us each)\n", what, value, value * 1000 / double(lookups));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -59,9 +116,13 @@ int main(int argc, char **argv)
     const long definitions = argc > 1 ? std::max(1L, std::atol(argv[1])) : 10000;
     const long lookups = argc > 2 ? std::max(1L, std::atol(argv[2])) : 10000;
     const std::vector<long> order = lookupOrder(definitions, lookups);
+    const std::vector<long> xpathOrder(order.begin(), order.begin() + std::min(lookups, kXPathLookups));
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/filters.xml");
+    const std::string ocx = kOcx.toStdString(), action = kAction.toStdString();
+    bool same = true;
 
+    // --- filter definitions ---
     lxdom::TFilters filters;
     filters.Initialize();
     QElapsedTimer t;
@@ -89,40 +150,86 @@ int main(int argc, char **argv)
         found += filters.SetFilter(formName(i), kOcx, kAction) ? 1 : 0;
     const double ours = ms(t);
 
-    // The floor: the same document in pugixml, the same query compiled once,
-    // its three values bound as variables for each lookup.
     pugi::xml_document raw;
-    const QByteArray utf8 = filters.Dom().xml().toUtf8();
-    if (!raw.load_buffer(utf8.constData(), size_t(utf8.size()))) {
+    if (!loadRaw(raw, filters.Dom())) {
         std::fprintf(stderr, "pugixml did not read the document\n");
         return 1;
     }
+    const RawFloor floor = rawKeyedLookups(raw.document_element(), "Filter", {"FormName", "OcxName", "ActionName"},
+                                           order, [&](long i) {
+                                               std::string key = formName(i).toStdString();
+                                               key += '\0';
+                                               key += ocx;
+                                               key += '\0';
+                                               key += action;
+                                               key += '\0';
+                                               return key;
+                                           });
+
     pugi::xpath_variable_set vars;
     vars.add("form", pugi::xpath_type_string);
     vars.add("ocx", pugi::xpath_type_string);
     vars.add("action", pugi::xpath_type_string);
     const pugi::xpath_query query("Filter[@FormName=$form and @OcxName=$ocx and @ActionName=$action]", &vars);
-    const pugi::xml_node root = raw.document_element();
-    const QByteArray ocx = kOcx.toUtf8(), action = kAction.toUtf8();
-    long rawFound = 0;
+    long xpathFound = 0;
     t.restart();
-    for (long i : order) {
+    for (long i : xpathOrder) {
         vars.set("form", formName(i).toUtf8().constData());
-        vars.set("ocx", ocx.constData());
-        vars.set("action", action.constData());
-        rawFound += query.evaluate_node(root) ? 1 : 0;
+        vars.set("ocx", ocx.c_str());
+        vars.set("action", action.c_str());
+        xpathFound += query.evaluate_node(raw.document_element()) ? 1 : 0;
     }
-    const double floor = ms(t);
+    const double xpath = ms(t);
+    same = same && found == floor.found && xpathFound == long(xpathOrder.size());
 
-    std::printf("%ld definitions of 10 fields, file %.1f MB (code page 936)\n", definitions,
+    std::printf("%ld filter definitions of 10 fields, file %.1f MB (code page 936)\n", definitions,
                 double(QFileInfo(path).size()) / 1e6);
-    std::printf("  Creat of all:           %10.1f ms\n", creat);
-    std::printf("  save:                   %10.1f ms\n", save);
-    std::printf("  load:                   %10.1f ms\n", load);
-    std::printf("%ld SetFilter lookups by name (%ld found):\n", lookups, found);
-    std::printf("  TFilters.SetFilter:     %10.1f ms  (%.1f us each)\n", ours, ours * 1000 / double(lookups));
-    std::printf("  raw pugixml XPath:      %10.1f ms  (%.1f us each, %ld found)\n", floor,
-                floor * 1000 / double(lookups), rawFound);
-    std::printf("  ratio:                  %10.2f\n", floor > 0 ? ours / floor : 0.0);
-    return found == rawFound ? 0 : 1;
+    std::printf("  Creat of all:                %10.1f ms\n", creat);
+    std::printf("  save:                        %10.1f ms\n", save);
+    std::printf("  load:                        %10.1f ms\n", load);
+    std::printf("%ld SetFilter lookups by form, control and action (%ld found):\n", lookups, found);
+    printLine("TFilters.SetFilter:", ours, lookups);
+    printLine("floor, raw pugixml keyed:", floor.ms, lookups);
+    std::printf("  ratio:                       %10.2f\n", floor.ms > 0 ? ours / floor.ms : 0.0);
+    printLine("raw pugixml XPath scan:", xpath, long(xpathOrder.size()));
+
+    // --- code tables ---
+    lxdom::TFormatCols cols;
+    cols.Initialize();
+    t.restart();
+    for (long i = 0; i < definitions; ++i) {
+        cols.CreateFormatCol(formName(i), QStringLiteral("代码表%1").arg(i), kAction);
+        cols.AddCol(QStringLiteral("f0"), QStringLiteral("标题"));
+        cols.AddRow(QString::number(i), QStringLiteral("名称%1").arg(i));
+    }
+    const double create = ms(t);
+
+    long setsFound = 0;
+    t.restart();
+    for (long i : order)
+        setsFound += cols.SetFormatCol(formName(i), kAction) ? 1 : 0;
+    const double oursSets = ms(t);
+
+    pugi::xml_document rawCols;
+    if (!loadRaw(rawCols, cols.Dom())) {
+        std::fprintf(stderr, "pugixml did not read the code tables\n");
+        return 1;
+    }
+    const RawFloor setsFloor =
+        rawKeyedLookups(rawCols.document_element(), nullptr, {"Name", "ActionString"}, order, [&](long i) {
+            std::string key = formName(i).toStdString();
+            key += '\0';
+            key += action;
+            key += '\0';
+            return key;
+        });
+    same = same && setsFound == setsFloor.found;
+
+    std::printf("%ld code-table sets of one column and one row\n", definitions);
+    std::printf("  CreateFormatCol, AddCol, AddRow: %6.1f ms\n", create);
+    std::printf("%ld SetFormatCol lookups by name and action (%ld found):\n", lookups, setsFound);
+    printLine("TFormatCols.SetFormatCol:", oursSets, lookups);
+    printLine("floor, raw pugixml keyed:", setsFloor.ms, lookups);
+    std::printf("  ratio:                       %10.2f\n", setsFloor.ms > 0 ? oursSets / setsFloor.ms : 0.0);
+    return same ? 0 : 1;
 }

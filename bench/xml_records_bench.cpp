@@ -2,7 +2,8 @@
 // a walk with MoveFirst/MoveNext, a filter on one field (GetDomByFilterStr),
 // and a save and a load of the document; next to raw pugixml doing the same
 // walk and filter on the same document in the same run. Each step runs at a
-// quarter and at the full row count, so its growth can be read off.
+// quarter and at the full row count, so its growth can be read off. The walk
+// and the filter print their ratio to the floor.
 //
 //   xml_records_bench [rows]     (default 100000)
 #include "platform/msxml/Dom.h"
@@ -98,10 +99,11 @@ void print(long rows, const Figures &f)
 {
     std::printf("%ld rows of 20 fields, file %.1f MB (code page 936)\n", rows, f.megabytes);
     std::printf("  build (CreatRecords + 2 fields a row): %9.1f ms\n", f.build);
-    std::printf("  walk MoveFirst/MoveNext (%ld rows):   %9.1f ms   raw pugixml %8.1f ms\n", f.walked, f.walk,
-                f.rawWalk);
-    std::printf("  filter f0=7 (%ld rows):               %9.1f ms   raw pugixml %8.1f ms\n", f.matched, f.filter,
-                f.rawFilter);
+    const auto ratio = [](double ours, double floor) { return floor > 0 ? ours / floor : 0.0; };
+    std::printf("  walk MoveFirst/MoveNext (%ld rows):   %9.1f ms   raw pugixml %8.1f ms   ratio %5.2f\n", f.walked,
+                f.walk, f.rawWalk, ratio(f.walk, f.rawWalk));
+    std::printf("  filter f0=7 (%ld rows):               %9.1f ms   raw pugixml %8.1f ms   ratio %5.2f\n", f.matched,
+                f.filter, f.rawFilter, ratio(f.filter, f.rawFilter));
     std::printf("  save:                                  %9.1f ms\n", f.save);
     std::printf("  load:                                  %9.1f ms\n", f.load);
 }

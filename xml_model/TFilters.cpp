@@ -99,6 +99,7 @@ const automation::TypeInfo &TFilters::typeInfo() const
 
 void TFilters::adopt(const msxml::Document &doc)
 {
+    filters_.clear();
     dom_ = doc;
     root_ = dom_ ? dom_.selectSingleNode(QStringLiteral("Filterbody")) : Node();
     filter_ = root_;
@@ -124,6 +125,7 @@ bool TFilters::Creat(const QString &vFieldString, const QString &vFormName, cons
                      const QString &vActionName)
 {
     checkHostTexts({vFieldString, vFormName, vOcxName, vActionName});
+    const bool indexed = indexCurrent();
     formName_ = vFormName;
     ocxName_ = vOcxName;
     actionString_ = vActionName;
@@ -136,8 +138,10 @@ bool TFilters::Creat(const QString &vFieldString, const QString &vFormName, cons
     filter_ = filter;
     layer_ = Node();
     field_ = Node();
-    if (vFieldString.isEmpty())
+    if (vFieldString.isEmpty()) {
+        filters_.add(indexed, root_, filter);
         return false;
+    }
 
     const QStringList pieces = vFieldString.split(QLatin1Char('|'));
     const qsizetype layers = pieces.size() <= kMostLayersWhole ? pieces.size() : kLayersOfLongStrings;
@@ -175,6 +179,8 @@ bool TFilters::Creat(const QString &vFieldString, const QString &vFormName, cons
             field.setAttribute(QStringLiteral("Valuetype"), QStringLiteral("String"));
         }
     }
+    // What was made below the new definition leaves the others' names alone.
+    filters_.add(indexed, root_, filter);
     return made;
 }
 
@@ -185,6 +191,9 @@ bool TFilters::CreatBySchemaString(const QString &, const QString &, const QStri
 
 Node TFilters::findFilter(const QString &pattern, const QString &form, const QString &ocx, const QString &action) const
 {
+    if (root_)
+        return filters_.find(root_, {form, ocx, action});
+    // Without a root the pattern raises what it always raised.
     return root_.selectSingleNode(pattern, {{QStringLiteral("form"), form},
                                             {QStringLiteral("ocx"), ocx},
                                             {QStringLiteral("action"), action}});
@@ -253,9 +262,12 @@ bool TFilters::AddFilter(const msxml::NodeList &vNodeList)
         return false;
     // The nodes present now, even when the list is the live child list of
     // the root itself.
+    const bool indexed = indexCurrent();
     Node last;
-    for (const Node &node : vNodeList.toVector())
+    for (const Node &node : vNodeList.toVector()) {
         last = root_.appendChild(node.cloneNode(true));
+        filters_.add(indexed, root_, last);
+    }
     filter_ = last;
     layer_ = firstChildNamed(last, QStringLiteral("L"));
     field_ = layer_ ? firstChildNamed(layer_, QStringLiteral("Field")) : Node();
@@ -274,8 +286,11 @@ bool TFilters::EditFieldProperty(const QString &vFieldName, const QString &vProp
     Node field = fieldOfLayer(vFieldName);
     if (!field)
         return false;
+    // A field's attributes are no definition's names.
+    const bool indexed = indexCurrent();
     // An attribute the field lacks is added after the others.
     field.setAttribute(vPropertyName, vValue);
+    filters_.keep(indexed, root_);
     return true;
 }
 
@@ -284,7 +299,9 @@ bool TFilters::EditFieldValue(const QString &vFieldName, const QString &vValue)
     Node field = fieldOfLayer(vFieldName);
     if (!field)
         return false;
+    const bool indexed = indexCurrent();
     field.attributes().getNamedItem(QStringLiteral("FilterValue")).setText(vValue);
+    filters_.keep(indexed, root_);
     return true;
 }
 

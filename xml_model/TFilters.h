@@ -17,6 +17,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/msxml/Dom.h"
 #include "platform/vb/Variant.h"
+#include "xml_model/ChildIndex.h"
 #include <QString>
 #include <cstdint>
 
@@ -122,6 +123,7 @@ public:
 
 private:
     msxml::Node findFilter(const QString &pattern, const QString &form, const QString &ocx, const QString &action) const;
+    bool indexCurrent() const { return filters_.current(root_); }
     msxml::Node fieldOfLayer(const QString &name) const;
     void adopt(const msxml::Document &doc);
 
@@ -133,6 +135,9 @@ private:
     QString formName_, ocxName_, actionString_;
     QString http_, schemaFileName_, caption_, captionString_;
     int32_t fieldCount_ = 0;
+    // The definitions by their three names, for the lookups.
+    mutable ChildIndex filters_{QStringLiteral("Filter"),
+                                {QStringLiteral("FormName"), QStringLiteral("OcxName"), QStringLiteral("ActionName")}};
 };
 
 }  // namespace lxdom

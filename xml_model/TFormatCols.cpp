@@ -90,6 +90,8 @@ const automation::TypeInfo &TFormatCols::typeInfo() const
 
 void TFormatCols::adopt(const msxml::Document &doc)
 {
+    sets_.clear();
+    setsByName_.clear();
     dom_ = doc;
     root_ = dom_ ? dom_.documentElement() : Node();
     set_ = Node();
@@ -172,6 +174,7 @@ bool TFormatCols::CreateFormatCol(const QString &vName, const QString &vCaption,
         if (!dom_)
             return false;
         checkHostTexts({vName, vCaption, vActionString});
+        const bool indexed = sets_.current(root_), indexedByName = setsByName_.current(root_);
         Node set = dom_.createElement(QStringLiteral("FormatCol"));
         root_.appendChild(set);
         set_ = set;
@@ -180,6 +183,8 @@ bool TFormatCols::CreateFormatCol(const QString &vName, const QString &vCaption,
         set.setAttribute(QStringLiteral("Name"), vName);
         set.setAttribute(QStringLiteral("Caption"), vCaption);
         set.setAttribute(QStringLiteral("ActionString"), vActionString);
+        sets_.add(indexed, root_, set);
+        setsByName_.add(indexedByName, root_, set);
         return true;
     });
 }
@@ -190,12 +195,16 @@ bool TFormatCols::AddCol(const QString &vColName, const QString &vColCaption)
         if (!set_)
             return false;
         checkHostTexts({vColName, vColCaption});
+        const bool indexed = sets_.current(root_), indexedByName = setsByName_.current(root_);
         Node col = dom_.createElement(QStringLiteral("Col"));
         set_.appendChild(col);
         col_ = col;
         row_ = Node();
         col.setAttribute(QStringLiteral("Name"), vColName);
         col.setAttribute(QStringLiteral("Caption"), vColCaption);
+        // Below a set (never the root itself): the sets' names stay.
+        sets_.keep(indexed, root_);
+        setsByName_.keep(indexedByName, root_);
         return true;
     });
 }
@@ -206,12 +215,18 @@ bool TFormatCols::AddRow(const QString &vRowID, const QString &vRowName)
         if (!col_)
             return false;
         checkHostTexts({vRowID, vRowName});
+        // A column moved by hand may be the root itself: then the table goes.
+        const bool belowSets = col_ != root_;
+        const bool indexed = belowSets && sets_.current(root_);
+        const bool indexedByName = belowSets && setsByName_.current(root_);
         Node row = dom_.createElement(kRow);
         col_.appendChild(row);
         row_ = row;
         row.setAttribute(QStringLiteral("xmlns:z"), QString());
         row.setAttribute(QStringLiteral("I"), vRowID);
         row.setAttribute(QStringLiteral("N"), vRowName);
+        sets_.keep(indexed, root_);
+        setsByName_.keep(indexedByName, root_);
         return true;
     });
 }
@@ -243,7 +258,9 @@ msxml::NodeList TFormatCols::GetCol(const QString &vFormName) const
 {
     if (!dom_)
         return msxml::NodeList();
-    const Node set = root_.selectSingleNode(kNamePattern, {{QStringLiteral("name"), vFormName}});
+    // Without a root the pattern raises what it always raised.
+    const Node set = root_ ? setsByName_.find(root_, {vFormName})
+                           : root_.selectSingleNode(kNamePattern, {{QStringLiteral("name"), vFormName}});
     return set ? set.selectNodes(QStringLiteral("Col")) : msxml::NodeList();
 }
 
@@ -252,8 +269,11 @@ bool TFormatCols::AddColNodeList(const msxml::NodeList &vNodeList)
     return handled([&] {
         if (!set_ || vNodeList.length() == 0)
             return false;
+        const bool indexed = sets_.current(root_), indexedByName = setsByName_.current(root_);
         for (const Node &node : vNodeList.toVector())
             set_.appendChild(node.cloneNode(true));
+        sets_.keep(indexed, root_);
+        setsByName_.keep(indexedByName, root_);
         col_ = set_.lastChild();
         row_ = col_ ? col_.lastChild() : Node();
         return true;
@@ -262,6 +282,8 @@ bool TFormatCols::AddColNodeList(const msxml::NodeList &vNodeList)
 
 Node TFormatCols::findSet(const QString &name, const QString &actionString) const
 {
+    if (root_)
+        return sets_.find(root_, {name, actionString});
     return root_.selectSingleNode(kSetPattern, {{QStringLiteral("name"), name}, {QStringLiteral("action"), actionString}});
 }
 

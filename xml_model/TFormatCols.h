@@ -13,6 +13,7 @@
 // ErrValue); its properties and GetCol pass errors to the caller.
 #include "platform/automation/Dispatch.h"
 #include "platform/msxml/Dom.h"
+#include "xml_model/ChildIndex.h"
 #include <QString>
 #include <cstdint>
 
@@ -121,6 +122,9 @@ private:
     msxml::Node col_;
     msxml::Node row_;
     QString http_;
+    // The sets by name and action, and by name alone, for the lookups.
+    mutable ChildIndex sets_{QString(), {QStringLiteral("Name"), QStringLiteral("ActionString")}};
+    mutable ChildIndex setsByName_{QString(), {QStringLiteral("Name")}};
 };
 
 }  // namespace lxdom

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <limits>
 
 namespace lxdom {
@@ -78,10 +79,30 @@ bool firstConditionHasEquals(const QString &filter)
     return firstLayer.section(QLatin1Char(','), 0, 0).contains(QLatin1Char('='));
 }
 
-bool isDeleted(const Node &row)
+// Tested for every row a move passes: on the attribute itself.
+bool isDeleted(const Node &row) { return row.attributeIs("M", "D"); }
+
+// The document as the record set keeps it: a copy of the given one. Loading
+// would drop a text node that is empty and join text nodes that follow one
+// another; a document that holds text (record sets hold none) or no element
+// is therefore copied by writing it out and loading the text, so the copy is
+// what it always was. Every other one is copied node for node.
+bool copiesNodeForNode(const msxml::Document &doc)
 {
-    const vb::Variant m = row.getAttribute(QStringLiteral("M"));
-    return !m.isNull() && m.asString() == QLatin1String("D");
+    try {
+        return doc.documentElement() && !doc.selectSingleNode(QStringLiteral("//text()"));
+    } catch (const vb::Error &) {
+        return false;  // a document too large to be searched
+    }
+}
+
+msxml::Document copyDocument(const msxml::Document &doc)
+{
+    if (copiesNodeForNode(doc))
+        return msxml::Document::fromVariant(doc.cloneNode(true).toVariant());
+    msxml::Document copy = msxml::Document::create();
+    copy.loadXML(doc.xml());
+    return copy;
 }
 
 int32_t childCount(const Node &n) { return n.childNodes().length(); }
@@ -220,8 +241,18 @@ bool TXmlRecords::failRuntime(const QString &proc)
 
 // --- document ---
 
+TXmlRecords::~TXmlRecords()
+{
+    // A host may hold the document beyond the record set.
+    try {
+        writeBookMark();
+    } catch (const vb::Error &) {
+    }
+}
+
 msxml::Document TXmlRecords::XmlDataDom()
 {
+    writeBookMark();
     if (!dom_)
         dom_ = msxml::Document::create();
     return dom_;
@@ -233,9 +264,9 @@ void TXmlRecords::setXmlDataDom(const msxml::Document &doc)
     if (!doc)
         return;
     try {
-        msxml::Document copy = msxml::Document::create();
-        copy.loadXML(doc.xml());
-        dom_ = copy;
+        writeBookMark();
+        dom_ = copyDocument(doc);
+        checkRowsHaveB();
         root_ = dom_.documentElement();
         forgetRowNumbers();
         const bool empty = !root_ || !root_.hasChildNodes();
@@ -260,6 +291,7 @@ bool TXmlRecords::Initialize(bool vClearData)
 {
     errValue_.clear();
     try {
+        writeBookMark();
         dom_ = msxml::Document::create();
         const bool ok =
             dom_.loadXML(XmlPrologue(QStringLiteral("Databody"), QString::fromUtf16(kEncodingPiece),
@@ -274,6 +306,7 @@ bool TXmlRecords::Initialize(bool vClearData)
         caption_.clear();
         actionString_.clear();
         schema_.clear();
+        checkRowsHaveB();
         return ok;
     } catch (const vb::Error &) {
         return failRuntime(QStringLiteral("Initialize"));
@@ -282,6 +315,7 @@ bool TXmlRecords::Initialize(bool vClearData)
 
 QString TXmlRecords::SchemaString()
 {
+    writeBookMark();
     if (!root_)
         return QString();
     schema_ = attr(root_, "SchString");
@@ -290,6 +324,7 @@ QString TXmlRecords::SchemaString()
 
 QString TXmlRecords::Caption()
 {
+    writeBookMark();
     if (!root_)
         return QString();
     caption_ = attr(root_, "C");
@@ -299,13 +334,18 @@ QString TXmlRecords::Caption()
 void TXmlRecords::setCaption(const QString &v)
 {
     msxml::checkXmlText(v);
-    if (root_)
+    writeBookMark();
+    if (root_) {
+        const bool had = rowsHaveB();
         root_.setAttribute(QStringLiteral("C"), vb::Variant(v));
+        keepRowsHaveB(had);
+    }
     caption_ = v;
 }
 
 QString TXmlRecords::Name()
 {
+    writeBookMark();
     if (!root_)
         return QString();
     name_ = attr(root_, "N");
@@ -315,17 +355,26 @@ QString TXmlRecords::Name()
 void TXmlRecords::setName(const QString &v)
 {
     msxml::checkXmlText(v);
-    if (root_)
+    writeBookMark();
+    if (root_) {
+        const bool had = rowsHaveB();
         root_.setAttribute(QStringLiteral("N"), vb::Variant(v));
+        keepRowsHaveB(had);
+    }
     name_ = v;
 }
 
-NodeList TXmlRecords::Body() const { return root_ ? root_.childNodes() : NodeList(); }
+NodeList TXmlRecords::Body() const
+{
+    writeBookMark();
+    return root_ ? root_.childNodes() : NodeList();
+}
 
 void TXmlRecords::setBody(const NodeList &list)
 {
     if (!list || list.length() == 0 || !root_)
         return;
+    writeBookMark();
     Node newRoot = root_.cloneNode(false);
     for (const Node &n : list.toVector())
         newRoot.appendChild(n.cloneNode(true));
@@ -338,12 +387,14 @@ void TXmlRecords::setBody(const NodeList &list)
     name_ = attr(root_, "N");
     actionString_ = attr(root_, "ActionString");
     schema_ = attr(root_, "SchString");
+    checkRowsHaveB();
 }
 
 int32_t TXmlRecords::RecordCount() const { return root_ ? childCount(root_) : 0; }
 
 int32_t TXmlRecords::RecordDepth() const
 {
+    writeBookMark();
     if (!root_)
         return -1;
     const vb::Variant v = root_.getAttribute(QStringLiteral("AllRecordCount"));
@@ -476,11 +527,14 @@ bool TXmlRecords::CreatRecords(int32_t &vRecordCount)
     if (schema_.isEmpty())
         return fail(proc, RecordsError::NoSchema, QStringLiteral("SchemaString不能为空!"));
     try {
+        writeBookMark();
+        const bool had = rowsHaveB();  // rows made here all have a B
         if (cacheRevision_ != dom_.revision())
             forgetRowNumbers();
         appendRows(root_, makeTemplateRow(0, schema_.section(QLatin1Char('/'), 0, 0)), vRecordCount);
         updateRootCounts();
         root_.setAttribute(QStringLiteral("AllRecordCount"), vb::Variant(QStringLiteral("1")));
+        keepRowsHaveB(had);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -494,6 +548,8 @@ bool TXmlRecords::AddRecord(const QString &, const QString &vName)
     if (!current_)
         return fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,无法创建!"));
     try {
+        writeBookMark();
+        const bool had = rowsHaveB();  // rows made here all have a B
         if (cacheRevision_ != dom_.revision())
             forgetRowNumbers();
         const QStringList layers = attr(root_, "SchString").split(QLatin1Char('/'));
@@ -512,6 +568,7 @@ bool TXmlRecords::AddRecord(const QString &, const QString &vName)
         rememberRowNumber(parent, int64_t(next) + 1);
         current_ = row;
         updateRootCounts();
+        keepRowsHaveB(had);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -525,6 +582,8 @@ bool TXmlRecords::CreatChildRecords(int32_t &vRecordCount)
     if (!current_)
         return fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,不可创建!"));
     try {
+        writeBookMark();
+        const bool had = rowsHaveB();  // rows made here all have a B
         if (cacheRevision_ != dom_.revision())
             forgetRowNumbers();
         const QStringList layers = schema_.split(QLatin1Char('/'));
@@ -536,6 +595,7 @@ bool TXmlRecords::CreatChildRecords(int32_t &vRecordCount)
         root_.setAttribute(QStringLiteral("AllRecordCount"), vb::Variant(QString::number(layer + 2)));
         appendRows(current_, tmpl, vRecordCount);
         updateRootCounts();
+        keepRowsHaveB(had);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -557,14 +617,89 @@ int32_t TXmlRecords::BookMark() const
 QString TXmlRecords::RecordID() const { return current_ ? attr(current_, "I") : QStringLiteral("-1"); }
 QString TXmlRecords::RecordName() const { return current_ ? attr(current_, "N") : QString(); }
 int32_t TXmlRecords::FieldCount() const { return current_ ? current_.attributes().length() - 5 : 0; }
-NodeList TXmlRecords::ChildRecordNodeList() const { return current_ ? current_.childNodes() : NodeList(); }
+NodeList TXmlRecords::ChildRecordNodeList() const
+{
+    writeBookMark();
+    return current_ ? current_.childNodes() : NodeList();
+}
 
-void TXmlRecords::updateRootBookMark() { root_.setAttribute(QStringLiteral("B"), vb::Variant(attr(current_, "B"))); }
+// A move writes the root's B later, in writeBookMark. A row without a B
+// fails the move, as it always did; where every element is known to have
+// one, the move does not look.
+void TXmlRecords::updateRootBookMark()
+{
+    // The root itself (a document whose root is a row) reads its own B,
+    // which must be the one the moves before gave it.
+    const bool onRoot = current_ == root_;
+    if (onRoot)
+        writeBookMark();
+    bookmarkRead_ = onRoot || !rowsHaveB();
+    if (bookmarkRead_) {
+        const vb::Variant b = current_.getAttribute(QStringLiteral("B"));
+        if (b.isNull())
+            throw vb::Error(vb::err::ObjectVariableNotSet);
+        bookmark_ = b.asString();
+    }
+    bookmarkRow_ = current_;
+    bookmarkPending_ = true;
+}
+
+void TXmlRecords::writeBookMark() const
+{
+    if (!bookmarkPending_)
+        return;
+    bookmarkPending_ = false;
+    const msxml::Node row = std::exchange(bookmarkRow_, msxml::Node());
+    QString text = bookmark_;
+    if (!bookmarkRead_) {
+        const vb::Variant b = row.getAttribute(QStringLiteral("B"));
+        if (b.isNull())
+            return;  // taken away from outside since the move
+        text = b.asString();
+    }
+    // Neither the row numbers remembered nor the rows' B change here.
+    const bool numbersCurrent = dom_ && cacheRevision_ == dom_.revision();
+    const bool had = rowsHaveB();
+    msxml::Node root = root_;
+    root.setAttribute(QStringLiteral("B"), vb::Variant(text));
+    if (numbersCurrent)
+        cacheRevision_ = dom_.revision();
+    keepRowsHaveB(had);
+}
+
+bool TXmlRecords::rowsHaveB() const { return rowsHaveB_ && dom_ && dom_.revision() == rowsHaveBRevision_; }
+
+void TXmlRecords::keepRowsHaveB(bool had) const
+{
+    rowsHaveB_ = had;
+    if (had)
+        rowsHaveBRevision_ = dom_.revision();
+}
+
+void TXmlRecords::checkRowsHaveB()
+{
+    rowsHaveB_ = false;
+    if (!dom_)
+        return;
+    // Every element in document order, without recursion.
+    const Node top = dom_.documentElement();
+    for (Node n = top; n;) {
+        if (n.nodeType() == msxml::NodeType::Element && n.getAttribute(QStringLiteral("B")).isNull())
+            return;
+        Node next = n.firstChild();
+        for (Node up = n; !next && up && up != top; up = up.parentNode())
+            next = up.nextSibling();
+        n = next;
+    }
+    rowsHaveB_ = true;
+    rowsHaveBRevision_ = dom_.revision();
+}
 
 QString TXmlRecords::BookMarkString()
 {
     if (!current_)
         return QString();
+    writeBookMark();  // a row's ancestors may reach the root
     QString text;
     try {
         text = attr(current_, "B");
@@ -582,6 +717,7 @@ QString TXmlRecords::BookMarkString()
 void TXmlRecords::setBookMarkString(const QString &v)
 {
     try {
+        writeBookMark();  // the search may take in the root
         const QStringList parts = v.split(QLatin1Char('/'));
         QStringList steps;
         msxml::Variables vars;
@@ -677,7 +813,9 @@ bool TXmlRecords::EditRecordProperty(int32_t vRecordPropType, const QString &vVa
         const char *name = vRecordPropType == vID ? "I" : vRecordPropType == vCaption ? "C" : nullptr;
         if (!name)
             throw vb::Error(vb::err::InvalidCall);
+        const bool had = rowsHaveB();
         current_.attributes().getNamedItem(QString::fromLatin1(name)).setText(vValue);
+        keepRowsHaveB(had);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -707,9 +845,13 @@ bool TXmlRecords::EditFieldValue(const QString &vFieldName, const QString &vValu
     if (!current_)
         return fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,不可编辑字段值!"));
     try {
+        // The field may be the B of the row the root's B is still to take.
+        writeBookMark();
+        const bool had = rowsHaveB();
         fieldAttribute(vFieldName).setText(vValue);
         if (!vISFirst)
             current_.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("E")));
+        keepRowsHaveB(had);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -794,10 +936,12 @@ bool TXmlRecords::DelRecord(bool IsTrueDele, const QString &vValue, int32_t vByW
             else
                 setFirst(target);
         }
+        const bool had = rowsHaveB();
         if (IsTrueDele)
             target.parentNode().removeChild(target);
         else
             target.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("D")));
+        keepRowsHaveB(had);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -837,6 +981,7 @@ bool TXmlRecords::SetRecordByFilter(const QString &vFilterString, bool vIsCurren
     if (!firstConditionHasEquals(vFilterString))
         return fail(proc, RecordsError::BadFilter, QStringLiteral("[vFilterString]参数不符合规范!"));
     try {
+        writeBookMark();  // the search may take in the root
         const QStringList layers = vFilterString.split(QLatin1Char('/'));
         msxml::Variables vars;
         QString pattern = QStringLiteral("//z:row") + layerPredicate(layers[0], true, vars);
@@ -863,6 +1008,7 @@ NodeList TXmlRecords::GetFreshBody()
         return NodeList();
     }
     try {
+        writeBookMark();
         return root_.selectNodes(kFresh);
     } catch (const vb::Error &) {
         failRuntime(QStringLiteral("GetFreshBody"));
@@ -877,8 +1023,10 @@ bool TXmlRecords::ClearFreshBody()
     if (!root_)
         return fail(proc, RecordsError::BadRoot, QStringLiteral("XML文档不完整或根节点有错误。"));
     try {
+        const bool had = rowsHaveB();
         for (Node row : root_.selectNodes(kFresh).toVector())
             row.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("U")));
+        keepRowsHaveB(had);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -906,12 +1054,16 @@ msxml::Document TXmlRecords::GetDomByFilterStr(const QString &vFilterString)
             fail(proc, RecordsError::NotFound, QStringLiteral("未找到满足条件的记录!"));
             return msxml::Document();
         }
+        writeBookMark();
+        // The copies leave through this document's store of loose nodes.
+        const bool had = rowsHaveB();
         msxml::Document doc = msxml::Document::create();
         Node newRoot = root_.cloneNode(false);
         doc.appendChild(newRoot);
         int32_t b = 0;
         for (const Node &row : rows)
             newRoot.appendChild(row.cloneNode(true)).setAttribute(QStringLiteral("B"), vb::Variant(QString::number(b++)));
+        keepRowsHaveB(had);
         return doc;
     } catch (const vb::Error &) {
         failRuntime(proc);

@@ -102,6 +102,7 @@ public:
     static constexpr int32_t kGetDomByFilterStr = int32_t(0x60030028);
     static constexpr int32_t kGetLayerProperty = int32_t(0x60030029);
 
+    ~TXmlRecords() override;
     const automation::TypeInfo &typeInfo() const override;
 
     QString ErrValue() const { return errValue_; }
@@ -120,7 +121,11 @@ public:
     QString ColBindString() const { return colBindString_; }
     void setColBindString(const QString &v) { colBindString_ = v; }
     int32_t LayerIndex() const;
-    msxml::Node RecordNode() const { return current_; }
+    msxml::Node RecordNode() const
+    {
+        writeBookMark();
+        return current_;
+    }
     QString Caption();
     void setCaption(const QString &v);
     QString Name();
@@ -173,6 +178,10 @@ private:
     void forgetRowNumbers();
     void updateRootCounts();
     void updateRootBookMark();
+    void writeBookMark() const;
+    bool rowsHaveB() const;
+    void keepRowsHaveB(bool had) const;
+    void checkRowsHaveB();
     void holdRootAttributes();
     void setFirst(const msxml::Node &deleted);
     void step(bool forward);
@@ -199,7 +208,21 @@ private:
     // cacheRevision_.
     std::vector<std::pair<msxml::Node, int64_t>> nextNumbers_;
     int32_t rootRows_ = -1;
-    uint64_t cacheRevision_ = 0;
+    mutable uint64_t cacheRevision_ = 0;
+    // The bookmark of the last move, not yet in the root's B: a walk touches
+    // only the rows, and the root receives it before anything reads, writes
+    // or hands out the root or the document. It is the B of bookmarkRow_,
+    // read at the move (bookmarkRead_) unless every element is known to have
+    // a B; then it is read when it is written.
+    mutable msxml::Node bookmarkRow_;
+    mutable QString bookmark_;
+    mutable bool bookmarkRead_ = false;
+    mutable bool bookmarkPending_ = false;
+    // Whether every element of the document has a B, as of the revision
+    // rowsHaveBRevision_: checked when the class takes a document, and kept
+    // over the class's own changes, none of which takes a B away.
+    mutable bool rowsHaveB_ = false;
+    mutable uint64_t rowsHaveBRevision_ = 0;
 };
 
 }  // namespace lxdom

@@ -973,6 +973,14 @@ vb::Variant Node::getAttribute(const QString &name) const
     return a ? vb::Variant(QString::fromUtf8(a.value())) : vb::Variant::null();
 }
 
+bool Node::attributeIs(const char *name, const char *value) const
+{
+    const NodeImpl &h = impl();
+    if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
+    const pugi::xml_attribute a = h.node.attribute(name);
+    return a && std::strcmp(a.value(), value) == 0;
+}
+
 void Node::setAttribute(const QString &name, const vb::Variant &value)
 {
     const NodeImpl &h = impl();

@@ -183,6 +183,11 @@ public:
     // --- elements: attribute shortcuts ---
     // The value of the attribute (a String), or Null when it is missing.
     vb::Variant getAttribute(const QString &name) const;
+    // Whether the attribute is there and its text is exactly value: tested
+    // on the attribute in place, without a Variant or a copy of the text,
+    // for code that tests one mark on every element it passes. name and
+    // value are UTF-8 and end with a zero. Raises as getAttribute does.
+    bool attributeIs(const char *name, const char *value) const;
     // Adds (at the end) or replaces (in place) the attribute's value, as text.
     void setAttribute(const QString &name, const vb::Variant &value);
     // Removes the attribute if it is there.
