@@ -51,6 +51,9 @@ int32_t checkedDecimals(int32_t decimals)
     return decimals;
 }
 
+// The most of the current file that the run maps into memory.
+constexpr qint64 kMappedBytes = qint64(1) << 30;
+
 // The base tables that a rebuild copies whole, in this order.
 const char *const kBaseTables[] = {"T_IKH_S", "T_PCP_S", "T_IGXRY_S", "T_PKM_S",
                                    "T_SCK_S", "T_SFLPH_S", "T_SKX_S", "T_SysBASE"};
@@ -290,6 +293,9 @@ CarryOverStatus CarryOverAccounts(const CarryOverRequest &request, int32_t &wait
     currentFile.setMode(jet::Connection::ConnectMode::Read);
     currentFile.open();
     newFile.attach(currentPath, carry::kCurrentAlias);
+    // The run reads the current file's vouchers several times over: mapped
+    // into memory, its pages are read in place instead of copied each time.
+    newFile.database()->execute(QStringLiteral("PRAGMA %1.mmap_size = %2").arg(carry::kCurrentAlias).arg(kMappedBytes));
 
     // Phase 3: tell the user and start the waiting window.
     if (!request.isRebuild) {

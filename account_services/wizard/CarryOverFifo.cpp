@@ -18,6 +18,7 @@
 #include "platform/vb/Conversions.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <limits>
 #include <memory>
@@ -37,10 +38,12 @@ struct StockKey {
 };
 
 // A number of a line as the file holds it: whole, decimal, missing (Null), or
-// a text or binary value that the language converts only when it is used.
+// a text or binary value that the language converts only when it is used. The
+// rare text or binary value is kept by the reader that read it, so that the
+// record stays small: the lines are many, and they are sorted.
 class LineNumber {
 public:
-    static LineNumber read(const jet::Statement &st, int column)
+    static LineNumber read(const jet::Statement &st, int column, std::deque<vb::Variant> &others)
     {
         LineNumber n;
         switch (st.storage(column)) {
@@ -55,7 +58,7 @@ public:
             break;
         default:
             n.kind_ = Kind::Other;
-            n.other_ = std::make_shared<vb::Variant>(st.value(column));
+            n.other_ = &others.emplace_back(st.value(column));
         }
         return n;
     }
@@ -90,9 +93,11 @@ public:
 private:
     enum class Kind : uint8_t { Null, Whole, Real, Other };
     Kind kind_ = Kind::Null;
-    int64_t whole_ = 0;
-    double real_ = 0;
-    std::shared_ptr<vb::Variant> other_;
+    union {
+        int64_t whole_ = 0;
+        double real_;
+        const vb::Variant *other_;
+    };
 };
 
 // A line of an approved voucher dated after D, as the walk uses it.
@@ -111,22 +116,23 @@ class LaterLines {
 public:
     LaterLines(jet::Database &db, int32_t direction, const QString &isoDate)
     {
+        // The vouchers lead, so that only the lines of vouchers after D are
+        // read, each found through the voucher key's index.
         jet::Statement st(db.shared_from_this(), QStringLiteral(R"(
 SELECT z.T_CKBH, m.I_CPBH, m.ID_ZD, m.rowid, m.I_SL, m.S_QSJJ, m.S_HSJJ
-FROM cur.T_ZZB_Z z INNER JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
+FROM cur.T_ZZB_Z z CROSS JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
 WHERE z.I_ZL = ?1 AND z.D_RQ > ?2 AND z.B_HD = -1 AND z.T_CKBH IS NOT NULL AND m.I_CPBH IS NOT NULL)"));
         st.bind({direction, isoDate});
         while (st.step()) {
-            LaterLine line;
-            line.key = {LineNumber::read(st, 0).number(), 0};
-            line.I_CPBH = LineNumber::read(st, 1);
+            LaterLine &line = lines_.emplace_back();
+            line.key = {LineNumber::read(st, 0, others_).number(), 0};
+            line.I_CPBH = LineNumber::read(st, 1, others_);
             line.key.product = line.I_CPBH.number();
             line.voucher = st.realValue(2);
             line.row = st.wholeValue(3);
-            line.I_SL = LineNumber::read(st, 4);
-            line.S_QSJJ = LineNumber::read(st, 5);
-            line.S_HSJJ = LineNumber::read(st, 6);
-            lines_.push_back(std::move(line));
+            line.I_SL = LineNumber::read(st, 4, others_);
+            line.S_QSJJ = LineNumber::read(st, 5, others_);
+            line.S_HSJJ = LineNumber::read(st, 6, others_);
         }
         std::sort(lines_.begin(), lines_.end(), [](const LaterLine &a, const LaterLine &b) {
             if (a.key != b.key) return a.key < b.key;
@@ -145,6 +151,7 @@ WHERE z.I_ZL = ?1 AND z.D_RQ > ?2 AND z.B_HD = -1 AND z.T_CKBH IS NOT NULL AND m
     }
 
 private:
+    std::deque<vb::Variant> others_;  // the text and binary numbers of the lines
     std::vector<LaterLine> lines_;
     size_t next_ = 0;
 };
@@ -229,10 +236,12 @@ void RepaintPacer::operator()()
 
 std::vector<StockAtDate> ReadStockAtDate(Run &run)
 {
+    // The vouchers up to D lead; their lines are found through the voucher
+    // key's index, so the lines after D are not read.
     jet::Database &db = *run.newFile.database();
     jet::Statement st(db.shared_from_this(), QStringLiteral(R"(
 SELECT z.T_CKBH, m.I_CPBH, Sum(m.I_SL * z.I_ZL) AS Q, Sum(m.I_SL * z.I_ZL - m.T_SY) AS SL
-FROM cur.T_ZZB_Z z INNER JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
+FROM cur.T_ZZB_Z z CROSS JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
 WHERE z.D_RQ <= ?1 AND z.B_HD = -1
 GROUP BY z.T_CKBH, m.I_CPBH
 ORDER BY z.T_CKBH, m.I_CPBH)"));

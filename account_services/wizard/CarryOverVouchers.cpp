@@ -71,19 +71,21 @@ WHERE EXISTS (
   WHERE z.ID_ZD = m.ID_ZD AND k.I_CPBH = m.I_CPBH AND z.B_HD = -1 AND z.T_CKBH = ?10 AND z.I_ZL = 1 AND z.D_RQ <= ?2 AND m.T_SY >= ?11
     AND k.I_CKBH = ?10 AND k.I_KCSL >= ?11))");
     // One line per product: the unconsumed quantity of the group's lines at D
-    // at their quantity-weighted average prices.
-    const QString lines = QStringLiteral(R"(
+    // at their quantity-weighted average prices. The group's vouchers lead
+    // and their lines are found through the voucher key's index, so each
+    // group reads its own lines, not every line of the file.
+    jet::Statement lines(db.shared_from_this(), QStringLiteral(R"(
 INSERT INTO main.T_ZMX_C (ID_ZD, I_CPBH, I_SL, S_HSDJ, T_BZ, T_SY, S_QSJJ, S_HSJJ, S_FZDJ, S_ZK)
 SELECT ?1, m.I_CPBH, Sum(m.T_SY),
        CAST(Sum(m.S_HSDJ * m.T_SY) AS REAL) / Sum(m.T_SY), NULL, Sum(m.T_SY),
        CAST(Sum(m.S_QSJJ * m.T_SY) AS REAL) / Sum(m.T_SY),
        CAST(Sum(m.S_HSJJ * m.T_SY) AS REAL) / Sum(m.T_SY),
        CAST(Sum(m.S_HSDJ * m.T_SY) AS REAL) / Sum(m.T_SY), 100
-FROM cur.T_ZZB_Z z INNER JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
+FROM cur.T_ZZB_Z z CROSS JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
 WHERE z.B_HD = -1 AND z.I_ZL = 1 AND z.B_HS = ?2 AND z.S_SL = ?3 AND z.T_CKBH = ?4 AND z.D_RQ <= ?5
 GROUP BY m.I_CPBH
 HAVING Sum(m.T_SY) >= ?6
-ORDER BY m.I_CPBH)");
+ORDER BY m.I_CPBH)"));
 
     for (const TaxGroup &group : groups) {
         const bool taxIncluded = vb::CBool(group.taxIncluded);
@@ -99,7 +101,10 @@ ORDER BY m.I_CPBH)");
         if (db.scalar(QStringLiteral("SELECT ID_ZD FROM main.T_ZZB_Z WHERE ID_ZD = ?1"), {key}).isNull())
             return false;
         forms::Delay(0.2);
-        db.execute(lines, {key, taxIncluded, group.rate, warehouse, run.isoDate, run.threshold});
+        lines.reset();
+        lines.bind({key, taxIncluded, group.rate, warehouse, run.isoDate, run.threshold});
+        while (lines.step()) {
+        }
         forms::Delay(0.2);
     }
     return true;
@@ -119,9 +124,12 @@ void copyLaterGoodsVouchers(Run &run)
     const QStringList curColumns = jet::tableColumns(db, kCurrentAlias, QStringLiteral("T_ZMX_C"));
     for (const QString &c : kFurtherLineColumns)
         if (hasColumn(newColumns, c) && hasColumn(curColumns, c)) lineColumns << c;
+    // The vouchers lead and their lines are found through the voucher key's
+    // index, which holds them in the file's order: the lines come in voucher
+    // order without a sort, and lines of vouchers up to D are not read.
     db.execute(QStringLiteral("INSERT INTO main.T_ZMX_C (%1) SELECT %2 FROM cur.T_ZZB_Z z "
-                              "INNER JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD WHERE z.D_RQ > ?1 "
-                              "ORDER BY m.ID_ZD, m.rowid")
+                              "CROSS JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD WHERE z.D_RQ > ?1 "
+                              "ORDER BY z.ID_ZD, m.rowid")
                    .arg(columnList(lineColumns), columnList(lineColumns, QStringLiteral("m."))),
                {run.isoDate});
 }
@@ -142,15 +150,16 @@ FROM cur.T_ZZJ_Z j INNER JOIN cur.T_SFLPH_S f ON j.I_FLBH = f.I_FLBH
 WHERE j.B_HD = -1 AND j.D_RQ <= ?1
 GROUP BY j.I_KHBH, f.B_SZ)"),
                {run.isoDate});
-    // Goods vouchers, leaving out the opening-stock kind of category.
+    // Goods vouchers, leaving out the opening-stock kind of category. The
+    // vouchers lead, so that only the lines of vouchers up to D are read.
     db.execute(QStringLiteral(R"(
 INSERT INTO main.TP_JE_S (I_KHBH, I_KHJE, I_KHJF)
 SELECT z.I_KHBH,
        Sum(CASE WHEN f.B_SZ = -1 THEN -z.I_ZL * m.I_SL * m.S_HSXJ ELSE 0 END),
        Sum(CASE WHEN f.B_SZ = -1 THEN 0 ELSE z.I_ZL * m.I_SL * m.S_HSDJ END)
          - Sum(CASE WHEN f.B_SZ = 0 THEN -z.I_ZL * m.I_SL * m.S_HSXJ ELSE 0 END)
-FROM (cur.T_ZZB_Z z INNER JOIN cur.T_SFLPH_S f ON z.I_FLBH = f.I_FLBH)
-     INNER JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
+FROM (cur.T_ZZB_Z z CROSS JOIN cur.T_SFLPH_S f ON z.I_FLBH = f.I_FLBH)
+     CROSS JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
 WHERE z.B_HD = -1 AND z.D_RQ <= ?1 AND f.I_KM <> 10
 GROUP BY z.I_KHBH)"),
                {run.isoDate});
