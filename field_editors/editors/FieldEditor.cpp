@@ -386,6 +386,17 @@ void FieldEditor::showMaskHideValue()
     TextValue->setVisible(false);
 }
 
+void FieldEditor::hideMaskFocusing(QWidget *part)
+{
+    // The part that edits takes the focus while the display box still shows:
+    // a hidden box that held the focus would pass it to the next control of
+    // the form first, and the host would see the field lose the focus and
+    // another field get it on the way.
+    if (part && part->isVisibleTo(this))
+        part->setFocus();
+    TextMask->setVisible(false);
+}
+
 void FieldEditor::valueFocusLoss()
 {
     closingEdit_ = true;

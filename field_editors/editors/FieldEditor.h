@@ -201,6 +201,9 @@ protected:
     void relayout();
     // Shows one box and hides the other, keeping the focus in the field.
     void showMaskHideValue();
+    // Starting an edit: gives `part` the focus (when it is visible), then
+    // hides the display box.
+    void hideMaskFocusing(QWidget *part);
 
     void resizeEvent(QResizeEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;

@@ -26,12 +26,12 @@ void QEBXmlTextBox::BeginEdit()
 {
     if (TextValue->isReadOnly())
         return;
-    TextMask->setVisible(false);
-    if (kind_ != QEBtextbox)
+    if (kind_ != QEBtextbox) {
+        TextMask->setVisible(false);
         return;
+    }
     TextValue->setVisible(true);
-    if (TextValue->isVisibleTo(this))
-        TextValue->setFocus();
+    hideMaskFocusing(TextValue);
     if (entryKey_ == 13 || entryKey_ == 8) {
         // The length in the code page's bytes covers the whole text.
         TextValue->setSelStart(0);

@@ -101,9 +101,7 @@ void QEBXmlTextCmd::BeginEdit()
 {
     if (TextValue->isReadOnly())
         return;
-    TextMask->setVisible(false);
-    if (Textlist->isVisibleTo(this))
-        Textlist->setFocus();
+    hideMaskFocusing(Textlist);
 }
 
 void QEBXmlTextCmd::maskGotFocus() { textOnEntry_ = Textlist->text(); }

@@ -112,11 +112,12 @@ void QEBXmlTextDate::BeginEdit()
 {
     if (TextValue->isReadOnly())
         return;
-    TextMask->setVisible(false);
-    if (kind_ != QEBDateSelect)
+    if (kind_ != QEBDateSelect) {
+        TextMask->setVisible(false);
         return;
+    }
     DateSelect->setVisible(true);
-    DateSelect->setFocus();
+    hideMaskFocusing(DateSelect);
     if (DateSelect->Value() > DateSelect->MaxDate())
         DateSelect->setValue(DateSelect->MaxDate());
     if (DateSelect->Value() < DateSelect->MinDate())

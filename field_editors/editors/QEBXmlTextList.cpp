@@ -278,9 +278,7 @@ void QEBXmlTextList::BeginEdit()
 {
     if (TextValue->isReadOnly())
         return;
-    TextMask->setVisible(false);
-    if (Textlist->isVisibleTo(this))
-        Textlist->setFocus();
+    hideMaskFocusing(Textlist);
 }
 
 void QEBXmlTextList::LayoutParts()

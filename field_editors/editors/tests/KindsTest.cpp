@@ -10,6 +10,7 @@
 #include "field_editors/editors/QEBXmlTextDate.h"
 #include "field_editors/editors/QEBXmlTextList.h"
 #include "platform/forms/ComboBox.h"
+#include "platform/forms/ControlFocus.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DatePicker.h"
 #include "platform/forms/Geometry.h"
@@ -437,6 +438,78 @@ TEST_F(CmdEditor, TypingRaisesKeySelectAndEnterCmdSelect)
     host.leave();
     QTest::keyRelease(editor->TextMask, Qt::Key_Alt);
     EXPECT_EQ(sink->take(), QStringList{"DoCmdSelect"});
+}
+
+// ---- the focus on entering a field --------------------------------------------------------
+
+// An edit started from the display box hands the focus straight to the part
+// that edits: the focus never passes through a control outside the field on
+// its way, and the host sees the field get the focus once. The editor sits
+// between two line edits, as a field of a form or grid sits between others.
+TEST(EditorFocus, AnEditTakesTheFocusStraightToTheEditingPart)
+{
+    enum How { FromCode, Click, Key };
+    const struct {
+        const char *kind;
+        std::function<FieldEditor *()> make;
+        How how;
+        const char *focused;  // the part holding the focus afterwards
+    } rows[] = {
+        {"text", [] { return new QEBXmlTextBox; }, FromCode, "TextValue"},
+        {"text", [] { return new QEBXmlTextBox; }, Click, "TextValue"},
+        {"date", [] { return new QEBXmlTextDate; }, Click, "DateSelect"},
+        {"date", [] { return new QEBXmlTextDate; }, Key, "DateSelect"},
+        {"list", [] { return new QEBXmlTextList; }, Click, "Textlist"},
+        {"list", [] { return new QEBXmlTextList; }, Key, "Textlist"},
+        {"cmd", [] { return new QEBXmlTextCmd; }, Click, "Textlist"},
+        {"cmd", [] { return new QEBXmlTextCmd; }, Key, "Textlist"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.kind) + " " + std::to_string(int(row.how)));
+        edtest::Window host;
+        FieldEditor *editor = row.make();
+        editor->setParent(host.window.get());
+        forms::setTwipsGeometry(editor, 150, 150, 4500, 360);
+        editor->setShowStyle(0);
+        editor->setDownString(QStringLiteral("a:apple/b:pear"));
+        auto *next = new QLineEdit(host.window.get());
+        next->setObjectName(QStringLiteral("next"));
+        next->setGeometry(200, 80, 100, 24);
+        int got = 0, lost = 0;
+        auto *focus = new forms::ControlFocus(editor);
+        focus->GotFocus = [&] { ++got; };
+        focus->LostFocus = [&] { ++lost; };
+        host.show();
+        host.leave();
+        QStringList trail;
+        const auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget *, QWidget *now) {
+            if (!now)
+                trail << QStringLiteral("(none)");
+            else
+                trail << (editor->isAncestorOf(now) ? QString() : QStringLiteral("outside ")) + now->objectName();
+        });
+        if (row.how == FromCode) {
+            editor->SetFocus();
+        } else if (row.how == Click) {
+            QTest::mouseClick(editor->TextMask, Qt::LeftButton, {}, QPoint(5, 5));
+        } else {
+            editor->SetFocus();
+            QTest::keyClick(editor->TextMask, Qt::Key_A);
+        }
+        QCoreApplication::processEvents();
+        QObject::disconnect(watch);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(row.focused));
+        for (const QString &w : trail)
+            EXPECT_TRUE(!w.startsWith(QLatin1String("outside")) && w != QLatin1String("(none)"))
+                << trail.join(u", ").toStdString();
+        EXPECT_TRUE(editor->TextMask->isHidden());
+        EXPECT_EQ(got, 1);
+        EXPECT_EQ(lost, 0);
+        host.leave();
+        EXPECT_EQ(got, 1);
+        EXPECT_EQ(lost, 1);
+    }
 }
 
 // ---- how they look ------------------------------------------------------------------------

@@ -119,8 +119,11 @@ TEST_F(Shown, FocusEventsColoursAndAHostMovingTheTabPosition)
 {
     focus(6);
     take();
+    // The focus goes straight into field 0: field 6 commits and loses it,
+    // the grid scrolls up, and only field 0 gets it.
     focus(0);
-    EXPECT_EQ(take(QStringLiteral("AfterRowChange")).last(), QStringLiteral("AfterRowChange 0 0 F0"));
+    EXPECT_EQ(take(), (QStringList{"QEBAfterDataEdited 6 6 F6", "BeforeRowChange 6 6 F6", "QEBScrollChange",
+                                   "AfterRowChange 0 0 F0"}));
     EXPECT_EQ(grid->fieldEditor(0)->ForeColor(), QEBXmlGridtext::kCurrentCaptionColor);
     // The host moves the start of the next step to tab position 4.
     answer = [](const QString &name, automation::Args &a) {
@@ -136,9 +139,7 @@ TEST_F(Shown, FocusEventsColoursAndAHostMovingTheTabPosition)
     for (const QString &e : take())
         if (e.contains(QLatin1String("RowChange")))
             events << e;
-    ASSERT_GE(events.size(), 2);
-    EXPECT_EQ(events.first(), QStringLiteral("BeforeRowChange 0 0 F0"));
-    EXPECT_EQ(events.last(), QStringLiteral("AfterRowChange 5 5 F5"));
+    EXPECT_EQ(events, (QStringList{"BeforeRowChange 0 0 F0", "AfterRowChange 5 5 F5"}));
     EXPECT_EQ(grid->fieldEditor(0)->ForeColor(), QEBXmlGridtext::kCaptionColor);
     EXPECT_EQ(grid->fieldEditor(5)->ForeColor(), QEBXmlGridtext::kCurrentCaptionColor);
     // Leaving the grid raises only BeforeRowChange.
@@ -168,9 +169,9 @@ TEST_F(Shown, ACaptionClickRaisesRowChangeThenMouseDownWithTheAnchorBeforeScroll
     const int32_t vx = grid->LocationX(QStringLiteral("4")), vy = grid->LocationY(QStringLiteral("4"));
     QTest::mouseClick(grid->fieldEditor(4)->LabelCaption, Qt::LeftButton, {}, QPoint(5, 5));
     QCoreApplication::processEvents();
-    const QStringList rows = take(QStringLiteral("AfterRowChange"));
-    ASSERT_FALSE(rows.isEmpty());
-    EXPECT_EQ(rows.last(), QStringLiteral("AfterRowChange 4 4 F4"));
+    // The click moved the focus into the field as well: once for the focus,
+    // once for the click.
+    EXPECT_EQ(take(QStringLiteral("AfterRowChange")), (QStringList{"AfterRowChange 4 4 F4", "AfterRowChange 4 4 F4"}));
     focus(4);
     take();
     QTest::mouseClick(grid->fieldEditor(4)->LabelCaption, Qt::LeftButton, {}, QPoint(5, 5));
