@@ -9,6 +9,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -114,53 +115,41 @@ private:
 // rectangle. With whole device pixels at every edge the pixels are the same.
 class Fills {
 public:
-    void add(const QRectF &r, const QColor &c)
-    {
-        if (r.width() > 0 && r.height() > 0) items_.push_back({c.rgba(), r});
-    }
-
-    // joined: one rectangle for rectangles of a colour that meet or overlap
-    // along a whole side, one fill call per colour (the rectangles of
-    // different colours must not overlap). Otherwise each is filled on its
-    // own, in the order given.
-    void flush(QPainter &p, bool joined)
-    {
-        if (items_.empty()) return;
-        if (!joined) {
-            for (const Item &it : items_) p.fillRect(it.r, QColor::fromRgba(it.color));
-            items_.clear();
-            return;
-        }
-        // Along rows, then down columns.
-        std::sort(items_.begin(), items_.end(), [](const Item &a, const Item &b) {
-            return std::make_tuple(a.color, a.r.top(), a.r.height(), a.r.left()) <
-                   std::make_tuple(b.color, b.r.top(), b.r.height(), b.r.left());
-        });
-        join(false);
-        std::sort(items_.begin(), items_.end(), [](const Item &a, const Item &b) {
-            return std::make_tuple(a.color, a.r.left(), a.r.width(), a.r.top()) <
-                   std::make_tuple(b.color, b.r.left(), b.r.width(), b.r.top());
-        });
-        join(true);
-        // A path of one rectangle each: viewers fit a lone rectangle to whole
-        // pixels, so a thin line stays as sharp as a fill of its own.
-        p.setPen(Qt::NoPen);
-        for (size_t i = 0; i < items_.size(); ++i) {
-            if (i == 0 || items_[i].color != items_[i - 1].color) p.setBrush(QColor::fromRgba(items_[i].color));
-            p.drawRect(items_[i].r);
-        }
-        items_.clear();
-    }
-
-private:
     struct Item {
         QRgb color;
         QRectF r;
     };
 
+    void add(const QRectF &r, const QColor &c)
+    {
+        if (r.width() > 0 && r.height() > 0) items_.push_back({c.rgba(), r});
+    }
+
+    // One rectangle for rectangles of a colour that meet or overlap along a
+    // whole side, in order of colour (the rectangles of different colours
+    // must not overlap).
+    void join()
+    {
+        // Along rows, then down columns.
+        std::sort(items_.begin(), items_.end(), [](const Item &a, const Item &b) {
+            return std::make_tuple(a.color, a.r.top(), a.r.height(), a.r.left()) <
+                   std::make_tuple(b.color, b.r.top(), b.r.height(), b.r.left());
+        });
+        joinSorted(false);
+        std::sort(items_.begin(), items_.end(), [](const Item &a, const Item &b) {
+            return std::make_tuple(a.color, a.r.left(), a.r.width(), a.r.top()) <
+                   std::make_tuple(b.color, b.r.left(), b.r.width(), b.r.top());
+        });
+        joinSorted(true);
+    }
+
+    const std::vector<Item> &items() const { return items_; }
+    void clear() { items_.clear(); }
+
+private:
     // Joins neighbours in sorted order: down (same left and width) or across
     // (same top and height).
-    void join(bool down)
+    void joinSorted(bool down)
     {
         size_t n = 0;
         for (size_t i = 0; i < items_.size(); ++i) {
@@ -186,6 +175,13 @@ private:
     std::vector<Item> items_;
 };
 
+// A cell's text, broken into lines and placed.
+struct PlacedText {
+    const DrawFont *font = nullptr;
+    std::vector<std::pair<QPointF, QString>> lines;  // base line starts
+    bool clipped = false;                            // reaches past the cell: clipped to it
+};
+
 // One cell or merged range to draw, placed.
 struct Piece {
     CellRender cr;
@@ -195,12 +191,17 @@ struct Piece {
     QRectF textRect;  // inside the text margins, right of an outline button
     QColor back, fore;
     std::optional<QRectF> button;  // the outline button of a node row
+    PlacedText text;
 };
 
 // What a piece draws, in the order one cell draws it. Pieces never overlap
-// and draw nothing outside their rectangle (checked for the boxes and the
-// sort mark), so a block may draw layer by layer, every piece's layer at
-// once, with the same pixels as piece by piece.
+// and, but for a few (an outline button or check box wider than its cell,
+// a clipped text), draw nothing outside their rectangle, so rows of such
+// pieces may be drawn layer by layer, every piece's layer at once, with the
+// same pixels as piece by piece wherever cell edges fall on whole device
+// pixels. (Where a pixel straddles the edge of two cells, as on a PDF viewed
+// small, the later draw wins that pixel: a line between two rows now stays
+// visible instead of being covered by the next row's back colour.)
 enum class Layer { Back, LinesTopLeft, LinesBottomRight, Content, RightEdge, BottomEdge, LeftEdge, TopEdge, SortMark };
 constexpr Layer kLayers[] = {Layer::Back,      Layer::LinesTopLeft, Layer::LinesBottomRight,
                              Layer::Content,   Layer::RightEdge,    Layer::BottomEdge,
@@ -215,10 +216,13 @@ struct Drawing {
     const TextMeasurer &measurer;
     Fonts fonts;
     Fills fills;
-    // The text state set last (kept across texts; the block's p.restore()
-    // gives the caller its own back).
+    // The state set last, kept from piece to piece (the block's p.restore()
+    // gives the caller its own back): each change is state written to a PDF
+    // or a printer.
     const DrawFont *textFont = nullptr;
-    std::optional<QRgb> textPen;
+    std::optional<QRgb> textPen;  // a solid pen of this colour
+    bool noPen = false;
+    std::optional<QRgb> brush;
 
     QRectF rangeRect(int r1, int c1, int r2, int c2) const
     {
@@ -231,20 +235,28 @@ struct Drawing {
         if (r.width() > 0 && r.height() > 0) p.fillRect(r, c);
     }
 
-    // Places a range; false when it has no room. `contained` turns false
-    // when something of it would reach past its rectangle.
-    bool place(Piece &pc, bool &contained) const;
+    // Places a range; false when it has no room. `alone` turns true when
+    // something of it would reach past its rectangle (a clipped text does on
+    // a device whose pixels straddle the cell's edge).
+    bool place(Piece &pc, bool &alone);
+    void placeText(Piece &pc, bool &alone);
     void draw(const Piece &pc, Layer layer);
-    // Draws pieces layer by layer when they allow it, else piece by piece.
-    void drawAll(const std::vector<Piece> &pieces, bool byLayer);
-    void text(const CellRender &cr, const QRectF &rangeRect, QRectF textRect, const QColor &fore);
+    // Draws and forgets the waiting fills: joined, or each on its own in
+    // order.
+    void flush(bool joined);
+    // Draws pieces layer by layer, every piece's layer at once.
+    void drawByLayer(const std::vector<Piece> &pieces);
+    // Draws pieces one after the other, as a cell reaching past its edge
+    // needs: the cells after it cover what reaches over to them.
+    void drawInTurn(const std::vector<Piece> &pieces);
+    void text(const Piece &pc);
     QRectF checkBoxRect(const CellRender &cr, const QRectF &textRect, const QRectF &inner) const;
     void checkBox(const CellRender &cr, const QRectF &textRect, const QRectF &inner);
     bool hasSortMark(const Piece &pc) const;
     QPolygonF sortMark(const Piece &pc) const;
 };
 
-bool Drawing::place(Piece &pc, bool &contained) const
+bool Drawing::place(Piece &pc, bool &alone)
 {
     const CellRender &cr = pc.cr;
     pc.rect = rangeRect(pc.r1, pc.c1, pc.r2, pc.c2);
@@ -264,10 +276,11 @@ bool Drawing::place(Piece &pc, bool &contained) const
         const double top = s.snap ? std::floor(pc.inner.center().y() - bh / 2) : pc.inner.center().y() - bh / 2;
         pc.button = QRectF(pc.textRect.left(), top, bw, bh);
         pc.textRect.setLeft(pc.button->right() + 4 * px);
-        if (!rect.contains(*pc.button)) contained = false;
+        if (!rect.contains(*pc.button)) alone = true;
     }
-    if (cr.checkState != 0 && !rect.contains(checkBoxRect(cr, pc.textRect, pc.inner))) contained = false;
-    if (hasSortMark(pc) && !rect.contains(sortMark(pc).boundingRect())) contained = false;
+    if (cr.checkState != 0 && !rect.contains(checkBoxRect(cr, pc.textRect, pc.inner))) alone = true;
+    if (hasSortMark(pc) && !rect.contains(sortMark(pc).boundingRect())) alone = true;
+    if (!cr.text.isEmpty()) placeText(pc, alone);
     return true;
 }
 
@@ -338,7 +351,7 @@ void Drawing::draw(const Piece &pc, Layer layer)
             }
         }
         if (cr.checkState != 0) checkBox(cr, pc.textRect, pc.inner);
-        if (!cr.text.isEmpty()) text(cr, rect, pc.textRect, pc.fore);
+        if (!pc.text.lines.empty()) text(pc);
         break;
     // The cell's own frame, inside its rectangle. A left or top edge that the
     // neighbour in the block already draws as its right or bottom edge is
@@ -382,22 +395,47 @@ void Drawing::draw(const Piece &pc, Layer layer)
     }
 }
 
-void Drawing::drawAll(const std::vector<Piece> &pieces, bool byLayer)
+void Drawing::flush(bool joined)
 {
-    if (byLayer) {
-        for (Layer layer : kLayers) {
-            for (const Piece &pc : pieces) draw(pc, layer);
-            if (layer != Layer::Content && layer != Layer::SortMark) {
-                fills.flush(p, true);
-                textPen.reset();  // the fills left no pen
-            }
-        }
+    if (fills.items().empty()) return;
+    if (!s.snap) {
+        // Under a rotation every edge is where it falls: filled as ever.
+        for (const Fills::Item &it : fills.items()) p.fillRect(it.r, QColor::fromRgba(it.color));
+        fills.clear();
         return;
     }
+    if (joined) fills.join();
+    // A path of one rectangle each: viewers fit a lone rectangle to whole
+    // pixels, so a thin line stays as sharp as a fill of its own.
+    if (!noPen) {
+        p.setPen(Qt::NoPen);
+        noPen = true;
+        textPen.reset();
+    }
+    for (const Fills::Item &it : fills.items()) {
+        if (brush != it.color) {
+            p.setBrush(QColor::fromRgba(it.color));
+            brush = it.color;
+        }
+        p.drawRect(it.r);
+    }
+    fills.clear();
+}
+
+void Drawing::drawByLayer(const std::vector<Piece> &pieces)
+{
+    for (Layer layer : kLayers) {
+        for (const Piece &pc : pieces) draw(pc, layer);
+        flush(true);
+    }
+}
+
+void Drawing::drawInTurn(const std::vector<Piece> &pieces)
+{
     for (const Piece &pc : pieces)
         for (Layer layer : kLayers) {
             draw(pc, layer);
-            fills.flush(p, false);
+            flush(false);
         }
 }
 
@@ -445,10 +483,12 @@ void Drawing::checkBox(const CellRender &cr, const QRectF &textRect, const QRect
     }
 }
 
-void Drawing::text(const CellRender &cr, const QRectF &rangeRect, QRectF textRect, const QColor &fore)
+void Drawing::placeText(Piece &pc, bool &alone)
 {
     // The lines are broken in twips by the grid's measurer, so every device
     // shows the same lines; each is then placed with the device's own metrics.
+    const CellRender &cr = pc.cr;
+    const QRectF &textRect = pc.textRect;
     const int wrap = cr.wordWrap ? std::max(1, int(std::floor(textRect.width() / s.sx))) : 0;
     const QStringList lines = measurer.lines(cr.text, cr.font, wrap);
     const DrawFont &df = fonts.of(cr.font);
@@ -462,8 +502,10 @@ void Drawing::text(const CellRender &cr, const QRectF &rangeRect, QRectF textRec
     default: break;
     }
     const Qt::Alignment h = horizontalOf(cr.alignment);
-    std::vector<std::pair<QPointF, const QString *>> placed;
-    bool overflows = total > textRect.height() + 0.5;
+    PlacedText &t = pc.text;
+    t.font = &df;
+    t.clipped = total > textRect.height() + 0.5;
+    double left = textRect.left(), right = textRect.right();
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         if (line.isEmpty()) continue;
@@ -473,25 +515,36 @@ void Drawing::text(const CellRender &cr, const QRectF &rangeRect, QRectF textRec
             x += (textRect.width() - width) / 2;
         else if (h & Qt::AlignRight)
             x = textRect.right() - width;
-        if (width > textRect.width() + 0.5) overflows = true;
-        placed.emplace_back(QPointF(x, top + i * lineHeight + ascent), &line);
+        if (width > textRect.width() + 0.5) t.clipped = true;
+        left = std::min(left, x);
+        right = std::max(right, x + width);
+        t.lines.emplace_back(QPointF(x, top + i * lineHeight + ascent), line);
     }
-    // Font and pen change only when the cell's differ from the last text's:
-    // each change is state written to a PDF or a printer.
-    if (textFont != &df) {
-        p.setFont(df.font);
-        textFont = &df;
+    // A text let off clipping by the half-pixel allowance may still reach
+    // over the cell's edge.
+    if (t.clipped || !pc.rect.contains(QRectF(QPointF(left, std::min(top, textRect.top())),
+                                              QPointF(right, std::max(top + total, textRect.bottom())))))
+        alone = true;
+}
+
+void Drawing::text(const Piece &pc)
+{
+    const PlacedText &t = pc.text;
+    if (textFont != t.font) {
+        p.setFont(t.font->font);
+        textFont = t.font;
     }
-    if (textPen != fore.rgba()) {
-        p.setPen(fore);
-        textPen = fore.rgba();
+    if (noPen || textPen != pc.fore.rgba()) {
+        p.setPen(pc.fore);
+        textPen = pc.fore.rgba();
+        noPen = false;
     }
-    if (overflows) {
+    if (t.clipped) {
         p.save();
-        p.setClipRect(rangeRect, Qt::IntersectClip);
+        p.setClipRect(pc.rect, Qt::IntersectClip);
     }
-    for (const auto &[at, line] : placed) p.drawText(at, *line);
-    if (overflows) p.restore();
+    for (const auto &[at, line] : t.lines) p.drawText(at, line);
+    if (t.clipped) p.restore();
 }
 
 }  // namespace
@@ -549,7 +602,7 @@ void GridPainter::paint(QPainter &p, const GridBlock &block, QPointF topLeft, co
         s.gy = m_.rowTop(block.row1);
     }
     const TextMeasurerRef measurer = m_.textMeasurer();
-    Drawing dr{m_, p, s, o, block, *measurer, Fonts(p, s.sy, *measurer), {}, nullptr, {}};
+    Drawing dr{m_, p, s, o, block, *measurer, Fonts(p, s.sy, *measurer), {}, nullptr, {}, false, {}};
     const QRectF blockRect = dr.rangeRect(block.row1, block.col1, block.row2, block.col2);
     // Ranges reaching past the block are cut at its edge.
     if (!(lim == block)) p.setClipRect(blockRect, Qt::IntersectClip);
@@ -561,14 +614,17 @@ void GridPainter::paint(QPainter &p, const GridBlock &block, QPointF topLeft, co
     const bool byRow = m_.SelectionMode() == SelByRow;
     const bool byCol = m_.SelectionMode() == SelByColumn;
     std::set<std::pair<int, int>> done;
-    // Pieces are drawn a few thousand at a time, so a whole large grid needs
-    // no list of all its cells. Layer by layer needs whole device pixels
-    // (snapping) and pieces that keep inside their rectangles.
+    // Rows are drawn layer by layer, a few thousand pieces at a time, so a
+    // whole large grid needs no list of all its cells. A row with a piece
+    // that reaches past its rectangle is drawn piece by piece after the rows
+    // above it and before the rows below, as the cells always were, and so
+    // is every row where edges do not fall on whole device pixels.
     constexpr size_t kChunk = 2048;
-    std::vector<Piece> pieces;
-    bool contained = true;
+    std::vector<Piece> pieces, row;
     for (int r = block.row1; r <= block.row2; ++r) {
         if (m_.rowExtent(r) == 0) continue;
+        bool alone = !s.snap;
+        row.clear();
         for (int c = block.col1; c <= block.col2; ++c) {
             if (m_.colExtent(c) == 0) continue;
             Piece pc;
@@ -593,15 +649,21 @@ void GridPainter::paint(QPainter &p, const GridBlock &block, QPointF topLeft, co
             pc.c2 = c2;
             pc.back = toQColor(selected ? m_.BackColorSel() : cr.backColor);
             pc.fore = toQColor(selected ? m_.ForeColorSel() : cr.foreColor);
-            if (dr.place(pc, contained)) pieces.push_back(std::move(pc));
+            if (dr.place(pc, alone)) row.push_back(std::move(pc));
         }
-        if (pieces.size() >= kChunk) {
-            dr.drawAll(pieces, s.snap && contained);
+        if (alone) {
+            dr.drawByLayer(pieces);
             pieces.clear();
-            contained = true;
+            dr.drawInTurn(row);
+            continue;
+        }
+        std::move(row.begin(), row.end(), std::back_inserter(pieces));
+        if (pieces.size() >= kChunk) {
+            dr.drawByLayer(pieces);
+            pieces.clear();
         }
     }
-    dr.drawAll(pieces, s.snap && contained);
+    dr.drawByLayer(pieces);
 
     // The focus frame on the current cell.
     if (o.focusRect && o.hasFocus && m_.Rows() > 0 && m_.Cols() > 0) {
