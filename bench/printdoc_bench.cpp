@@ -4,9 +4,14 @@
 // same cell texts at the same places, in the same fonts, with nothing else.
 // Each size runs in a process of its own, so each peak of memory is its own.
 // Sizes of 10%, 30% and 100% show whether the cost grows in proportion.
-// Opening the preview at the last page is timed too: it lays nothing out.
+// Opening the preview at the last page is timed too, and checked to lay
+// nothing out again (the pages it shows are the pages composed).
+// The machine is shared, so each size runs several times, ours and the floor
+// in turns; the figures are medians, the spread is the lowest and highest
+// ratio of the runs. Processor time is printed beside the clock's.
 //
-//   printdoc_bench [folder]     (files go to the folder, default /tmp)
+//   printdoc_bench [folder [runs]]   (files go to the folder, default /tmp;
+//                                     5 runs a size)
 #include "BenchSupport.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridPainter.h"
@@ -18,11 +23,21 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 constexpr int kCols = 8;
+
+// Processor seconds of this process so far.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 long peakKb()
 {
@@ -52,7 +67,9 @@ void fill(grid::GridModel &g, int rows)
 }
 
 // One run: compose (and write the PDF) or draw the floor; prints
-// "layout pdf preview peakKb pages".
+// "layout pdf preview peakKb pages cpu relaid": cpu is the processor time of
+// layout and PDF (the floor: of its PDF), relaid 1 when opening the preview
+// composed the pages anew.
 int runOne(bool floor, int rows, const QString &folder)
 {
     grid::GridModel g;
@@ -60,23 +77,29 @@ int runOne(bool floor, int rows, const QString &folder)
     printdoc::PrintControl vp;
     vp.setDocName(QStringLiteral("bench"));
     QElapsedTimer t;
+    double cpu = cpuSeconds();
     t.start();
     vp.StartDoc();
     vp.RenderControl(g);
     vp.EndDoc();
     const double layout = t.nsecsElapsed() / 1e9;
+    const double layoutCpu = cpuSeconds() - cpu;
     const std::vector<printdoc::PageRef> pages = vp.composer().snapshot();
     if (!floor) {
+        cpu = cpuSeconds();
         t.restart();
         printdoc::PageRenderer::writePdf(folder + QStringLiteral("/printdoc_bench.pdf"), vp.DocName(), pages);
         const double pdf = t.nsecsElapsed() / 1e9;
+        const double pdfCpu = cpuSeconds() - cpu;
         vp.resize(900, 700);
         t.restart();
         vp.show();
         vp.setPreviewPage(vp.PageCount());
         vp.preview()->viewport()->grab();  // paints the pages in view
         const double preview = t.nsecsElapsed() / 1e9;
-        std::printf("%.4f %.4f %.4f %ld %d\n", layout, pdf, preview, peakKb(), vp.PageCount());
+        const bool relaid = vp.composer().snapshot() != pages;
+        std::printf("%.4f %.4f %.4f %ld %d %.4f %d\n", layout, pdf, preview, peakKb(), vp.PageCount(),
+                    layoutCpu + pdfCpu, relaid ? 1 : 0);
         return 0;
     }
     // The floor: the same texts at the same places (taken from the composed
@@ -95,6 +118,7 @@ int runOne(bool floor, int rows, const QString &folder)
                         cells.push_back({int(p), QPointF(it.rect.left() + g.colLeft(c) + 60,
                                                          b.top + g.rowTop(r) - g.rowTop(b.row1) + 180),
                                          r, c});
+    cpu = cpuSeconds();
     t.restart();
     QPdfWriter writer(folder + QStringLiteral("/printdoc_floor.pdf"));
     writer.setResolution(1440);
@@ -116,8 +140,23 @@ int runOne(bool floor, int rows, const QString &folder)
     }
     p.end();
     const double pdf = t.nsecsElapsed() / 1e9;
-    std::printf("%.4f %.4f %.4f %ld %zu\n", 0.0, pdf, 0.0, peakKb(), cells.size());
+    std::printf("%.4f %.4f %.4f %ld %zu %.4f 0\n", 0.0, pdf, 0.0, peakKb(), cells.size(), cpuSeconds() - cpu);
     return 0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Spread {
+    double median, low, high;
+};
+
+Spread spread(const std::vector<double> &v)
+{
+    return {median(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
 }
 
 }  // namespace
@@ -131,25 +170,46 @@ int main(int argc, char **argv)
     if (args.size() >= 5 && args[1] == QLatin1String("--run"))
         return runOne(args[2] == QLatin1String("floor"), args[3].toInt(), args[4]);
     const QString folder = args.size() > 1 ? args[1] : QDir::tempPath();
-    std::printf("rows    ours: layout   pdf      preview  peak MB  pages | floor: pdf    peak MB | pdf/floor\n");
+    const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
+    std::printf("%d runs a size; times and memory are medians; ratios: median [lowest highest]\n", runs);
+    std::printf("rows   | ours: layout  pdf      preview  peak MB pages | floor: pdf  peak MB "
+                "| (layout+pdf)/floor       processor        peak/floor\n");
     for (int rows : {1000, 3000, 10000}) {
-        QStringList out[2];
-        for (int floor = 0; floor < 2; ++floor) {
-            QProcess child;
-            child.start(args[0], {QStringLiteral("--run"), floor ? QStringLiteral("floor") : QStringLiteral("ours"),
-                                  QString::number(rows), folder});
-            child.waitForFinished(-1);
-            out[floor] = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
+        // Each run's figures: [0] ours, [1] the floor.
+        std::vector<double> layout, pdf, preview, peak[2], floorPdf, ratio, cpuRatio, peakRatio;
+        int pages = 0;
+        bool relaid = false;
+        for (int run = 0; run < runs; ++run) {
+            QStringList out[2];
+            for (int floor = 0; floor < 2; ++floor) {
+                QProcess child;
+                child.start(args[0], {QStringLiteral("--run"), floor ? QStringLiteral("floor") : QStringLiteral("ours"),
+                                      QString::number(rows), folder});
+                child.waitForFinished(-1);
+                out[floor] = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+            }
+            if (out[0].size() < 7 || out[1].size() < 7) {
+                std::fprintf(stderr, "a run failed at %d rows\n", rows);
+                return 1;
+            }
+            layout.push_back(out[0][0].toDouble());
+            pdf.push_back(out[0][1].toDouble());
+            preview.push_back(out[0][2].toDouble());
+            peak[0].push_back(out[0][3].toDouble() / 1024);
+            pages = out[0][4].toInt();
+            relaid = relaid || out[0][6].toInt() != 0;
+            floorPdf.push_back(out[1][1].toDouble());
+            peak[1].push_back(out[1][3].toDouble() / 1024);
+            ratio.push_back((layout.back() + pdf.back()) / floorPdf.back());
+            cpuRatio.push_back(out[0][5].toDouble() / out[1][5].toDouble());
+            peakRatio.push_back(peak[0].back() / peak[1].back());
         }
-        if (out[0].size() < 5 || out[1].size() < 5) {
-            std::fprintf(stderr, "a run failed at %d rows\n", rows);
-            return 1;
-        }
-        const double layout = out[0][0].toDouble(), pdf = out[0][1].toDouble(), preview = out[0][2].toDouble();
-        const double floorPdf = out[1][1].toDouble();
-        std::printf("%-7d %13.3f s %7.3f s %7.3f s %7.1f %6d | %11.3f s %7.1f | %5.2f (layout+pdf %.2f)\n", rows,
-                    layout, pdf, preview, out[0][3].toDouble() / 1024, out[0][4].trimmed().toInt(), floorPdf,
-                    out[1][3].toDouble() / 1024, pdf / floorPdf, (layout + pdf) / floorPdf);
+        const Spread r = spread(ratio), c = spread(cpuRatio), m = spread(peakRatio);
+        std::printf("%-6d | %9.3f s %7.3f s %7.3f s %7.1f %5d | %7.3f s %7.1f | %4.2f [%4.2f %4.2f]  %4.2f [%4.2f %4.2f]  "
+                    "%4.2f [%4.2f %4.2f]\n",
+                    rows, median(layout), median(pdf), median(preview), median(peak[0]), pages, median(floorPdf),
+                    median(peak[1]), r.median, r.low, r.high, c.median, c.low, c.high, m.median, m.low, m.high);
+        if (relaid) std::printf("       opening the preview laid the pages out again\n");
     }
     return 0;
 }
