@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <vector>
 
 namespace text {
 
@@ -190,6 +191,35 @@ bool isValidUtf8(const QByteArray &bytes)
         i += extra + 1;
     }
     return true;
+}
+
+bool isGb2312Character(char32_t c)
+{
+    if (c < 0x80) return true;
+    if (c > 0xFFFF) return false;
+    // One table for the whole process, built once from the 8,836 pairs of
+    // the GB2312 rows: a bit for each character both tables give one pair.
+    static const std::vector<bool> table = [] {
+        std::vector<bool> bits(0x10000, false);
+        iconv_t cd = iconv_open(kWide, "GB2312");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return bits;
+        for (int lead = 0xA1; lead <= 0xFE; ++lead) {
+            for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+                char pair[2] = {char(lead), char(trail)};
+                char16_t unit = 0;
+                char *in = pair;
+                size_t inLeft = 2;
+                char *out = reinterpret_cast<char *>(&unit);
+                size_t outLeft = 2;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (iconv(cd, &in, &inLeft, &out, &outLeft) == size_t(-1) || outLeft != 0) continue;
+                if (toGbk(QString(QChar(unit))) == QByteArray(pair, 2)) bits[unit] = true;
+            }
+        }
+        iconv_close(cd);
+        return bits;
+    }();
+    return table[c];
 }
 
 QString Chr(int code)

@@ -22,6 +22,12 @@ QString fromGbk(const QByteArray &bytes);
 int gbkLength(const QString &s);
 // What a narrow-code-page function would show of s: fromGbk(toGbk(s)).
 QString throughGbk(const QString &s);
+// True when the code page writes `c` as a character that a reader of
+// strict GB2312 (the character set pages and mails declare) reads back as
+// `c`: ASCII, and the pairs A1A1..F7FE that both tables map alike. The
+// code page's own extensions, "·" and "—" (whose pairs GB2312 reads as
+// other characters) and everything beyond the code page give false.
+bool isGb2312Character(char32_t c);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(const QByteArray &bytes);
 

@@ -99,4 +99,21 @@ TEST(CodePage, ChrAndAscOnTheCodePage)
     EXPECT_EQ(errorOf([] { Chr(70000); }), vb::err::InvalidCall);
 }
 
+TEST(CodePage, Gb2312CharactersAreThoseBothTablesShare)
+{
+    struct Case {
+        char32_t c;
+        bool in;
+    };
+    const Case cases[] = {
+        {U'A', true}, {U'\r', true}, {U'中', true}, {U'　', true}, {U'￥', true},
+        {U'镕', false},       // one of the code page's own extensions
+        {U'·', false},        // the code page writes A1A4, which GB2312 reads as "・"
+        {U'—', false},        // A1AA, read as "―"
+        {U'・', false},       // the code page cannot write it at all
+        {U'€', false}, {0x20000, false}, {0xFFFF, false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(isGb2312Character(c.c), c.in) << uint32_t(c.c);
+}
+
 }  // namespace

@@ -1,0 +1,198 @@
+// The e-mail file: the whole file against a golden file, read by Python's
+// email package, the header kept to one Subject, long lines, two sends, and
+// the failures that must leave the old file and open nothing.
+#include "HtmlFixtures.h"
+#include "grid_report/report_core/HtmlExport.h"
+#include "grid_report/report_core/MailFile.h"
+#include "grid_report/report_core/ReportState.h"
+#include "grid_report/report_core/WorkFolder.h"
+#include "platform/testing/TestFiles.h"
+#include "platform/text/CodePage.h"
+#include "platform/vb/Error.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace greport;
+using namespace htmltest;
+
+namespace {
+
+// A small report: a grid in the System font with a cell in Courier New and a
+// number with thousands separators.
+std::unique_ptr<grid::GridModel> mailGrid(const QString &extra = QString())
+{
+    auto g = std::make_unique<grid::GridModel>();
+    g->setRows(3);
+    g->setCols(2);
+    g->setFixedRows(1);
+    g->setFixedCols(0);
+    g->setColWidth(0, 2000);
+    g->setColWidth(1, 2000);
+    g->setFontName(QStringLiteral("System"));
+    g->setTextMatrix(0, 0, QStringLiteral("品名"));
+    g->setTextMatrix(0, 1, QStringLiteral("金额"));
+    g->setTextMatrix(1, 0, QStringLiteral("钢材, 一级"));
+    g->setTextMatrix(1, 1, QStringLiteral("12,345.60"));
+    grid::CellFont courier = g->Font();
+    courier.name = QStringLiteral("Courier New");
+    g->setCellFont(2, 0, 2, 0, courier);
+    g->setTextMatrix(2, 0, extra.isEmpty() ? QStringLiteral("  空格") : extra);
+    g->setTextMatrix(2, 1, QStringLiteral("\"引号\""));
+    return g;
+}
+
+// What the send tools do: the page into the work folder, then the mail.
+void send(const QString &caption, const QString &extra = QString())
+{
+    RS().ReportCaption = caption;
+    RS().DateString = QStringLiteral("2024-05-06");
+    auto g = mailGrid(extra);
+    ExportRptHtml(MailPageFile(), nullptr, g.get(), nullptr, false, true);
+    SendRptMail();
+}
+
+QJsonObject readMail()
+{
+    int code = -1;
+    const QByteArray out = runPython(QStringLiteral("read_mail.py"), {MailFile()}, &code);
+    EXPECT_EQ(code, 0);
+    return QJsonDocument::fromJson(out).object();
+}
+
+void expectNoDefects(const QJsonObject &mail)
+{
+    for (const QJsonValue &part : mail[QStringLiteral("defects")].toArray())
+        EXPECT_TRUE(part.toArray().isEmpty()) << QJsonDocument(mail[QStringLiteral("defects")].toArray()).toJson().toStdString();
+}
+
+TEST(MailFile, GoldenFileAndOpened)
+{
+    TestPlatform platform;
+    send(QStringLiteral("销售月报"));
+    EXPECT_EQ(QFileInfo(MailPageFile()).fileName(), QStringLiteral("销售月报.htm"));
+    EXPECT_TRUE(MailFile().startsWith(privateWorkFolder()));
+    expectGolden(MailFile(), QStringLiteral("Report.eml"));
+    EXPECT_EQ(platform.opened, QStringList{MailFile()});
+}
+
+TEST(MailFile, PythonReadsTheMessageWithoutDefects)
+{
+    TestPlatform platform;
+    send(QStringLiteral("销售月报 <b>&"));
+    const QJsonObject mail = readMail();
+    expectNoDefects(mail);
+    EXPECT_EQ(mail[QStringLiteral("subject")].toString(), QStringLiteral("销售月报 <b>&"));
+    EXPECT_EQ(mail[QStringLiteral("to")].toString(), QString());
+    EXPECT_EQ(mail[QStringLiteral("content_type")].toString(), QStringLiteral("multipart/related"));
+    EXPECT_EQ(mail[QStringLiteral("parts")].toInt(), 2);
+    EXPECT_EQ(mail[QStringLiteral("charset")].toString(), QStringLiteral("gb2312"));
+    EXPECT_EQ(mail[QStringLiteral("cte")].toString(), QStringLiteral("8bit"));
+    const QString html = mail[QStringLiteral("html")].toString();
+    EXPECT_TRUE(html.contains(QStringLiteral("12,345.60")));
+    EXPECT_TRUE(html.contains(QStringLiteral("钢材, 一级")));
+    EXPECT_TRUE(html.contains(QStringLiteral("\"引号\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<FONT FACE=\"Courier New\">")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<tr><td><FONT SIZE=1>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("System")));
+    EXPECT_TRUE(html.contains(QStringLiteral("销售月报 &lt;b&gt;&amp;")));
+    EXPECT_TRUE(html.contains(QStringLiteral(".font11{font-size: 11pt ; line-height:15pt;}")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<BODY>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("</HTML>")));
+}
+
+TEST(MailFile, ACaptionCannotAddHeaders)
+{
+    TestPlatform platform;
+    send(QStringLiteral("Report\r\nBcc: x@example.com"));
+    const QJsonObject mail = readMail();
+    expectNoDefects(mail);
+    EXPECT_EQ(mail[QStringLiteral("subject_lines")].toInt(), 1);
+    EXPECT_EQ(mail[QStringLiteral("subject")].toString(), QStringLiteral("ReportBcc: x@example.com"));
+    for (const QJsonValue &name : mail[QStringLiteral("header_names")].toArray())
+        EXPECT_NE(name.toString().toLower(), QStringLiteral("bcc"));
+    EXPECT_TRUE(qebtest::fileBytes(MailFile()).contains("\r\nSubject: ReportBcc: x@example.com\r\nMIME-Version: 1.0\r\n"));
+}
+
+TEST(MailFile, LongLinesGoQuotedPrintable)
+{
+    TestPlatform platform;
+    const QString longText = QString(700, QChar(u'长')) + QStringLiteral("= end ");  // 1,406 bytes in one cell
+    send(QStringLiteral("长行"), longText);
+    const QByteArray raw = qebtest::fileBytes(MailFile());
+    EXPECT_TRUE(raw.contains("Content-Transfer-Encoding: quoted-printable\r\n"));
+    for (const QByteArray &line : raw.split('\n')) EXPECT_LE(line.size(), 78);
+    const QJsonObject mail = readMail();
+    expectNoDefects(mail);
+    const QString html = mail[QStringLiteral("html")].toString();
+    EXPECT_TRUE(html.contains(longText.toHtmlEscaped().replace(QStringLiteral("&quot;"), QStringLiteral("\""))));
+    EXPECT_TRUE(html.contains(QStringLiteral("12,345.60")));
+}
+
+TEST(MailFile, TwoSendsOverwriteOneFile)
+{
+    TestPlatform platform;
+    send(QStringLiteral("第一"));
+    send(QStringLiteral("第二"));
+    EXPECT_EQ(platform.opened, (QStringList{MailFile(), MailFile()}));
+    const QJsonObject mail = readMail();
+    EXPECT_EQ(mail[QStringLiteral("subject")].toString(), QStringLiteral("第二"));
+    // Only the two pages and the mail: no new files left behind.
+    const QStringList files = QDir(privateWorkFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_TRUE(files.contains(QStringLiteral("Report.eml")));
+    for (const QString &f : files) EXPECT_FALSE(f.endsWith(QStringLiteral(".tmp"))) << f.toStdString();
+}
+
+TEST(MailFile, FailuresLeaveTheOldFileAndOpenNothing)
+{
+    TestPlatform platform;
+    send(QStringLiteral("旧邮件"));
+    const QByteArray old = qebtest::fileBytes(MailFile());
+    platform.opened.clear();
+
+    // The page is missing.
+    RS().ReportCaption = QStringLiteral("没有网页");
+    QFile::remove(MailPageFile());
+    try {
+        SendRptMail();
+        FAIL() << "no error";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.number(), vb::err::FileNotFound);
+        EXPECT_TRUE(e.description().contains(MailPageFile())) << e.description().toStdString();
+    }
+    EXPECT_EQ(qebtest::fileBytes(MailFile()), old);
+
+    // The work folder cannot be written (a mode a root test ignores), and the
+    // disk fills up while the mail is written.
+    const QByteArray folder = QFile::encodeName(privateWorkFolder());
+    ::chmod(folder.constData(), 0500);
+    if (::geteuid() != 0) {
+        try {
+            WriteMailFile(QStringLiteral("<p>新</p>"));
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error &e) {
+            EXPECT_EQ(e.number(), vb::err::PermissionDenied);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("Report.eml"))) << e.description().toStdString();
+        }
+    }
+    ::chmod(folder.constData(), 0700);
+    {
+        FileSizeLimit limit(500);
+        try {
+            WriteMailFile(QStringLiteral("<p>新</p>"));
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error &e) {
+            EXPECT_TRUE(e.description().contains(MailFile())) << e.description().toStdString();
+        }
+    }
+    EXPECT_EQ(qebtest::fileBytes(MailFile()), old);
+    EXPECT_TRUE(platform.opened.isEmpty());
+}
+
+}  // namespace
