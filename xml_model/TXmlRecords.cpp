@@ -20,7 +20,6 @@ using msxml::NodeList;
 
 const QString kRow = QStringLiteral("z:row");
 const QString kFirstLayerRow = QStringLiteral("z:row[@L=0]");
-const QString kUndeleted = QStringLiteral("z:row[@M!='D']");
 const QString kFresh = QStringLiteral("//z:row[@M='D' or @M='A' or @M='E']");
 // The root attributes behind the two namespace declarations, in order.
 const char *const kRootAttributes[] = {"N", "C", "ActionString", "B", "RecordCount", "AllRecordCount",
@@ -742,7 +741,19 @@ void TXmlRecords::MoveFirst()
     if (!root_)
         return;
     const Node from = current_ ? current_.parentNode() : root_;
-    current_ = from.selectSingleNode(kUndeleted);
+    // What "z:row[@M!='D']" selects first, found without evaluating the
+    // pattern over every row of the layer: a z:row whose M is there and is
+    // not "D".
+    current_ = Node();
+    for (Node row = from.firstChild(); row; row = row.nextSibling()) {
+        if (row.nodeType() != msxml::NodeType::Element || row.nodeName() != kRow)
+            continue;
+        const vb::Variant m = row.getAttribute(QStringLiteral("M"));
+        if (!m.isNull() && m.asString() != QLatin1String("D")) {
+            current_ = row;
+            break;
+        }
+    }
     if (!current_) {
         bof_ = true;
         return;
