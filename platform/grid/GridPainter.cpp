@@ -9,7 +9,6 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -196,10 +195,9 @@ struct Piece {
 
 // What a piece draws, in the order one cell draws it. Pieces never overlap
 // and, but for a few (an outline button or check box wider than its cell,
-// a clipped text), draw nothing outside their rectangle, so rows of such
-// pieces may be drawn layer by layer, every piece's layer at once, with the
-// same pixels as piece by piece wherever cell edges fall on whole device
-// pixels. (Where a pixel straddles the edge of two cells, as on a PDF viewed
+// a clipped text), draw nothing outside their rectangle, so the others may
+// be drawn layer by layer, every piece's layer at once, with the same
+// pixels as piece by piece wherever cell edges fall on whole device pixels. (Where a pixel straddles the edge of two cells, as on a PDF viewed
 // small, the later draw wins that pixel: a line between two rows now stays
 // visible instead of being covered by the next row's back colour.)
 enum class Layer { Back, LinesTopLeft, LinesBottomRight, Content, RightEdge, BottomEdge, LeftEdge, TopEdge, SortMark };
@@ -246,9 +244,9 @@ struct Drawing {
     void flush(bool joined);
     // Draws pieces layer by layer, every piece's layer at once.
     void drawByLayer(const std::vector<Piece> &pieces);
-    // Draws pieces one after the other, as a cell reaching past its edge
-    // needs: the cells after it cover what reaches over to them.
-    void drawInTurn(const std::vector<Piece> &pieces);
+    // Draws one piece whole, as a cell reaching past its edge needs: the
+    // cells after it cover what reaches over to them.
+    void drawAlone(const Piece &pc);
     void text(const Piece &pc);
     QRectF checkBoxRect(const CellRender &cr, const QRectF &textRect, const QRectF &inner) const;
     void checkBox(const CellRender &cr, const QRectF &textRect, const QRectF &inner);
@@ -430,13 +428,12 @@ void Drawing::drawByLayer(const std::vector<Piece> &pieces)
     }
 }
 
-void Drawing::drawInTurn(const std::vector<Piece> &pieces)
+void Drawing::drawAlone(const Piece &pc)
 {
-    for (const Piece &pc : pieces)
-        for (Layer layer : kLayers) {
-            draw(pc, layer);
-            flush(false);
-        }
+    for (Layer layer : kLayers) {
+        draw(pc, layer);
+        flush(false);
+    }
 }
 
 QRectF Drawing::checkBoxRect(const CellRender &cr, const QRectF &textRect, const QRectF &inner) const
@@ -614,17 +611,15 @@ void GridPainter::paint(QPainter &p, const GridBlock &block, QPointF topLeft, co
     const bool byRow = m_.SelectionMode() == SelByRow;
     const bool byCol = m_.SelectionMode() == SelByColumn;
     std::set<std::pair<int, int>> done;
-    // Rows are drawn layer by layer, a few thousand pieces at a time, so a
-    // whole large grid needs no list of all its cells. A row with a piece
-    // that reaches past its rectangle is drawn piece by piece after the rows
-    // above it and before the rows below, as the cells always were, and so
-    // is every row where edges do not fall on whole device pixels.
+    // Pieces are drawn layer by layer, a few thousand at a time, so a whole
+    // large grid needs no list of all its cells. A piece that reaches past
+    // its rectangle is drawn on its own, after the pieces before it and
+    // before the pieces after it, as every cell always was; so is every
+    // piece where edges do not fall on whole device pixels.
     constexpr size_t kChunk = 2048;
-    std::vector<Piece> pieces, row;
+    std::vector<Piece> pieces;
     for (int r = block.row1; r <= block.row2; ++r) {
         if (m_.rowExtent(r) == 0) continue;
-        bool alone = !s.snap;
-        row.clear();
         for (int c = block.col1; c <= block.col2; ++c) {
             if (m_.colExtent(c) == 0) continue;
             Piece pc;
@@ -649,15 +644,16 @@ void GridPainter::paint(QPainter &p, const GridBlock &block, QPointF topLeft, co
             pc.c2 = c2;
             pc.back = toQColor(selected ? m_.BackColorSel() : cr.backColor);
             pc.fore = toQColor(selected ? m_.ForeColorSel() : cr.foreColor);
-            if (dr.place(pc, alone)) row.push_back(std::move(pc));
+            bool alone = !s.snap;
+            if (!dr.place(pc, alone)) continue;
+            if (alone) {
+                dr.drawByLayer(pieces);
+                pieces.clear();
+                dr.drawAlone(pc);
+            } else {
+                pieces.push_back(std::move(pc));
+            }
         }
-        if (alone) {
-            dr.drawByLayer(pieces);
-            pieces.clear();
-            dr.drawInTurn(row);
-            continue;
-        }
-        std::move(row.begin(), row.end(), std::back_inserter(pieces));
         if (pieces.size() >= kChunk) {
             dr.drawByLayer(pieces);
             pieces.clear();
