@@ -1,4 +1,5 @@
 #include "grid_report/report/QEBGridRpt.h"
+#include "grid_report/report/F_RptPrev.h"
 #include "grid_report/report_core/ReportState.h"
 #include "grid_report/report_core/WorkFolder.h"
 #include "platform/automation/ClassRegistry.h"
@@ -9,6 +10,8 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include <QPointer>
+#include <functional>
 
 using greport::RS;
 
@@ -20,12 +23,23 @@ namespace {
 const automation::ClassRegistration registration(QEBGridRpt::kProgId, QEBGridRpt::kClassId,
                                                  forms::createControl<QEBGridRpt>);
 
-// The preview, printing and export need the report preview window, which is
-// not part of this library yet: say so instead of doing nothing.
-[[noreturn]] void previewMissing(const char *member)
+// Loads the thread's preview hidden for printing or export, runs `use` and
+// unloads it, also when `use` fails.
+void withHiddenPreview(const std::function<void(F_RptPrev &)> &use)
 {
-    throw vb::Error(vb::err::InvalidCall, QStringLiteral("%1：报表预览窗口尚未建成，无法预览、打印或导出报表。")
-                                              .arg(QString::fromLatin1(member)));
+    F_RptPrev *w = F_RptPrev::instance();
+    QPointer<F_RptPrev> keep(w);
+    w->Load();
+    w->Hide();
+    try {
+        use(*w);
+    } catch (...) {
+        if (keep)
+            keep->Unload();
+        throw;
+    }
+    if (keep)
+        keep->Unload();
 }
 }  // namespace
 
@@ -132,17 +146,40 @@ void QEBGridRpt::setOnGridH(int32_t v) { RS().OnGridH = v; }
 int32_t QEBGridRpt::OnGridW() const { return RS().OnGridW; }
 void QEBGridRpt::setOnGridW(int32_t v) { RS().OnGridW = v; }
 
-void QEBGridRpt::QEBPreView(int32_t, int32_t) { previewMissing("QEBPreView"); }
+void QEBGridRpt::QEBPreView(int32_t vIsShowModal, int32_t)
+{
+    F_RptPrev *w = F_RptPrev::instance();
+    if (vIsShowModal == 1) {
+        if (w->isLoaded() && w->isVisible() && w->windowModality() == Qt::NonModal)
+            throw vb::Error(400, QStringLiteral("报表预览窗口已经以非模式方式显示，不能再以模式方式显示。"));
+        w->ShowModal();
+        return;
+    }
+    w->Show();
+    if (w->isVisible()) {
+        w->raise();
+        w->activateWindow();
+    }
+}
 
-void QEBGridRpt::QEBPrint(bool) { previewMissing("QEBPrint"); }
+void QEBGridRpt::QEBPrint(bool vIsSet)
+{
+    withHiddenPreview([&](F_RptPrev &w) {
+        // Without a settings file no document was built: printing one would
+        // print nothing, or an old report.
+        if (!w.settingsRead())
+            throw vb::Error(vb::err::InvalidCall, QStringLiteral("请指定系统参数保存文件!"));
+        w.Reprint(vIsSet);
+    });
+}
 
-void QEBGridRpt::QEBPrintFile(const QString &vFile, int32_t)
+void QEBGridRpt::QEBPrintFile(const QString &vFile, int32_t vfileType)
 {
     if (vb::Trim(vFile).isEmpty()) {
         forms::MsgBox(QStringLiteral("文件名称错误"), forms::vbCritical, QStringLiteral("系统提示"));
         return;
     }
-    previewMissing("QEBPrintFile");
+    withHiddenPreview([&](F_RptPrev &w) { w.PrintFile(vFile, vfileType); });
 }
 
 void QEBGridRpt::QEBReportload()

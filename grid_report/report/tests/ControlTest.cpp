@@ -116,7 +116,7 @@ TEST(ReportControl, RegisteredAndTypeNamed)
     EXPECT_TRUE(r->typeInfo().findEvent(QStringLiteral("SelectChange")));
 }
 
-TEST(ReportControl, OutputWaitsForThePreview)
+TEST(ReportControl, EmptyExportNameIsRefused)
 {
     forms::ScriptedMessageService messages;
     forms::ScopedMessageService scope(&messages);
@@ -126,13 +126,4 @@ TEST(ReportControl, OutputWaitsForThePreview)
     EXPECT_EQ(messages.transcript()[0].prompt, QStringLiteral("文件名称错误"));
     EXPECT_EQ(messages.transcript()[0].title, QStringLiteral("系统提示"));
     EXPECT_EQ(messages.transcript()[0].buttons, forms::vbCritical);
-    for (auto fn : {std::function<void()>([&] { r.QEBPreView(); }), std::function<void()>([&] { r.QEBPrint(); }),
-                    std::function<void()>([&] { r.QEBPrintFile(QStringLiteral("a"), 1); })}) {
-        try {
-            fn();
-            ADD_FAILURE() << "no error";
-        } catch (const vb::Error &e) {
-            EXPECT_TRUE(e.description().contains(QStringLiteral("尚未建成"))) << e.description().toStdString();
-        }
-    }
 }

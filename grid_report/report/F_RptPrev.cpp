@@ -1,0 +1,565 @@
+#include "grid_report/report/F_RptPrev.h"
+#include "grid_report/report/FmProject.h"
+#include "grid_report/report/PreviewBusy.h"
+#include "grid_report/report_core/HtmlExport.h"
+#include "grid_report/report_core/MailFile.h"
+#include "grid_report/report_core/ReportRoutines.h"
+#include "grid_report/report_core/ReportSettings.h"
+#include "grid_report/report_core/ReportState.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/MessageService.h"
+#include "platform/grid/GridObject.h"
+#include "platform/printdoc/PrintControl.h"
+#include "platform/toolbar/Bar.h"
+#include "platform/toolbar/CustomizeDialog.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Error.h"
+#include "xml_model/ini_file/IniFile.h"
+#include <QDir>
+#include <QPainter>
+#include <QStandardPaths>
+#include <cmath>
+
+using greport::RS;
+
+namespace {
+
+// The print control as the settings file reaches it.
+class VpSettings : public greport::PrinterSettings {
+public:
+    explicit VpSettings(printdoc::PrintControl &vp) : vp_(vp) {}
+    QString Device() const override { return vp_.Device(); }
+    void setDevice(const QString &name) override { vp_.setDevice(name); }
+    int32_t PaperSize() const override { return vp_.PaperSize(); }
+    void setPaperSize(int32_t v) override { vp_.setPaperSize(vb::Variant(v)); }
+    int32_t Orientation() const override { return vp_.Orientation(); }
+    void setOrientation(int32_t v) override { vp_.setOrientation(vb::Variant(v)); }
+    double margin(Margin m) const override
+    {
+        switch (m) {
+        case Top: return vp_.MarginTop();
+        case Bottom: return vp_.MarginBottom();
+        case Left: return vp_.MarginLeft();
+        case Right: return vp_.MarginRight();
+        case Header: return vp_.MarginHeader();
+        case Footer: return vp_.MarginFooter();
+        }
+        return 0;
+    }
+    void setMargin(Margin m, const vb::Variant &v) override
+    {
+        switch (m) {
+        case Top: vp_.setMarginTop(v); break;
+        case Bottom: vp_.setMarginBottom(v); break;
+        case Left: vp_.setMarginLeft(v); break;
+        case Right: vp_.setMarginRight(v); break;
+        case Header: vp_.setMarginHeader(v); break;
+        case Footer: vp_.setMarginFooter(v); break;
+        }
+    }
+    double PaperWidth() const override { return vp_.PaperWidth(); }
+    double PaperHeight() const override { return vp_.PaperHeight(); }
+
+private:
+    printdoc::PrintControl &vp_;
+};
+
+// Our own pictures of the picture-only tools, drawn at 16 × 16.
+automation::PictureRef toolPicture(int kind)
+{
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(40, 40, 40));
+    auto sheet = [&](int x, int y, int w, int h) {
+        p.setBrush(Qt::white);
+        p.drawRect(x, y, w, h);
+        p.setPen(QColor(120, 120, 120));
+        for (int ly = y + 3; ly < y + h - 1; ly += 2)
+            p.drawLine(x + 2, ly, x + w - 2, ly);
+        p.setPen(QColor(40, 40, 40));
+    };
+    switch (kind) {
+    case 0:  // one page
+        sheet(3, 1, 10, 14);
+        break;
+    case 1:  // several pages
+        sheet(1, 2, 7, 11);
+        sheet(8, 2, 7, 11);
+        break;
+    default:  // a magnifier with a minus
+        p.setBrush(QColor(220, 235, 250));
+        p.drawEllipse(1, 1, 10, 10);
+        p.drawLine(4, 6, 8, 6);
+        p.setPen(QPen(QColor(40, 40, 40), 2));
+        p.drawLine(10, 10, 14, 14);
+        break;
+    }
+    p.end();
+    return automation::Picture::fromImage(img);
+}
+
+grid::GridModel *modelOf(const greport::GridRef &ref)
+{
+    auto face = std::dynamic_pointer_cast<grid::GridObject>(ref);
+    return face ? &face->model() : nullptr;
+}
+
+const QString kPanelBand = QStringLiteral("FmProject");
+
+}  // namespace
+
+F_RptPrev *F_RptPrev::current() { return qobject_cast<F_RptPrev *>(RS().F_RptPrev.data()); }
+
+F_RptPrev *F_RptPrev::instance()
+{
+    if (F_RptPrev *w = current())
+        return w;
+    auto *w = new F_RptPrev;
+    RS().F_RptPrev = w;
+    return w;
+}
+
+F_RptPrev::F_RptPrev(QWidget *parent) : forms::Form(QStringLiteral("F_RptPrev"), parent)
+{
+    setCaption(QStringLiteral("报表打印"));
+    resize(960, 680);
+    AB2 = new toolbar::Bar(this, QStringLiteral("AB2"));
+    AB2->setObjectName(QStringLiteral("AB2"));
+    VP = new printdoc::PrintControl;
+    VP->setObjectName(QStringLiteral("VP"));
+    VP->setToolTip(QStringLiteral("双击左键为放大比例,双击右键为缩小比例"));
+    AB2->setClientArea(VP);
+    addControl(AB2);
+    addControl(VP);
+    buildBars();
+
+    connect(AB2, &toolbar::Bar::ToolClick, this, forms::guarded([this](toolbar::Tool *t) { toolClick(t); }));
+    connect(AB2, &toolbar::Bar::TextChange, this, forms::guarded([this](toolbar::Tool *t) {
+                if (t->Name() == QLatin1String("ToolPage"))
+                    pageBoxChanged(t->Text());
+            }));
+    connect(AB2, &toolbar::Bar::ComboSelChange, this, forms::guarded([this](toolbar::Tool *t) {
+                if (t->Name() == QLatin1String("ToolZoom"))
+                    zoomComboChanged(t->Text());
+            }));
+    connect(VP, &printdoc::PrintControl::BeforeHeader, this, forms::guarded([this] { beforeHeader(); }));
+    connect(VP, &printdoc::PrintControl::BeforeFooter, this, forms::guarded([this] { beforeFooter(); }));
+    connect(VP, &printdoc::PrintControl::AfterZoom, this, forms::guarded([this] { afterZoom(); }));
+    connect(VP, &printdoc::PrintControl::AfterUserAction, this, forms::guarded([this] {
+                if (!unloaded_)
+                    CheckTool(*VP, *AB2);
+            }));
+
+    // The window goes once it is unloaded and no work of it waits.
+    connect(this, &forms::Form::unloaded, this, [this] {
+        if (RS().F_RptPrev == this)
+            RS().F_RptPrev = nullptr;
+        QPointer<F_RptPrev> self(this);
+        greport::PreviewBusy::runOrHold(QStringLiteral("delete:%1").arg(quintptr(this)), [self] {
+            if (self)
+                self->deleteLater();
+        });
+    });
+}
+
+F_RptPrev::~F_RptPrev()
+{
+    if (RS().F_RptPrev == this)
+        RS().F_RptPrev = nullptr;
+}
+
+void F_RptPrev::resizeEvent(QResizeEvent *e)
+{
+    forms::Form::resizeEvent(e);
+    AB2->setGeometry(rect());
+}
+
+void F_RptPrev::buildBars()
+{
+    int32_t id = 1;
+    toolbar::Band &top = AB2->bands().Add(QStringLiteral("BandTop"));
+    top.setCaption(QStringLiteral("打印标题栏"));
+    top.setDockingArea(toolbar::area::Top);
+    auto add = [&](toolbar::Band &band, const QString &key, const QString &caption, const QString &tip,
+                   toolbar::ToolType type = toolbar::ToolType::Button) -> toolbar::Tool & {
+        toolbar::Tool &t = band.tools().Add(id++, key);
+        t.setControlType(type);
+        t.setCaption(caption);
+        t.setToolTipText(tip);
+        return t;
+    };
+    auto separator = [&](toolbar::Band &band) { band.tools().Add(id++, QString()).setControlType(toolbar::ToolType::Separator); };
+    auto picture = [&](const QString &key, const QString &tip, int kind) {
+        // The caption names the tool in lists; the bar shows the picture alone.
+        toolbar::Tool &t = add(top, key, tip, tip, toolbar::ToolType::PictureButton);
+        t.setPicture(toolPicture(kind));
+    };
+
+    add(top, QStringLiteral("ToolPrint"), QStringLiteral("打印"), QStringLiteral("打印"));
+    separator(top);
+    add(top, QStringLiteral("ToolSet"), QStringLiteral("设置"), QStringLiteral("报表设置"));
+    separator(top);
+    picture(QStringLiteral("ToolOne"), QStringLiteral("单页显示"), 0);
+    picture(QStringLiteral("ToolMult"), QStringLiteral("多页显示"), 1);
+    separator(top);
+    picture(QStringLiteral("ToolZoomIn"), QStringLiteral("缩小"), 2);
+    add(top, QStringLiteral("ToolZoomOut"), QStringLiteral("放大"), QStringLiteral("放大"));
+    toolbar::Tool &zoom =
+        add(top, QStringLiteral("ToolZoom"), QStringLiteral("缩放比例"), QStringLiteral("缩放比例"), toolbar::ToolType::ComboBox);
+    for (const char16_t *item : {u"25%", u"50%", u"75%", u"100%", u"200%", u"400%", u"页宽", u"整页"})
+        zoom.AddItem(QString::fromUtf16(item));
+    separator(top);
+    add(top, QStringLiteral("ToolFirst"), QStringLiteral("第一页"), QStringLiteral("第一页"));
+    add(top, QStringLiteral("ToolPrev"), QStringLiteral("上一页"), QStringLiteral("上一页"));
+    add(top, QStringLiteral("ToolPage"), QStringLiteral("第N页"), QStringLiteral("第N页"), toolbar::ToolType::TextBox);
+    add(top, QStringLiteral("ToolNext"), QStringLiteral("下一页"), QStringLiteral("下一页"));
+    add(top, QStringLiteral("ToolLast"), QStringLiteral("最末页"), QStringLiteral("最末页"));
+    separator(top);
+    add(top, QStringLiteral("ToolPro"), QStringLiteral("在线分析"), QStringLiteral("数据分析"));
+    separator(top);
+    add(top, QStringLiteral("ToolEXP"), QStringLiteral("导出报表"), QStringLiteral("导出报表"));
+    add(top, QStringLiteral("ToolExpMain"), QStringLiteral("导出数据"), QStringLiteral("导出数据"));
+    add(top, QStringLiteral("ToolSend"), QStringLiteral("发送"), QStringLiteral("发送"));
+
+    toolbar::Band &bott = AB2->bands().Add(QStringLiteral("BandBott"));
+    bott.setType(toolbar::BandType::Status);
+    bott.setDockingArea(toolbar::area::Bottom);
+    auto label = [&](const QString &key, const QString &caption) {
+        add(bott, key, caption, QString(), toolbar::ToolType::Label);
+    };
+    label(QString(), QStringLiteral("打印机"));
+    label(QStringLiteral("ToolPrinter"), QString());
+    label(QString(), QStringLiteral("纸张"));
+    label(QStringLiteral("ToolPaper"), QString());
+    label(QString(), QStringLiteral("页码"));
+    label(QStringLiteral("ToolPCount"), QString());
+    label(QString(), QStringLiteral("日期"));
+    label(QString(), QStringLiteral("2006-07-27"));
+    label(QString(), QStringLiteral("如果视觉效果不理想,请尝试调整预览比例"));
+    AB2->RecalcLayout();
+}
+
+// ---- load and unload
+
+void F_RptPrev::Form_Load()
+{
+    auto &rs = RS();
+    vb::step([&] { greport::LocalizeBar(*AB2); });
+    vb::step([&] {
+        auto f = rs.HeaderFont();
+        f->setName(QStringLiteral("黑体"));
+        f->setSize(12);
+    });
+    vb::step([&] {
+        auto table = rs.TableFont();
+        auto f = rs.FooterFont();
+        f->setName(table->Name());
+        f->setSize(table->Size());
+    });
+    vb::step([&] { rs.ReportIni()->setFileName(rs.ReportSetFile); });
+    if (rs.ReportIni()->FileName().isEmpty()) {
+        vb::step([&] {
+            forms::MsgBox(QStringLiteral("请指定系统参数保存文件!"), forms::vbExclamation, greport::libraryMessageTitle(), this);
+        });
+        return;
+    }
+    settingsRead_ = true;
+    vb::step([&] {
+        if (VP->Device().isEmpty())
+            forms::MsgBox(QStringLiteral("系统发现您还没有对系统打印机进行配置或当前打印机不可用，请在Windows[控制面板]中添加您的打印机！"),
+                          forms::vbExclamation, forms::defaultMessageTitle(), this);
+    });
+    vb::step([&] {
+        VpSettings printer(*VP);
+        greport::settings::Context ctx{rs, &printer};
+        greport::settings::readReportSettings(ctx, *rs.ReportIni(), rs.ReportName);
+    });
+    vb::step([&] { Reload(); });
+    vb::step([&] { DockProjectPanel(); });
+}
+
+void F_RptPrev::Form_Unload(int16_t &)
+{
+    unloaded_ = true;
+    auto &rs = RS();
+    rs.ErrorText.clear();
+    try {
+        // The panel belongs to the thread, not to this window: take it out.
+        if (toolbar::Band *band = AB2->bands().find(kPanelBand))
+            if (toolbar::Tool *t = band->formTool())
+                t->setHostedForm(nullptr);
+        VP->KillDoc();
+        VP->Clear();
+        rs.ChartPicObj = nullptr;
+        rs.HeadGridObj = nullptr;
+        rs.MainGridObj = nullptr;
+        rs.FootGridObj = nullptr;
+    } catch (...) {
+        greport::SetErrText(QStringLiteral("Form_Unload"), QStringLiteral("0"), QString());
+    }
+}
+
+void F_RptPrev::pause(float seconds)
+{
+    QPointer<F_RptPrev> self(this);
+    greport::WaitTime(seconds);
+    if (!self || unloaded_)
+        throw greport::PreviewAbandoned{};
+}
+
+// ---- output
+
+bool F_RptPrev::Reprint(bool vIsSet)
+{
+    if (!built_ || VP->PageCount() == 0)
+        return false;
+    greport::PreviewBusy busy;
+    return VP->PrintDoc(vIsSet);
+}
+
+void F_RptPrev::PrintFile(const QString &vFile, int32_t vfileType)
+{
+    auto &rs = RS();
+    const QString file = vFile + (vfileType == 1 ? QStringLiteral(".xls") : QStringLiteral(".htm"));
+    greport::ExportRptHtml(file, rs.HeadGridObj, rs.MainGridObj, rs.FootGridObj, false, true);
+}
+
+// ---- the toolbar
+
+void F_RptPrev::CheckTool(printdoc::PrintControl &vp, toolbar::Bar &ab)
+{
+    toolbar::Band &top = ab.Bands(QStringLiteral("BandTop"));
+    const int page = vp.PreviewPage();
+    const int count = vp.PageCount();
+    auto enable = [&](const char *name, bool on) { top.Tools(QString::fromLatin1(name)).setEnabled(on); };
+    if (page >= count) {
+        enable("ToolLast", false);
+        enable("ToolNext", false);
+        enable("ToolFirst", count > 1);
+        enable("ToolPrev", count > 1);
+    } else if (page <= 1) {
+        enable("ToolFirst", false);
+        enable("ToolPrev", false);
+        if (count > 1) {
+            enable("ToolLast", true);
+            enable("ToolNext", true);
+        }
+    } else {
+        for (const char *n : {"ToolFirst", "ToolPrev", "ToolNext", "ToolLast"})
+            enable(n, true);
+    }
+    const int32_t zoom = vb::CLng(vp.Zoom());
+    top.Tools(QStringLiteral("ToolZoom")).setText(zoom == 124 ? QStringLiteral("页宽") : vb::CStr(zoom) + QLatin1Char('%'));
+    top.Tools(QStringLiteral("ToolPage")).setText(QStringLiteral("%1/%2").arg(page).arg(count));
+    ab.Bands(QStringLiteral("BandBott"))
+        .Tools(QStringLiteral("ToolPCount"))
+        .setCaption(QStringLiteral("第%1页/共%2页").arg(page).arg(count));
+}
+
+void F_RptPrev::toolClick(toolbar::Tool *tool)
+{
+    if (!tool)
+        return;
+    const QString name = tool->Name();
+    QPointer<F_RptPrev> self(this);
+    greport::PreviewBusy::runOrHold(QStringLiteral("tool:") + name, [self, name] {
+        if (self && !self->unloaded_)
+            self->clickTool(name);
+    });
+}
+
+void F_RptPrev::clickTool(const QString &name)
+{
+    auto &rs = RS();
+    rs.ErrorText.clear();
+    auto is = [&](const char *n) { return name == QLatin1String(n); };
+    if (is("ToolPro")) {
+        if (!rs.MainGridObj)
+            return;  // no report: not even the tools change
+        toolPro();
+    } else if (is("ToolPrint")) {
+        toolPrint();
+    } else if (is("ToolSet")) {
+        toolSet();
+    } else if (is("ToolOne")) {
+        VP->setZoomMode(4);
+    } else if (is("ToolMult")) {
+        VP->setPreviewPage(1);
+        VP->setZoomMode(1);
+    } else if (is("ToolZoomIn")) {
+        VP->setZoom(VP->Zoom() - 50);
+    } else if (is("ToolZoomOut")) {
+        VP->setZoom(VP->Zoom() + 50);
+    } else if (is("ToolFirst")) {
+        VP->setPreviewPage(1);
+    } else if (is("ToolPrev")) {
+        if (VP->PreviewPage() > 1)
+            VP->setPreviewPage(VP->PreviewPage() - 1);
+    } else if (is("ToolNext")) {
+        if (VP->PreviewPage() < VP->PageCount())
+            VP->setPreviewPage(VP->PreviewPage() + 1);
+    } else if (is("ToolLast")) {
+        VP->setPreviewPage(VP->PageCount());
+    } else if (is("ToolSend")) {
+        toolSend();
+    } else if (is("ToolEXP")) {
+        toolExport(true);
+    } else if (is("ToolExpMain")) {
+        toolExport(false);
+    }
+    if (!unloaded_)
+        CheckTool(*VP, *AB2);
+}
+
+void F_RptPrev::toolPrint()
+{
+    // A modal preview stays shown: hiding it would end the host's preview
+    // call while the window comes back.
+    const bool hide = windowModality() == Qt::NonModal && isVisible();
+    if (hide)
+        Hide();
+    bool printed = false;
+    try {
+        printed = Reprint(true);
+    } catch (...) {
+        if (hide && !unloaded_)
+            Show();
+        throw;
+    }
+    (void)printed;
+    pause(0.2f);
+    if (hide)
+        Show();
+}
+
+void F_RptPrev::toolSet()
+{
+    if (toolbar::Band *band = AB2->bands().find(kPanelBand)) {
+        band->setVisible(false);
+        AB2->RecalcLayout();
+    }
+    forms::MsgBox(QStringLiteral("报表打印设置窗口尚未建成，暂时不能修改报表的打印设置。"), forms::vbInformation,
+                  forms::defaultMessageTitle(), this);
+}
+
+bool F_RptPrev::askSaveName(const QString &title, QString &file)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QString name = greport::MailPageName(RS().ReportCaption);
+    name.chop(4);  // the helper names a page ".htm"; the dialog adds the chosen type
+    CdgSave.setDialogTitle(title);
+    CdgSave.setDefaultExt(QStringLiteral(".xls"));
+    CdgSave.setFileName(folder + QLatin1Char('/') + name);
+    CdgSave.setFilter(QStringLiteral("Excel文件(*.XLS)|*.xls|网页文件(*.htm)|*.htm"));
+    CdgSave.setCancelError(true);
+    try {
+        CdgSave.ShowSave(this);
+    } catch (const vb::Error &e) {
+        if (e.number() == forms::cdlCancel)
+            return false;
+        throw;
+    }
+    file = CdgSave.FileName();
+    return !file.isEmpty();
+}
+
+void F_RptPrev::toolExport(bool wholeReport)
+{
+    auto &rs = RS();
+    QString file;
+    if (!askSaveName(wholeReport ? QStringLiteral("导出报表...") : QStringLiteral("导出报表主体数据..."), file))
+        return;
+    try {
+        if (wholeReport)
+            greport::ExportRptHtml(file, rs.HeadGridObj, rs.MainGridObj, rs.FootGridObj, true, true);
+        else
+            greport::ExportGridHtml(rs.MainGridObj, file, true);
+    } catch (const vb::Error &e) {
+        forms::MsgBox(e.description(), forms::vbExclamation, forms::defaultMessageTitle(), this);
+    }
+}
+
+void F_RptPrev::toolSend()
+{
+    auto &rs = RS();
+    try {
+        greport::ExportRptHtml(greport::MailPageFile(), rs.HeadGridObj, rs.MainGridObj, rs.FootGridObj, false, true);
+        greport::SendRptMail();
+    } catch (const vb::Error &e) {
+        forms::MsgBox(e.description(), forms::vbExclamation, forms::defaultMessageTitle(), this);
+    }
+}
+
+void F_RptPrev::toolPro()
+{
+    grid::GridModel *g = modelOf(RS().MainGridObj);
+    if (!g || g->FixedRows() > 1 || g->Cols() < 1 || g->Rows() <= 1)
+        return;
+    toolbar::Band *band = AB2->bands().find(kPanelBand);
+    if (!band)
+        return;
+    if (band->Visible()) {
+        band->setVisible(false);
+    } else {
+        band->setVisible(true);
+        try {
+            FillProjectGrid();
+        } catch (const vb::Error &e) {
+            forms::MsgBox(e.description(), forms::vbExclamation, forms::defaultMessageTitle(), this);
+        }
+    }
+    band->setDockingArea(1);
+    AB2->RecalcLayout();
+}
+
+void F_RptPrev::pageBoxChanged(const QString &text)
+{
+    if (!vb::IsNumeric(vb::Variant(text)))
+        return;
+    const double n = std::nearbyint(vb::CDbl(vb::Variant(text)));
+    if (n > 0 && n <= VP->PageCount()) {
+        VP->setPreviewPage(int(n));
+        CheckTool(*VP, *AB2);
+    }
+}
+
+void F_RptPrev::zoomComboChanged(const QString &text)
+{
+    if (text.endsWith(QLatin1Char('%'))) {
+        const QString number = text.left(text.size() - 1);
+        if (vb::IsNumeric(vb::Variant(number)))
+            VP->setZoom(vb::CDbl(vb::Variant(number)));
+    } else if (text == QLatin1String("页宽")) {
+        VP->setZoomMode(4);
+    } else if (text == QLatin1String("整页")) {
+        VP->setZoomMode(3);
+    }
+}
+
+// ---- printer notifications
+
+void F_RptPrev::beforeHeader()
+{
+    auto &rs = RS();
+    const auto &logo = rs.ReportLogo;
+    if (logo && !logo->isNone() && rs.IsShowLogo && rs.IsShowClientInfo) {
+        // The logo's height in its own unit stands for twips, as it always has.
+        const double x = VP->MarginLeft();
+        const double y = VP->MarginTop() - logo->Height() + 100;
+        VP->DrawPicture(logo, x, y);
+        VP->setCurrentX(x);
+        VP->setCurrentY(y);
+    }
+    VP->setHdrFont(*rs.HeaderFont());
+}
+
+void F_RptPrev::beforeFooter() { VP->setHdrFont(*RS().FooterFont()); }
+
+void F_RptPrev::afterZoom()
+{
+    AB2->Bands(QStringLiteral("BandTop")).Tools(QStringLiteral("ToolZoom")).setText(vb::CStr(VP->Zoom()) + QLatin1Char('%'));
+}

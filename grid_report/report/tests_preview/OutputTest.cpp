@@ -1,0 +1,1 @@
+#include "PreviewFixture.h"
