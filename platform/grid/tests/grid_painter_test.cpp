@@ -158,6 +158,82 @@ TEST(GridPainter, ABlockCutThroughAMergedRangeShowsTheRangesText)
     EXPECT_EQ(text.count(QStringLiteral("跨页合并")), 1);
 }
 
+// A block is drawn layer by layer (all backs, all lines, all texts, all
+// frames), a cell that reaches past its edge on its own; each cell drawn as a
+// block of its own is the plain cell-by-cell order. Both must give the same
+// pixels, at a zoom where cells are not whole twips, and leave the caller's
+// pen, brush and font as they were.
+TEST(GridPainter, ABlockDrawnWholeLooksAsItsCellsDrawnOneByOne)
+{
+    GridModel m;
+    m.setRows(9);
+    m.setCols(5);
+    m.setFixedRows(1);
+    m.setFixedCols(0);
+    m.setBorderStyle(0);
+    m.setGridLinesFixed(GridInset);
+    m.setColWidth(0, 700);  // the names do not fit: clipped
+    m.setColDataType(4, DTBoolean);
+    for (int r = 1; r < 9; ++r) {
+        m.setTextMatrix(r, 0, QStringLiteral("很长的商品名称%1").arg(r));
+        for (int c = 1; c < 4; ++c) m.setTextMatrix(r, c, QString::number(r * 37 + c));
+        m.setTextMatrix(r, 4, r % 2 ? QStringLiteral("True") : QStringLiteral("False"));
+    }
+    for (int c = 0; c < 5; ++c) m.setTextMatrix(0, c, QStringLiteral("栏%1").arg(c));
+    m.setFillStyle(1);
+    m.Select(3, 1, 5, 3);
+    m.setCellBackColor(automation::RGB(220, 230, 255));
+    m.setCellForeColor(automation::RGB(200, 0, 0));
+    m.setCellFontBold(true);
+    // Frames on the right and bottom edges only: a left or top edge is left
+    // to the neighbour within a block, which a one-cell block has not.
+    for (int r = 1; r < 9; ++r)
+        for (int c = 0; c < 5; ++c) {
+            m.Select(r, c);
+            const bool green = r >= 2 && r <= 6 && c >= 2 && c <= 3;
+            m.CellBorder(green ? automation::RGB(0, 128, 0) : automation::RGB(0, 0, 0), 0, 0, green ? 2 : 1,
+                         green ? 2 : 1, 0, 0);
+        }
+    m.Select(0, 0);
+
+    const double zoom = 1.37;
+    const QSize size(int(m.totalWidth() / 15 * zoom) + 2, int(m.totalHeight() / 15 * zoom) + 2);
+    const QPen pen(Qt::magenta, 3);
+    const QBrush brush(Qt::cyan);
+    const QFont font(QStringLiteral("Sans"), 17);
+    auto paint = [&](bool byCell) {
+        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(zoom, zoom);
+        GridPainter::scaleToTwips(p);
+        p.setPen(pen);
+        p.setBrush(brush);
+        p.setFont(font);
+        const GridPainter painter(m);
+        if (byCell) {
+            for (int r = 0; r < m.Rows(); ++r)
+                for (int c = 0; c < m.Cols(); ++c)
+                    painter.paint(p, GridBlock{r, c, r, c}, QPointF(m.colLeft(c), m.rowTop(r)));
+        } else {
+            painter.paint(p, GridBlock::all(m), QPointF());
+        }
+        EXPECT_EQ(p.pen(), pen);
+        EXPECT_EQ(p.brush(), brush);
+        EXPECT_EQ(p.font(), font);
+        return img;
+    };
+    const QImage whole = paint(false), byCell = paint(true);
+    whole.save(testHome() + "/whole.png");
+    byCell.save(testHome() + "/by_cell.png");
+    int differing = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (whole.pixel(x, y) != byCell.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0) << "see whole.png and by_cell.png in " << testHome().toStdString();
+}
+
 TEST(GridPainter, ALineOfOneOrTwoPixelsIsFifteenOrThirtyTwipsAtAnyResolution)
 {
     GridModel m;
