@@ -103,42 +103,39 @@ private:
 // A line of an approved voucher dated after D, as the walk uses it.
 struct LaterLine {
     StockKey key;
-    double voucher = 0;  // ID_ZD
-    int64_t row = 0;     // the line's place in the file, for lines of one voucher
     LineNumber I_CPBH, I_SL, S_QSJJ, S_HSJJ;
 };
 
 // The lines after D of one direction (outgoing or incoming), read once into
-// plain records and put in order of warehouse, product and voucher here, not
-// by the engine; lines(key) hands over those of one warehouse and product,
-// the keys asked for rising.
+// plain records in voucher order and grouped by warehouse and product here,
+// not by the engine; lines(key) hands over those of one warehouse and
+// product, the keys asked for rising.
 class LaterLines {
 public:
     LaterLines(jet::Database &db, int32_t direction, const QString &isoDate)
     {
         // The vouchers lead, so that only the lines of vouchers after D are
-        // read, each found through the voucher key's index.
+        // read, each found through the voucher key's index; that index holds
+        // a voucher's lines in the file's order, so the lines come in voucher
+        // order without a sort.
         jet::Statement st(db.shared_from_this(), QStringLiteral(R"(
-SELECT z.T_CKBH, m.I_CPBH, m.ID_ZD, m.rowid, m.I_SL, m.S_QSJJ, m.S_HSJJ
+SELECT z.T_CKBH, m.I_CPBH, m.I_SL, m.S_QSJJ, m.S_HSJJ
 FROM cur.T_ZZB_Z z CROSS JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
-WHERE z.I_ZL = ?1 AND z.D_RQ > ?2 AND z.B_HD = -1 AND z.T_CKBH IS NOT NULL AND m.I_CPBH IS NOT NULL)"));
+WHERE z.I_ZL = ?1 AND z.D_RQ > ?2 AND z.B_HD = -1 AND z.T_CKBH IS NOT NULL AND m.I_CPBH IS NOT NULL
+ORDER BY z.ID_ZD, m.rowid)"));
         st.bind({direction, isoDate});
         while (st.step()) {
             LaterLine &line = lines_.emplace_back();
             line.key = {LineNumber::read(st, 0, others_).number(), 0};
             line.I_CPBH = LineNumber::read(st, 1, others_);
             line.key.product = line.I_CPBH.number();
-            line.voucher = st.realValue(2);
-            line.row = st.wholeValue(3);
-            line.I_SL = LineNumber::read(st, 4, others_);
-            line.S_QSJJ = LineNumber::read(st, 5, others_);
-            line.S_HSJJ = LineNumber::read(st, 6, others_);
+            line.I_SL = LineNumber::read(st, 2, others_);
+            line.S_QSJJ = LineNumber::read(st, 3, others_);
+            line.S_HSJJ = LineNumber::read(st, 4, others_);
         }
-        std::sort(lines_.begin(), lines_.end(), [](const LaterLine &a, const LaterLine &b) {
-            if (a.key != b.key) return a.key < b.key;
-            if (a.voucher != b.voucher) return a.voucher < b.voucher;
-            return a.row < b.row;
-        });
+        // Kept in voucher order within each warehouse and product.
+        std::stable_sort(lines_.begin(), lines_.end(),
+                         [](const LaterLine &a, const LaterLine &b) { return a.key < b.key; });
     }
 
     // The lines of one warehouse and product, in voucher order.
@@ -236,12 +233,10 @@ void RepaintPacer::operator()()
 
 std::vector<StockAtDate> ReadStockAtDate(Run &run)
 {
-    // The vouchers up to D lead; their lines are found through the voucher
-    // key's index, so the lines after D are not read.
     jet::Database &db = *run.newFile.database();
     jet::Statement st(db.shared_from_this(), QStringLiteral(R"(
 SELECT z.T_CKBH, m.I_CPBH, Sum(m.I_SL * z.I_ZL) AS Q, Sum(m.I_SL * z.I_ZL - m.T_SY) AS SL
-FROM cur.T_ZZB_Z z CROSS JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
+FROM cur.T_ZZB_Z z INNER JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
 WHERE z.D_RQ <= ?1 AND z.B_HD = -1
 GROUP BY z.T_CKBH, m.I_CPBH
 ORDER BY z.T_CKBH, m.I_CPBH)"));

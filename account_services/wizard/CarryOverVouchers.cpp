@@ -71,21 +71,32 @@ WHERE EXISTS (
   WHERE z.ID_ZD = m.ID_ZD AND k.I_CPBH = m.I_CPBH AND z.B_HD = -1 AND z.T_CKBH = ?10 AND z.I_ZL = 1 AND z.D_RQ <= ?2 AND m.T_SY >= ?11
     AND k.I_CKBH = ?10 AND k.I_KCSL >= ?11))");
     // One line per product: the unconsumed quantity of the group's lines at D
-    // at their quantity-weighted average prices. The group's vouchers lead
-    // and their lines are found through the voucher key's index, so each
-    // group reads its own lines, not every line of the file.
+    // at their quantity-weighted average prices. Every group's sums come from
+    // one grouped reading of the lines, made before the first voucher, instead
+    // of a reading of every line for each group. The lines lead, so that each
+    // sum adds the same numbers in the same order, the file's, as a reading of
+    // the group alone.
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.carry_group_lines"));
+    if (!groups.empty())
+        db.execute(QStringLiteral(R"(
+CREATE TEMP TABLE carry_group_lines AS
+SELECT z.T_CKBH AS T_CKBH, z.B_HS AS B_HS, z.S_SL AS S_SL, m.I_CPBH AS I_CPBH, Sum(m.T_SY) AS T_SY,
+       CAST(Sum(m.S_HSDJ * m.T_SY) AS REAL) / Sum(m.T_SY) AS S_HSDJ,
+       CAST(Sum(m.S_QSJJ * m.T_SY) AS REAL) / Sum(m.T_SY) AS S_QSJJ,
+       CAST(Sum(m.S_HSJJ * m.T_SY) AS REAL) / Sum(m.T_SY) AS S_HSJJ
+FROM cur.T_ZMX_C m CROSS JOIN cur.T_ZZB_Z z
+WHERE z.ID_ZD = m.ID_ZD AND z.B_HD = -1 AND z.I_ZL = 1 AND z.D_RQ <= ?1
+GROUP BY m.I_CPBH, z.T_CKBH, z.B_HS, z.S_SL)"),
+                   {run.isoDate});
+    // The sums are kept as the engine gave them (the work table's sum columns
+    // have no type), and the group is picked with the comparisons the group's
+    // own reading would make (its key columns keep the lines' column types).
     jet::Statement lines(db.shared_from_this(), QStringLiteral(R"(
 INSERT INTO main.T_ZMX_C (ID_ZD, I_CPBH, I_SL, S_HSDJ, T_BZ, T_SY, S_QSJJ, S_HSJJ, S_FZDJ, S_ZK)
-SELECT ?1, m.I_CPBH, Sum(m.T_SY),
-       CAST(Sum(m.S_HSDJ * m.T_SY) AS REAL) / Sum(m.T_SY), NULL, Sum(m.T_SY),
-       CAST(Sum(m.S_QSJJ * m.T_SY) AS REAL) / Sum(m.T_SY),
-       CAST(Sum(m.S_HSJJ * m.T_SY) AS REAL) / Sum(m.T_SY),
-       CAST(Sum(m.S_HSDJ * m.T_SY) AS REAL) / Sum(m.T_SY), 100
-FROM cur.T_ZZB_Z z CROSS JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
-WHERE z.B_HD = -1 AND z.I_ZL = 1 AND z.B_HS = ?2 AND z.S_SL = ?3 AND z.T_CKBH = ?4 AND z.D_RQ <= ?5
-GROUP BY m.I_CPBH
-HAVING Sum(m.T_SY) >= ?6
-ORDER BY m.I_CPBH)"));
+SELECT ?1, g.I_CPBH, g.T_SY, g.S_HSDJ, NULL, g.T_SY, g.S_QSJJ, g.S_HSJJ, g.S_HSDJ, 100
+FROM temp.carry_group_lines g
+WHERE g.B_HS = ?2 AND g.S_SL = ?3 AND g.T_CKBH = ?4 AND g.T_SY >= ?5
+ORDER BY g.I_CPBH)"));
 
     for (const TaxGroup &group : groups) {
         const bool taxIncluded = vb::CBool(group.taxIncluded);
@@ -102,11 +113,13 @@ ORDER BY m.I_CPBH)"));
             return false;
         forms::Delay(0.2);
         lines.reset();
-        lines.bind({key, taxIncluded, group.rate, warehouse, run.isoDate, run.threshold});
+        lines.bind({key, taxIncluded, group.rate, warehouse, run.threshold});
         while (lines.step()) {
         }
         forms::Delay(0.2);
     }
+    lines.reset();
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.carry_group_lines"));
     return true;
 }
 
@@ -150,16 +163,15 @@ FROM cur.T_ZZJ_Z j INNER JOIN cur.T_SFLPH_S f ON j.I_FLBH = f.I_FLBH
 WHERE j.B_HD = -1 AND j.D_RQ <= ?1
 GROUP BY j.I_KHBH, f.B_SZ)"),
                {run.isoDate});
-    // Goods vouchers, leaving out the opening-stock kind of category. The
-    // vouchers lead, so that only the lines of vouchers up to D are read.
+    // Goods vouchers, leaving out the opening-stock kind of category.
     db.execute(QStringLiteral(R"(
 INSERT INTO main.TP_JE_S (I_KHBH, I_KHJE, I_KHJF)
 SELECT z.I_KHBH,
        Sum(CASE WHEN f.B_SZ = -1 THEN -z.I_ZL * m.I_SL * m.S_HSXJ ELSE 0 END),
        Sum(CASE WHEN f.B_SZ = -1 THEN 0 ELSE z.I_ZL * m.I_SL * m.S_HSDJ END)
          - Sum(CASE WHEN f.B_SZ = 0 THEN -z.I_ZL * m.I_SL * m.S_HSXJ ELSE 0 END)
-FROM (cur.T_ZZB_Z z CROSS JOIN cur.T_SFLPH_S f ON z.I_FLBH = f.I_FLBH)
-     CROSS JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
+FROM (cur.T_ZZB_Z z INNER JOIN cur.T_SFLPH_S f ON z.I_FLBH = f.I_FLBH)
+     INNER JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
 WHERE z.B_HD = -1 AND z.D_RQ <= ?1 AND f.I_KM <> 10
 GROUP BY z.I_KHBH)"),
                {run.isoDate});
