@@ -16,6 +16,7 @@
 #include "platform/vb/Error.h"
 #include "xml_model/ini_file/IniFile.h"
 #include <QDir>
+#include <QScopedValueRollback>
 #include <QPainter>
 #include <QStandardPaths>
 #include <cmath>
@@ -141,7 +142,7 @@ F_RptPrev::F_RptPrev(QWidget *parent) : forms::Form(QStringLiteral("F_RptPrev"),
                     pageBoxChanged(t->Text());
             }));
     connect(AB2, &toolbar::Bar::ComboSelChange, this, forms::guarded([this](toolbar::Tool *t) {
-                if (t->Name() == QLatin1String("ToolZoom"))
+                if (t->Name() == QLatin1String("ToolZoom") && !settingText_)
                     zoomComboChanged(t->Text());
             }));
     connect(VP, &printdoc::PrintControl::BeforeHeader, this, forms::guarded([this] { beforeHeader(); }));
@@ -351,6 +352,7 @@ void F_RptPrev::CheckTool(printdoc::PrintControl &vp, toolbar::Bar &ab)
             enable(n, true);
     }
     const int32_t zoom = vb::CLng(vp.Zoom());
+    const QScopedValueRollback<bool> own(settingText_, true);
     top.Tools(QStringLiteral("ToolZoom")).setText(zoom == 124 ? QStringLiteral("页宽") : vb::CStr(zoom) + QLatin1Char('%'));
     top.Tools(QStringLiteral("ToolPage")).setText(QStringLiteral("%1/%2").arg(page).arg(count));
     ab.Bands(QStringLiteral("BandBott"))
@@ -533,9 +535,9 @@ void F_RptPrev::zoomComboChanged(const QString &text)
         const QString number = text.left(text.size() - 1);
         if (vb::IsNumeric(vb::Variant(number)))
             VP->setZoom(vb::CDbl(vb::Variant(number)));
-    } else if (text == QLatin1String("页宽")) {
+    } else if (text == QStringLiteral("页宽")) {
         VP->setZoomMode(4);
-    } else if (text == QLatin1String("整页")) {
+    } else if (text == QStringLiteral("整页")) {
         VP->setZoomMode(3);
     }
 }
@@ -561,5 +563,6 @@ void F_RptPrev::beforeFooter() { VP->setHdrFont(*RS().FooterFont()); }
 
 void F_RptPrev::afterZoom()
 {
+    const QScopedValueRollback<bool> own(settingText_, true);
     AB2->Bands(QStringLiteral("BandTop")).Tools(QStringLiteral("ToolZoom")).setText(vb::CStr(VP->Zoom()) + QLatin1Char('%'));
 }

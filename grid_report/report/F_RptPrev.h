@@ -112,5 +112,6 @@ private:
     bool settingsRead_ = false;
     bool built_ = false;
     bool unloaded_ = false;
+    bool settingText_ = false;  // the window itself writes a tool's text
     greport::IWillDockToActiveBar *panel_ = nullptr;
 };
