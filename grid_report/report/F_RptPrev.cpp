@@ -451,8 +451,8 @@ bool F_RptPrev::askSaveName(const QString &title, QString &file)
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    QString name = greport::MailPageName(RS().ReportCaption);
-    name.chop(4);  // the helper names a page ".htm"; the dialog adds the chosen type
+    // The caption made a file name; the dialog adds the chosen type.
+    const QString name = greport::MailPageName(RS().ReportCaption);
     CdgSave.setDialogTitle(title);
     CdgSave.setDefaultExt(QStringLiteral(".xls"));
     CdgSave.setFileName(folder + QLatin1Char('/') + name);
