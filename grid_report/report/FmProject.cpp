@@ -67,6 +67,8 @@ FmProject::FmProject() : forms::Form(QStringLiteral("FmProject"))
 {
     setCaption(QStringLiteral("在线分析(OLAP)"));
     resize(640, 220);
+    // Docked under the preview the panel keeps room for a few rows.
+    setMinimumHeight(150);
     ActiveBar = new toolbar::Bar(this, QStringLiteral("ActiveBar"));
     VSFlexGrid1 = new grid::GridView;
     VSFlexGrid1->setObjectName(QStringLiteral("VSFlexGrid1"));
