@@ -75,7 +75,10 @@ WHERE EXISTS (
     // one grouped reading of the lines, made before the first voucher, instead
     // of a reading of every line for each group. The lines lead, so that each
     // sum adds the same numbers in the same order, the file's, as a reading of
-    // the group alone.
+    // the group alone. A line with nothing left (T_SY 0 or missing) adds
+    // nothing to any of the sums (its products are 0 or missing), and a
+    // product with nothing left at all gets no line, so only the lines with
+    // stock left are grouped: most lines at D are long consumed.
     db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.carry_group_lines"));
     if (!groups.empty())
         db.execute(QStringLiteral(R"(
@@ -85,7 +88,7 @@ SELECT z.T_CKBH AS T_CKBH, z.B_HS AS B_HS, z.S_SL AS S_SL, m.I_CPBH AS I_CPBH, S
        CAST(Sum(m.S_QSJJ * m.T_SY) AS REAL) / Sum(m.T_SY) AS S_QSJJ,
        CAST(Sum(m.S_HSJJ * m.T_SY) AS REAL) / Sum(m.T_SY) AS S_HSJJ
 FROM cur.T_ZMX_C m CROSS JOIN cur.T_ZZB_Z z
-WHERE z.ID_ZD = m.ID_ZD AND z.B_HD = -1 AND z.I_ZL = 1 AND z.D_RQ <= ?1
+WHERE m.T_SY <> 0 AND z.ID_ZD = m.ID_ZD AND z.B_HD = -1 AND z.I_ZL = 1 AND z.D_RQ <= ?1
 GROUP BY m.I_CPBH, z.T_CKBH, z.B_HS, z.S_SL)"),
                    {run.isoDate});
     // The sums are kept as the engine gave them (the work table's sum columns
