@@ -286,35 +286,39 @@ QString valueText(Kind kind, const vb::Variant &v)
 }
 
 namespace {
-void writeKeys(Context &ctx, lxdom::IniFile &ini, const QString &section, unsigned writer,
+bool writeKeys(Context &ctx, lxdom::IniFile &ini, const QString &section, unsigned writer,
                const std::optional<QString> &widthText, bool skipRowCount)
 {
+    // Every key is tried; the caller learns whether one of them failed.
+    bool all = true;
     for (const Key &k : keys()) {
         if (!(k.writers & writer))
             continue;
         const QString name = k.keyName();
         if (skipRowCount && name == QStringLiteral("票据行数"))
             continue;
-        // A failed write goes unnoticed, as the dialogs never looked.
-        vb::step([&] {
+        const bool done = vb::step([&] {
             const QString text = name == kWidthKey && widthText ? *widthText : valueText(k.kind, k.get(ctx));
-            ini.WriteData(section, name, V(text));
+            if (!ini.WriteData(section, name, V(text)))
+                throw vb::Error(75);
         });
+        all = all && done;
     }
+    return all;
 }
 }  // namespace
 
-void writeReportSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool asDefaults,
+bool writeReportSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool asDefaults,
                          const std::optional<QString> &widthText)
 {
-    writeKeys(ctx, ini, asDefaults ? defaultsSection(reportName) : currentSection(reportName), asDefaults ? RD : RO,
+    return writeKeys(ctx, ini, asDefaults ? defaultsSection(reportName) : currentSection(reportName), asDefaults ? RD : RO,
               widthText, false);
 }
 
-void writeBillSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool asDefaults,
+bool writeBillSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool asDefaults,
                        const std::optional<QString> &widthText)
 {
-    writeKeys(ctx, ini, asDefaults ? defaultsSection(reportName) : currentSection(reportName), asDefaults ? BD : BO,
+    return writeKeys(ctx, ini, asDefaults ? defaultsSection(reportName) : currentSection(reportName), asDefaults ? BD : BO,
               widthText, ctx.rs.IsAllInOnePage);
 }
 

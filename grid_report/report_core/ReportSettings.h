@@ -112,9 +112,10 @@ TemplateList readTemplateList(lxdom::IniFile &ini, const QString &reportName);
 // current section, its "保存设置" 39 into the defaults section; the bill
 // dialog's OK 55 (票据行数 only while 单页打印 is off), its "保存设置" 50.
 // `widthText`: the text of the width box as typed (else the state's value).
-void writeReportSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool asDefaults,
+// Every key is tried; false when at least one could not be written.
+bool writeReportSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool asDefaults,
                          const std::optional<QString> &widthText = std::nullopt);
-void writeBillSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool asDefaults,
+bool writeBillSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool asDefaults,
                        const std::optional<QString> &widthText = std::nullopt);
 
 // The value form a writer stores for a key of this kind.

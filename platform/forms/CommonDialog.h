@@ -75,6 +75,8 @@ public:
     bool CancelError() const { return cancelError_; }
     void setCancelError(bool v) { cancelError_ = v; }
 
+    // The colour dialog's colour; also the font dialog's text colour, which
+    // it shows and gives back only when Flags hold cdlCFEffects.
     automation::OleColor Color() const { return color_; }
     void setColor(automation::OleColor v) { color_ = v; }
 

@@ -2,6 +2,11 @@
 #include "platform/automation/Font.h"
 #include "platform/forms/Translation.h"
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -41,16 +46,75 @@ bool runColor(CommonDialog &d, QWidget *parent)
     return true;
 }
 
+// The sixteen colours of the effects box, named as the Windows font dialog
+// names them, then the colour the dialog was opened with when it is another.
+bool runFontWithColor(CommonDialog &d, const QFont &preset, QFont &chosen, QWidget *parent)
+{
+    installChineseTranslation();
+    static const struct {
+        automation::OleColor color;
+        const char16_t *name;
+    } kColors[] = {{0x000000, u"黑色"}, {0x000080, u"褐红"}, {0x008000, u"绿色"}, {0x008080, u"橄榄色"},
+                   {0x800000, u"藏青"}, {0x800080, u"紫色"}, {0x808000, u"深青"}, {0x808080, u"灰色"},
+                   {0xC0C0C0, u"银色"}, {0x0000FF, u"红色"}, {0x00FF00, u"酸橙色"}, {0x00FFFF, u"黄色"},
+                   {0xFF0000, u"蓝色"}, {0xFF00FF, u"紫红"}, {0xFFFF00, u"水绿色"}, {0xFFFFFF, u"白色"}};
+    QDialog dlg(parent);
+    dlg.setWindowTitle(!d.DialogTitle().isEmpty() ? d.DialogTitle() : QStringLiteral("字体"));
+    auto *fonts = new QFontDialog(preset, &dlg);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    auto *colors = new QComboBox(&dlg);
+    colors->setObjectName(QStringLiteral("FontColor"));
+    int current = -1;
+    for (const auto &c : kColors) {
+        QPixmap swatch(16, 12);
+        swatch.fill(automation::toQColor(c.color));
+        colors->addItem(QIcon(swatch), QString::fromUtf16(c.name), QVariant(int(c.color)));
+        if (c.color == d.Color())
+            current = colors->count() - 1;
+    }
+    if (current < 0) {
+        QPixmap swatch(16, 12);
+        swatch.fill(automation::toQColor(d.Color()));
+        colors->addItem(QIcon(swatch), QStringLiteral("自定义"), QVariant(int(d.Color())));
+        current = colors->count() - 1;
+    }
+    colors->setCurrentIndex(current);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("颜色(&C):"), &dlg));
+    row->addWidget(colors, 1);
+    auto *layout = new QVBoxLayout(&dlg);
+    layout->addWidget(fonts);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    chosen = fonts->currentFont();
+    d.setColor(automation::OleColor(colors->currentData().toInt()));
+    return true;
+}
+
 bool runFont(CommonDialog &d, QWidget *parent)
 {
     automation::Font preset(d.FontName().isEmpty() ? QStringLiteral("宋体") : d.FontName(),
                             d.FontSize() > 0 ? d.FontSize() : 9, d.FontBold(), d.FontItalic());
     preset.setUnderline(d.FontUnderline());
     preset.setStrikethrough(d.FontStrikethru());
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, preset.toQFont(), parent, d.DialogTitle());
-    if (!ok)
-        return false;
+    QFont f;
+    if (d.Flags() & cdlCFEffects) {
+        // With the effects box the user also picks the text colour, as on
+        // Windows: the font dialog's own widget beside a colour list.
+        if (!runFontWithColor(d, preset.toQFont(), f, parent))
+            return false;
+    } else {
+        bool ok = false;
+        f = QFontDialog::getFont(&ok, preset.toQFont(), parent, d.DialogTitle());
+        if (!ok)
+            return false;
+    }
     d.setFontName(f.family());
     d.setFontSize(f.pointSizeF());
     d.setFontBold(f.bold());

@@ -34,11 +34,15 @@ ScriptedDialogService &ScriptedDialogService::chooseColor(automation::OleColor c
     });
 }
 
-ScriptedDialogService &ScriptedDialogService::chooseFont(const automation::Font &f)
+ScriptedDialogService &ScriptedDialogService::chooseFont(const automation::Font &f,
+                                                         std::optional<automation::OleColor> color)
 {
-    return respond([f = f.clone()](DialogKind kind, CommonDialog &d) {
+    return respond([f = f.clone(), color](DialogKind kind, CommonDialog &d) {
         if (kind != DialogKind::Font)
             return false;
+        // The colour list is there only with the effects box.
+        if (color && (d.Flags() & cdlCFEffects))
+            d.setColor(*color);
         d.setFontName(f->Name());
         d.setFontSize(f->Size());
         d.setFontBold(f->Bold());

@@ -6,6 +6,7 @@
 #include "platform/forms/DialogService.h"
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace forms {
@@ -33,7 +34,10 @@ public:
     ScriptedDialogService &chooseFile(const QString &path, int16_t filterIndex = 0);
     ScriptedDialogService &cancel();
     ScriptedDialogService &chooseColor(automation::OleColor c);
-    ScriptedDialogService &chooseFont(const automation::Font &f);
+    // The next font dialog takes the font, and the colour when one is given
+    // and the dialog shows its effects box (cdlCFEffects).
+    ScriptedDialogService &chooseFont(const automation::Font &f,
+                                      std::optional<automation::OleColor> color = std::nullopt);
     ScriptedDialogService &choosePrinter(int16_t copies, int16_t fromPage = 0, int16_t toPage = 0,
                                          const QString &printerName = QString());
     // The next printer dialog is confirmed after `choose` changed the dialog's

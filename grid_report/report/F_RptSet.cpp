@@ -1,0 +1,429 @@
+#include "grid_report/report/F_RptSet.h"
+#include "grid_report/report/ColumnDesign.h"
+#include "grid_report/report/SettingsDialogParts.h"
+#include "grid_report/report_core/ReportRoutines.h"
+#include "grid_report/report_core/ReportSettings.h"
+#include "grid_report/report_core/ReportState.h"
+#include "platform/forms/ComboBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/MessageService.h"
+#include "platform/forms/ScrollBar.h"
+#include "platform/forms/TabStrip.h"
+#include "platform/forms/TextBox.h"
+#include "platform/grid/GridView.h"
+#include "platform/printdoc/PrintControl.h"
+#include "platform/vb/Error.h"
+#include "xml_model/ini_file/IniFile.h"
+#include <QKeyEvent>
+#include <cmath>
+
+using greport::RS;
+
+namespace {
+
+const QString kLockText = QStringLiteral("由于该报表缺少栏头关键词，因此无法改变原有的报表设计选项！");
+
+template <class W>
+W *place(W *w, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    w->Move(left, top, width, height);
+    return w;
+}
+
+F_RptSet::CheckBox *checkBox(const QString &name, QWidget *parent, const QString &caption, int32_t left, int32_t top,
+                             int32_t width)
+{
+    auto *c = place(new F_RptSet::CheckBox(name, parent), left, top, width, 300);
+    c->setText(caption);
+    return c;
+}
+
+forms::ComboBox *dropDown(const QString &name, QWidget *parent, const QStringList &items, int32_t left, int32_t top,
+                          int32_t width)
+{
+    auto *c = place(new forms::ComboBox(name, parent), left, top, width, 330);
+    for (const QString &i : items)
+        c->AddItem(i);
+    c->setListIndex(-1);
+    return c;
+}
+
+forms::CommandButton *button(const QString &name, QWidget *parent, const QString &caption, int32_t left, int32_t top,
+                             int32_t width, int32_t height = 360)
+{
+    auto *b = place(new forms::CommandButton(name, parent), left, top, width, height);
+    b->setCaption(caption);
+    return b;
+}
+
+// A list shows the stored value when it is one of its items, else nothing.
+void selectWithin(forms::ComboBox &list, int32_t index)
+{
+    list.setListIndex(index >= 0 && index < list.ListCount() ? index : -1);
+}
+
+// Runs a handler's step; an error is recorded under the handler's name and
+// the next step runs.
+void stepRecorded(const QString &proc, const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (...) {
+        greport::SetErrText(proc, QStringLiteral("0"), QString());
+    }
+}
+
+}  // namespace
+
+F_RptSet *F_RptSet::instance()
+{
+    auto &slot = RS().F_RptSet;
+    if (auto *f = qobject_cast<F_RptSet *>(slot.data()))
+        return f;
+    auto *f = new F_RptSet;
+    slot = f;
+    return f;
+}
+
+void F_RptSet::showFor(printdoc::PrintControl &vp, std::function<void()> rebuild)
+{
+    F_RptSet *f = instance();
+    f->PreviewPrinter = &vp;
+    f->rebuild_ = std::move(rebuild);
+    QPointer<F_RptSet> alive(f);
+    f->ShowModal();
+    // A dialog that was unloaded goes; the next opening loads a new one.
+    if (alive && !alive->isLoaded())
+        alive->deleteLater();
+}
+
+F_RptSet::F_RptSet(QWidget *parent) : forms::Form(QStringLiteral("F_RptSet"), parent, Qt::Dialog)
+{
+    setCaption(QStringLiteral("报表打印设置"));
+    setFixedSize(7800 / 15, 5640 / 15);
+    buildPages();
+    connectRules();
+}
+
+F_RptSet::~F_RptSet() = default;
+
+void F_RptSet::buildPages()
+{
+    TabMain = place(new forms::TabStrip(QStringLiteral("TabMain"), this), 120, 120, 7560, 4740);
+    TabMain->addTab(QStringLiteral("Tab1"), QStringLiteral("主表内容"));
+    TabMain->addTab(QStringLiteral("Tab2"), QStringLiteral("报表样式"));
+    TabMain->addTab(QStringLiteral("Tab3"), QStringLiteral("打印页面"));
+    for (int i = 0; i < 3; ++i) {
+        Fm[size_t(i)] = place(new forms::Control<QFrame>(QStringLiteral("Fm"), this, int16_t(i + 1)), 240, 600, 7320, 4140);
+        Fm[size_t(i)]->setVisible(i == 0);
+    }
+
+    // Page 1: the column design.
+    QWidget *p1 = Fm[0];
+    VF = new grid::GridView(p1);
+    VF->setObjectName(QStringLiteral("VF"));
+    VF->setGeometry(0, 0, 7320 / 15, 3660 / 15);
+    Label11 = forms::placeLabel(QStringLiteral("Label11"), p1, 0, 3780, 7320, 330,
+                                QStringLiteral("◆  在\"标题\"列按住鼠标左键后拖动可以交换列的顺序。"));
+    design_ = std::make_unique<greport::ColumnDesign>(*VF, *Label11);
+
+    // Page 2: style.
+    QWidget *p2 = Fm[1];
+    forms::placeLabel(QStringLiteral("LabStyle"), p2, 120, 60, 2000, 270, QStringLiteral("报表风格"));
+    CHKBack = checkBox(QStringLiteral("CHKBack"), p2, QStringLiteral("按原有色彩打印   分栏数"), 240, 330, 2520);
+    ComCols = dropDown(QStringLiteral("ComCols"), p2,
+                       {QStringLiteral("不分栏"), QStringLiteral("二分栏"), QStringLiteral("三分栏"), QStringLiteral("四分栏")},
+                       2820, 315, 1140);
+    forms::placeLabel(QStringLiteral("LabHeader"), p2, 120, 780, 2000, 270, QStringLiteral("报表页眉"));
+    ChKYM = checkBox(QStringLiteral("ChKYM"), p2, QStringLiteral("  打印页眉     (退出后更新)"), 240, 1050, 2700);
+    CHKSHowLogo = checkBox(QStringLiteral("CHKSHowLogo"), p2, QStringLiteral("打印标志(LOGO)"), 240, 1380, 2400);
+    forms::placeLabel(QStringLiteral("LabTitle"), p2, 120, 1830, 2000, 270, QStringLiteral("报表标题"));
+    ChkBT = checkBox(QStringLiteral("ChkBT"), p2, QStringLiteral("打印标题"), 240, 2130, 1200);
+    CmdFont = button(QStringLiteral("CmdFont"), p2, QStringLiteral("选择字体..."), 1500, 2100, 1260);
+    LbFont = forms::placeLabel(QStringLiteral("LbFont"), p2, 2880, 2070, 1500, 450, QStringLiteral("澄屿软件"));
+    forms::placeLabel(QStringLiteral("LabMain"), p2, 120, 2700, 2000, 270, QStringLiteral("主表样式"));
+    CHKWrape = checkBox(QStringLiteral("CHKWrape"), p2, QStringLiteral("单元格内文字自动换行"), 240, 2970, 2700);
+    CmdMainFont = button(QStringLiteral("CmdMainFont"), p2, QStringLiteral("选择字体..."), 240, 3360, 1260);
+    MainLbFont = forms::placeLabel(QStringLiteral("MainLbFont"), p2, 1620, 3330, 1800, 450, QStringLiteral("澄屿软件"));
+    ChKYM->setChecked(true);
+    ChkBT->setChecked(true);
+
+    forms::placeLabel(QStringLiteral("LabLines"), p2, 4500, 60, 2000, 270, QStringLiteral("表格格线"));
+    CmbGridType = dropDown(QStringLiteral("CmbGridType"), p2,
+                           {QStringLiteral("无表格线"), QStringLiteral("仅固定行表格线"), QStringLiteral("全部表格线")}, 4620,
+                           315, 2400);
+    forms::placeLabel(QStringLiteral("LabFooter"), p2, 4500, 780, 2000, 270, QStringLiteral("报表页脚"));
+    forms::placeLabel(QStringLiteral("LabPage"), p2, 4620, 1095, 1000, 270, QStringLiteral("页码位置"));
+    CmbPCount = dropDown(QStringLiteral("CmbPCount"), p2,
+                         {QStringLiteral("左"), QStringLiteral("中"), QStringLiteral("右"), QStringLiteral("无")}, 5640, 1050,
+                         1380);
+
+    // Page 3: printer and page.
+    QWidget *p3 = Fm[2];
+    forms::placeLabel(QStringLiteral("LabDevice"), p3, 120, 60, 2000, 270, QStringLiteral("打印设备"));
+    Labprt = forms::placeLabel(QStringLiteral("Labprt"), p3, 240, 390, 5500, 300);
+    CmdprtDrv = button(QStringLiteral("CmdprtDrv"), p3, QStringLiteral("更改"), 5940, 330, 960);
+    forms::placeLabel(QStringLiteral("LabPaperGroup"), p3, 120, 960, 2000, 270, QStringLiteral("打印纸张"));
+    Labpaper = forms::placeLabel(QStringLiteral("Labpaper"), p3, 240, 1290, 5500, 600);
+    CmdprtPaper = button(QStringLiteral("CmdprtPaper"), p3, QStringLiteral("更改"), 5940, 1290, 960);
+    forms::placeLabel(QStringLiteral("LabOther"), p3, 120, 2160, 2000, 270, QStringLiteral("其    它"));
+    CHKZoom = checkBox(QStringLiteral("CHKZoom"), p3, QStringLiteral("主表宽度比例"), 240, 2490, 1560);
+    txtPaperSize = place(new forms::TextBox(QStringLiteral("txtPaperSize"), p3), 1860, 2460, 720, 330);
+    txtPaperSize->setText(QStringLiteral("100"));
+    scrlPaperSize = place(new forms::ScrollBar(QStringLiteral("scrlPaperSize"), p3), 2580, 2460, 255, 330);
+    forms::placeLabel(QStringLiteral("LabPercent"), p3, 2900, 2520, 1400, 270, QStringLiteral("%正常尺寸"));
+    widthBox_ = new greport::WidthPercentBox(*txtPaperSize, *scrlPaperSize);
+
+    // The dialog's buttons.
+    ComGetNew = button(QStringLiteral("ComGetNew"), this, QStringLiteral("恢复缺省"), 120, 5040, 1260, 420);
+    ComCmdDef = button(QStringLiteral("ComCmdDef"), this, QStringLiteral("保存设置"), 1500, 5040, 1260, 420);
+    CMDok = button(QStringLiteral("CMDok"), this, QStringLiteral("确定[&O]"), 5040, 5040, 1260, 420);
+    CmdCancel = button(QStringLiteral("CmdCancel"), this, QStringLiteral("取消[&C]"), 6420, 5040, 1260, 420);
+    CMDok->setDefault(true);
+    for (auto *f : Fm)
+        f->raise();
+}
+
+void F_RptSet::connectRules()
+{
+    auto &rs = RS();
+    const auto rule = [](const std::function<void()> &fn) { return [fn] { vb::step(fn); }; };
+    connect(CHKBack, &QCheckBox::toggled, this, rule([this] { RS().IsOriginalColor = CHKBack->isChecked(); }));
+    connect(CHKSHowLogo, &QCheckBox::toggled, this, rule([this] { RS().IsShowLogo = CHKSHowLogo->isChecked(); }));
+    connect(CHKWrape, &QCheckBox::toggled, this, rule([this] { RS().IsWordWrap = CHKWrape->isChecked(); }));
+    connect(ChKYM, &QCheckBox::toggled, this, rule([this] {
+                CHKSHowLogo->setVisible(ChKYM->isChecked());
+                RS().IsShowClientInfo = ChKYM->isChecked();
+            }));
+    connect(ChkBT, &QCheckBox::toggled, this, rule([this] {
+                CmdFont->setVisible(ChkBT->isChecked());
+                LbFont->setVisible(ChkBT->isChecked());
+                RS().IsShowTitle = ChkBT->isChecked();
+            }));
+    connect(CHKZoom, &QCheckBox::toggled, this, rule([this] {
+                const bool on = CHKZoom->isChecked();
+                txtPaperSize->setEnabled(on);
+                RS().IsFitWidth = on;
+                scrlPaperSize->setEnabled(on);
+            }));
+    connect(ComCols, &forms::ComboBox::Click, this, rule([this] { RS().ReportCols = ComCols->ListIndex() + 1; }));
+    (void)rs;
+
+    connect(CmdFont, &QPushButton::clicked, this, rule([this] {
+                auto &s = RS();
+                greport::chooseFont(cmDlg, *s.TitleFont(), &s.TitleColor, this);
+                greport::showFontSample(*LbFont, *s.TitleFont(), &s.TitleColor);
+            }));
+    connect(CmdMainFont, &QPushButton::clicked, this, rule([this] {
+                auto &s = RS();
+                greport::chooseFont(cmDlg, *s.TableFont(), nullptr, this);
+                greport::showFontSample(*MainLbFont, *s.TableFont());
+            }));
+    connect(CmdprtDrv, &QPushButton::clicked, this, rule([this] {
+                if (PreviewPrinter)
+                    greport::printerButton(*PreviewPrinter, 0, *Labprt, *Labpaper);
+            }));
+    connect(CmdprtPaper, &QPushButton::clicked, this, rule([this] {
+                if (PreviewPrinter)
+                    greport::printerButton(*PreviewPrinter, 1, *Labprt, *Labpaper);
+            }));
+    connect(TabMain, &forms::TabStrip::Click, this,
+            rule([this] { greport::switchPage(*TabMain, {Fm[0], Fm[1], Fm[2]}); }));
+    connect(CMDok, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
+    connect(ComCmdDef, &QPushButton::clicked, this, [this] { ComCmdDef_Click(); });
+    connect(ComGetNew, &QPushButton::clicked, this, [this] { ComGetNew_Click(); });
+    connect(CmdCancel, &QPushButton::clicked, this, [this] { Unload(); });
+}
+
+void F_RptSet::Form_Load()
+{
+    auto &rs = RS();
+    try {
+        rs.ErrorText.clear();
+        ComCmdDef->setVisible(rs.IsAdmin);
+        ChKYM->setChecked(rs.IsShowClientInfo);
+        ChkBT->setChecked(rs.IsShowTitle);
+        InitPrint();
+        ShowPrinterInfo();
+        design_->InitGrid(rs);
+        if (rs.NotSaveChange) {
+            ComGetNew->setEnabled(false);
+            ComCmdDef->setEnabled(false);
+            VF->setEnabled(false);
+            Label11->setCaption(kLockText);
+        }
+        if (greport::GetWinPlatform() == 1) {
+            CHKWrape->setVisible(false);
+            CHKWrape->setChecked(false);
+        }
+    } catch (...) {
+        greport::SetErrText(QStringLiteral("Form_Load"), QStringLiteral("0"), QString());
+    }
+}
+
+void F_RptSet::Form_Unload(int16_t &)
+{
+    PreviewPrinter = nullptr;
+}
+
+void F_RptSet::InitPrint()
+{
+    // Each step on its own: a stored value a list does not hold leaves that
+    // list without a selection, and the rest of the dialog is still filled.
+    const QString proc = QStringLiteral("InitPrint");
+    auto &rs = RS();
+    rs.ErrorText.clear();
+    stepRecorded(proc, [&] { selectWithin(*ComCols, rs.ReportCols - 1); });
+    stepRecorded(proc, [&] {
+        CHKZoom->setChecked(rs.IsFitWidth);
+        txtPaperSize->setText(QString::number(rs.TableWidthRate));
+        txtPaperSize->setEnabled(rs.IsFitWidth);
+        scrlPaperSize->setEnabled(rs.IsFitWidth);
+    });
+    stepRecorded(proc, [&] {
+        CHKBack->setChecked(rs.IsOriginalColor);
+        CHKWrape->setChecked(rs.IsWordWrap);
+        CHKSHowLogo->setChecked(rs.IsShowLogo);
+    });
+    stepRecorded(proc, [&] { selectWithin(*CmbPCount, rs.PageCount > 3 ? 0 : rs.PageCount); });
+    stepRecorded(proc, [&] { selectWithin(*CmbGridType, rs.GridLineStyle); });
+    stepRecorded(proc, [&] {
+        greport::showFontSample(*LbFont, *rs.TitleFont(), &rs.TitleColor);
+        greport::showFontSample(*MainLbFont, *rs.TableFont());
+    });
+}
+
+void F_RptSet::ShowPrinterInfo()
+{
+    if (PreviewPrinter)
+        greport::ShowPrinterInfo(*PreviewPrinter, *Labprt, *Labpaper);
+}
+
+void F_RptSet::keyPressEvent(QKeyEvent *e)
+{
+    // Enter presses the default button, Esc the cancel button.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (CMDok->isEnabled())
+            CMDok->click();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        CmdCancel->click();
+        return;
+    }
+    forms::Form::keyPressEvent(e);
+}
+
+std::optional<int32_t> F_RptSet::checkedWidth()
+{
+    bool ok = false;
+    const double v = txtPaperSize->Text().trimmed().toDouble(&ok);
+    const double rounded = ok && std::isfinite(v) ? std::nearbyint(v) : 0;
+    if (ok && rounded >= 1 && rounded <= 1000)
+        return int32_t(rounded);
+    forms::MsgBox(QStringLiteral("主表宽度比例必须是1至1000之间的数字！"), forms::vbExclamation,
+                  forms::defaultMessageTitle(), this);
+    TabMain->setSelectedKey(QStringLiteral("Tab3"));
+    txtPaperSize->setFocus();
+    return std::nullopt;
+}
+
+void F_RptSet::takeControls()
+{
+    auto &rs = RS();
+    rs.ErrorText.clear();
+    // A list left without a selection keeps the field's own value.
+    if (CmbGridType->ListIndex() >= 0)
+        rs.GridLineStyle = CmbGridType->ListIndex();
+    if (CmbPCount->ListIndex() >= 0)
+        rs.PageCount = CmbPCount->ListIndex();
+    if (design_->canRebuild())
+        design_->rebuildLists(rs);
+    rs.IsShowLogo = CHKSHowLogo->isChecked();
+    rs.IsWordWrap = CHKWrape->isChecked();
+}
+
+void F_RptSet::writeSettings(bool asDefaults, int32_t widthRate)
+{
+    auto &rs = RS();
+    lxdom::IniFile &ini = *rs.ReportIni();
+    if (ini.FileName().isEmpty()) {
+        forms::MsgBox(QStringLiteral("请指定系统参数保存文件!"), forms::vbExclamation, greport::libraryMessageTitle(), this);
+        return;
+    }
+    std::unique_ptr<greport::PrintControlSettings> printer;
+    if (PreviewPrinter)
+        printer = std::make_unique<greport::PrintControlSettings>(*PreviewPrinter);
+    greport::settings::Context ctx{rs, printer.get()};
+    if (!greport::settings::writeReportSettings(ctx, ini, rs.ReportName, asDefaults, QString::number(widthRate)))
+        forms::MsgBox(QStringLiteral("报表设置无法保存到文件：") + ini.FileName(), forms::vbExclamation,
+                      forms::defaultMessageTitle(), this);
+}
+
+void F_RptSet::closeAndRebuild()
+{
+    const QPointer<F_RptSet> self(this);
+    Hide();
+    greport::WaitTime(0.05f);
+    if (rebuild_)
+        rebuild_();
+    if (self)
+        Unload();
+}
+
+void F_RptSet::CmdOK_Click()
+{
+    const std::optional<int32_t> width = checkedWidth();
+    if (!width)
+        return;
+    try {
+        auto &rs = RS();
+        takeControls();
+        writeSettings(false, *width);
+        rs.TableWidthRate = *width;
+        rs.IsFitWidth = CHKZoom->isChecked();
+        greport::reloadSavedGrids(rs, true);
+        closeAndRebuild();
+    } catch (...) {
+        greport::SetErrText(QStringLiteral("CmdOK_Click"), QStringLiteral("0"), QString());
+    }
+}
+
+void F_RptSet::ComCmdDef_Click()
+{
+    const std::optional<int32_t> width = checkedWidth();
+    if (!width)
+        return;
+    try {
+        takeControls();
+        const int32_t answer = forms::MsgBox(QStringLiteral("您确信要将这些属性设置设置成默认值吗？"),
+                                             forms::vbYesNo + forms::vbQuestion + forms::vbDefaultButton2,
+                                             forms::defaultMessageTitle(), this);
+        if (answer == forms::vbYes)
+            writeSettings(true, *width);
+    } catch (...) {
+        greport::SetErrText(QStringLiteral("ComcmdDef_Click"), QStringLiteral("0"), QString());
+    }
+}
+
+void F_RptSet::ComGetNew_Click()
+{
+    auto &rs = RS();
+    vb::step([&] {
+        automation::FontRef f = rs.TableFont();
+        f->setName(QStringLiteral("宋体"));
+        f->setSize(9);
+        f->setBold(false);
+        f->setItalic(false);
+        f->setUnderline(false);
+        f->setStrikethrough(false);
+    });
+    vb::step([&] { rs.MainColOrder.clear(); });
+    vb::step([&] { greport::reloadSavedGrids(rs, false); });
+    vb::step([&] {
+        rs.GridLineStyle = 2;
+        rs.IsOriginalColor = true;
+    });
+    vb::step([&] { closeAndRebuild(); });
+}

@@ -1,0 +1,160 @@
+#include "grid_report/report/SettingsDialogParts.h"
+#include "grid_report/report_core/ReportRoutines.h"
+#include "grid_report/report_core/ReportState.h"
+#include "platform/automation/OleColor.h"
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/KeyAdapter.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/ScrollBar.h"
+#include "platform/forms/TabStrip.h"
+#include "platform/forms/TextBox.h"
+#include "platform/printdoc/PrintControl.h"
+#include "platform/vb/Conversions.h"
+#include <QEvent>
+#include <QLabel>
+
+namespace greport {
+
+// ---- the print control as the settings file reaches it ----
+
+QString PrintControlSettings::Device() const { return vp_.Device(); }
+void PrintControlSettings::setDevice(const QString &name) { vp_.setDevice(name); }
+int32_t PrintControlSettings::PaperSize() const { return vp_.PaperSize(); }
+void PrintControlSettings::setPaperSize(int32_t v) { vp_.setPaperSize(vb::Variant(v)); }
+int32_t PrintControlSettings::Orientation() const { return vp_.Orientation(); }
+void PrintControlSettings::setOrientation(int32_t v) { vp_.setOrientation(vb::Variant(v)); }
+double PrintControlSettings::PaperWidth() const { return vp_.PaperWidth(); }
+double PrintControlSettings::PaperHeight() const { return vp_.PaperHeight(); }
+
+double PrintControlSettings::margin(Margin m) const
+{
+    switch (m) {
+    case Top: return vp_.MarginTop();
+    case Bottom: return vp_.MarginBottom();
+    case Left: return vp_.MarginLeft();
+    case Right: return vp_.MarginRight();
+    case Header: return vp_.MarginHeader();
+    case Footer: return vp_.MarginFooter();
+    }
+    return 0;
+}
+
+void PrintControlSettings::setMargin(Margin m, const vb::Variant &v)
+{
+    switch (m) {
+    case Top: vp_.setMarginTop(v); break;
+    case Bottom: vp_.setMarginBottom(v); break;
+    case Left: vp_.setMarginLeft(v); break;
+    case Right: vp_.setMarginRight(v); break;
+    case Header: vp_.setMarginHeader(v); break;
+    case Footer: vp_.setMarginFooter(v); break;
+    }
+}
+
+// ---- printer and paper ----
+
+QString paperCaption(const printdoc::PrintControl &vp)
+{
+    const int32_t paper = vp.PaperSize();
+    const auto &names = RS().PaperNames;
+    // A printer that reports no paper (a negative number) has no name either.
+    const QString name = paper == 256 || paper > 68 || paper < 0 ? QStringLiteral("特殊定义......")
+                                                                 : names[size_t(paper)];
+    return QStringLiteral("页面 ") + name + QStringLiteral("\n\r") + QStringLiteral("尺寸  ") +
+           TwipToCm(vb::Variant(vp.PageHeight())) + QStringLiteral("CMX") + TwipToCm(vb::Variant(vp.PageWidth())) +
+           QStringLiteral("CM   ") + (vp.Orientation() == 1 ? QStringLiteral("横向") : QStringLiteral("纵向"));
+}
+
+void ShowPrinterInfo(printdoc::PrintControl &vp, QLabel &printerLabel, QLabel &paperLabel)
+{
+    printerLabel.setText(vp.Device());
+    paperLabel.setText(paperCaption(vp));
+}
+
+void printerButton(printdoc::PrintControl &vp, int kind, QLabel &printerLabel, QLabel &paperLabel)
+{
+    // The answer is not needed: a confirmed choice is already in the control.
+    vp.PrintDialog(kind);
+    ShowPrinterInfo(vp, printerLabel, paperLabel);
+}
+
+// ---- the width-percent box ----
+
+void filterNumberKey(int16_t &KeyAscii)
+{
+    if (!((KeyAscii >= 46 && KeyAscii <= 57) || KeyAscii == 13 || KeyAscii == 8))
+        KeyAscii = 0;
+}
+
+WidthPercentBox::WidthPercentBox(forms::TextBox &box, forms::ScrollBar &spin) : QObject(&box), box_(box), spin_(spin)
+{
+    spin_.setMin(-32767);
+    spin_.setMax(32767);
+    spin_.setValue(0);
+    last_ = 0;
+    box_.installEventFilter(this);
+    auto *keys = new forms::KeyAdapter(&box_);
+    keys->KeyPress = [](int16_t &k) { filterNumberKey(k); };
+    connect(&spin_, &forms::ScrollBar::Change, this, [this] { spinChanged(); });
+}
+
+bool WidthPercentBox::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == &box_ && e->type() == QEvent::FocusIn)
+        box_.setSelection(0, 32000);
+    return false;
+}
+
+void WidthPercentBox::spinChanged()
+{
+    const int32_t now = spin_.Value();
+    // The up arrow lowers a vertical bar's value.
+    const double number = vb::Val(box_.Text());
+    box_.setText(vb::CStr(vb::Variant(now < last_ ? number + 5 : number - 5)));
+    last_ = now;
+}
+
+// ---- pages ----
+
+void switchPage(const forms::TabStrip &tabs, const std::vector<QWidget *> &frames)
+{
+    for (QWidget *f : frames)
+        f->setVisible(false);
+    const int n = tabs.SelectedIndex() % 10;
+    if (n >= 1 && n <= int(frames.size()))
+        frames[size_t(n - 1)]->setVisible(true);
+}
+
+// ---- fonts ----
+
+void chooseFont(forms::CommonDialog &dlg, automation::Font &font, int32_t *color, QWidget *parent)
+{
+    dlg.setFlags(forms::cdlCFBoth | forms::cdlCFEffects);
+    dlg.setFontName(font.Name());
+    dlg.setFontBold(font.Bold());
+    dlg.setFontItalic(font.Italic());
+    dlg.setFontSize(font.Size());
+    dlg.setFontUnderline(font.Underline());
+    dlg.setFontStrikethru(font.Strikethrough());
+    if (color)
+        dlg.setColor(*color);
+    // A cancel leaves the dialog as set above, so the copy changes nothing.
+    dlg.ShowFont(parent);
+    font.setName(dlg.FontName());
+    font.setBold(dlg.FontBold());
+    font.setItalic(dlg.FontItalic());
+    font.setSize(dlg.FontSize());
+    font.setUnderline(dlg.FontUnderline());
+    font.setStrikethrough(dlg.FontStrikethru());
+    if (color)
+        *color = dlg.Color();
+}
+
+void showFontSample(forms::Label &label, const automation::Font &font, const int32_t *color)
+{
+    label.setFont(font.clone());
+    if (color)
+        label.setForeColor(*color);
+}
+
+}  // namespace greport
