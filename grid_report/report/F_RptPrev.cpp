@@ -1,4 +1,5 @@
 #include "grid_report/report/F_RptPrev.h"
+#include "grid_report/report/F_RptSet.h"
 #include "grid_report/report/FmProject.h"
 #include "grid_report/report/PreviewBusy.h"
 #include "grid_report/report_core/HtmlExport.h"
@@ -442,8 +443,10 @@ void F_RptPrev::toolSet()
         band->setVisible(false);
         AB2->RecalcLayout();
     }
-    forms::MsgBox(QStringLiteral("报表打印设置窗口尚未建成，暂时不能修改报表的打印设置。"), forms::vbInformation,
-                  forms::defaultMessageTitle(), this);
+    F_RptSet::showFor(*VP, [self = QPointer<F_RptPrev>(this)] {
+        if (self)
+            self->Reload();
+    });
 }
 
 bool F_RptPrev::askSaveName(const QString &title, QString &file)

@@ -240,7 +240,14 @@ TEST_F(Design, SeparatorsInCaptionsAndFormatsSurviveIntoTheReopenedPreview)
         g.setTextMatrix(3, 5, QStringLiteral("#,##0.00"));
         g.setRowPosition(3, 1);  // n first
         QTest::mouseClick(w.CMDok, Qt::LeftButton);
-    }));
+        EXPECT_FALSE(w.isLoaded());
+    }, true));
+    // The open preview was rebuilt with the design at once.
+    F_RptPrev::current()->Reprint(false);
+    ASSERT_EQ(printers->files().size(), 1);
+    const QString now = previewtest::pdfText(printers->files().front());
+    EXPECT_TRUE(now.indexOf(QStringLiteral("栏n")) >= 0 && now.indexOf(QStringLiteral("甲,乙/丙")) > now.indexOf(QStringLiteral("栏n")))
+        << now.toStdString();
     EXPECT_EQ(rs.MainColOrder, QStringLiteral("n,a,b"));
     // The preview opened again reads the file and prints the design.
     F_RptPrev::current()->Unload();
@@ -248,8 +255,8 @@ TEST_F(Design, SeparatorsInCaptionsAndFormatsSurviveIntoTheReopenedPreview)
     loadReport(5);
     F_RptPrev &p = preview();
     p.Reprint(false);
-    ASSERT_EQ(printers->files().size(), 1);
-    const QString text = previewtest::pdfText(printers->files().front());
+    ASSERT_EQ(printers->files().size(), 2);
+    const QString text = previewtest::pdfText(printers->files().back());
     const QString heads = text.section(QLatin1Char('\n'), 0, -1);
     const int n = heads.indexOf(QStringLiteral("栏n")), a = heads.indexOf(QStringLiteral("甲,乙/丙")),
               b = heads.indexOf(QStringLiteral("栏b"));

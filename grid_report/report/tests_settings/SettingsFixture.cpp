@@ -39,7 +39,7 @@ F_RptPrev &SettingsTest::preview()
     return *w;
 }
 
-bool SettingsTest::withDialog(const std::function<void(F_RptSet &)> &act)
+bool SettingsTest::withDialog(const std::function<void(F_RptSet &)> &act, bool viaTool)
 {
     F_RptPrev *shown = F_RptPrev::current();
     F_RptPrev &p = shown && shown->isVisible() ? *shown : preview();
@@ -53,10 +53,14 @@ bool SettingsTest::withDialog(const std::function<void(F_RptSet &)> &act)
         if (w && w->isLoaded())
             w->Unload();
     });
-    F_RptSet::showFor(*p.VP, [&] {
-        ++rebuilds;
-        p.Reload();
-    });
+    if (viaTool) {
+        p.clickTool(QStringLiteral("ToolSet"));
+    } else {
+        F_RptSet::showFor(*p.VP, [&] {
+            ++rebuilds;
+            p.Reload();
+        });
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ran;
 }

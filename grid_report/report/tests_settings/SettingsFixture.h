@@ -21,8 +21,9 @@ protected:
     F_RptPrev &preview();
     // Opens the dialog as the preview's settings tool does and runs `act`
     // while it shows; a dialog `act` leaves loaded is unloaded after it.
-    // False when the dialog never showed.
-    bool withDialog(const std::function<void(F_RptSet &)> &act);
+    // False when the dialog never showed. `viaTool`: opened by a click on
+    // the preview's settings tool (rebuilds are then not counted).
+    bool withDialog(const std::function<void(F_RptSet &)> &act, bool viaTool = false);
     // The settings file's bytes and its sections read back through code
     // page 936: section -> ordered key=value lines.
     QByteArray fileBytes() const;
