@@ -4,6 +4,7 @@
 #include "platform/vb/Error.h"
 #include "xml_model/ini_file/IniFile.h"
 #include <stdexcept>
+#include <vector>
 
 namespace greport {
 
@@ -286,19 +287,68 @@ QString valueText(Kind kind, const vb::Variant &v)
 }
 
 namespace {
-bool writeKeys(Context &ctx, lxdom::IniFile &ini, const QString &section, unsigned writer,
+// The keys a writer stores, in the table's order.
+std::vector<const Key *> keysOf(unsigned writer)
+{
+    std::vector<const Key *> out;
+    for (const Key &k : keys())
+        if (k.writers & writer)
+            out.push_back(&k);
+    return out;
+}
+
+// The keys in the order the bill dialog writes them: its OK and its
+// "保存设置" each have an order of their own.
+std::vector<const Key *> keysInOrder(std::initializer_list<const char16_t *> names)
+{
+    std::vector<const Key *> out;
+    for (const char16_t *n : names)
+        out.push_back(&key(QString::fromUtf16(n)));
+    return out;
+}
+
+const std::vector<const Key *> &billCurrentOrder()
+{
+    static const std::vector<const Key *> order = keysInOrder({
+        u"票据行数", u"空行填充", u"显示标题", u"单页打印", u"用户页眉",
+        u"条码字体名称", u"条码键值", u"条码字体尺寸", u"条码角度", u"条码X位置", u"条码Y位置", u"条码显示",
+        u"注释字体名称", u"注释1键值", u"注释2键值", u"注释3键值", u"注释字体尺寸", u"注释角度",
+        u"注释X1位置", u"注释Y1位置", u"注释X2位置", u"注释Y2位置", u"注释X3位置", u"注释Y3位置", u"注释显示",
+        u"分隔显示", u"分隔垂直", u"分隔位置", u"满页显示", u"表宽比例", u"表格颜色", u"表格样式",
+        u"标题字体名称", u"标题字体大小", u"标题字体粗体", u"标题字体斜体", u"标题字体下划线", u"标题字体删除线",
+        u"标题前景色", u"页码位置", u"票据注释", u"注释文件", u"打印机", u"纸张大小", u"纸张方向",
+        u"上边距", u"下边距", u"左边距", u"右边距", u"页眉", u"页脚", u"显示图标", u"自动换行",
+        u"纸张宽度", u"纸张高度",
+    });
+    return order;
+}
+
+const std::vector<const Key *> &billDefaultsOrder()
+{
+    static const std::vector<const Key *> order = keysInOrder({
+        u"票据行数", u"空行填充", u"显示标题", u"单页打印", u"用户页眉",
+        u"条码字体名称", u"条码键值", u"条码字体尺寸", u"条码角度", u"条码X位置", u"条码Y位置", u"条码显示",
+        u"分隔显示", u"分隔垂直", u"分隔位置", u"注释字体名称", u"注释字体尺寸", u"注释1键值", u"注释2键值",
+        u"注释3键值", u"注释角度", u"注释X1位置", u"注释Y1位置", u"注释X2位置", u"注释Y2位置", u"注释X3位置",
+        u"注释Y3位置", u"注释显示", u"打印机", u"纸张大小", u"纸张方向", u"上边距", u"下边距", u"左边距",
+        u"右边距", u"页眉", u"页脚", u"满页显示", u"表宽比例", u"表格样式", u"自动换行",
+        u"标题字体名称", u"标题字体大小", u"标题字体粗体", u"标题字体斜体", u"标题字体下划线", u"标题字体删除线",
+        u"标题前景色", u"页码位置", u"显示图标",
+    });
+    return order;
+}
+
+bool writeKeys(Context &ctx, lxdom::IniFile &ini, const QString &section, const std::vector<const Key *> &order,
                const std::optional<QString> &widthText, bool skipRowCount)
 {
     // Every key is tried; the caller learns whether one of them failed.
     bool all = true;
-    for (const Key &k : keys()) {
-        if (!(k.writers & writer))
-            continue;
-        const QString name = k.keyName();
+    for (const Key *k : order) {
+        const QString name = k->keyName();
         if (skipRowCount && name == QStringLiteral("票据行数"))
             continue;
         const bool done = vb::step([&] {
-            const QString text = name == kWidthKey && widthText ? *widthText : valueText(k.kind, k.get(ctx));
+            const QString text = name == kWidthKey && widthText ? *widthText : valueText(k->kind, k->get(ctx));
             if (!ini.WriteData(section, name, V(text)))
                 throw vb::Error(75);
         });
@@ -311,15 +361,15 @@ bool writeKeys(Context &ctx, lxdom::IniFile &ini, const QString &section, unsign
 bool writeReportSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool asDefaults,
                          const std::optional<QString> &widthText)
 {
-    return writeKeys(ctx, ini, asDefaults ? defaultsSection(reportName) : currentSection(reportName), asDefaults ? RD : RO,
-              widthText, false);
+    return writeKeys(ctx, ini, asDefaults ? defaultsSection(reportName) : currentSection(reportName),
+                     keysOf(asDefaults ? RD : RO), widthText, false);
 }
 
 bool writeBillSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool asDefaults,
                        const std::optional<QString> &widthText)
 {
-    return writeKeys(ctx, ini, asDefaults ? defaultsSection(reportName) : currentSection(reportName), asDefaults ? BD : BO,
-              widthText, ctx.rs.IsAllInOnePage);
+    return writeKeys(ctx, ini, asDefaults ? defaultsSection(reportName) : currentSection(reportName),
+                     asDefaults ? billDefaultsOrder() : billCurrentOrder(), widthText, ctx.rs.IsAllInOnePage);
 }
 
 QString encodeList(const QStringList &entries, QChar separator)

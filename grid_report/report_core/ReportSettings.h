@@ -110,7 +110,8 @@ TemplateList readTemplateList(lxdom::IniFile &ini, const QString &reportName);
 
 // The dialogs' writers. The report dialog's OK writes its 41 keys into the
 // current section, its "保存设置" 39 into the defaults section; the bill
-// dialog's OK 55 (票据行数 only while 单页打印 is off), its "保存设置" 50.
+// dialog's OK 55 (票据行数 only while 单页打印 is off), its "保存设置" 50, each
+// in the order that dialog always wrote them.
 // `widthText`: the text of the width box as typed (else the state's value).
 // Every key is tried; false when at least one could not be written.
 bool writeReportSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool asDefaults,
