@@ -1,5 +1,6 @@
 #include "grid_report/bill/SheetTemplate.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/Error.h"
 #include <QRegularExpression>
 #include <algorithm>
 
