@@ -1233,6 +1233,8 @@ void GridModel::AutoSize(int c1, int c2)
         touchCols(*d_);
     } else {
         const double oneLine = measure(QStringLiteral(" "), d_->font, 0).height();
+        CellFont lineFont = d_->font;
+        double lineStep = measurer->lineHeight(lineFont);
         for (int r = 0; r < Rows(); ++r) {
             double tallest = oneLine;
             for (int c = c1; c <= c2; ++c) {
@@ -1244,7 +1246,21 @@ void GridModel::AutoSize(int c1, int c2)
                 if (text.isEmpty()) continue;
                 const int width = colLeft(mc2 + 1) - colLeft(mc1);
                 const int wrap = d_->wordWrap ? std::max(1, width - 2 * kPadX) : 0;
-                tallest = std::max(tallest, measure(text, cellFont(r, c), wrap).height());
+                // Unwrapped, a height needs only the number of lines: no
+                // line is measured across, and a run of cells in one font
+                // asks for its line height once.
+                const CellFont font = cellFont(r, c);
+                double height = 0;
+                if (wrap) {
+                    height = measure(text, font, wrap).height();
+                } else {
+                    if (!(font == lineFont)) {
+                        lineFont = font;
+                        lineStep = measurer->lineHeight(font);
+                    }
+                    height = measurer->lines(text, font, 0).size() * lineStep;
+                }
+                tallest = std::max(tallest, height);
             }
             d_->rows[size_t(r)].height = std::min(kMaxTwips, int(std::ceil(tallest)) + 2 * kPadY);
         }
