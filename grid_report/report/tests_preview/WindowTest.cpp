@@ -8,6 +8,8 @@
 #include "platform/toolbar/CustomizeDialog.h"
 #include <QAction>
 #include <QCoreApplication>
+#include <QImage>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using greport::RS;
@@ -159,6 +161,49 @@ TEST_F(Window, WarningsOfTheLoad)
     EXPECT_TRUE(messages.transcript()[0].prompt.startsWith(QStringLiteral("系统发现您还没有对系统打印机进行配置")));
     EXPECT_EQ(messages.transcript()[0].title, QStringLiteral("系统提示"));
     EXPECT_TRUE(w->documentBuilt());
+}
+
+TEST_F(Window, PictureOverTheMainTable)
+{
+    loadReport(10);
+    auto &rs = RS();
+    QImage red(200, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    rs.ChartPicObj = automation::Picture::fromImage(red);
+    rs.OnGridPic = true;
+    // The host's data sheet was 3600 × 2000 twips; the picture sat at
+    // (900, 500), 1800 × 1000 of it.
+    rs.MainSourceWidth = 3600;
+    rs.MainSourceHeight = 2000;
+    rs.OnGridX = 900;
+    rs.OnGridY = 500;
+    rs.OnGridW = 1800;
+    rs.OnGridH = 1000;
+    F_RptPrev &w = shown();
+    ASSERT_TRUE(w.documentBuilt());
+    const printdoc::Page &page = w.VP->page(1);
+    const auto grids = page.itemsOf(printdoc::ItemKind::Grid);
+    const auto pictures = page.itemsOf(printdoc::ItemKind::Picture);
+    ASSERT_EQ(grids.size(), 3u);  // head, main, foot
+    ASSERT_EQ(pictures.size(), 1u);  // over the table, not above it
+    const QRectF table = grids[1]->rect;
+    const double pw = rs.MainPrintWidth, ph = rs.MainPrintHeight;
+    ASSERT_GT(pw, 0);  // the table as measured before its rows were fitted
+    ASSERT_GT(ph, 0);
+    const QRectF pic = pictures[0]->rect;
+    EXPECT_NEAR(pic.left(), table.left() + std::round(900 * pw / 3600), 1);
+    EXPECT_NEAR(pic.top(), table.top() + std::round(500 * ph / 2000), 1);
+    EXPECT_NEAR(pic.width(), std::round(1800 * pw / 3600), 1);
+    EXPECT_NEAR(pic.height(), std::round(1000 * ph / 2000), 1);
+    // The flow goes on below the table, not below the picture.
+    EXPECT_GE(grids[2]->rect.top(), table.bottom());
+    EXPECT_LT(grids[2]->rect.top(), table.bottom() + 1000);
+    EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/picture.png")));
+
+    // Without the data sheet's size there is nothing to place it by.
+    rs.MainSourceWidth = 0;
+    ASSERT_TRUE(w.Reload());
+    EXPECT_TRUE(w.VP->page(1).itemsOf(printdoc::ItemKind::Picture).empty());
 }
 
 }  // namespace
