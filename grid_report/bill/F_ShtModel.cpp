@@ -10,6 +10,7 @@
 #include "platform/grid/GridObject.h"
 #include "platform/grid/GridView.h"
 #include "platform/toolbar/Bar.h"
+#include "platform/toolbar/CustomizeDialog.h"
 #include "platform/vb/Error.h"
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -104,7 +105,7 @@ F_ShtModel *F_ShtModel::instance()
 F_ShtModel::F_ShtModel(QWidget *parent) : forms::Form(QStringLiteral("F_ShtModel"), parent)
 {
     setCaption(QStringLiteral("票据模板设置"));
-    Move(0, 0, 10800, 6900);
+    Move(0, 0, 14400, 7200);
     AB2 = new toolbar::Bar(this, QStringLiteral("AB2"));
     AB2->setObjectName(QStringLiteral("AB2"));
     VFgrid = new grid::GridView;
