@@ -119,6 +119,8 @@ F_ShtModel::F_ShtModel(QWidget *parent) : forms::Form(QStringLiteral("F_ShtModel
     auto makeList = [&](const QString &name, int32_t width, int32_t height) {
         auto *l = new forms::ListBox(name, this);
         l->setBackColor(tipBack);
+        // Items a line of 225 twips high, as the lists' heights count them.
+        l->setStyleSheet(QStringLiteral("QListWidget::item { height: 15px; padding: 0px; }"));
         l->Move(0, 0, width, height);
         l->hide();
         return l;

@@ -12,6 +12,17 @@ ListBox::ListBox(const QString &name, QWidget *parent, int16_t index) : Control<
     setUniformItemSizes(true);
 }
 
+void ListBox::setBackColor(automation::OleColor c)
+{
+    Colored<QListWidget>::setBackColor(c);
+    const QColor q = automation::toQColor(c);
+    if (!q.isValid())
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::Base, q);
+    setPalette(p);
+}
+
 void ListBox::AddItem(const QString &item) { addItem(item); }
 
 void ListBox::Clear() { clear(); }

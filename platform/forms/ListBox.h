@@ -23,6 +23,8 @@ public:
     QString List(int32_t i) const;
     QString Text() const;
     void SetFocus() { setFocus(Qt::OtherFocusReason); }
+    // The colour behind the items (the list's base), as well as the window's.
+    void setBackColor(automation::OleColor c);
 
 signals:
     void Click();
