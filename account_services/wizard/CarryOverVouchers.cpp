@@ -58,6 +58,7 @@ bool hasColumn(const QStringList &columns, const QString &name)
 // a voucher's key cannot be read back after its insert.
 bool addTaxGroupVouchers(Run &run, const std::vector<TaxGroup> &groups)
 {
+    if (groups.empty()) return true;
     jet::Database &db = *run.newFile.database();
     // A voucher for the group's warehouse when the current file holds stock
     // there that an unconsumed incoming line at D stands for. The vouchers
@@ -80,8 +81,7 @@ WHERE EXISTS (
     // product with nothing left at all gets no line, so only the lines with
     // stock left are grouped: most lines at D are long consumed.
     db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.carry_group_lines"));
-    if (!groups.empty())
-        db.execute(QStringLiteral(R"(
+    db.execute(QStringLiteral(R"(
 CREATE TEMP TABLE carry_group_lines AS
 SELECT z.T_CKBH AS T_CKBH, z.B_HS AS B_HS, z.S_SL AS S_SL, m.I_CPBH AS I_CPBH, Sum(m.T_SY) AS T_SY,
        CAST(Sum(m.S_HSDJ * m.T_SY) AS REAL) / Sum(m.T_SY) AS S_HSDJ,
@@ -90,7 +90,7 @@ SELECT z.T_CKBH AS T_CKBH, z.B_HS AS B_HS, z.S_SL AS S_SL, m.I_CPBH AS I_CPBH, S
 FROM cur.T_ZMX_C m CROSS JOIN cur.T_ZZB_Z z
 WHERE m.T_SY <> 0 AND z.ID_ZD = m.ID_ZD AND z.B_HD = -1 AND z.I_ZL = 1 AND z.D_RQ <= ?1
 GROUP BY m.I_CPBH, z.T_CKBH, z.B_HS, z.S_SL)"),
-                   {run.isoDate});
+               {run.isoDate});
     // The sums are kept as the engine gave them (the work table's sum columns
     // have no type), and the group is picked with the comparisons the group's
     // own reading would make (its key columns keep the lines' column types).
