@@ -200,6 +200,35 @@ TEST_F(CarryOverTest, BalancesAndOpeningMoneyVouchers)
     EXPECT_EQ(integrity(), QStringLiteral("ok"));
 }
 
+// A line entered later into an older voucher stands after the lines of newer
+// vouchers in the file. The sums at D add the lines in the file's order, not
+// in voucher order: with 0.7, 0.6 and 0.3 the two orders differ in the last
+// bit, and the carried quantity and the customer's balance show which one ran.
+TEST_F(CarryOverTest, SumsAtTheDateAddTheLinesInTheFilesOrder)
+{
+    Book b;
+    const int64_t older = b.voucher("2024-01-10", 1, 10, 20002);
+    b.line(older, 1002, 0.7, 1, 0, 0.7);
+    const int64_t newer = b.voucher("2024-01-20", 1, 10, 20002);
+    b.line(newer, 1002, 0.6, 1, 0, 0.6);
+    b.line(older, 1002, 0.3, 1, 0, 0.3);
+    b.stock = {{10, 1002, 1.6}};
+    prepare(b.fixture());
+    ASSERT_EQ(carry(kDate), CarryOverStatus::Success);
+
+    // The quantities as the current file holds them, line by line.
+    double q[3];
+    for (int i = 0; i < 3; ++i)
+        q[i] = value(QStringLiteral("SELECT T_SY FROM T_ZMX_C WHERE rowid = %1").arg(i + 1), QStringLiteral("cur.kvb"));
+    const double fileOrder = (q[0] + q[1]) + q[2];
+    ASSERT_NE(fileOrder, (q[0] + q[2]) + q[1]);
+    EXPECT_EQ(value(QStringLiteral("SELECT m.I_SL FROM T_ZMX_C m JOIN T_ZZB_Z z ON z.ID_ZD = m.ID_ZD "
+                                   "WHERE z.I_FLBH = 101 AND m.I_CPBH = 1002")),
+              fileOrder);
+    // Incoming at a unit price of 1: the balance is the sum of the quantities.
+    EXPECT_EQ(value(QStringLiteral("SELECT Sum(I_KHJF) FROM TP_JE_S WHERE I_KHBH = 20002")), fileOrder);
+}
+
 TEST_F(CarryOverTest, CurrentFileWithHostileNamesIsReadThroughItsBoundPath)
 {
     const QStringList names = data::hostileFileNames() << QStringLiteral("a|1|4'.kvb");
