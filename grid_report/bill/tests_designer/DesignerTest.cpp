@@ -320,14 +320,9 @@ TEST_F(DesignerTest, BordersAndAlignmentsFromTheDropDownBands)
     EXPECT_EQ(grid().cellAlignment(5, 2), 4);  // outside the selection
 }
 
-TEST_F(DesignerTest, WorkbookToolsAreNotBuiltYetAndExitUnloads)
+TEST_F(DesignerTest, ExitUnloads)
 {
     open();
-    click("BandTop", "ToolExcIN");
-    click("BandTop", "ToolExcOut");
-    EXPECT_EQ(messages.transcript().size(), 2u);
-    EXPECT_TRUE(dialogs.transcript().empty());
-    EXPECT_FALSE(w->IsExcelBusy);
     QPointer<F_ShtModel> gone(w);
     click("BandTop", "ToolExit");
     EXPECT_FALSE(w->isVisible());
