@@ -317,7 +317,8 @@ void F_ShtModel::ShowProgress(int32_t &Total, int32_t &Done)
 
 void F_ShtModel::AB2_ToolClick(toolbar::Tool *tool)
 {
-    if (!tool)
+    // A workbook exchange holds the tools until it ends.
+    if (!tool || IsExcelBusy)
         return;
     RS().ErrorText.clear();
     QPointer<F_ShtModel> self(this);
@@ -391,11 +392,10 @@ void F_ShtModel::runTool(const QString &name)
         } catch (const vb::Error &e) {
             failed(file, e.description());
         }
-    } else if (name == QLatin1String("ToolExcIN") || name == QLatin1String("ToolExcOut")) {
-        int32_t total = 10, done = 0;
-        ShowProgress(total, done);
-        forms::MsgBox(QStringLiteral("模版与Excel工作簿的交换功能尚未提供。"), forms::vbInformation,
-                      forms::defaultMessageTitle(), this);
+    } else if (name == QLatin1String("ToolExcIN")) {
+        ToolExcIN();
+    } else if (name == QLatin1String("ToolExcOut")) {
+        ToolExcOut();
     } else if (name == QLatin1String("ToolGridLine")) {
         g.setGridLines(g.GridLines() != 0 ? 0 : 1);
     } else if (name == QLatin1String("ToolMerge")) {

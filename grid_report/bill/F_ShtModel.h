@@ -13,6 +13,7 @@
 #include "platform/vb/Collection.h"
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace toolbar {
@@ -28,6 +29,9 @@ class ListBox;
 }
 namespace greport {
 class IWillDockToActiveBar;
+}
+namespace sheet {
+struct ExchangeBook;
 }
 
 class F_ShtModel : public forms::Form {
@@ -80,12 +84,25 @@ public:
     QString GetCellSource(int16_t Row, int16_t Col) const;
     void DockTemplatePicker();
 
+    // ---- the workbook exchange (ExcelExchange.cpp) ----
+    // Opens the workbook and finds the template area between its "[开始]"
+    // and "[结束]" cells; false after telling the user when either is missing
+    // or the area is more than a grid holds. A workbook that cannot be read
+    // raises vb::Error with the reason.
+    bool ExcelLoad(const QString &vExcelFile);
+    // Writes the template made in the designer into a new workbook; raises
+    // vb::Error naming the file when it cannot be written (an existing file
+    // then stays as it was).
+    bool ExcelSaveOld(const QString &vExcelFile);
+
     // Loads a template into the grid with grid lines on; a failure shows its
     // reason with the file and leaves the grid as it was. False on failure.
     bool loadTemplate(const QString &file);
 
 protected:
     void Form_Load() override;
+    // Kept while a workbook exchange runs.
+    void Form_Unload(int16_t &Cancel) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
@@ -98,5 +115,16 @@ private:
     // The text of a grid cell, or nothing for a cell outside the grid.
     std::optional<QString> neighbour(int r, int c) const;
 
+    // The workbook exchange: the import of the loaded workbook's area, the
+    // export of a template that came from a workbook, and the two tools.
+    void ExcelToGrid();
+    bool ExcelSaveNew(const QString &vExcelFile);
+    bool exportWorkbook(const QString &file, bool imported);
+    void ToolExcIN();
+    void ToolExcOut();
+    void exchangeFailed(const QString &file, const QString &reason);
+
     QString nowModelName_;
+    // The workbook in work, from the start of an exchange to its end.
+    std::shared_ptr<sheet::ExchangeBook> excel_;
 };

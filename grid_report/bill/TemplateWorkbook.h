@@ -1,0 +1,78 @@
+#pragma once
+// Bill templates exchanged with spreadsheet workbooks, without a window: the
+// template area between the "[开始]" and "[结束]" cells of a workbook's first
+// worksheet read into a template grid, and a template grid written into a
+// worksheet in the two forms the designer exports (a template made in the
+// designer, and one that came from a workbook and carries cell descriptors).
+//
+// Worksheet cell (r, c) of the template area is grid cell (r, c); on export
+// grid cell (i, j), fixed row and column included, goes to worksheet cell
+// (i + 1, j + 1), so a template's "[开始]" at grid (1, 1) comes back in B2.
+// Row heights are points (18.75 twips each), column widths characters
+// (140.625 twips each).
+#include "platform/grid/GridModel.h"
+#include "platform/workbook/Workbook.h"
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace sheet {
+
+constexpr double kTwipsPerPoint = 18.75;
+constexpr double kTwipsPerCharacter = 140.625;
+
+// The comment an export gives a marker cell; empty for any other text.
+QString markerComment(const QString &text);
+
+// Grid alignment 0..8 for a horizontal and vertical alignment pair; -1 for
+// any pair outside the nine (general, justified, filled, distributed...).
+int gridAlignment(workbook::HAlign h, workbook::VAlign v);
+// The pair for a grid alignment; nothing for a value outside 0..8.
+std::optional<std::pair<workbook::HAlign, workbook::VAlign>> workbookAlignment(int alignment);
+
+// The border value of an edge: 1 for a continuous line, 2 for a continuous
+// line of medium weight, 0 for no line and every pattern (dashed, double...).
+int borderValue(workbook::BorderStyle s);
+// The other way: 0 no line, above 1 medium, else thin.
+workbook::BorderStyle edgeStyle(int value);
+
+// Adds blanks to txt until it differs from each neighbour's text: a blank in
+// front of a number, else after the text. Neighbours outside the grid are
+// passed as "".
+QString separated(QString txt, const std::array<QString, 4> &neighbours);
+
+// The template area of a worksheet: from the first cell holding "[开始]" to
+// the first holding "[结束]" (row by row, a cell whose value contains the
+// text); nothing when either is missing.
+std::optional<workbook::Area> templateArea(const workbook::Worksheet &ws);
+// True when a grid of the area's rows and columns plus the fixed row and
+// column stays within the grid layer's limits.
+bool fitsGrid(const workbook::Area &area);
+
+// Called after each row with (total, done); the designer shows its progress
+// bar and waits there.
+using RowDone = std::function<void(int32_t total, int32_t done)>;
+
+// Rebuilds g from the worksheet's area: everything g held is replaced
+// (cells, sizes, merge flags, cell data); the grid's own appearance stays.
+// Every cell gets its text, font, alignment, frame and a cell descriptor of
+// its source and edges; marker cells carry the marker alone.
+void readTemplate(const workbook::Worksheet &ws, const workbook::Area &area, grid::GridModel &g,
+                  const RowDone &rowDone = {});
+
+// True when any cell's data holds a cell descriptor ("|$|"): the template
+// came from a workbook and goes back in that form.
+bool holdsDescriptors(const grid::GridModel &g);
+
+// A template made in the designer: every cell's text, font, alignment, its
+// merged range, marker comments and the edges its cell data lists as
+// "L,T,R,B".
+void writeDesignedTemplate(const grid::GridModel &g, workbook::Worksheet &ws, const RowDone &rowDone = {});
+// A template from a workbook: each value once, trimmed, at its source cell
+// (the cell its descriptor names), markers with their comments, the edges of
+// the descriptors' border lists, and the merged blocks of the body.
+void writeImportedTemplate(const grid::GridModel &g, workbook::Worksheet &ws, const RowDone &rowDone = {});
+
+}  // namespace sheet
