@@ -1,1 +1,252 @@
-#include <gtest/gtest.h>
+// The designer's workbook tools driven as the user does: the real buttons,
+// scripted dialogs and message boxes, a test opener in place of the
+// desktop's application.
+#include "DesignerFixture.h"
+#include "grid_report/bill/SheetTemplate.h"
+#include "platform/forms/ListBox.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridView.h"
+#include "platform/toolbar/Bar.h"
+#include "platform/toolbar/CustomizeDialog.h"
+#include "platform/vb/Conversions.h"
+#include "platform/win32/Shell.h"
+#include "platform/workbook/Workbook.h"
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+
+using namespace designertest;
+using namespace workbook;
+
+namespace {
+
+const QString kMissing =
+    QStringLiteral("在你所选定的Excel文件第一页中系统没有发现标志正确的[开始]与[结束]标志，请打开文件仔细检查一下！");
+const QString kEmptyBar = QString(21, QChar(0x3000));
+
+// "[开始]" in B2, "[数据]" in B3 (the data row is template row 2),
+// "[结束]" in F12, a merged block with a medium left edge at C5:E6.
+Workbook templateBook()
+{
+    Workbook b;
+    Worksheet &ws = b.firstWorksheet();
+    ws.setValue(2, 2, QStringLiteral("[开始]"));
+    ws.setValue(3, 2, QStringLiteral("[数据]"));
+    ws.setValue(12, 6, QStringLiteral("[结束]"));
+    ws.setValue(5, 3, QStringLiteral("合计"));
+    ws.merge(Area{5, 3, 2, 3});
+    CellFormat f;
+    f.setEdge(Edge::Left, BorderStyle::Medium);
+    ws.setFormat(5, 3, f);
+    ws.setFormat(6, 3, f);
+    return b;
+}
+
+QString barText(F_ShtModel *w) { return w->AB2->Bands(QStringLiteral("BandBott")).Tools(QStringLiteral("ToolLineBar")).Caption(); }
+
+}  // namespace
+
+class ExchangeToolsTest : public DesignerTest {
+protected:
+    void SetUp() override
+    {
+        DesignerTest::SetUp();
+        // The opener notes what it was asked to open.
+        opened = dir + QStringLiteral("/opened.txt");
+        const QString opener = dir + QStringLiteral("/opener.sh");
+        QFile f(opener);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        win32::setOpenProgram(opener);
+    }
+    void TearDown() override
+    {
+        win32::setOpenProgram(QStringLiteral("xdg-open"));
+        DesignerTest::TearDown();
+    }
+    // What the opener got, after waiting for it a moment when expected.
+    QString openedFiles(bool expect)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (expect && !QFileInfo::exists(opened) && t.elapsed() < 5000)
+            QTest::qWait(20);
+        if (!expect)
+            QTest::qWait(300);
+        return QString::fromUtf8(fileBytes(opened)).trimmed();
+    }
+    QString book(const QString &name, const Workbook &b)
+    {
+        const QString path = dir + QLatin1Char('/') + name;
+        b.save(path);
+        return path;
+    }
+    QString opened;
+};
+
+TEST_F(ExchangeToolsTest, ImportCancelledRefusedAndConfirmed)
+{
+    open();
+    const QByteArray before = grid().saveGridData();
+    // Cancelled dialog: the dialog as given, nothing asked, nothing changed.
+    dialogs.cancel();
+    click("BandTop", "ToolExcIN");
+    ASSERT_EQ(dialogs.transcript().size(), 1u);
+    const auto &d = dialogs.transcript()[0];
+    EXPECT_EQ(d.kind, forms::DialogKind::Open);
+    EXPECT_EQ(d.title, QStringLiteral("导入票据模版..."));
+    EXPECT_EQ(d.filter, QStringLiteral("模版文件(*.xlsx)|*.xlsx"));
+    EXPECT_EQ(d.defaultExt, QStringLiteral(".xlsx"));
+    EXPECT_TRUE(messages.transcript().empty());
+    EXPECT_EQ(grid().saveGridData(), before);
+
+    // No.
+    const QString file = book(QStringLiteral("模版.xlsx"), templateBook());
+    dialogs.chooseFile(file);
+    messages.answer(forms::vbNo);
+    click("BandTop", "ToolExcIN");
+    EXPECT_EQ(messages.prompts().last(), QStringLiteral("系统将导入[") + file + QStringLiteral("]文件替换当前的模版文件是否继续?"));
+    EXPECT_EQ(grid().saveGridData(), before);
+
+    // Missing marker, a huge area, a damaged file: a message each, the grid as it was.
+    Workbook noEnd;
+    noEnd.firstWorksheet().setValue(2, 2, QStringLiteral("[开始]"));
+    Workbook huge;
+    huge.firstWorksheet().setValue(1, 1, QStringLiteral("[开始]"));
+    huge.firstWorksheet().setValue(kMaxRows, kMaxColumns, QStringLiteral("[结束]"));
+    const QString damaged = dir + QStringLiteral("/坏.xlsx");
+    QFile bad(damaged);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("PK\x03\x04 not really a workbook");
+    bad.close();
+    const struct {
+        QString path;
+        QString expected;
+        QString title;
+    } refused[] = {{book(QStringLiteral("无结束.xlsx"), noEnd), kMissing, QStringLiteral("QEBGReport")},
+                   {book(QStringLiteral("超大.xlsx"), huge), QStringLiteral("超出了模版表格所能容纳的范围"), QStringLiteral("系统提示")},
+                   {damaged, damaged, QStringLiteral("系统提示")}};
+    for (const auto &k : refused) {
+        dialogs.chooseFile(k.path);
+        messages.answer(forms::vbYes);
+        click("BandTop", "ToolExcIN");
+        ASSERT_FALSE(messages.transcript().empty());
+        EXPECT_TRUE(messages.transcript().back().prompt.contains(k.expected)) << messages.transcript().back().prompt.toStdString();
+        EXPECT_EQ(messages.transcript().back().title, k.title);
+        EXPECT_EQ(grid().saveGridData(), before) << k.path.toStdString();
+        EXPECT_FALSE(w->IsExcelBusy);
+    }
+
+    // Yes: the workbook's template, grid lines on, the bar empty again.
+    dialogs.chooseFile(file);
+    messages.answer(forms::vbYes);
+    const size_t shown = messages.transcript().size();
+    click("BandTop", "ToolExcIN");
+    EXPECT_EQ(messages.transcript().size(), shown + 1);
+    EXPECT_EQ(grid().Rows(), 12);
+    EXPECT_EQ(grid().Cols(), 6);
+    EXPECT_EQ(vb::CStr(grid().cellData(1, 1)), QStringLiteral("[开始]"));
+    EXPECT_EQ(grid().GridLines(), 1);
+    EXPECT_FALSE(w->IsExcelBusy);
+    EXPECT_EQ(barText(w), kEmptyBar);
+    grab(w, QStringLiteral("imported.png"));
+}
+
+TEST_F(ExchangeToolsTest, ImportHoldsRightClickToolsAndClose)
+{
+    open();
+    const QString file = book(QStringLiteral("模版.xlsx"), templateBook());
+    dialogs.chooseFile(file);
+    messages.answer(forms::vbYes);
+    bool busy = false, listShown = true, stillLoaded = false, exited = true;
+    QString bar;
+    // Halfway through the rows' waits: a right click, the exit tool and the close box.
+    QTimer::singleShot(150, w, [&] {
+        busy = w->IsExcelBusy;
+        bar = barText(w);
+        press(2, 2, Qt::RightButton);
+        listShown = w->HeadDownList->isVisible() || w->GridDownList->isVisible() || w->SumList->isVisible();
+        click("BandTop", "ToolExit");
+        w->close();
+        stillLoaded = w->isLoaded() && w->isVisible();
+        exited = !w->isVisible();
+    });
+    click("BandTop", "ToolExcIN");
+    EXPECT_TRUE(busy);
+    EXPECT_NE(bar, kEmptyBar);  // the bar was filling
+    EXPECT_FALSE(listShown);
+    EXPECT_TRUE(stillLoaded);
+    EXPECT_FALSE(exited);
+    EXPECT_EQ(grid().Rows(), 12);
+    EXPECT_FALSE(w->IsExcelBusy);
+    // Once it ended the tools work again.
+    click("BandTop", "ToolExit");
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(ExchangeToolsTest, ExportNewReplacedAndKept)
+{
+    open();
+    // The designer's own template goes out in the designed form; a new file is opened.
+    const QString fresh = dir + QStringLiteral("/导出.xlsx");
+    dialogs.chooseFile(fresh);
+    click("BandTop", "ToolExcOut");
+    const auto &d = dialogs.transcript().back();
+    EXPECT_EQ(d.kind, forms::DialogKind::Save);
+    EXPECT_EQ(d.title, QStringLiteral("票据模版导出为..."));
+    EXPECT_EQ(d.filter, QStringLiteral("模版导出文件(*.xlsx)|*.xlsx"));
+    EXPECT_EQ(d.defaultExt, QStringLiteral(".xlsx"));
+    EXPECT_TRUE(messages.transcript().empty());
+    EXPECT_EQ(openedFiles(true), fresh);
+    const Worksheet ws = Workbook::open(fresh).firstWorksheet();
+    EXPECT_EQ(ws.value(2, 2), grid().TextMatrix(1, 1));
+    EXPECT_EQ(barText(w), kEmptyBar);
+
+    // The imported template over the same file: asked, replaced, not opened.
+    QFile::remove(opened);
+    const QString source = book(QStringLiteral("模版.xlsx"), templateBook());
+    dialogs.chooseFile(source);
+    messages.answer(forms::vbYes);
+    click("BandTop", "ToolExcIN");
+    dialogs.chooseFile(fresh);
+    messages.answer(forms::vbYes);
+    click("BandTop", "ToolExcOut");
+    EXPECT_EQ(messages.prompts().last(), QStringLiteral("模版导出文件将替换原有的[") + fresh + QStringLiteral("]文件是否继续?"));
+    EXPECT_EQ(openedFiles(false), QString());
+    const Worksheet back = Workbook::open(fresh).firstWorksheet();
+    // The data row is template row 2, yet the workbook form is written: the
+    // block keeps its medium left edge and its value stands once.
+    EXPECT_EQ(back.value(5, 3), QStringLiteral("合计"));
+    EXPECT_EQ(back.value(5, 4), QString());
+    EXPECT_EQ(back.format(5, 3).edge(Edge::Left), BorderStyle::Medium);
+    EXPECT_EQ(back.format(6, 3).edge(Edge::Left), BorderStyle::Medium);
+    EXPECT_EQ(back.comment(3, 2), QStringLiteral("表格打印内容标志，请不要更改此格内容！"));
+
+    // No: the file stays as it is.
+    const QByteArray kept = fileBytes(fresh);
+    dialogs.chooseFile(fresh);
+    messages.answer(forms::vbNo);
+    click("BandTop", "ToolExcOut");
+    EXPECT_EQ(fileBytes(fresh), kept);
+
+    // A read-only folder: the reason in a message, the old workbook byte for byte.
+    const QString locked = dir + QStringLiteral("/只读");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const QString inLocked = locked + QStringLiteral("/旧.xlsx");
+    ASSERT_TRUE(QFile::copy(fresh, inLocked));
+    if (!lockFolder(locked))
+        GTEST_SKIP() << "no read-only folder here";
+    dialogs.chooseFile(inLocked);
+    messages.answer(forms::vbYes);
+    click("BandTop", "ToolExcOut");
+    unlockFolder(locked);
+    EXPECT_TRUE(messages.transcript().back().prompt.contains(inLocked));
+    EXPECT_EQ(messages.transcript().back().title, QStringLiteral("系统提示"));
+    EXPECT_EQ(fileBytes(inLocked), kept);
+    EXPECT_FALSE(w->IsExcelBusy);
+    EXPECT_EQ(openedFiles(false), QString());
+}
