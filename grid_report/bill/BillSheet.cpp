@@ -1,0 +1,422 @@
+// The sheet build of the bill preview: template, markers, head fields, data
+// block and the grid's fit to the page.
+#include "grid_report/bill/BillSheet.h"
+#include "grid_report/bill/SheetTemplate.h"
+#include "grid_report/report_core/BillPaging.h"
+#include "grid_report/report_core/ReportRoutines.h"
+#include "grid_report/report_core/ReportState.h"
+#include "platform/forms/MessageService.h"
+#include "platform/grid/GridObject.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
+#include <QFileInfo>
+#include <QHash>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace greport {
+
+namespace {
+
+const QString kAskPrompts[3] = {QStringLiteral("请输入票据的相关说明"), QStringLiteral("请输入票据的相关票号"),
+                                QStringLiteral("请输入票据的相关人员")};
+
+bool readsAsNumber(const QString &t) { return vb::IsNumeric(vb::Variant(t)); }
+
+// Keys of the head and column tables compare without case.
+QString keyOf(const QString &t) { return t.toCaseFolded(); }
+
+}  // namespace
+
+const grid::HostGrid *hostGridOf(const std::shared_ptr<automation::Dispatchable> &ref)
+{
+    auto face = std::dynamic_pointer_cast<grid::GridObject>(ref);
+    return face ? &face->model() : nullptr;
+}
+
+QString apartFromNeighbour(const QString &text)
+{
+    return readsAsNumber(vb::Trim(text)) ? QStringLiteral(" ") + text : text + QStringLiteral(" ");
+}
+
+// ---- the sheet ----
+
+void BillSheet::ShowVFgrid()
+{
+    auto &rs = RS();
+    rs.ErrorText.clear();
+    try {
+        VFgrid.setRedraw(0);
+        VFgrid.Clear();
+        const QString path = rs.SheetModelFile;
+        if (path.isEmpty() || !QFileInfo(path).isFile())
+            throw vb::Error(53, QStringLiteral("系统没有找到所需的[") + path + QStringLiteral("]模版文件！"));
+        VFgrid.LoadGrid(path);
+        ShowMarkers(false);
+        VFgrid.setGridLines(0);
+        VFgrid.setWordWrap(rs.IsWordWrap);
+        if (GetWinPlatform() != 1 && rs.IsWordWrap) {
+            // Rows fit the wrapped texts as the print document breaks them.
+            if (measurer)
+                VFgrid.setTextMeasurer(measurer);
+            VFgrid.setAutoSizeMode(1);
+            wait(0.05f);
+            if (VFgrid.Cols() > 0)
+                VFgrid.AutoSize(0, VFgrid.Cols() - 1);
+            wait(0.05f);
+        }
+        FillHeadFields(rs.HeadCollection().get());
+        const grid::HostGrid *host = hostGridOf(rs.MainGridObj);
+        if (host && host->Rows() - host->FixedRows() > 0) {
+            // The first host row of the sheet, kept within the whole numbers.
+            const int64_t bof = int64_t(host->FixedRows()) + (int64_t(rs.PageNo) - 1) * rs.PageRowCount;
+            const int32_t bofRow =
+                int32_t(std::clamp<int64_t>(bof, 0, std::numeric_limits<int32_t>::max()));
+            FillGridData(host, rs.PageRowCount, bofRow, rs.IsRowFillNull, rs.GridLineStyle);
+        }
+        VFgrid.setBorderStyle(0);
+        VFgrid.setGridLines(0);
+        VFgrid.setGridLinesFixed(0);
+        const int cols = VFgrid.Cols(), rows = VFgrid.Rows();
+        if (cols > 0) {
+            VFgrid.setColWidth(0, 0);
+            if (cols > 1)
+                VFgrid.setColWidth(1, 10);
+            if (cols > 2)
+                VFgrid.setColWidth(cols - 1, 10);
+        }
+        if (rows > 0) {
+            VFgrid.setRowHeight(0, 0);
+            if (rows > 1)
+                VFgrid.setRowHeight(1, 0);
+            if (rows > 2)
+                VFgrid.setRowHeight(rows - 1, 10);
+        }
+        VFgrid.setRedraw(1);
+        if (cols == 0)
+            return;
+        if (rs.IsFitWidth && rs.TableWidthRate > 0)
+            scaleWidths(rs.TableWidthRate);
+        wait(0.05f);
+    } catch (const vb::Error &) {
+        VFgrid.setRedraw(1);
+        SetErrText(QStringLiteral("ShowVFgrid"), QStringLiteral("0"), QString());
+        throw;
+    }
+}
+
+void BillSheet::scaleWidths(int32_t rate)
+{
+    const double target = std::nearbyint(double(UsableWidth) * rate / 100.0);
+    int64_t sum = 0;
+    for (int c = 0; c < VFgrid.Cols(); ++c)
+        if (!VFgrid.ColHidden(c))
+            sum += VFgrid.ColWidth(c);
+    if (sum <= 0)
+        return;
+    for (int c = 0; c < VFgrid.Cols(); ++c)
+        if (!VFgrid.ColHidden(c))
+            VFgrid.setColWidth(c, double(int64_t(VFgrid.ColWidth(c)) * int64_t(target)) / double(sum));
+}
+
+void BillSheet::ShowMarkers(bool show)
+{
+    const int rows = VFgrid.Rows(), cols = VFgrid.Cols();
+    if (cols < 2)
+        return;
+    auto mark = [&](int r, int c, const QString &marker) {
+        if (!show) {
+            if (VFgrid.TextMatrix(r, c) == marker)
+                VFgrid.setTextMatrix(r, c, QString());
+        } else if (vb::CStr(VFgrid.cellData(r, c)) == marker) {
+            VFgrid.setTextMatrix(r, c, marker);
+        }
+    };
+    for (int r = 0; r < rows; ++r) {
+        mark(r, 1, sheet::kStartMarker);
+        mark(r, 1, sheet::kDataMarker);
+        mark(r, 1, sheet::kSumMarker);
+        mark(r, cols - 1, sheet::kEndMarker);
+    }
+}
+
+void BillSheet::FillHeadFields(const vb::Collection *headCollection)
+{
+    if (!headCollection || headCollection->Count() == 0)
+        return;
+    auto &rs = RS();
+    QHash<QString, QString> table;
+    for (const vb::Variant &item : *headCollection) {
+        vb::step([&] {
+            const QString text = vb::CStr(item);
+            if (!text.contains(u'^'))
+                return;
+            const QString key = keyOf(QStringLiteral("<") + headItemName(text) + QStringLiteral(">"));
+            if (!table.contains(key))
+                table.insert(key, headItemValueOf(text));
+        });
+    }
+    const int rows = VFgrid.Rows(), cols = VFgrid.Cols();
+    for (int r = 2; r <= rows - 2; ++r) {
+        for (int c = 2; c <= cols - 2; ++c) {
+            vb::step([&] {
+                const QString t = vb::Trim(VFgrid.TextMatrix(r, c));
+                if (t.isEmpty() || t == sheet::kBlank || readsAsNumber(t))
+                    return;
+                QString value;
+                if (t == QStringLiteral("<票据页码>")) {
+                    value = QStringLiteral("第%1张/共%2张").arg(rs.PageNo).arg(rs.PageTotal);
+                } else if (t == QStringLiteral("<相关说明>")) {
+                    value = forms::InputBox(kAskPrompts[0], QStringLiteral("系统提示")) + sheet::kBlank;
+                } else if (t == QStringLiteral("<相关票号>")) {
+                    value = forms::InputBox(kAskPrompts[1], QStringLiteral("系统提示")) + sheet::kBlank;
+                } else if (t == QStringLiteral("<相关人员>")) {
+                    value = forms::InputBox(kAskPrompts[2], QStringLiteral("系统提示")) + sheet::kBlank;
+                } else if (t == QStringLiteral("<打印日期>")) {
+                    value = vb::Format(vb::Variant(vb::Date()), QStringLiteral("Short Date")) + sheet::kBlank;
+                } else if (t == QStringLiteral("<打印时间>")) {
+                    value = vb::Format(vb::Variant(vb::Time()), QStringLiteral("Long Time")) + sheet::kBlank;
+                } else {
+                    auto it = table.constFind(keyOf(t));
+                    if (it == table.constEnd())
+                        return;
+                    value = *it;
+                }
+                SetCellText(value, r, c);
+            });
+        }
+    }
+    vb::clearLastError();
+}
+
+void BillSheet::SetCellText(const QString &text, int row, int col)
+{
+    QString v = vb::Trim(text);
+    if (v.size() == 10 && readsAsNumber(v) && vb::CDbl(vb::Variant(v)) > 1000000000.0)
+        v = sheet::kBlank + v;
+    if (v.isEmpty())
+        v = QStringLiteral(" ");
+    int r1, c1, r2, c2;
+    VFgrid.GetMergedRange(row, col, r1, c1, r2, c2);
+    if (r1 != row || c1 != col)
+        return;
+    const int rows = VFgrid.Rows(), cols = VFgrid.Cols();
+    QString around[4];
+    if (r1 - 1 > 0)
+        around[0] = VFgrid.TextMatrix(r1 - 1, col);
+    if (c2 + 1 <= cols - 1)
+        around[1] = VFgrid.TextMatrix(row, c2 + 1);
+    if (c1 - 1 > 0)
+        around[2] = VFgrid.TextMatrix(row, c1 - 1);
+    if (r2 + 1 <= rows - 1)
+        around[3] = VFgrid.TextMatrix(r2 + 1, col);
+    auto equalsOne = [&] {
+        for (const QString &n : around)
+            if (v == n)
+                return true;
+        return false;
+    };
+    while (equalsOne())
+        v = apartFromNeighbour(v);
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            VFgrid.setTextMatrix(r, c, v);
+}
+
+void BillSheet::ClearRowBorders(int col, int row1, int row2)
+{
+    VFgrid.setFillStyle(1);
+    VFgrid.Select(row1, col, row2 - 1, col);
+    VFgrid.CellBorder(0, grid::kBorderUnchanged, 0, grid::kBorderUnchanged, 0, grid::kBorderUnchanged, 0);
+}
+
+void BillSheet::FillGridData(const grid::HostGrid *vGrid, int32_t vLimtRows, int32_t vBOFRow, bool vIsKeepRows,
+                             int32_t vGridLine)
+{
+    const int cols = VFgrid.Cols();
+    std::vector<char> groupStart(size_t(std::max(cols, 0)), 0);
+    std::vector<int> groupEnd(size_t(std::max(cols, 0)), 0);
+    std::vector<int32_t> source(size_t(std::max(cols, 0)), 0);
+    const int dr = sheet::dataRow(VFgrid);
+    if (dr < 0 || !vGrid || vGrid->Rows() == 0)
+        return;
+    if (vGrid->FixedRows() < 1) {
+        if (!headingWarned) {
+            headingWarned = true;
+            forms::MsgBox(QStringLiteral("要打印的表格缺少固定列头，请修改后再进行报表打印设置！"), forms::vbExclamation,
+                          libraryMessageTitle());
+        }
+        return;
+    }
+    const int hostRows = vGrid->Rows();
+    if (vBOFRow > hostRows - 1)
+        return;
+    vLimtRows = std::max(vLimtRows, 0);
+
+    // Column keys: "<" + header path + ">", the leftmost of equal paths.
+    QHash<QString, int32_t> keys;
+    const int hostCols = vGrid->Cols();
+    for (int c = 0; c < hostCols; ++c) {
+        const QString key = keyOf(QStringLiteral("<") + sheet::headerPath(*vGrid, c) + QStringLiteral(">"));
+        if (!keys.contains(key))
+            keys.insert(key, c + 1);
+    }
+
+    VFgrid.setRedraw(0);
+    const int rows0 = VFgrid.Rows();
+    if (vGridLine == 0) {
+        vb::step([&] {
+            if (rows0 > 1 && cols > 1) {
+                VFgrid.setFillStyle(1);
+                VFgrid.Select(1, 1, rows0 - 1, cols - 1);
+                VFgrid.CellBorder(0, 0, 0, 0, 0, 0, 0);
+            }
+        });
+    }
+
+    // Groups: the runs shown merged on the data row, found once.
+    for (int c = 2; c <= cols - 2;) {
+        int r1 = dr, c1 = c, r2 = dr, c2 = c;
+        vb::step([&] { VFgrid.GetMergedRange(dr, c, r1, c1, r2, c2); });
+        if (c1 == c) {
+            groupStart[size_t(c)] = 1;
+            groupEnd[size_t(c)] = c2;
+            vb::step([&] { VFgrid.setCellFont(dr, c, r2, c2, VFgrid.cellFont(dr, c)); });
+            for (int k = c + 1; k <= c2 && k < cols; ++k)
+                groupStart[size_t(k)] = 0;
+            c = std::max(c2 + 1, c + 1);
+        } else {
+            ++c;
+        }
+    }
+
+    for (int c = 2; c <= cols - 2; ++c) {
+        const QString t = VFgrid.TextMatrix(dr, c);
+        auto it = keys.constFind(keyOf(t));
+        if (it != keys.constEnd())
+            source[size_t(c)] = *it;
+        else if (t == QStringLiteral("<单页序号>"))
+            source[size_t(c)] = -3;
+        else if (t == QStringLiteral("<多页序号>"))
+            source[size_t(c)] = -4;
+    }
+
+    // The lines, inserted in one step: all alike.
+    int lines = 0;
+    for (int64_t k = vBOFRow; k < int64_t(vBOFRow) + vLimtRows; ++k) {
+        if (!vIsKeepRows && k > hostRows - 1)
+            break;
+        ++lines;
+    }
+    vb::step([&] { VFgrid.insertRowsBelow(dr, lines, grid::CopyBillLine); });
+
+    const int32_t pageTotal = RS().PageTotal;
+    const int fixedHost = vGrid->FixedRows();
+    for (int r = dr + 1; r <= dr + lines; ++r) {
+        const int64_t h = int64_t(vBOFRow) + (r - dr) - 1;
+        for (int c = 2; c <= cols - 2;) {
+            QString text;
+            if (h > hostRows - 1) {
+                text = sheet::kBlank;
+            } else {
+                const int32_t s = source[size_t(c)];
+                if (s >= 1)
+                    vb::step([&] { text = vb::CStr(vGrid->Cell(0, int(h), s - 1)); });
+                else if (s == -3)
+                    text = QString::number(r - dr);
+                else if (s == -4)
+                    text = QString::number(pageTotal > 1 ? h + 1 - fixedHost : int64_t(r - dr));
+                else
+                    text = QStringLiteral(" ");
+            }
+            int c2 = c;
+            if (groupStart[size_t(c)]) {
+                c2 = groupEnd[size_t(c)];
+                const int c1 = c;
+                if ((c1 - 1 >= 0 && text == VFgrid.TextMatrix(r, c1 - 1)) || text == VFgrid.TextMatrix(r - 1, c1))
+                    text = apartFromNeighbour(text);
+                for (int k = c1; k <= c2; ++k)
+                    VFgrid.setTextMatrix(r, k, text);
+            } else {
+                VFgrid.setTextMatrix(r, c, text);
+            }
+            if (h == vBOFRow && source[size_t(c)] >= 1) {
+                const int32_t s = source[size_t(c)];
+                vb::step([&] {
+                    const QString f = vGrid->ColFormat(s - 1);
+                    for (int k = c; k <= c2; ++k)
+                        VFgrid.setColFormat(k, f);
+                });
+            }
+            c = c2 + 1;
+        }
+    }
+
+    const int sr = sheet::subtotalRow(VFgrid);
+    if (sr >= 0) {
+        if (cols > 2 && sr - 1 >= dr) {
+            int w[3] = {-1, -1, -1};
+            switch (vGridLine) {
+            case 0: w[0] = 0; w[1] = 0; w[2] = 0; break;
+            case 1: w[0] = 1; w[1] = 0; w[2] = 0; break;
+            case 2: w[0] = 1; w[1] = 1; w[2] = 1; break;
+            case 3: w[0] = 2; w[1] = 1; w[2] = 1; break;
+            default: break;
+            }
+            if (w[0] >= 0)
+                vb::step([&] {
+                    VFgrid.setFillStyle(1);
+                    // The frame goes on the lines: the pattern row above
+                    // them is removed at the end and its edges with it.
+                    VFgrid.Select(lines > 0 ? dr + 1 : dr, 2, sr - 1, cols - 2);
+                    VFgrid.CellBorder(0, w[0], w[0], w[0], w[0], w[1], w[2]);
+                });
+        }
+        // Columns of a workbook template whose cell had no top edge keep no
+        // horizontal lines.
+        for (int c = 1; c <= cols - 1; ++c) {
+            vb::step([&] {
+                QString data = vb::CStr(VFgrid.cellData(dr, c));
+                const int at = data.indexOf(QStringLiteral("|$|"));
+                if (at >= 0) {
+                    data = data.mid(at + 3);
+                    const int next = data.indexOf(QStringLiteral("|$|"));
+                    if (next >= 0)
+                        data = data.left(next);
+                }
+                const QStringList parts = data.split(u',');
+                if (parts.size() >= 4 && vb::Val(parts.at(1)) <= 0)
+                    ClearRowBorders(c, dr, sr);
+            });
+        }
+        // Subtotals over the lines that show a host row.
+        for (int c = 2; c <= cols - 2; ++c) {
+            if (!groupStart[size_t(c)])
+                continue;
+            vb::step([&] {
+                const QString t = vb::Trim(VFgrid.TextMatrix(sr, c));
+                const QStringList parts = t.split(u'/');
+                if (t.isEmpty() || parts.size() != 2)
+                    return;
+                double sum = 0;
+                for (int r = dr + 1; r <= dr + lines; ++r)
+                    if (int64_t(vBOFRow) + (r - dr) - 1 <= hostRows - 1)
+                        sum += vb::Val(vb::Trim(VFgrid.TextMatrix(r, c)));
+                const QString v = sheet::kBlank + vb::Format(vb::Variant(sum), parts.at(1));
+                int r1, c1, r2, c2;
+                VFgrid.GetMergedRange(sr, c, r1, c1, r2, c2);
+                for (int r = r1; r <= r2; ++r)
+                    for (int k = c1; k <= c2; ++k)
+                        VFgrid.setTextMatrix(r, k, v);
+            });
+        }
+    }
+    vb::step([&] { VFgrid.RemoveItem(dr); });
+    VFgrid.setRedraw(1);
+}
+
+}  // namespace greport

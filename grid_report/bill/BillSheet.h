@@ -1,0 +1,72 @@
+#pragma once
+// One bill sheet built in the preview's hidden grid: the template loaded
+// fresh, its markers hidden, its head fields filled, its data block turned
+// into the sheet's lines, its frame hidden and its widths fitted to the page.
+// No window is needed: the preview holds one of these over its grid VFgrid
+// and composes the filled grid into the print document.
+//
+// Which host rows form sheet n: from FixedRows + (n - 1) × PageRowCount, at
+// most PageRowCount lines; the sheet count itself is the report core's
+// (CalcPages).
+#include "grid_report/report_core/ReportRoutines.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/HostGrid.h"
+#include "platform/grid/TextMeasurer.h"
+#include "platform/automation/Dispatch.h"
+#include "platform/vb/Collection.h"
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace greport {
+
+class BillSheet {
+public:
+    explicit BillSheet(grid::GridModel &grid) : VFgrid(grid) {}
+
+    // The page width less its margins less 500 twips; set by the document
+    // before each build.
+    int32_t UsableWidth = 0;
+    // Row heights of wrapped text are measured as the document lays out.
+    grid::TextMeasurerRef measurer;
+    // The waits of a build (messages flow meanwhile); a window gives its
+    // own, which gives up when the window has gone.
+    std::function<void(float)> wait = [](float s) { WaitTime(s); };
+
+    // Builds sheet ReportState.PageNo from ReportState.SheetModelFile. A
+    // missing or unreadable template, or any other failure, is recorded in
+    // ReportState.ErrorText and raised as vb::Error whose text tells the
+    // user why ("系统没有找到所需的[...]模版文件！" for a missing file).
+    void ShowVFgrid();
+    // False: clears the text of each marker cell showing its marker; True:
+    // shows each marker (from the cell data) as its cell's text.
+    void ShowMarkers(bool show);
+    // Replaces the head placeholders of the body cells.
+    void FillHeadFields(const vb::Collection *headCollection);
+    // Turns the data row into the sheet's lines (see the .cpp for the steps).
+    void FillGridData(const grid::HostGrid *vGrid, int32_t vLimtRows, int32_t vBOFRow, bool vIsKeepRows,
+                      int32_t vGridLine);
+    // Writes text into the merged range whose top-left cell is (row, col),
+    // keeping it apart from equal neighbours.
+    void SetCellText(const QString &text, int row, int col);
+    // Removes the horizontal lines of column col from row1 to row2 - 1.
+    void ClearRowBorders(int col, int row1, int row2);
+    // Scales the shown columns to UsableWidth × rate / 100.
+    void scaleWidths(int32_t rate);
+
+    // The message about a host grid without headings shows once per holder.
+    bool headingWarned = false;
+
+private:
+    grid::GridModel &VFgrid;
+};
+
+// The host grid behind a report-state grid reference (the grid layer's own
+// object), or nullptr.
+const grid::HostGrid *hostGridOf(const std::shared_ptr<automation::Dispatchable> &ref);
+
+// The text written beside an equal neighbour: one blank before a number,
+// after anything else.
+QString apartFromNeighbour(const QString &text);
+
+}  // namespace greport

@@ -1,0 +1,389 @@
+// The sheet build without a window: the data block over the partial last
+// sheet, serial numbers, heading paths, captions, equal neighbours, the
+// subtotal, the four line styles and the no-top-edge rule; SetCellText's
+// number and range rules; the head fields; the width fit; the template
+// loading and its failures.
+#include "grid_report/bill/BillSheet.h"
+#include "grid_report/bill/SheetTemplate.h"
+#include "grid_report/report_core/ReportState.h"
+#include "platform/forms/ScriptedMessageService.h"
+#include "platform/grid/GridObject.h"
+#include "platform/vb/Dates.h"
+#include "platform/vb/Error.h"
+#include <QDateTime>
+#include <QDir>
+#include <gtest/gtest.h>
+
+using greport::BillSheet;
+using greport::RS;
+
+namespace {
+
+const QString B = QStringLiteral("　");  // the blank field
+
+// A template: row 1 start, row 2 head, row 3 data, row 4 subtotal (when
+// asked), the last row end; columns 2..(2 + body - 1) the body.
+void makeTemplate(grid::GridModel &t, const QStringList &dataCells, const QStringList &sumCells = {},
+                  const QStringList &headCells = {})
+{
+    const int body = int(dataCells.size());
+    const bool sum = !sumCells.isEmpty();
+    t.setCols(body + 3);
+    t.setRows(sum ? 6 : 5);
+    t.setFixedRows(1);
+    t.setFixedCols(1);
+    sheet::setMarker(t, 1, 1, sheet::kStartMarker);
+    sheet::setMarker(t, 3, 1, sheet::kDataMarker);
+    if (sum)
+        sheet::setMarker(t, 4, 1, sheet::kSumMarker);
+    sheet::setMarker(t, t.Rows() - 1, t.Cols() - 1, sheet::kEndMarker);
+    for (int i = 0; i < body; ++i) {
+        t.setTextMatrix(3, 2 + i, dataCells.at(i));
+        if (sum)
+            t.setTextMatrix(4, 2 + i, sumCells.value(i));
+        t.setTextMatrix(2, 2 + i, headCells.value(i, QStringLiteral("头%1").arg(i)));
+        t.setColWidth(2 + i, 1000);
+    }
+}
+
+// A host grid of `rows` data lines under one heading row "A", "B", "C":
+// column A "a<n>", column B the number n, column C "c".
+void makeHost(grid::GridModel &h, int rows)
+{
+    h.setCols(3);
+    h.setRows(rows + 1);
+    h.setFixedRows(1);
+    h.setFixedCols(0);
+    h.setTextMatrix(0, 0, QStringLiteral("A"));
+    h.setTextMatrix(0, 1, QStringLiteral("B"));
+    h.setTextMatrix(0, 2, QStringLiteral("C"));
+    for (int r = 1; r <= rows; ++r) {
+        h.setTextMatrix(r, 0, QStringLiteral("a%1").arg(r));
+        h.setTextMatrix(r, 1, QString::number(r));
+        h.setTextMatrix(r, 2, QStringLiteral("c"));
+    }
+}
+
+QStringList rowTexts(const grid::GridModel &g, int r)
+{
+    QStringList out;
+    for (int c = 2; c <= g.Cols() - 2; ++c)
+        out << g.TextMatrix(r, c);
+    return out;
+}
+
+class Sheet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RS().billControlCreated();
+        RS().PageTotal = 3;
+    }
+    forms::ScriptedMessageService messages;
+    forms::ScopedMessageService scope{&messages};
+    grid::GridModel tpl, host;
+    BillSheet sheet{tpl};
+};
+
+}  // namespace
+
+TEST_F(Sheet, LastSheetShowsItsRowsAndBlankLinesOnlyWhenAsked)
+{
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        makeTemplate(tpl, {QStringLiteral("<A>"), QStringLiteral("<单页序号>"), QStringLiteral("<多页序号>")});
+        makeHost(host, 10);
+        sheet.FillGridData(&host, 4, 1 + 8, keep, 2);
+        // Rows: 0, 1, head 2, the lines from 3, end.
+        const int lines = tpl.Rows() - 4;
+        ASSERT_EQ(lines, keep ? 4 : 2);
+        EXPECT_EQ(rowTexts(tpl, 3), (QStringList{"a9", "1", "9"}));
+        EXPECT_EQ(rowTexts(tpl, 4), (QStringList{"a10", "2", "10"}));
+        if (keep) {
+            // Blank in every column, serials included; each kept apart from
+            // an equal blank on its left or above.
+            EXPECT_EQ(rowTexts(tpl, 5), (QStringList{B, B + " ", B}));
+            EXPECT_EQ(rowTexts(tpl, 6), (QStringList{B + " ", B, B + " "}));
+        }
+        // The pattern row is gone; the lines carry its marker as data.
+        EXPECT_EQ(sheet::dataRow(tpl), 3);
+    }
+}
+
+TEST_F(Sheet, SerialsOnTheSecondSheetAndWithOneSheet)
+{
+    makeTemplate(tpl, {QStringLiteral("<B>"), QStringLiteral("<单页序号>"), QStringLiteral("<多页序号>")});
+    makeHost(host, 10);
+    sheet.FillGridData(&host, 4, 5, false, 2);
+    EXPECT_EQ(rowTexts(tpl, 4), (QStringList{"6", "2", "6"}));
+
+    RS().PageTotal = 1;
+    makeTemplate(tpl, {QStringLiteral("<多页序号>")});
+    sheet.FillGridData(&host, 4, 5, false, 2);
+    EXPECT_EQ(tpl.TextMatrix(4, 2), "2");
+}
+
+TEST_F(Sheet, PlaceholdersFindColumnsByHeadingPathWithoutCase)
+{
+    makeHost(host, 2);
+    host.setRows(4);
+    host.setFixedRows(2);
+    host.setTextMatrix(1, 0, QStringLiteral("X"));
+    host.setTextMatrix(1, 1, QStringLiteral("Y"));
+    host.setTextMatrix(2, 0, QStringLiteral("v1"));
+    host.setTextMatrix(2, 1, QStringLiteral("w1"));
+    makeTemplate(tpl, {QStringLiteral("<a|x>"), QStringLiteral("<B|Y>"), QStringLiteral("<A>"), QStringLiteral("单价")});
+    sheet.FillGridData(&host, 4, 2, false, 2);
+    EXPECT_EQ(rowTexts(tpl, 3), (QStringList{"v1", "w1", " ", "  "}));
+}
+
+TEST_F(Sheet, FirstLineGivesTheHostColumnFormat)
+{
+    makeHost(host, 3);
+    host.setColFormat(1, QStringLiteral("#0.00"));
+    makeTemplate(tpl, {QStringLiteral("<B>"), QStringLiteral("<单页序号>")});
+    tpl.setColFormat(3, QStringLiteral("#0.0"));
+    sheet.FillGridData(&host, 4, 1, false, 2);
+    EXPECT_EQ(tpl.ColFormat(2), "#0.00");
+    EXPECT_EQ(tpl.ColFormat(3), "#0.0");
+    EXPECT_EQ(tpl.cellRender(3, 2).text, "1.00");
+}
+
+TEST_F(Sheet, EqualNeighbouringGroupsAreKeptApart)
+{
+    makeHost(host, 2);
+    // Two groups showing the same column: the second gets a blank, after a
+    // text and before a number.
+    makeTemplate(tpl, {QStringLiteral("<A>"), QStringLiteral("<a>"), QStringLiteral("<B>"), QStringLiteral("<b>")});
+    tpl.setMergeCells(1);
+    sheet.FillGridData(&host, 4, 1, false, 2);
+    EXPECT_EQ(rowTexts(tpl, 3), (QStringList{"a1", "a1 ", "1", " 1"}));
+}
+
+TEST_F(Sheet, MergedGroupIsWrittenWhole)
+{
+    makeHost(host, 2);
+    makeTemplate(tpl, {QStringLiteral("<A>"), QStringLiteral("<A>"), QStringLiteral("<C>")});
+    tpl.setMergeCells(1);
+    tpl.setMergeRow(3, true);
+    sheet.FillGridData(&host, 4, 1, false, 2);
+    EXPECT_EQ(rowTexts(tpl, 3), (QStringList{"a1", "a1", "c"}));
+    EXPECT_EQ(rowTexts(tpl, 4), (QStringList{"a2", "a2", "c "}));
+    int r1, c1, r2, c2;
+    tpl.GetMergedRange(3, 2, r1, c1, r2, c2);
+    EXPECT_EQ(c2, 3);
+}
+
+TEST_F(Sheet, SubtotalSumsTheHostLinesOnly)
+{
+    host.setCols(1);
+    host.setRows(4);
+    host.setFixedRows(1);
+    host.setTextMatrix(0, 0, QStringLiteral("金额"));
+    host.setTextMatrix(1, 0, QStringLiteral("1.5"));
+    host.setTextMatrix(2, 0, QStringLiteral(" 2"));
+    host.setTextMatrix(3, 0, B);
+    makeTemplate(tpl, {QStringLiteral("<金额>"), QStringLiteral("x")}, {QStringLiteral("1/#0.00"), QString()});
+    sheet.FillGridData(&host, 5, 1, true, 2);
+    // Three host lines and two blank ones, then the subtotal row.
+    EXPECT_EQ(tpl.TextMatrix(8, 2), B + "3.50");
+    EXPECT_EQ(tpl.TextMatrix(8, 3), "");
+}
+
+TEST_F(Sheet, LineStylesFrameTheDataBlock)
+{
+    struct Case {
+        int style;
+        int frame, inner;
+    } cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {3, 2, 1}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.style);
+        makeHost(host, 3);
+        makeTemplate(tpl, {QStringLiteral("<A>"), QStringLiteral("<B>")}, {QString(), QString()});
+        sheet.FillGridData(&host, 3, 1, false, k.style);
+        // Lines in rows 3..5, the subtotal row 6.
+        const auto tl = tpl.cellRender(3, 2).borders, br = tpl.cellRender(5, 3).borders;
+        EXPECT_EQ(tl.left.width, k.frame);
+        EXPECT_EQ(tl.top.width, k.frame);
+        EXPECT_EQ(br.right.width, k.frame);
+        EXPECT_EQ(br.bottom.width, k.frame);
+        EXPECT_EQ(tl.right.width, k.inner);
+        EXPECT_EQ(tl.bottom.width, k.inner);
+    }
+}
+
+TEST_F(Sheet, WorkbookCellWithoutTopEdgeKeepsNoHorizontalLines)
+{
+    makeHost(host, 3);
+    makeTemplate(tpl, {QStringLiteral("<A>"), QStringLiteral("<B>")}, {QString(), QString()});
+    tpl.setCellData(3, 2, QStringLiteral("R3C1|1|0|=|0|$|1,0,1,1"));
+    tpl.setCellData(3, 3, QStringLiteral("R3C2|1|0|=|0|$|1,1,1,1"));
+    sheet.FillGridData(&host, 3, 1, false, 2);
+    const auto cleared = tpl.cellRender(4, 2).borders, kept = tpl.cellRender(4, 3).borders;
+    EXPECT_EQ(cleared.top.width, 0);
+    EXPECT_EQ(cleared.bottom.width, 0);
+    EXPECT_EQ(cleared.left.width, 1);
+    EXPECT_EQ(kept.top.width, 1);
+}
+
+TEST_F(Sheet, WithoutSubtotalRowNoStyleButStyleZeroClearsEverything)
+{
+    makeHost(host, 2);
+    makeTemplate(tpl, {QStringLiteral("<A>")});
+    tpl.setFillStyle(1);
+    tpl.Select(2, 2, 3, 2);
+    tpl.CellBorder(0, 1, 1, 1, 1, 1, 1);
+    sheet.FillGridData(&host, 2, 1, false, 3);
+    EXPECT_EQ(tpl.cellRender(2, 2).borders.top.width, 1);  // the template's own
+    makeTemplate(tpl, {QStringLiteral("<A>")});
+    tpl.Select(2, 2, 3, 2);
+    tpl.CellBorder(0, 1, 1, 1, 1, 1, 1);
+    sheet.FillGridData(&host, 2, 1, false, 0);
+    EXPECT_EQ(tpl.cellRender(2, 2).borders.top.width, 0);
+}
+
+TEST_F(Sheet, NothingFilledWithoutRowsHeadingsOrDataRow)
+{
+    makeTemplate(tpl, {QStringLiteral("<A>")});
+    makeHost(host, 2);
+    host.setFixedRows(0);
+    sheet.FillGridData(&host, 4, 0, false, 2);
+    sheet.FillGridData(&host, 4, 0, false, 2);
+    EXPECT_EQ(messages.prompts(), QStringList{QStringLiteral("要打印的表格缺少固定列头，请修改后再进行报表打印设置！")});
+    EXPECT_EQ(messages.transcript().at(0).title, greport::libraryMessageTitle());
+    EXPECT_EQ(tpl.TextMatrix(3, 2), "<A>");
+    makeHost(host, 2);
+    sheet.FillGridData(&host, 4, 5, false, 2);  // beyond the last row
+    sheet.FillGridData(nullptr, 4, 1, false, 2);
+    EXPECT_EQ(tpl.TextMatrix(3, 2), "<A>");
+}
+
+TEST_F(Sheet, SetCellTextNumbersAndRanges)
+{
+    struct Case {
+        const char *in, *out;
+    } cases[] = {{"1000000001", "　1000000001"}, {"1000000000", "1000000000"}, {"10000000001", "10000000001"},
+                 {"999999.999", "999999.999"}, {"  x  ", "x"}, {"", " "}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.in);
+        makeTemplate(tpl, {QStringLiteral("a"), QStringLiteral("b")});
+        sheet.SetCellText(QString::fromUtf8(k.in), 2, 2);
+        EXPECT_EQ(tpl.TextMatrix(2, 2), QString::fromUtf8(k.out));
+    }
+    // Equal neighbours: above and right.
+    makeTemplate(tpl, {QStringLiteral("5"), QStringLiteral("x")}, {}, {QStringLiteral("?"), QStringLiteral("x")});
+    tpl.setTextMatrix(1, 2, QStringLiteral("5"));
+    sheet.SetCellText(QStringLiteral("5"), 2, 2);
+    EXPECT_EQ(tpl.TextMatrix(2, 2), " 5");
+    sheet.SetCellText(QStringLiteral("x "), 2, 2);
+    EXPECT_EQ(tpl.TextMatrix(2, 2), "x ");
+    // Not the top-left cell of its range: nothing written.
+    makeTemplate(tpl, {QStringLiteral("m"), QStringLiteral("m")}, {}, {QStringLiteral("m"), QStringLiteral("m")});
+    tpl.setMergeCells(1);
+    tpl.setMergeRow(2, true);
+    sheet.SetCellText(QStringLiteral("q"), 2, 3);
+    EXPECT_EQ(tpl.TextMatrix(2, 3), "m");
+    sheet.SetCellText(QStringLiteral("q"), 2, 2);
+    EXPECT_EQ(rowTexts(tpl, 2), (QStringList{"q", "q"}));
+}
+
+TEST_F(Sheet, HeadFields)
+{
+    vb::setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
+    RS().PageNo = 2;
+    RS().PageTotal = 5;
+    auto heads = std::make_shared<vb::Collection>();
+    for (const char *i : {"客户^甲公司^备注", "客户^乙公司", "无值", "Code^A1", "数字^12", "a^取走"})
+        heads->Add(vb::Variant(QString::fromUtf8(i)));
+    const QStringList cells{QStringLiteral(" <票据页码> "), QStringLiteral("<客户>"), QStringLiteral("<无值>"),
+                            QStringLiteral("<code>"), QStringLiteral("<相关说明>"), QStringLiteral("<相关票号>"),
+                            QStringLiteral("<打印日期>"), QStringLiteral("<打印时间>"), QStringLiteral("12"),
+                            QStringLiteral("<数字>"), B};
+    makeTemplate(tpl, {QStringLiteral("<A>")}, {}, cells);
+    tpl.setCols(int(cells.size()) + 3);
+    for (int i = 0; i < cells.size(); ++i)
+        tpl.setTextMatrix(2, 2 + i, cells.at(i));
+    messages.answerInput(QStringLiteral("说明")).answerInput(std::nullopt);
+    // Nothing at all with no head items.
+    sheet.FillHeadFields(nullptr);
+    vb::Collection none;
+    sheet.FillHeadFields(&none);
+    EXPECT_EQ(tpl.TextMatrix(2, 2), cells.at(0));
+    sheet.FillHeadFields(heads.get());
+    EXPECT_EQ(rowTexts(tpl, 2).mid(0, 11),
+              (QStringList{"第2张/共5张", "甲公司", "<无值>", "A1", "说明" + B, B, "2024-03-05" + B, "14:07:09" + B,
+                           "12", " 12", B}));
+    ASSERT_EQ(messages.inputTranscript().size(), 2u);
+    EXPECT_EQ(messages.inputTranscript().at(0).prompt, "请输入票据的相关说明");
+    EXPECT_EQ(messages.inputTranscript().at(1).title, "系统提示");
+    // A data-row placeholder equal to a head item's name is taken.
+    EXPECT_EQ(tpl.TextMatrix(3, 2), "取走");
+    vb::resetClock();
+}
+
+TEST_F(Sheet, WidthsFitTheUsableWidthOverShownColumns)
+{
+    tpl.setCols(5);
+    tpl.setRows(3);
+    const int widths[] = {0, 10, 1000, 2000, 10};
+    for (int c = 0; c < 5; ++c)
+        tpl.setColWidth(c, widths[c]);
+    sheet.UsableWidth = 9000;
+    sheet.scaleWidths(100);
+    EXPECT_EQ((std::vector<int>{tpl.ColWidth(0), tpl.ColWidth(1), tpl.ColWidth(2), tpl.ColWidth(3), tpl.ColWidth(4)}),
+              (std::vector<int>{0, 30, 2980, 5960, 30}));
+    // A hidden column neither counts nor changes.
+    for (int c = 0; c < 5; ++c)
+        tpl.setColWidth(c, widths[c]);
+    tpl.setColHidden(3, true);
+    sheet.scaleWidths(50);
+    EXPECT_EQ(tpl.ColWidth(3), 2000);
+    EXPECT_EQ(tpl.ColWidth(2), 4412);  // 1000 × 4500 / 1020 = 4411.76
+}
+
+TEST_F(Sheet, ShowVFgridLoadsFillsAndHidesTheFrame)
+{
+    const QString folder = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/bill_sheet");
+    QDir().mkpath(folder);
+    makeTemplate(tpl, {QStringLiteral("<A>"), QStringLiteral("<B>")}, {QStringLiteral(" "), QStringLiteral("1/#0")});
+    tpl.setTextMatrix(2, 2, QStringLiteral("<票据页码>"));
+    tpl.SaveGrid(folder + QStringLiteral("/t.vfg"));
+    auto &rs = RS();
+    rs.SheetModelFile = folder + QStringLiteral("/t.vfg");
+    auto hostObj = std::make_shared<grid::GridObject>();
+    makeHost(hostObj->model(), 10);
+    rs.MainGridObj = hostObj;
+    rs.PageRowCount = 4;
+    rs.PageNo = 3;
+    rs.PageTotal = 3;
+    rs.IsRowFillNull = true;
+    rs.GridLineStyle = 2;
+    rs.IsFitWidth = false;
+    rs.setHeadCollection(nullptr);
+    grid::GridModel vf;
+    BillSheet built(vf);
+    built.wait = [](float) {};
+    built.ShowVFgrid();
+    EXPECT_TRUE(rs.hasHeadCollection());
+    // Rows 0 and 1, the head row, four lines, the subtotal, the end row.
+    ASSERT_EQ(vf.Rows(), 9);
+    EXPECT_EQ(vf.TextMatrix(2, 2), "<票据页码>");  // no head items: nothing filled
+    EXPECT_EQ(rowTexts(vf, 3), (QStringList{"a9", "9"}));
+    EXPECT_EQ(vf.TextMatrix(7, 3), B + "19");
+    EXPECT_EQ(vf.TextMatrix(1, 1), "");  // the marker text is hidden
+    EXPECT_EQ(vf.ColWidth(0), 0);
+    EXPECT_EQ(vf.ColWidth(1), 10);
+    EXPECT_EQ(vf.RowHeight(1), 0);
+    EXPECT_EQ(vf.RowHeight(8), 10);
+    EXPECT_EQ(vf.GridLines(), 0);
+
+    rs.SheetModelFile = folder + QStringLiteral("/没有.vfg");
+    try {
+        built.ShowVFgrid();
+        FAIL() << "a missing template builds nothing";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.description(), "系统没有找到所需的[" + rs.SheetModelFile + "]模版文件！");
+    }
+    EXPECT_TRUE(rs.ErrorText.startsWith("错误过程:ShowVFgrid\r"));
+    rs.MainGridObj.reset();
+}
