@@ -1,5 +1,6 @@
 #include "grid_report/bill/QEBGridSht.h"
 #include "grid_report/bill/BillSettingsReader.h"
+#include "grid_report/bill/F_ShtPrev.h"
 #include "grid_report/report_core/GridCopy.h"
 #include "grid_report/report_core/ReportRoutines.h"
 #include "grid_report/report_core/ReportState.h"
@@ -13,6 +14,8 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include <QPointer>
+#include <functional>
 
 using greport::RS;
 
@@ -44,10 +47,27 @@ bool stopWith(const QString &text)
     return true;
 }
 
-[[noreturn]] void previewNotBuilt()
+// Loads the thread's bill preview hidden, builds sheet PageNo (errors reach
+// the host), runs `use` and unloads the window whatever happens.
+void withHiddenPreview(const std::function<void(F_ShtPrev &)> &use)
 {
-    throw vb::Error(vb::err::InvalidCall,
-                    QStringLiteral("票据预览窗口尚未建成：票据暂时不能预览、打印或导出。"));
+    F_ShtPrev *w = F_ShtPrev::instance();
+    QPointer<F_ShtPrev> keep(w);
+    w->Load();
+    w->Hide();
+    try {
+        w->ReloadSheet();
+        if (keep)
+            keep->Hide();
+        if (keep)
+            use(*keep);
+    } catch (...) {
+        if (keep)
+            keep->Unload();
+        throw;
+    }
+    if (keep)
+        keep->Unload();
 }
 }  // namespace
 
@@ -148,17 +168,37 @@ void QEBGridSht::setNoStr3(const QString &v) { RS().NoStr3 = v; }
 QString QEBGridSht::ResultFile() const { return RS().ResultFile; }
 void QEBGridSht::setResultFile(const QString &v) { RS().ResultFile = v; }
 
-void QEBGridSht::QEBPreView(int32_t, int32_t, int32_t) { previewNotBuilt(); }
+void QEBGridSht::QEBPreView(int32_t vIsShowModal, int32_t, int32_t vPage)
+{
+    RS().PageNo = vPage;
+    F_ShtPrev *w = F_ShtPrev::instance();
+    if (vIsShowModal == 1) {
+        if (w->isLoaded() && w->isVisible() && w->windowModality() == Qt::NonModal)
+            throw vb::Error(400, QStringLiteral("票据预览窗口已经以非模式方式显示，不能再以模式方式显示。"));
+        w->ShowModal();
+        return;
+    }
+    w->Show();
+    if (w->isVisible()) {
+        w->raise();
+        w->activateWindow();
+    }
+}
 
-void QEBGridSht::QEBPrint(bool) { previewNotBuilt(); }
+void QEBGridSht::QEBPrint(bool vIsSet)
+{
+    RS().PageNo = 1;
+    withHiddenPreview([&](F_ShtPrev &w) { w.Reprint(vIsSet); });
+}
 
-void QEBGridSht::QEBPrintFile(const QString &vFile, int32_t, int32_t)
+void QEBGridSht::QEBPrintFile(const QString &vFile, int32_t vfileType, int32_t vPage)
 {
     if (vb::Trim(vFile).isEmpty()) {
         forms::MsgBox(QStringLiteral("文件名称错误"), forms::vbCritical, QStringLiteral("系统提示"));
         return;
     }
-    previewNotBuilt();
+    RS().PageNo = vPage;
+    withHiddenPreview([&](F_ShtPrev &w) { w.PrintFile(vFile, vfileType); });
 }
 
 void QEBGridSht::useHostGrid(const std::shared_ptr<automation::Dispatchable> &grid)

@@ -77,8 +77,11 @@ public:
     QString NoStr3() const;               void setNoStr3(const QString &v);
     QString ResultFile() const;           void setResultFile(const QString &v);
 
-    // ---- output (the bill preview comes later: each raises error 5 after
-    // its own argument checks) ----
+    // ---- output, through the thread's bill preview F_ShtPrev ----
+    // QEBPrint and QEBPrintFile build the sheet in the window loaded hidden;
+    // a build that fails (a missing template included) is raised to the host
+    // with its reason and nothing is printed or written. A cancelled printer
+    // dialog prints nothing and returns normally.
     void QEBPreView(int32_t vIsShowModal = 1, int32_t vWindowsState = 2, int32_t vPage = 1);
     void QEBPrint(bool vIsSet = false);
     void QEBPrintFile(const QString &vFile, int32_t vfileType, int32_t vPage);

@@ -1,7 +1,7 @@
 // The bill control: its members in slot order as views of the report state,
 // its size and lifecycle, the load's checks, rows and template copy, the data
 // grid by type name (a host grid deleted after the load included) and the
-// output members until the bill preview exists.
+// blank export name.
 #include "grid_report/bill/QEBGridSht.h"
 #include "grid_report/report_core/ReportState.h"
 #include "platform/automation/ClassRegistry.h"
@@ -131,7 +131,7 @@ TEST(BillControl, KeepsItsSquareAndTheStateLifecycle)
     EXPECT_EQ(automation::TypeName(vb::Variant(made)), QStringLiteral("QEBGridSht"));
 }
 
-TEST(BillControl, OutputWaitsForThePreviewAfterItsChecks)
+TEST(BillControl, ExportWithABlankFileNameIsRefused)
 {
     forms::ScriptedMessageService messages;
     forms::ScopedMessageService scope(&messages);
@@ -141,18 +141,6 @@ TEST(BillControl, OutputWaitsForThePreviewAfterItsChecks)
     EXPECT_EQ(messages.transcript()[0].prompt, QStringLiteral("文件名称错误"));
     EXPECT_EQ(messages.transcript()[0].buttons, forms::vbCritical);
     EXPECT_EQ(messages.transcript()[0].title, QStringLiteral("系统提示"));
-    for (const std::function<void()> &call : std::vector<std::function<void()>>{
-             [&] { sht.QEBPrintFile(QStringLiteral("票据"), QEBGridSht::QEBFileType::byExcel, 2); },
-             [&] { sht.QEBPreView(); }, [&] { sht.QEBPrint(true); }}) {
-        try {
-            call();
-            ADD_FAILURE() << "no error";
-        } catch (const vb::Error &e) {
-            EXPECT_EQ(e.number(), 5);
-            EXPECT_TRUE(e.description().contains(QStringLiteral("票据预览"))) << e.description().toStdString();
-        }
-    }
-    EXPECT_EQ(messages.transcript().size(), 1u);
 }
 
 TEST_F(SheetLoad, RowsPerSheet)

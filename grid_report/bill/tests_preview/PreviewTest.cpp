@@ -1,0 +1,404 @@
+// The bill preview end to end: the sheet document through page inspection
+// and PDF, the window's tools and boxes offscreen, and the bill control's
+// preview, print and export members.
+#include "grid_report/bill/F_ShtPrev.h"
+#include "grid_report/bill/QEBGridSht.h"
+#include "grid_report/bill/SheetTemplate.h"
+#include "grid_report/report/tests_preview/PreviewFixture.h"
+#include "grid_report/report_core/ReportState.h"
+#include "platform/forms/ScriptedDialogService.h"
+#include "platform/forms/ScriptedMessageService.h"
+#include "platform/grid/GridObject.h"
+#include "platform/printdoc/Document.h"
+#include "platform/printdoc/PrintControl.h"
+#include "platform/printdoc/PrintService.h"
+#include "platform/testing/TestFiles.h"
+#include "platform/toolbar/Bar.h"
+#include "platform/toolbar/CustomizeDialog.h"
+#include "platform/vb/Collection.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Error.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using greport::RS;
+using previewtest::pdfPages;
+using previewtest::pdfText;
+
+namespace {
+
+// A template: title row, a head row with the customer and the sheet number,
+// the data row (item, amount, serial), the subtotal row and the end row.
+void writeTemplate(const QString &path)
+{
+    grid::GridModel t;
+    t.setCols(6);
+    t.setRows(7);
+    t.setFixedRows(1);
+    t.setFixedCols(1);
+    sheet::setMarker(t, 1, 1, sheet::kStartMarker);
+    t.setTextMatrix(2, 2, QStringLiteral("客户"));
+    t.setTextMatrix(2, 3, QStringLiteral("<客户>"));
+    t.setTextMatrix(2, 4, QStringLiteral("<票据页码>"));
+    t.setTextMatrix(3, 2, QStringLiteral("品名"));
+    t.setTextMatrix(3, 3, QStringLiteral("金额"));
+    t.setTextMatrix(3, 4, QStringLiteral("序号"));
+    sheet::setMarker(t, 4, 1, sheet::kDataMarker);
+    t.setTextMatrix(4, 2, QStringLiteral("<品名>"));
+    t.setTextMatrix(4, 3, QStringLiteral("<金额>"));
+    t.setTextMatrix(4, 4, QStringLiteral("<多页序号>"));
+    sheet::setMarker(t, 5, 1, sheet::kSumMarker);
+    t.setTextMatrix(5, 2, QStringLiteral("合计"));
+    t.setTextMatrix(5, 3, QStringLiteral("2/#0.00"));
+    sheet::setMarker(t, 6, 5, sheet::kEndMarker);
+    for (int c = 2; c <= 4; ++c)
+        t.setColWidth(c, 1800);
+    t.SaveGrid(path);
+}
+
+class Bill : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = previewtest::outDir(QStringLiteral("bill/") +
+                                  QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        printers = std::make_unique<printdoc::FilePrintService>(QStringList{QStringLiteral("二楼")}, dir,
+                                                                QStringLiteral("二楼"));
+        scopedPrinters = std::make_unique<printdoc::ScopedPrintService>(printers.get());
+        sht = std::make_unique<QEBGridSht>();
+        sht->setReportPath(dir);
+        sht->setReportCaption(QStringLiteral("销售单"));
+        sht->setReportName(QStringLiteral("销售单"));
+        sht->setSheetModelFile(dir + QStringLiteral("/销售单.vfg"));
+        sht->setDefaultModelFile(dir + QStringLiteral("/缺省.vfg"));
+        writeTemplate(sht->DefaultModelFile());
+        settingsFile = dir + QStringLiteral("/report.ini");
+        settings({});
+        sht->setReportSetFile(settingsFile);
+    }
+    void TearDown() override
+    {
+        if (F_ShtPrev *w = F_ShtPrev::current())
+            w->Unload();
+        settle();
+        sht.reset();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    void settings(QList<QPair<QString, QString>> keys)
+    {
+        keys.prepend({QStringLiteral("票据行数"), QStringLiteral("4")});
+        previewtest::writeSettings(settingsFile, QStringLiteral("销售单"), keys);
+    }
+    // Ten host lines under one heading row; head items as given.
+    void load(int rows = 10, std::initializer_list<const char *> heads = {"客户^华东公司"})
+    {
+        host.setCols(2);
+        host.setRows(rows + 1);
+        host.setFixedRows(1);
+        host.setFixedCols(0);
+        host.setTextMatrix(0, 0, QStringLiteral("品名"));
+        host.setTextMatrix(0, 1, QStringLiteral("金额"));
+        for (int r = 1; r <= rows; ++r) {
+            host.setTextMatrix(r, 0, QStringLiteral("货品%1").arg(r));
+            host.setTextMatrix(r, 1, QString::number(r * 10));
+        }
+        auto c = std::make_shared<vb::Collection>();
+        for (const char *h : heads)
+            c->Add(vb::Variant(QString::fromUtf8(h)));
+        sht->QEBSheetload(vb::Variant(vb::ObjectRef(c)), vb::Variant(vb::ObjectRef(grid::GridObject::of(host))), 4,
+                          false);
+    }
+    // Builds sheet n in a hidden window; the window stays for inspection.
+    F_ShtPrev *build(int n)
+    {
+        RS().PageNo = n;
+        F_ShtPrev *w = F_ShtPrev::instance();
+        w->Load();
+        try {
+            EXPECT_EQ(vb::CStr(w->ReloadSheet()), QStringLiteral("True"));
+        } catch (const vb::Error &e) {
+            ADD_FAILURE() << "build: " << e.number() << " " << e.description().toStdString() << " "
+                          << RS().ErrorText.toStdString();
+        }
+        return w;
+    }
+    toolbar::Tool &tool(F_ShtPrev *w, const char *band, const char *name)
+    {
+        return w->AB2->Bands(QString::fromLatin1(band)).Tools(QString::fromLatin1(name));
+    }
+
+    forms::ScriptedMessageService messages;
+    forms::ScopedMessageService scopedMessages{&messages};
+    forms::ScriptedDialogService dialogs;
+    forms::ScopedDialogService scopedDialogs{&dialogs};
+    std::unique_ptr<printdoc::FilePrintService> printers;
+    std::unique_ptr<printdoc::ScopedPrintService> scopedPrinters;
+    std::unique_ptr<QEBGridSht> sht;
+    grid::GridModel host;
+    QString dir, settingsFile;
+};
+
+QString gridTexts(const printdoc::Page &p)
+{
+    QStringList out;
+    for (const printdoc::PageItem *i : p.itemsOf(printdoc::ItemKind::Grid))
+        for (int r = 0; r < i->grid->Rows(); ++r)
+            for (int c = 0; c < i->grid->Cols(); ++c)
+                out << i->grid->TextMatrix(r, c);
+    return out.join(u'|');
+}
+
+}  // namespace
+
+TEST_F(Bill, SheetDocumentPartsOnThePage)
+{
+    const QString notes = dir + QStringLiteral("/notes.txt");
+    ASSERT_TRUE(qebtest::writeFileBytes(notes, QByteArray("\xd2\xbb\xd0\xd0\r\n\xb6\xfe\xd0\xd0\r\n\r\n")));  // 一行 二行 ""
+    settings({{QStringLiteral("条码显示"), QStringLiteral("True")},
+              {QStringLiteral("条码键值"), QStringLiteral("0")},
+              {QStringLiteral("条码角度"), QStringLiteral("450")},
+              {QStringLiteral("注释显示"), QStringLiteral("True")},
+              {QStringLiteral("注释1键值"), QStringLiteral("1")},
+              {QStringLiteral("注释2键值"), QStringLiteral("2")},
+              {QStringLiteral("注释3键值"), QStringLiteral("0")},
+              {QStringLiteral("分隔显示"), QStringLiteral("True")},
+              {QStringLiteral("分隔垂直"), QStringLiteral("True")},
+              {QStringLiteral("分隔位置"), QStringLiteral("40")},
+              {QStringLiteral("页码位置"), QStringLiteral("2")},
+              {QStringLiteral("用户页眉"), QStringLiteral("True")},
+              {QStringLiteral("注释文件"), notes}});
+    load(10, {"客户^华东公司", "空项^"});
+    sht->setBarString(QStringLiteral("NO.0001"));
+    sht->setNoStr3(QStringLiteral("第三联"));
+    sht->setClientName(QStringLiteral("东方商行"));
+    sht->setClientEmail(QStringLiteral("a@b.cn"));
+    sht->setConditionString(QStringLiteral("条件甲"));
+    sht->setDateString(QStringLiteral("2024-05-06"));
+    F_ShtPrev *w = build(3);
+    const printdoc::Page &p = w->VP->page(1);
+    const QStringList texts = p.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("2024-05-06")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("条件甲")));
+    const qsizetype one = texts.indexOf(QStringLiteral("一行"));
+    ASSERT_GE(one, 0) << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts.value(one + 1), QStringLiteral("二行"));
+    // The barcode at 45° (450 modulo 360 = 90 degrees, 900 tenths).
+    bool bar = false, note1 = false, note2 = false, note3 = false;
+    for (const printdoc::PageItem &i : p.items) {
+        if (i.text == QStringLiteral("NO.0001")) {
+            bar = true;
+            EXPECT_EQ(i.angle, 900);
+            EXPECT_NEAR(i.anchor.x(), p.width * 0.10, 1);
+            EXPECT_NEAR(i.anchor.y(), p.height * 0.90, 1);
+        }
+        note1 |= i.text == QStringLiteral("华东公司");
+        note2 |= i.kind == printdoc::ItemKind::Text && i.text.isEmpty() && i.angle != 0;
+        note3 |= i.text == QStringLiteral("第三联");
+    }
+    EXPECT_TRUE(bar);
+    EXPECT_TRUE(note1);
+    EXPECT_FALSE(note2);  // the empty head item prints nothing
+    EXPECT_TRUE(note3);
+    // The separator: two lines across the page, 20 twips apart.
+    const auto lines = p.itemsOf(printdoc::ItemKind::Line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0]->line.y1(), p.height * 0.4, 0.5);
+    EXPECT_NEAR(lines[0]->line.y1() - lines[1]->line.y1(), 20, 0.5);
+    // Sheet 3 of 3: lines 9 and 10, the subtotal of both, the footer's number.
+    const QString grid = gridTexts(p);
+    EXPECT_TRUE(grid.contains(QStringLiteral("货品9|90|9"))) << grid.toStdString();
+    EXPECT_TRUE(grid.contains(QStringLiteral("　190.00"))) << grid.toStdString();
+    EXPECT_TRUE(grid.contains(QStringLiteral("第3张/共3张")));
+    EXPECT_EQ(p.header[0].value(0), QStringLiteral("东方商行"));
+    EXPECT_EQ(p.footer[2].last(), QStringLiteral("第3页"));
+    EXPECT_EQ(p.footer[2].value(p.footer[2].size() - 3), QStringLiteral("电子邮件：a@b.cn"));
+    EXPECT_EQ(w->VP->ZoomMode(), 4);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("销售单"));
+}
+
+TEST_F(Bill, FootersByPositionAndNoClientBlock)
+{
+    load();
+    for (int pos : {0, 1, 3}) {
+        SCOPED_TRACE(pos);
+        settings({{QStringLiteral("页码位置"), QString::number(pos)}, {QStringLiteral("用户页眉"), QStringLiteral("True")}});
+        F_ShtPrev *w = build(3);
+        const QChar CR(13);
+        const QString footer = w->VP->Footer();
+        const QString head = QStringLiteral("地址：") + CR + QStringLiteral("邮编：") + CR;
+        QString want;
+        if (pos == 0)
+            want = (head + CR + QStringLiteral("第3页|") + CR + QStringLiteral("网址：|电话：") + CR +
+                                  QStringLiteral("电子邮件："));
+        if (pos == 1)
+            want = (head + QStringLiteral("|") + CR + QStringLiteral("网址：") + CR + CR +
+                                  QStringLiteral("第3页|电话：") + CR + QStringLiteral("电子邮件："));
+        if (pos == 3)
+            want = (head + QStringLiteral("|") + CR + QStringLiteral("网址：|电话：") + CR +
+                                  QStringLiteral("电子邮件："));
+        EXPECT_EQ(footer, want);
+        EXPECT_EQ(w->VP->PageBorder(), 3);
+    }
+    settings({{QStringLiteral("用户页眉"), QStringLiteral("False")}});
+    F_ShtPrev *w = build(1);
+    EXPECT_EQ(w->VP->PageBorder(), 0);
+    EXPECT_TRUE(w->VP->Header().isEmpty());
+    EXPECT_TRUE(w->VP->Footer().isEmpty());
+}
+
+TEST_F(Bill, QEBPrintPrintsEverySheetToPdf)
+{
+    load();
+    sht->QEBPrint(false);
+    ASSERT_EQ(printers->files().size(), 3);
+    for (int n = 1; n <= 3; ++n) {
+        const QString text = pdfText(printers->files().at(n - 1));
+        EXPECT_TRUE(text.contains(QStringLiteral("第%1张/共3张").arg(n))) << text.toStdString();
+        EXPECT_EQ(pdfPages(printers->files().at(n - 1)), 1);
+    }
+    EXPECT_TRUE(pdfText(printers->files().at(2)).contains(QStringLiteral("货品10")));
+    settle();
+    EXPECT_EQ(F_ShtPrev::current(), nullptr);
+    EXPECT_FALSE(RS().MainGridObj);  // the host's data went with the window
+
+    // The printer dialog once; cancelled, nothing at all.
+    load();
+    const QString chosen = dir + QStringLiteral("/chosen.pdf");
+    dialogs.choosePrinterSettings([&](QPrinter &p) { p.setOutputFileName(chosen); });
+    sht->QEBPrint(true);
+    EXPECT_EQ(pdfPages(chosen), 1);
+    EXPECT_EQ(printers->files().size(), 5);  // sheets 2 and 3 on the printer
+    EXPECT_EQ(RS().PageNo, 3);
+    load();
+    dialogs.cancel();
+    EXPECT_NO_THROW(sht->QEBPrint(true));
+    EXPECT_EQ(printers->files().size(), 5);
+}
+
+TEST_F(Bill, MissingTemplateStopsTheBuild)
+{
+    load();
+    QFile::remove(sht->SheetModelFile());
+    try {
+        sht->QEBPrint(false);
+        ADD_FAILURE() << "no error";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.description(), QStringLiteral("系统没有找到所需的[") + sht->SheetModelFile() + QStringLiteral("]模版文件！"));
+    }
+    EXPECT_TRUE(printers->files().isEmpty());
+    EXPECT_THROW(sht->QEBPrintFile(dir + QStringLiteral("/x"), 0, 1), vb::Error);
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/x.htm")));
+
+    // In the window: told, and no document.
+    load();
+    QFile::remove(sht->SheetModelFile());
+    F_ShtPrev *w = F_ShtPrev::instance();
+    w->Load();
+    w->Reload();
+    ASSERT_EQ(messages.prompts().size(), 1);
+    EXPECT_TRUE(messages.prompts().at(0).startsWith(QStringLiteral("系统没有找到所需的[")));
+    EXPECT_EQ(messages.transcript().at(0).title, QStringLiteral("系统提示"));
+    EXPECT_EQ(w->VP->PageCount(), 0);
+}
+
+TEST_F(Bill, QEBPrintFileWritesTheSheet)
+{
+    load();
+    sht->QEBPrintFile(dir + QStringLiteral("/第二张"), 1, 2);
+    const QByteArray html = qebtest::fileBytes(dir + QStringLiteral("/第二张.xls"));
+    ASSERT_FALSE(html.isEmpty());
+    EXPECT_TRUE(html.contains("5")) << html.constData();
+    settle();
+    EXPECT_EQ(F_ShtPrev::current(), nullptr);
+}
+
+TEST_F(Bill, NavigationBoxesAndZoom)
+{
+    load();
+    F_ShtPrev *w = build(1);
+    auto enabled = [&] {
+        QString s;
+        for (const char *n : {"ToolFirst", "ToolPrev", "ToolNext", "ToolLast"})
+            s += tool(w, "BandTop", n).Enabled() ? u'1' : u'0';
+        return s;
+    };
+    EXPECT_EQ(enabled(), QStringLiteral("0011"));
+    EXPECT_EQ(tool(w, "BandTop", "ToolPage").Text(), QStringLiteral("1/3"));
+    EXPECT_EQ(tool(w, "BandBott", "ToolPCount").Caption(), QStringLiteral("第1页/共3页"));
+    w->clickTool(QStringLiteral("ToolNext"));
+    EXPECT_EQ(RS().PageNo, 2);
+    EXPECT_EQ(enabled(), QStringLiteral("1111"));
+    w->clickTool(QStringLiteral("ToolLast"));
+    EXPECT_EQ(enabled(), QStringLiteral("1100"));
+    w->clickTool(QStringLiteral("ToolNext"));  // the last sheet rebuilt
+    EXPECT_EQ(RS().PageNo, 3);
+    w->clickTool(QStringLiteral("ToolFirst"));
+    w->clickTool(QStringLiteral("ToolPrev"));
+    EXPECT_EQ(RS().PageNo, 1);
+    for (const char *t : {"0", "9", "二", "2.4"})
+        w->pageBoxChanged(QString::fromUtf8(t));
+    EXPECT_EQ(RS().PageNo, 2);
+    EXPECT_EQ(tool(w, "BandTop", "ToolPage").Text(), QStringLiteral("2/3"));
+    w->zoomComboChanged(QStringLiteral("200%"));
+    EXPECT_DOUBLE_EQ(w->VP->Zoom(), 200);
+    w->zoomComboChanged(QStringLiteral("150"));
+    EXPECT_DOUBLE_EQ(w->VP->Zoom(), 200);
+    w->zoomComboChanged(QStringLiteral("整页"));
+    EXPECT_EQ(w->VP->ZoomMode(), 3);
+    const double z = w->VP->Zoom();
+    w->clickTool(QStringLiteral("ToolZoomOut"));
+    EXPECT_DOUBLE_EQ(w->VP->Zoom(), z + 50);
+
+    // One sheet: every navigation tool off.
+    load(3);
+    w = build(1);
+    EXPECT_EQ(enabled(), QStringLiteral("0000"));
+    EXPECT_EQ(tool(w, "BandTop", "ToolPage").Text(), QStringLiteral("1/1"));
+}
+
+TEST_F(Bill, TemplateToolNeedsAnAdministrator)
+{
+    load();
+    F_ShtPrev *w = build(1);
+    w->clickTool(QStringLiteral("ToolMult"));
+    ASSERT_EQ(messages.prompts(), QStringList{QStringLiteral("请用系统管理员身份登录后方可进行票据模版的修改！")});
+    EXPECT_EQ(messages.transcript().at(0).title, QStringLiteral("系统提示"));
+    EXPECT_EQ(messages.transcript().at(0).buttons, 0);
+}
+
+TEST_F(Bill, PreviewShowsAndUnloadDropsHostData)
+{
+    load();
+    sht->QEBPreView(0, 2, 2);
+    F_ShtPrev *w = F_ShtPrev::current();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    // The first build runs on the timer.
+    for (int i = 0; i < 100 && w->VP->PageCount() == 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(w->VP->PageCount(), 1);
+    EXPECT_EQ(tool(w, "BandTop", "ToolPage").Text(), QStringLiteral("2/3"));
+    w->grab().save(dir + QStringLiteral("/page-width.png"));
+    w->zoomComboChanged(QStringLiteral("整页"));
+    w->grab().save(dir + QStringLiteral("/whole-page.png"));
+    // Shown again modeless: no rebuild; modal over modeless refused.
+    sht->QEBPreView(0, 2, 3);
+    EXPECT_EQ(F_ShtPrev::current(), w);
+    EXPECT_THROW(sht->QEBPreView(1, 2, 1), vb::Error);
+    w->Unload();
+    EXPECT_FALSE(RS().MainGridObj);
+    EXPECT_FALSE(RS().hasHeadCollection());
+}
