@@ -600,7 +600,11 @@ void F_ShtPrev::toolPrint()
     const bool wasVisible = isVisible();
     Hide();
     try {
-        Reprint(true);
+        // The sheet in view only; a cancelled dialog prints nothing.
+        {
+            greport::PreviewBusy busy;
+            VP->PrintDoc(true);
+        }
         pause(0.05f);
     } catch (...) {
         if (wasVisible && !unloaded_)

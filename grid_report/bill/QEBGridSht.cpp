@@ -1,6 +1,7 @@
 #include "grid_report/bill/QEBGridSht.h"
 #include "grid_report/bill/BillSettingsReader.h"
 #include "grid_report/bill/F_ShtPrev.h"
+#include "grid_report/report/PreviewBusy.h"
 #include "grid_report/report_core/GridCopy.h"
 #include "grid_report/report_core/ReportRoutines.h"
 #include "grid_report/report_core/ReportState.h"
@@ -61,6 +62,11 @@ void withHiddenPreview(const std::function<void(F_ShtPrev &)> &use)
             keep->Hide();
         if (keep)
             use(*keep);
+    } catch (const greport::PreviewAbandoned &) {
+        // The window was closed during a wait: the work ended there.
+        if (keep)
+            keep->Unload();
+        return;
     } catch (...) {
         if (keep)
             keep->Unload();

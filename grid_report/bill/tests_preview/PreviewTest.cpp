@@ -5,7 +5,11 @@
 #include "grid_report/bill/QEBGridSht.h"
 #include "grid_report/bill/SheetTemplate.h"
 #include "grid_report/report/tests_preview/PreviewFixture.h"
+#include "grid_report/bill/F_SptSet.h"
+#include "grid_report/report_core/HtmlExport.h"
+#include "grid_report/report_core/MailFile.h"
 #include "grid_report/report_core/ReportState.h"
+#include "platform/forms/CommandButton.h"
 #include "platform/forms/ScriptedDialogService.h"
 #include "platform/forms/ScriptedMessageService.h"
 #include "platform/grid/GridObject.h"
@@ -24,6 +28,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using greport::RS;
@@ -80,6 +85,15 @@ protected:
         settingsFile = dir + QStringLiteral("/report.ini");
         settings({});
         sht->setReportSetFile(settingsFile);
+        // Free texts and lines an earlier test's settings left in the state.
+        RS().IsShowBar = RS().IsShowNote = RS().IsShowSplit = false;
+        RS().ConditionString.clear();
+        greport::ExportPlatform p;
+        p.openFile = [this](const QString &path) {
+            opened << path;
+            return true;
+        };
+        greport::setExportPlatform(p);
     }
     void TearDown() override
     {
@@ -87,6 +101,7 @@ protected:
             w->Unload();
         settle();
         sht.reset();
+        greport::setExportPlatform({});
     }
     static void settle()
     {
@@ -147,6 +162,7 @@ protected:
     std::unique_ptr<QEBGridSht> sht;
     grid::GridModel host;
     QString dir, settingsFile;
+    QStringList opened;
 };
 
 QString gridTexts(const printdoc::Page &p)
@@ -401,4 +417,97 @@ TEST_F(Bill, PreviewShowsAndUnloadDropsHostData)
     w->Unload();
     EXPECT_FALSE(RS().MainGridObj);
     EXPECT_FALSE(RS().hasHeadCollection());
+}
+
+TEST_F(Bill, SettingsOkRebuildsTheFirstSheetOnce)
+{
+    // A template that asks for a name at every build counts the builds.
+    grid::GridModel t;
+    t.LoadGrid(sht->DefaultModelFile());
+    t.setTextMatrix(2, 2, QStringLiteral("<相关人员>"));
+    t.SaveGrid(sht->SheetModelFile());
+    load();
+    F_ShtPrev *w = build(2);
+    ASSERT_EQ(messages.inputTranscript().size(), 1u);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<F_SptSet *>(RS().F_SptSet.data());
+        if (!d || !d->isVisible())
+            return;
+        ran = true;
+        d->CMDok->click();
+    });
+    w->clickTool(QStringLiteral("ToolSet"));
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(messages.inputTranscript().size(), 2u);
+    EXPECT_EQ(RS().PageNo, 1);
+    EXPECT_EQ(tool(w, "BandTop", "ToolPage").Text(), QStringLiteral("1/3"));
+}
+
+TEST_F(Bill, PrintToolAndExports)
+{
+    load();
+    F_ShtPrev *w = build(2);
+    w->Show();
+    const QString chosen = dir + QStringLiteral("/tool.pdf");
+    dialogs.choosePrinterSettings([&](QPrinter &p) { p.setOutputFileName(chosen); });
+    w->clickTool(QStringLiteral("ToolPrint"));
+    EXPECT_EQ(pdfPages(chosen), 1);
+    EXPECT_TRUE(w->isVisible());
+    dialogs.cancel();
+    w->clickTool(QStringLiteral("ToolPrint"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(printers->files().isEmpty());  // the sheet in view only
+    EXPECT_EQ(RS().PageNo, 2);
+
+    // The sheet export: proposed name, title, filter; cancelled writes nothing.
+    RS().PageNo = 2;
+    w->ReloadSheet();
+    dialogs.cancel();
+    w->clickTool(QStringLiteral("ToolEXP"));
+    const auto &rec = dialogs.transcript().back();
+    EXPECT_EQ(rec.title, QStringLiteral("导出票据..."));
+    EXPECT_TRUE(rec.fileName.endsWith(QStringLiteral("/销售单第(2)页"))) << rec.fileName.toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+    const QString target = dir + QStringLiteral("/票据.xls");
+    dialogs.chooseFile(target, 1);
+    w->clickTool(QStringLiteral("ToolEXP"));
+    EXPECT_TRUE(qebtest::fileBytes(target).contains("260"));
+    EXPECT_EQ(opened, QStringList{target});
+    const QString mainOnly = dir + QStringLiteral("/主体.htm");
+    dialogs.chooseFile(mainOnly, 2);
+    w->clickTool(QStringLiteral("ToolExpMain"));
+    EXPECT_EQ(dialogs.transcript().back().title, QStringLiteral("导出票据主体数据..."));
+    EXPECT_TRUE(QString::fromUtf8(qebtest::fileBytes(mainOnly)).contains(QStringLiteral("货品10")) ||
+                qebtest::fileBytes(mainOnly).contains("10"));
+    w->clickTool(QStringLiteral("ToolSend"));
+    EXPECT_TRUE(QFile::exists(greport::MailPageFile()));
+    EXPECT_EQ(opened.last(), greport::MailFile());
+}
+
+TEST_F(Bill, ClickDuringABuildIsHeldAndCloseEndsTheWork)
+{
+    load();
+    F_ShtPrev *w = build(1);
+    QTimer::singleShot(0, [&] { emit w->AB2->ToolClick(&tool(w, "BandTop", "ToolNext")); });
+    w->ReloadSheet();  // its waits let the click in; it runs after the build
+    EXPECT_EQ(RS().PageNo, 2);
+    EXPECT_EQ(tool(w, "BandTop", "ToolPage").Text(), QStringLiteral("2/3"));
+
+    QPointer<F_ShtPrev> gone(w);
+    QTimer::singleShot(0, [&] { gone->Unload(); });
+    w->Reload();  // ends at its next wait, nothing shown
+    EXPECT_TRUE(messages.prompts().isEmpty());
+    settle();
+    EXPECT_TRUE(gone.isNull());
+
+    // From the host: closed during the print run, the call returns.
+    load();
+    QTimer::singleShot(0, [&] {
+        if (F_ShtPrev *c = F_ShtPrev::current())
+            c->Unload();
+    });
+    EXPECT_NO_THROW(sht->QEBPrint(false));
+    settle();
+    EXPECT_EQ(F_ShtPrev::current(), nullptr);
 }
