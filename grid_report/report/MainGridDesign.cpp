@@ -1,11 +1,14 @@
 #include "grid_report/report/MainGridDesign.h"
 #include "grid_report/report_core/ReportSettings.h"
 #include "grid_report/report_core/ReportState.h"
+#include "platform/grid/GridLimits.h"
 #include "platform/grid/GridModel.h"
 #include "platform/printdoc/PrintControl.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace greport {
 
@@ -96,16 +99,50 @@ void applyColumnDesign(grid::GridModel &g, const ReportState &rs)
     const QStringList sorts = entries(rs.MainColSorts, ',');
 
     // Only the width list bounds the positions that are designed.
+    const int designed = int(std::min<qsizetype>(g.Cols(), widths.size()));
+    // The columns are moved first, all in one pass over the rows: a move to
+    // position i touches no position before it, so each position's settings
+    // below land where they would after its own move. The batch stops before
+    // a width the grid refuses, so that a refused width leaves the grid as
+    // it did when columns moved one at a time.
+    std::vector<QString> keys(size_t(g.Cols()));
+    for (int c = 0; c < g.Cols(); ++c)
+        keys[size_t(c)] = columnKey(g, c);
+    std::vector<std::pair<int, int>> moves;
+    std::vector<char> found(size_t(designed), 0);
+    int batched = 0;
+    for (; batched < designed; ++batched) {
+        const double w = vb::Val(widths[batched]);
+        if (!(w >= -1 && w <= grid::limits::kMaxTwips))
+            break;
+        const QString *key = entry(order, batched);
+        if (!key)
+            continue;
+        int j = batched;
+        while (j < g.Cols() && keys[size_t(j)] != *key)
+            ++j;
+        if (j >= g.Cols())
+            continue;
+        found[size_t(batched)] = 1;
+        moves.emplace_back(j, batched);
+        std::rotate(keys.begin() + batched, keys.begin() + j, keys.begin() + j + 1);
+    }
+    g.setColPositions(moves);
+
     for (int i = 0; i < g.Cols() && i < widths.size(); ++i) {
         const QString *key = entry(order, i);
         if (!key)
             continue;
-        int j = i;
-        while (j < g.Cols() && columnKey(g, j) != *key)
-            ++j;
-        if (j >= g.Cols())
-            continue;  // no such column: this position stays as it is
-        g.setColPosition(j, i);
+        if (i >= batched) {
+            int j = i;
+            while (j < g.Cols() && columnKey(g, j) != *key)
+                ++j;
+            if (j >= g.Cols())
+                continue;  // no such column: this position stays as it is
+            g.setColPosition(j, i);
+        } else if (!found[size_t(i)]) {
+            continue;
+        }
         g.setColWidth(i, int(vb::Val(widths[i])));
         if (const QString *f = entry(formats, i))
             g.setColFormat(i, *f);

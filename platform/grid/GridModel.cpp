@@ -163,6 +163,69 @@ void GridModel::swapContent(GridModel &other)
     }
 }
 
+void GridModel::copyContentFrom(const GridModel &source)
+{
+    if (&source == this) return;
+    // As the grid file keeps them: objects are not copied, cells whose extra
+    // part is blank carry none.
+    auto keep = [](const vb::Variant &v) { return v.type() == vb::VarType::Object ? vb::Variant() : v; };
+    const GridData &s = *source.d_;
+    auto nd = std::make_unique<GridData>();
+    nd->fixedRows = s.fixedRows; nd->fixedCols = s.fixedCols;
+    nd->row = s.row; nd->col = s.col; nd->rowSel = s.rowSel; nd->colSel = s.colSel;
+    nd->comboList = s.comboList;
+    nd->fillStyle = s.fillStyle;
+    nd->mergeCells = s.mergeCells;
+    nd->rowHeightMin = s.rowHeightMin; nd->rowHeightMax = s.rowHeightMax;
+    nd->backColor = s.backColor; nd->foreColor = s.foreColor;
+    nd->backColorFixed = s.backColorFixed; nd->foreColorFixed = s.foreColorFixed;
+    nd->backColorSel = s.backColorSel; nd->foreColorSel = s.foreColorSel;
+    nd->backColorBkg = s.backColorBkg;
+    nd->gridColor = s.gridColor; nd->gridColorFixed = s.gridColorFixed;
+    nd->sheetBorder = s.sheetBorder;
+    nd->gridLines = s.gridLines; nd->gridLinesFixed = s.gridLinesFixed;
+    nd->borderStyle = s.borderStyle;
+    nd->wordWrap = s.wordWrap; nd->autoResize = s.autoResize; nd->autoSizeMode = s.autoSizeMode;
+    nd->explorerBar = s.explorerBar; nd->selectionMode = s.selectionMode;
+    nd->allowUserResizing = s.allowUserResizing;
+    nd->outlineBar = s.outlineBar; nd->outlineCol = s.outlineCol;
+    nd->editable = s.editable; nd->highLight = s.highLight; nd->scrollBars = s.scrollBars;
+    nd->font = s.font;
+    nd->width = s.width;
+    nd->cols = s.cols;
+    for (ColRec &c : nd->cols) {
+        c.data = keep(c.data);
+        c.parsedCombo.reset();
+        c.parsedFrom.clear();
+    }
+    nd->rows.resize(s.rows.size());
+    for (size_t r = 0; r < s.rows.size(); ++r) {
+        const RowRec &from = s.rows[r];
+        RowRec &to = nd->rows[r];
+        to.height = from.height;
+        to.hidden = from.hidden;
+        to.mergeRow = from.mergeRow;
+        to.subtotal = from.subtotal;
+        to.collapsed = from.collapsed;
+        to.level = from.level;
+        to.data = keep(from.data);
+        to.cells.resize(from.cells.size());
+        for (size_t c = 0; c < from.cells.size(); ++c) {
+            const CellRec &cell = from.cells[c];
+            to.cells[c].text = cell.text;
+            if (cell.x && !cell.x->isBlank()) {
+                to.cells[c].x = std::make_unique<CellExtra>(*cell.x);
+                to.cells[c].x->data = keep(cell.x->data);
+            }
+        }
+    }
+    nd->measurer = d_->measurer;
+    nd->redraw = d_->redraw;
+    nd->pending = d_->redraw == 0;
+    std::swap(d_, nd);
+    if (d_->redraw != 0) emit modelReset();
+}
+
 // ---- notification helpers ----
 
 #define QEB_GRID_NOTIFY(expr)          \
@@ -638,6 +701,48 @@ void GridModel::setColPosition(int c, int n)
         ++oc;
     touchCols(*d_);
     QEB_GRID_NOTIFY(colMoved(c, n));
+}
+
+void GridModel::setColPositions(const std::vector<std::pair<int, int>> &moves)
+{
+    for (const auto &[c, n] : moves) {
+        COL(c);
+        if (n < 0 || n >= Cols()) badIndex();
+    }
+    // Where each column ends up, and the outline column with it, as the
+    // moves one by one would leave them.
+    std::vector<int> from(static_cast<size_t>(Cols()));
+    for (size_t k = 0; k < from.size(); ++k) from[k] = int(k);
+    int oc = d_->outlineCol;
+    bool moved = false;
+    for (const auto &[c, n] : moves) {
+        if (c == n) continue;
+        moved = true;
+        if (c < n)
+            std::rotate(from.begin() + c, from.begin() + c + 1, from.begin() + n + 1);
+        else
+            std::rotate(from.begin() + n, from.begin() + c, from.begin() + c + 1);
+        if (oc == c)
+            oc = n;
+        else if (c < n && oc > c && oc <= n)
+            --oc;
+        else if (n < c && oc >= n && oc < c)
+            ++oc;
+    }
+    if (!moved) return;
+    auto permute = [&](auto &vec, auto &scratch) {
+        scratch.resize(vec.size());
+        for (size_t k = 0; k < from.size(); ++k) scratch[k] = std::move(vec[size_t(from[k])]);
+        vec.swap(scratch);
+    };
+    std::vector<ColRec> colScratch;
+    permute(d_->cols, colScratch);
+    std::vector<CellRec> cellScratch;
+    for (RowRec &row : d_->rows) permute(row.cells, cellScratch);
+    d_->outlineCol = oc;
+    touchCols(*d_);
+    for (const auto &[c, n] : moves)
+        if (c != n) QEB_GRID_NOTIFY(colMoved(c, n));
 }
 
 // ---- cells ----
@@ -1235,13 +1340,39 @@ void GridModel::AutoSize(int c1, int c2)
         const double oneLine = measure(QStringLiteral(" "), d_->font, 0).height();
         CellFont lineFont = d_->font;
         double lineStep = measurer->lineHeight(lineFont);
+        auto hasBreak = [](const QString &s) {
+            return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+        };
+        // Formatting a number or date adds no line break unless the pattern
+        // holds one, so unwrapped such a cell is one line or, when its format
+        // shows nothing, none: it is formatted only when that line would
+        // make its row taller than the row is already.
+        std::vector<char> breakFree(size_t(Cols()), 0);
+        for (int c = c1; c <= c2; ++c) {
+            const ColRec &col = d_->cols[size_t(c)];
+            breakFree[size_t(c)] = col.comboList.isEmpty() && !hasBreak(col.format);
+        }
+        std::vector<std::pair<int, double>> formatLater;
         for (int r = 0; r < Rows(); ++r) {
             double tallest = oneLine;
+            formatLater.clear();
             for (int c = c1; c <= c2; ++c) {
                 if (d_->cols[size_t(c)].hidden) continue;
                 int mr1, mc1, mr2, mc2;
                 GetMergedRange(r, c, mr1, mc1, mr2, mc2);
                 if (mr1 != mr2 || mc1 != c) continue;
+                const QString &stored = d_->rows[size_t(r)].cells[size_t(c)].text;
+                if (!d_->wordWrap && breakFree[size_t(c)] && !hasBreak(stored)) {
+                    if (stored.isEmpty()) continue;  // shown empty whatever the format
+                    const CellFont font = cellFont(r, c);
+                    if (!(font == lineFont)) {
+                        lineFont = font;
+                        lineStep = measurer->lineHeight(font);
+                    }
+                    if (lineStep <= tallest) continue;
+                    formatLater.emplace_back(c, lineStep);
+                    continue;
+                }
                 const QString text = displayText(r, c);
                 if (text.isEmpty()) continue;
                 const int width = colLeft(mc2 + 1) - colLeft(mc1);
@@ -1262,6 +1393,8 @@ void GridModel::AutoSize(int c1, int c2)
                 }
                 tallest = std::max(tallest, height);
             }
+            for (const auto &[c, height] : formatLater)
+                if (height > tallest && !displayText(r, c).isEmpty()) tallest = height;
             d_->rows[size_t(r)].height = std::min(kMaxTwips, int(std::ceil(tallest)) + 2 * kPadY);
         }
         touchHeights(*d_);

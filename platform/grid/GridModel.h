@@ -30,6 +30,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace jet {
 class Recordset;
@@ -153,6 +155,10 @@ public:
     // ColPosition(c) reads back c.
     int ColPosition(int c) const;
     void setColPosition(int c, int n);
+    // The moves setColPosition(c, n) would make one after the other, for
+    // each (c, n) in turn, made in one pass over the rows. An index outside
+    // the grid raises 381 before anything moves.
+    void setColPositions(const std::vector<std::pair<int, int>> &moves);
 
     // ---- Cells ----
     QString TextMatrix(int r, int c) const override;
@@ -327,6 +333,11 @@ public:
 
     // Exchanges the whole content (cells, settings, selection) with another model.
     void swapContent(GridModel &other);
+    // Replaces the whole content with a copy of `source`'s: the same content
+    // a saveGridData/loadGridData round trip carries (object values are not
+    // kept), taken without the byte stream. The measurer and the drawing
+    // switch stay this model's own.
+    void copyContentFrom(const GridModel &source);
 
 signals:
     // Texts, data or formatting of the cells in the range changed.

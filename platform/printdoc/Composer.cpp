@@ -305,7 +305,7 @@ void Composer::renderGrid(grid::GridModel &source)
     // The page keeps a copy: the window goes on changing its grid, while the
     // preview and a print run must show the grid as it was rendered.
     auto copy = std::make_shared<grid::GridModel>();
-    copy->loadGridData(source.saveGridData());
+    copy->copyContentFrom(source);
     copy->setTextMeasurer(measure_);
     if (copy->Rows() == 0 || copy->Cols() == 0)
         return;

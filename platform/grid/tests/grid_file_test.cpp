@@ -2,6 +2,7 @@
 // files refused with an error while the grid stays as it was.
 #include "platform/grid/GridFile.h"
 #include "platform/grid/GridModel.h"
+#include "platform/grid/GridObject.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
@@ -185,6 +186,36 @@ TEST(GridFile, RoundTripOfEverySetting)
     const QString again = dir.filePath(QStringLiteral("again.vfg"));
     b.SaveGrid(again);
     EXPECT_EQ(qebtest::fileBytes(again), qebtest::fileBytes(path));
+}
+
+TEST(GridFile, CopiedContentIsWhatTheFileCarries)
+{
+    GridModel src;
+    buildEverything(src);
+    GridModel host;
+    src.setColData(0, vb::Variant(vb::ObjectRef(GridObject::of(host))));  // not kept, as in a file
+    GridModel loaded;
+    loaded.loadGridData(src.saveGridData());
+
+    GridModel copy;
+    auto measurer = defaultTextMeasurer();
+    copy.setTextMeasurer(measurer);
+    copy.setRedraw(0);
+    int resets = 0;
+    QObject::connect(&copy, &GridModel::modelReset, [&] { ++resets; });
+    copy.copyContentFrom(src);
+    EXPECT_EQ(dump(copy), dump(loaded));
+    EXPECT_EQ(copy.ColData(0).type(), vb::VarType::Empty);
+    EXPECT_EQ(copy.textMeasurer(), measurer);
+    EXPECT_EQ(resets, 0);
+    copy.setRedraw(1);
+    EXPECT_EQ(resets, 1);
+
+    // The copy stands alone.
+    src.setTextMatrix(2, 2, QStringLiteral("9"));
+    src.setCell(CpBackColor, 2, 2, 0x0000FF);
+    EXPECT_EQ(copy.TextMatrix(2, 2), QStringLiteral("1234.5"));
+    EXPECT_EQ(dump(copy), dump(loaded));
 }
 
 TEST(GridFile, EmptyGridRoundTrips)

@@ -544,6 +544,39 @@ TEST(GridModel, CellRenderGivesGeometryOfMergedAndHiddenCells)
     EXPECT_EQ(m.rowAt(-1), -1);
 }
 
+TEST(GridModel, ColumnMovesInOnePassEndAsOneByOne)
+{
+    const std::vector<std::vector<std::pair<int, int>>> cases = {
+        {{4, 0}, {4, 1}, {2, 2}, {4, 3}},  // to the front, one after another
+        {{0, 4}, {1, 3}, {3, 0}},          // both ways
+        {{2, 2}},                          // nothing moves
+        {},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        GridModel one, batch;
+        for (GridModel *m : {&one, &batch}) {
+            fill(*m, {"a|b|c|d|e", "1|2|3|4|5"});
+            for (int c = 0; c < 5; ++c) {
+                m->setColKey(c, QString::number(c));
+                m->setColWidth(c, 500 + c);
+            }
+            m->setCell(CpBackColor, 1, 3, 0x00FF00);
+            m->setOutlineCol(1);
+        }
+        for (const auto &[c, n] : cases[k]) one.setColPosition(c, n);
+        int moves = 0;
+        QObject::connect(&batch, &GridModel::colMoved, [&] { ++moves; });
+        batch.setColPositions(cases[k]);
+        EXPECT_EQ(batch.saveGridData(), one.saveGridData()) << "case " << k;
+        EXPECT_EQ(batch.OutlineCol(), one.OutlineCol()) << "case " << k;
+        EXPECT_EQ(moves, int(std::count_if(cases[k].begin(), cases[k].end(), [](auto m) { return m.first != m.second; })));
+    }
+    GridModel m;
+    fill(m, {"a|b|c"});
+    EXPECT_THROW(m.setColPositions({{2, 0}, {0, 3}}), vb::Error);
+    EXPECT_EQ(column(m, 0), QStringLiteral("a"));  // nothing moved
+}
+
 TEST(GridModel, AutoSizeFitsRowsToWrappedText)
 {
     GridModel m;
@@ -567,6 +600,41 @@ TEST(GridModel, AutoSizeFitsRowsToWrappedText)
     m.setAutoSizeMode(AutoSizeColWidth);
     m.AutoSize(0);
     EXPECT_EQ(m.ColWidth(0), 1800 + 120);  // the merged row gives no width
+}
+
+TEST(GridModel, AutoSizeUnwrappedCountsTheShownLinesOfFormattedCells)
+{
+    // Lines 20 twips a point; the grid font 9 points, some cells 15.
+    struct Fixed : TextMeasurer {
+        double lineWidth(QStringView line, const CellFont &) const override { return 100.0 * line.size(); }
+        double lineHeight(const CellFont &f) const override { return 20 * f.size; }
+        double ascent(const CellFont &f) const override { return 16 * f.size; }
+    };
+    GridModel m;
+    m.setTextMeasurer(std::make_shared<Fixed>());
+    m.setFont(CellFont{QStringLiteral("宋体"), 9});
+    const CellFont big{QStringLiteral("宋体"), 15};
+    // Columns: "#" (zero shows nothing), "0.00", plain, hidden.
+    fill(m, {"a|b|c|d", "0||x|", "5|||", "0|1\n2||", "|3|||", "||y|9"});
+    m.setFixedRows(1);
+    m.setColFormat(0, QStringLiteral("#"));
+    m.setColFormat(1, QStringLiteral("0.00"));
+    m.setColHidden(3, true);
+    m.setCellFont(1, 0, 5, 0, big);
+    m.setCellFont(4, 1, 4, 1, big);
+    m.setCellFont(5, 3, 5, 3, big);
+    m.setAutoSizeMode(AutoSizeRowHeight);
+    m.AutoSize(0, 3);
+    const std::vector<std::pair<int, int>> expected = {
+        {0, 180 + 60},      // headings in the grid font, unformatted
+        {1, 180 + 60},      // the large zero shows nothing
+        {2, 300 + 60},      // the large five shows
+        {3, 2 * 180 + 60},  // a text that is no number keeps its two lines
+        {4, 300 + 60},      // "3.00" in the large font
+        {5, 180 + 60},      // the hidden column counts for nothing
+    };
+    for (const auto &[r, h] : expected)
+        EXPECT_EQ(m.RowHeight(r), h) << "row " << r;
 }
 
 // ---- notifications ----
