@@ -1341,7 +1341,9 @@ void GridModel::AutoSize(int c1, int c2)
         CellFont lineFont = d_->font;
         double lineStep = measurer->lineHeight(lineFont);
         auto hasBreak = [](const QString &s) {
-            return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+            for (const QChar ch : s)
+                if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) return true;
+            return false;
         };
         // Formatting a number or date adds no line break unless the pattern
         // holds one, so unwrapped such a cell is one line or, when its format
@@ -1361,10 +1363,10 @@ void GridModel::AutoSize(int c1, int c2)
                 int mr1, mc1, mr2, mc2;
                 GetMergedRange(r, c, mr1, mc1, mr2, mc2);
                 if (mr1 != mr2 || mc1 != c) continue;
-                const QString &stored = d_->rows[size_t(r)].cells[size_t(c)].text;
-                if (!d_->wordWrap && breakFree[size_t(c)] && !hasBreak(stored)) {
-                    if (stored.isEmpty()) continue;  // shown empty whatever the format
-                    const CellFont font = cellFont(r, c);
+                const CellRec &cell = d_->rows[size_t(r)].cells[size_t(c)];
+                if (!d_->wordWrap && breakFree[size_t(c)] && !hasBreak(cell.text)) {
+                    if (cell.text.isEmpty()) continue;  // shown empty whatever the format
+                    const CellFont &font = cell.x && cell.x->hasFont ? cell.x->font : d_->font;
                     if (!(font == lineFont)) {
                         lineFont = font;
                         lineStep = measurer->lineHeight(font);
