@@ -6,6 +6,7 @@
 #include "grid_report/bill/SheetTemplate.h"
 #include "grid_report/report/tests_preview/PreviewFixture.h"
 #include "grid_report/bill/F_SptSet.h"
+#include "grid_report/bill/F_ShtModel.h"
 #include "grid_report/report_core/HtmlExport.h"
 #include "grid_report/report_core/MailFile.h"
 #include "grid_report/report_core/ReportState.h"
@@ -510,4 +511,54 @@ TEST_F(Bill, ClickDuringABuildIsHeldAndCloseEndsTheWork)
     EXPECT_NO_THROW(sht->QEBPrint(false));
     settle();
     EXPECT_EQ(F_ShtPrev::current(), nullptr);
+}
+
+TEST_F(Bill, PaperMarginsAndAllOnOneSheet)
+{
+    load();
+    settings({{QStringLiteral("纸张大小"), QStringLiteral("256")}});
+    F_ShtPrev *w = build(1);
+    w->ReloadSheet();  // the caption shows the paper as it was before the read
+    EXPECT_EQ(tool(w, "BandBott", "ToolPaper").Caption(), QStringLiteral("特殊定义......"));
+
+    // Margins wider than the page: no document, the tools left as they were.
+    settings({{QStringLiteral("左边距"), QStringLiteral("6000")}, {QStringLiteral("右边距"), QStringLiteral("6000")}});
+    tool(w, "BandTop", "ToolPage").setText(QStringLiteral("x"));
+    EXPECT_TRUE(w->ReloadSheet().isEmpty());
+    EXPECT_EQ(w->VP->PageCount(), 0);
+    EXPECT_EQ(tool(w, "BandTop", "ToolPage").Text(), QStringLiteral("x"));
+
+    // Every line on one sheet: the document goes on over pages, each with
+    // the sheet's number in its footer. (A new window: the margins read
+    // stay with the old one's printer.)
+    w->Unload();
+    settle();
+    settings({{QStringLiteral("单页打印"), QStringLiteral("True")}, {QStringLiteral("页码位置"), QStringLiteral("2")},
+              {QStringLiteral("用户页眉"), QStringLiteral("True")}});
+    load(120);
+    w = build(1);
+    EXPECT_EQ(RS().PageTotal, 1);
+    ASSERT_GT(w->VP->PageCount(), 1);
+    for (int n = 1; n <= w->VP->PageCount(); ++n)
+        EXPECT_EQ(w->VP->page(n).footer[2].last(), QStringLiteral("第1页"));
+    const QString last = gridTexts(w->VP->page(w->VP->PageCount()));
+    EXPECT_TRUE(last.contains(QStringLiteral("货品120"))) << last.toStdString();
+}
+
+TEST_F(Bill, TemplateToolOpensTheDesignerForAnAdministrator)
+{
+    load();
+    sht->setIsAdmin(true);
+    F_ShtPrev *w = build(1);
+    w->VP->Clear();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (F_ShtModel *d = F_ShtModel::current(); d && d->isVisible()) {
+            shown = true;
+            d->Unload();
+        }
+    });
+    w->clickTool(QStringLiteral("ToolMult"));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(w->VP->PageCount(), 1);  // rebuilt after the designer closed
 }
