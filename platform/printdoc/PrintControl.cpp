@@ -92,9 +92,12 @@ void PrintControl::configurePrinter(QPrinter &printer) const
                          QPageSize::FuzzyMatch);
     const QMarginsF margins(s.margin(Margin::Left) / 20.0, s.margin(Margin::Top) / 20.0,
                             s.margin(Margin::Right) / 20.0, s.margin(Margin::Bottom) / 20.0);
-    printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(size, s.Orientation() == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
                                       margins, QPageLayout::Point));
+    // After the layout: a new layout puts the printer back in its standard
+    // mode, whose origin is the margins' corner, and the pages would print
+    // shifted by the margins.
+    printer.setFullPage(true);
     printer.setDocName(c_.docName);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/printdoc/PrintService.h"
 #include "platform/vb/Error.h"
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
@@ -247,6 +248,30 @@ TEST(PrintControl, PrinterMembersFromTextAndRefused)
     ScopedPrintService noScope(&none);
     PrintControl bare;
     EXPECT_EQ(bare.Device(), QString());
+}
+
+TEST(PrintControl, PrintedPagesStartAtTheSheetsCorner)
+{
+    FilePrintService service({QStringLiteral("办公室打印机")}, outDir() + "/corner", QStringLiteral("办公室打印机"));
+    ScopedPrintService printScope(&service);
+    PrintControl vp;
+    vp.setMarginLeft(1440);
+    vp.setMarginTop(1440);
+    vp.StartDoc();
+    vp.setCurrentX(0);
+    vp.setCurrentY(0);
+    vp.Text(QStringLiteral("角落"));
+    vp.EndDoc();
+    ASSERT_TRUE(vp.PrintDoc(false));
+    ASSERT_EQ(service.files().size(), 1);
+    // Word boxes in points from the sheet's corner: the text drawn at (0, 0)
+    // stands in the corner, not an inch in (the margins' corner).
+    const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), service.files().front(), QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>角落<"));
+    const auto m = word.match(boxes);
+    ASSERT_TRUE(m.hasMatch()) << boxes.toStdString();
+    EXPECT_LT(m.captured(1).toDouble(), 10.0);
+    EXPECT_LT(m.captured(2).toDouble(), 10.0);
 }
 
 TEST(PrintControl, DialogsAndPrintingThroughTheScriptedServices)
