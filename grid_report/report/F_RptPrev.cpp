@@ -2,6 +2,7 @@
 #include "grid_report/report/F_RptSet.h"
 #include "grid_report/report/FmProject.h"
 #include "grid_report/report/PreviewBusy.h"
+#include "grid_report/report/SettingsDialogParts.h"
 #include "grid_report/report_core/HtmlExport.h"
 #include "grid_report/report_core/MailFile.h"
 #include "grid_report/report_core/ReportRoutines.h"
@@ -25,46 +26,6 @@
 using greport::RS;
 
 namespace {
-
-// The print control as the settings file reaches it.
-class VpSettings : public greport::PrinterSettings {
-public:
-    explicit VpSettings(printdoc::PrintControl &vp) : vp_(vp) {}
-    QString Device() const override { return vp_.Device(); }
-    void setDevice(const QString &name) override { vp_.setDevice(name); }
-    int32_t PaperSize() const override { return vp_.PaperSize(); }
-    void setPaperSize(int32_t v) override { vp_.setPaperSize(vb::Variant(v)); }
-    int32_t Orientation() const override { return vp_.Orientation(); }
-    void setOrientation(int32_t v) override { vp_.setOrientation(vb::Variant(v)); }
-    double margin(Margin m) const override
-    {
-        switch (m) {
-        case Top: return vp_.MarginTop();
-        case Bottom: return vp_.MarginBottom();
-        case Left: return vp_.MarginLeft();
-        case Right: return vp_.MarginRight();
-        case Header: return vp_.MarginHeader();
-        case Footer: return vp_.MarginFooter();
-        }
-        return 0;
-    }
-    void setMargin(Margin m, const vb::Variant &v) override
-    {
-        switch (m) {
-        case Top: vp_.setMarginTop(v); break;
-        case Bottom: vp_.setMarginBottom(v); break;
-        case Left: vp_.setMarginLeft(v); break;
-        case Right: vp_.setMarginRight(v); break;
-        case Header: vp_.setMarginHeader(v); break;
-        case Footer: vp_.setMarginFooter(v); break;
-        }
-    }
-    double PaperWidth() const override { return vp_.PaperWidth(); }
-    double PaperHeight() const override { return vp_.PaperHeight(); }
-
-private:
-    printdoc::PrintControl &vp_;
-};
 
 // Our own pictures of the picture-only tools, drawn at 16 × 16.
 automation::PictureRef toolPicture(int kind)
@@ -274,7 +235,7 @@ void F_RptPrev::Form_Load()
                           forms::vbExclamation, forms::defaultMessageTitle(), this);
     });
     vb::step([&] {
-        VpSettings printer(*VP);
+        greport::PrintControlSettings printer(*VP);
         greport::settings::Context ctx{rs, &printer};
         greport::settings::readReportSettings(ctx, *rs.ReportIni(), rs.ReportName);
     });
