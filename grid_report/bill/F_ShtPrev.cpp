@@ -18,11 +18,8 @@
 #include "platform/toolbar/CustomizeDialog.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopedValueRollback>
-#include <QStandardPaths>
 #include <cmath>
 #include <stdexcept>
 
@@ -77,18 +74,12 @@ F_ShtPrev *F_ShtPrev::instance()
     return w;
 }
 
-F_ShtPrev::F_ShtPrev(QWidget *parent) : forms::Form(QStringLiteral("F_ShtPrev"), parent)
+F_ShtPrev::F_ShtPrev(QWidget *parent)
+    : greport::PreviewWindow(QStringLiteral("F_ShtPrev"), &greport::ReportState::F_ShtPrev, parent)
 {
     setCaption(QStringLiteral("票据打印"));
     // 9330 × 7140 twips at 15 twips a pixel.
     resize(622, 476);
-    AB2 = new toolbar::Bar(this, QStringLiteral("AB2"));
-    AB2->setObjectName(QStringLiteral("AB2"));
-    VP = new printdoc::PrintControl;
-    VP->setObjectName(QStringLiteral("VP"));
-    AB2->setClientArea(VP);
-    addControl(AB2);
-    addControl(VP);
     VFgrid = new grid::GridModel(this);
     VFgrid->setObjectName(QStringLiteral("VFgrid"));
     sheet_ = std::make_unique<greport::BillSheet>(*VFgrid);
@@ -99,7 +90,6 @@ F_ShtPrev::F_ShtPrev(QWidget *parent) : forms::Form(QStringLiteral("F_ShtPrev"),
     buildBars();
 
     connect(tmr, &forms::Timer::timer, this, forms::guarded([this] { tick(); }));
-    connect(AB2, &toolbar::Bar::ToolClick, this, forms::guarded([this](toolbar::Tool *t) { toolClick(t); }));
     connect(AB2, &toolbar::Bar::TextChange, this, forms::guarded([this](toolbar::Tool *t) {
                 if (t->Name() == QLatin1String("ToolPage") && !settingText_) {
                     const QString text = t->Text();
@@ -123,90 +113,42 @@ F_ShtPrev::F_ShtPrev(QWidget *parent) : forms::Form(QStringLiteral("F_ShtPrev"),
     connect(VP, &printdoc::PrintControl::BeforeHeader, this, forms::guarded([this] { beforeHeader(); }));
     connect(VP, &printdoc::PrintControl::BeforeFooter, this,
             forms::guarded([this] { VP->setHdrFont(*RS().FooterFont()); }));
-    connect(VP, &printdoc::PrintControl::AfterZoom, this, forms::guarded([this] { afterZoom(); }));
     connect(VP, &printdoc::PrintControl::AfterUserAction, this, forms::guarded([this] {
                 if (!unloaded_)
                     CheckTool(*VP, *AB2);
             }));
-
-    connect(this, &forms::Form::unloaded, this, [this] {
-        if (RS().F_ShtPrev == this)
-            RS().F_ShtPrev = nullptr;
-        QPointer<F_ShtPrev> self(this);
-        greport::PreviewBusy::runOrHold(QStringLiteral("delete:%1").arg(quintptr(this)), [self] {
-            if (self)
-                self->deleteLater();
-        });
-    });
 }
 
-F_ShtPrev::~F_ShtPrev()
-{
-    if (RS().F_ShtPrev == this)
-        RS().F_ShtPrev = nullptr;
-}
-
-void F_ShtPrev::resizeEvent(QResizeEvent *e)
-{
-    forms::Form::resizeEvent(e);
-    AB2->setGeometry(rect());
-}
+F_ShtPrev::~F_ShtPrev() = default;
 
 void F_ShtPrev::buildBars()
 {
-    int32_t id = 1;
     toolbar::Band &top = AB2->bands().Add(QStringLiteral("BandTop"));
     top.setCaption(QStringLiteral("打印标题栏"));
     top.setDockingArea(toolbar::area::Top);
-    auto add = [&](toolbar::Band &band, const QString &key, const QString &caption, const QString &tip,
-                   toolbar::ToolType type = toolbar::ToolType::Button) -> toolbar::Tool & {
-        toolbar::Tool &t = band.tools().Add(id++, key);
-        t.setControlType(type);
-        t.setCaption(caption);
-        t.setToolTipText(tip);
-        return t;
-    };
-    auto separator = [&] { top.tools().Add(id++, QString()).setControlType(toolbar::ToolType::Separator); };
 
-    add(top, QStringLiteral("ToolPrint"), QStringLiteral("打印"), QStringLiteral("打印"));
-    separator();
-    add(top, QStringLiteral("ToolSet"), QStringLiteral("设置"), QStringLiteral("页面设置"));
-    add(top, QStringLiteral("ToolMult"), QStringLiteral("模版"), QStringLiteral("以管理员身份登录后可对票据模版进行修改"));
-    separator();
-    add(top, QStringLiteral("ToolOne"), QStringLiteral("单页"), QStringLiteral("单页"));
-    separator();
-    add(top, QStringLiteral("ToolZoomIn"), QStringLiteral("缩小"), QStringLiteral("缩小"));
-    add(top, QStringLiteral("ToolZoomOut"), QStringLiteral("放大"), QStringLiteral("放大"));
-    toolbar::Tool &zoom =
-        add(top, QStringLiteral("ToolZoom"), QStringLiteral("缩放比例"), QStringLiteral("缩放比例"), toolbar::ToolType::ComboBox);
-    for (const char16_t *item : {u"25%", u"50%", u"75%", u"100%", u"200%", u"400%", u"页宽", u"整页"})
-        zoom.AddItem(QString::fromUtf16(item));
-    separator();
-    add(top, QStringLiteral("ToolFirst"), QStringLiteral("第一页"), QStringLiteral("第一页"));
-    add(top, QStringLiteral("ToolPrev"), QStringLiteral("上一页"), QStringLiteral("上一页"));
-    add(top, QStringLiteral("ToolPage"), QStringLiteral("第N页"), QStringLiteral("第N页"), toolbar::ToolType::TextBox);
-    add(top, QStringLiteral("ToolNext"), QStringLiteral("下一页"), QStringLiteral("下一页"));
-    add(top, QStringLiteral("ToolLast"), QStringLiteral("最末页"), QStringLiteral("最末页"));
-    add(top, QStringLiteral("ToolEXP"), QStringLiteral("导出票据"), QStringLiteral("导出"));
-    add(top, QStringLiteral("ToolExpMain"), QStringLiteral("导出数据"), QStringLiteral("导出主表"));
-    separator();
-    add(top, QStringLiteral("ToolSend"), QStringLiteral("发送"), QStringLiteral("发送"));
+    addTool(top, QStringLiteral("ToolPrint"), QStringLiteral("打印"), QStringLiteral("打印"));
+    addSeparator(top);
+    addTool(top, QStringLiteral("ToolSet"), QStringLiteral("设置"), QStringLiteral("页面设置"));
+    addTool(top, QStringLiteral("ToolMult"), QStringLiteral("模版"), QStringLiteral("以管理员身份登录后可对票据模版进行修改"));
+    addSeparator(top);
+    addTool(top, QStringLiteral("ToolOne"), QStringLiteral("单页"), QStringLiteral("单页"));
+    addSeparator(top);
+    addTool(top, QStringLiteral("ToolZoomIn"), QStringLiteral("缩小"), QStringLiteral("缩小"));
+    addTool(top, QStringLiteral("ToolZoomOut"), QStringLiteral("放大"), QStringLiteral("放大"));
+    addZoomBox(top);
+    addSeparator(top);
+    addTool(top, QStringLiteral("ToolFirst"), QStringLiteral("第一页"), QStringLiteral("第一页"));
+    addTool(top, QStringLiteral("ToolPrev"), QStringLiteral("上一页"), QStringLiteral("上一页"));
+    addTool(top, QStringLiteral("ToolPage"), QStringLiteral("第N页"), QStringLiteral("第N页"), toolbar::ToolType::TextBox);
+    addTool(top, QStringLiteral("ToolNext"), QStringLiteral("下一页"), QStringLiteral("下一页"));
+    addTool(top, QStringLiteral("ToolLast"), QStringLiteral("最末页"), QStringLiteral("最末页"));
+    addTool(top, QStringLiteral("ToolEXP"), QStringLiteral("导出票据"), QStringLiteral("导出"));
+    addTool(top, QStringLiteral("ToolExpMain"), QStringLiteral("导出数据"), QStringLiteral("导出主表"));
+    addSeparator(top);
+    addTool(top, QStringLiteral("ToolSend"), QStringLiteral("发送"), QStringLiteral("发送"));
 
-    toolbar::Band &bott = AB2->bands().Add(QStringLiteral("BandBott"));
-    bott.setType(toolbar::BandType::Status);
-    bott.setDockingArea(toolbar::area::Bottom);
-    auto label = [&](const QString &key, const QString &caption) {
-        add(bott, key, caption, QString(), toolbar::ToolType::Label);
-    };
-    label(QString(), QStringLiteral("打印机"));
-    label(QStringLiteral("ToolPrinter"), QString());
-    label(QString(), QStringLiteral("纸张"));
-    label(QStringLiteral("ToolPaper"), QString());
-    label(QString(), QStringLiteral("页码"));
-    label(QStringLiteral("ToolPCount"), QString());
-    label(QString(), QStringLiteral("日期"));
-    label(QString(), QStringLiteral("2006-07-27"));
-    label(QString(), QStringLiteral("如果票据与纸张不匹配请尝试每页的数据行数或改变纸张大小。"));
+    addStatusBand(QStringLiteral("如果票据与纸张不匹配请尝试每页的数据行数或改变纸张大小。"));
     AB2->RecalcLayout();
 }
 
@@ -258,14 +200,6 @@ void F_ShtPrev::Form_Unload(int16_t &)
     } catch (...) {
         greport::SetErrText(QStringLiteral("Form_Unload"), QStringLiteral("0"), QString());
     }
-}
-
-void F_ShtPrev::pause(float seconds)
-{
-    QPointer<F_ShtPrev> self(this);
-    greport::WaitTime(seconds);
-    if (!self || unloaded_)
-        throw greport::PreviewAbandoned{};
 }
 
 void F_ShtPrev::showFailure(const QString &text)
@@ -511,26 +445,7 @@ void F_ShtPrev::CheckTool(printdoc::PrintControl &vp, toolbar::Bar &ab)
         enable("ToolFirst", rs.PageTotal > 1);
         enable("ToolPrev", rs.PageTotal > 1);
     }
-    const double zoom = std::nearbyint(vp.Zoom());
-    const QScopedValueRollback<bool> own(settingText_, true);
-    top.Tools(QStringLiteral("ToolZoom"))
-        .setText(zoom == 124 ? QStringLiteral("页宽") : vb::CStr(vb::Variant(zoom)) + QLatin1Char('%'));
-    top.Tools(QStringLiteral("ToolPage")).setText(QStringLiteral("%1/%2").arg(rs.PageNo).arg(rs.PageTotal));
-    ab.Bands(QStringLiteral("BandBott"))
-        .Tools(QStringLiteral("ToolPCount"))
-        .setCaption(QStringLiteral("第%1页/共%2页").arg(rs.PageNo).arg(rs.PageTotal));
-}
-
-void F_ShtPrev::toolClick(toolbar::Tool *tool)
-{
-    if (!tool)
-        return;
-    const QString name = tool->Name();
-    QPointer<F_ShtPrev> self(this);
-    greport::PreviewBusy::runOrHold(QStringLiteral("tool:") + name, [self, name] {
-        if (self && !self->unloaded_)
-            self->clickTool(name);
-    });
+    showPosition(vp, ab, rs.PageNo, rs.PageTotal);
 }
 
 void F_ShtPrev::clickTool(const QString &name)
@@ -615,27 +530,6 @@ void F_ShtPrev::toolPrint()
         Show();
 }
 
-bool F_ShtPrev::askSaveName(const QString &title, const QString &name, QString &file)
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    CdgSave.setDialogTitle(title);
-    CdgSave.setDefaultExt(QStringLiteral(".xls"));
-    CdgSave.setFileName(folder + QLatin1Char('/') + greport::MailPageName(name));
-    CdgSave.setFilter(QStringLiteral("Excel文件(*.XLS)|*.xls|网页文件(*.htm)|*.htm"));
-    CdgSave.setCancelError(true);
-    try {
-        CdgSave.ShowSave(this);
-    } catch (const vb::Error &e) {
-        if (e.number() == forms::cdlCancel)
-            return false;
-        throw;
-    }
-    file = CdgSave.FileName();
-    return !file.isEmpty();
-}
-
 void F_ShtPrev::toolExport(bool sheetOnly)
 {
     auto &rs = RS();
@@ -670,19 +564,6 @@ void F_ShtPrev::pageBoxChanged(const QString &text)
     }
 }
 
-void F_ShtPrev::zoomComboChanged(const QString &text)
-{
-    if (text.endsWith(QLatin1Char('%'))) {
-        const QString number = text.left(text.size() - 1);
-        if (vb::IsNumeric(vb::Variant(number)))
-            VP->setZoom(vb::CDbl(vb::Variant(number)));
-    } else if (text == QStringLiteral("页宽")) {
-        VP->setZoomMode(4);
-    } else if (text == QStringLiteral("整页")) {
-        VP->setZoomMode(3);
-    }
-}
-
 // ---- printer notifications
 
 void F_ShtPrev::beforeHeader()
@@ -700,10 +581,4 @@ void F_ShtPrev::beforeHeader()
         VP->setTextAngle(vb::Variant(0));
     }
     VP->setHdrFont(*rs.HeaderFont());
-}
-
-void F_ShtPrev::afterZoom()
-{
-    const QScopedValueRollback<bool> own(settingText_, true);
-    AB2->Bands(QStringLiteral("BandTop")).Tools(QStringLiteral("ToolZoom")).setText(vb::CStr(VP->Zoom()) + QLatin1Char('%'));
 }

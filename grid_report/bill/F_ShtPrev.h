@@ -19,8 +19,7 @@
 #include "grid_report/bill/BillPreviewLink.h"
 #include "grid_report/bill/BillSettingsReader.h"
 #include "grid_report/bill/BillSheet.h"
-#include "platform/forms/CommonDialog.h"
-#include "platform/forms/Form.h"
+#include "grid_report/report/PreviewParts.h"
 #include "platform/vb/Variant.h"
 #include <QPointer>
 #include <cstdint>
@@ -43,7 +42,7 @@ namespace greport {
 class PrintControlSettings;
 }
 
-class F_ShtPrev : public forms::Form, public greport::BillPreviewLink {
+class F_ShtPrev : public greport::PreviewWindow, public greport::BillPreviewLink {
     Q_OBJECT
 public:
     static F_ShtPrev *instance();
@@ -72,10 +71,7 @@ public:
     printdoc::PrintControl &printControl() override { return *VP; }
 
     // ---- controls ----
-    printdoc::PrintControl *VP = nullptr;
-    toolbar::Bar *AB2 = nullptr;
     grid::GridModel *VFgrid = nullptr;
-    forms::CommonDialog CdgSave{QStringLiteral("CdgSave")};
     forms::Timer *tmr = nullptr;
 
     // ---- form variables ----
@@ -88,33 +84,25 @@ public:
     greport::BillSettingsReader &reader() { return reader_; }
 
     // A tool clicked by the user (what the bar's click reaches).
-    void clickTool(const QString &name);
+    void clickTool(const QString &name) override;
     void pageBoxChanged(const QString &text);
-    void zoomComboChanged(const QString &text);
 
 protected:
     void Form_Load() override;
     void Form_Unload(int16_t &Cancel) override;
-    void resizeEvent(QResizeEvent *e) override;
 
 private:
     void buildBars();
-    void toolClick(toolbar::Tool *tool);
     void runTool(const QString &name);
     void tick();
     void beforeHeader();
-    void afterZoom();
     void toolPrint();
     void toolExport(bool sheetOnly);
     void toolSend();
-    bool askSaveName(const QString &title, const QString &name, QString &file);
     void SetPageHeaderFooter();
     void showFailure(const QString &text);
-    void pause(float seconds);
 
     std::unique_ptr<greport::BillSheet> sheet_;
     std::unique_ptr<greport::PrintControlSettings> printer_;
     greport::BillSettingsReader reader_;
-    bool unloaded_ = false;
-    bool settingText_ = false;
 };

@@ -17,10 +17,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
 #include "xml_model/ini_file/IniFile.h"
-#include <QDir>
-#include <QScopedValueRollback>
 #include <QPainter>
-#include <QStandardPaths>
 #include <cmath>
 
 using greport::RS;
@@ -84,21 +81,14 @@ F_RptPrev *F_RptPrev::instance()
     return w;
 }
 
-F_RptPrev::F_RptPrev(QWidget *parent) : forms::Form(QStringLiteral("F_RptPrev"), parent)
+F_RptPrev::F_RptPrev(QWidget *parent)
+    : greport::PreviewWindow(QStringLiteral("F_RptPrev"), &greport::ReportState::F_RptPrev, parent)
 {
     setCaption(QStringLiteral("报表打印"));
     resize(960, 680);
-    AB2 = new toolbar::Bar(this, QStringLiteral("AB2"));
-    AB2->setObjectName(QStringLiteral("AB2"));
-    VP = new printdoc::PrintControl;
-    VP->setObjectName(QStringLiteral("VP"));
     VP->setToolTip(QStringLiteral("双击左键为放大比例,双击右键为缩小比例"));
-    AB2->setClientArea(VP);
-    addControl(AB2);
-    addControl(VP);
     buildBars();
 
-    connect(AB2, &toolbar::Bar::ToolClick, this, forms::guarded([this](toolbar::Tool *t) { toolClick(t); }));
     connect(AB2, &toolbar::Bar::TextChange, this, forms::guarded([this](toolbar::Tool *t) {
                 if (t->Name() == QLatin1String("ToolPage"))
                     pageBoxChanged(t->Text());
@@ -109,98 +99,47 @@ F_RptPrev::F_RptPrev(QWidget *parent) : forms::Form(QStringLiteral("F_RptPrev"),
             }));
     connect(VP, &printdoc::PrintControl::BeforeHeader, this, forms::guarded([this] { beforeHeader(); }));
     connect(VP, &printdoc::PrintControl::BeforeFooter, this, forms::guarded([this] { beforeFooter(); }));
-    connect(VP, &printdoc::PrintControl::AfterZoom, this, forms::guarded([this] { afterZoom(); }));
     connect(VP, &printdoc::PrintControl::AfterUserAction, this, forms::guarded([this] {
                 if (!unloaded_)
                     CheckTool(*VP, *AB2);
             }));
-
-    // The window goes once it is unloaded and no work of it waits.
-    connect(this, &forms::Form::unloaded, this, [this] {
-        if (RS().F_RptPrev == this)
-            RS().F_RptPrev = nullptr;
-        QPointer<F_RptPrev> self(this);
-        greport::PreviewBusy::runOrHold(QStringLiteral("delete:%1").arg(quintptr(this)), [self] {
-            if (self)
-                self->deleteLater();
-        });
-    });
-}
-
-F_RptPrev::~F_RptPrev()
-{
-    if (RS().F_RptPrev == this)
-        RS().F_RptPrev = nullptr;
-}
-
-void F_RptPrev::resizeEvent(QResizeEvent *e)
-{
-    forms::Form::resizeEvent(e);
-    AB2->setGeometry(rect());
 }
 
 void F_RptPrev::buildBars()
 {
-    int32_t id = 1;
     toolbar::Band &top = AB2->bands().Add(QStringLiteral("BandTop"));
     top.setCaption(QStringLiteral("打印标题栏"));
     top.setDockingArea(toolbar::area::Top);
-    auto add = [&](toolbar::Band &band, const QString &key, const QString &caption, const QString &tip,
-                   toolbar::ToolType type = toolbar::ToolType::Button) -> toolbar::Tool & {
-        toolbar::Tool &t = band.tools().Add(id++, key);
-        t.setControlType(type);
-        t.setCaption(caption);
-        t.setToolTipText(tip);
-        return t;
-    };
-    auto separator = [&](toolbar::Band &band) { band.tools().Add(id++, QString()).setControlType(toolbar::ToolType::Separator); };
     auto picture = [&](const QString &key, const QString &tip, int kind) {
         // The caption names the tool in lists; the bar shows the picture alone.
-        toolbar::Tool &t = add(top, key, tip, tip, toolbar::ToolType::PictureButton);
+        toolbar::Tool &t = addTool(top, key, tip, tip, toolbar::ToolType::PictureButton);
         t.setPicture(toolPicture(kind));
     };
 
-    add(top, QStringLiteral("ToolPrint"), QStringLiteral("打印"), QStringLiteral("打印"));
-    separator(top);
-    add(top, QStringLiteral("ToolSet"), QStringLiteral("设置"), QStringLiteral("报表设置"));
-    separator(top);
+    addTool(top, QStringLiteral("ToolPrint"), QStringLiteral("打印"), QStringLiteral("打印"));
+    addSeparator(top);
+    addTool(top, QStringLiteral("ToolSet"), QStringLiteral("设置"), QStringLiteral("报表设置"));
+    addSeparator(top);
     picture(QStringLiteral("ToolOne"), QStringLiteral("单页显示"), 0);
     picture(QStringLiteral("ToolMult"), QStringLiteral("多页显示"), 1);
-    separator(top);
+    addSeparator(top);
     picture(QStringLiteral("ToolZoomIn"), QStringLiteral("缩小"), 2);
-    add(top, QStringLiteral("ToolZoomOut"), QStringLiteral("放大"), QStringLiteral("放大"));
-    toolbar::Tool &zoom =
-        add(top, QStringLiteral("ToolZoom"), QStringLiteral("缩放比例"), QStringLiteral("缩放比例"), toolbar::ToolType::ComboBox);
-    for (const char16_t *item : {u"25%", u"50%", u"75%", u"100%", u"200%", u"400%", u"页宽", u"整页"})
-        zoom.AddItem(QString::fromUtf16(item));
-    separator(top);
-    add(top, QStringLiteral("ToolFirst"), QStringLiteral("第一页"), QStringLiteral("第一页"));
-    add(top, QStringLiteral("ToolPrev"), QStringLiteral("上一页"), QStringLiteral("上一页"));
-    add(top, QStringLiteral("ToolPage"), QStringLiteral("第N页"), QStringLiteral("第N页"), toolbar::ToolType::TextBox);
-    add(top, QStringLiteral("ToolNext"), QStringLiteral("下一页"), QStringLiteral("下一页"));
-    add(top, QStringLiteral("ToolLast"), QStringLiteral("最末页"), QStringLiteral("最末页"));
-    separator(top);
-    add(top, QStringLiteral("ToolPro"), QStringLiteral("在线分析"), QStringLiteral("数据分析"));
-    separator(top);
-    add(top, QStringLiteral("ToolEXP"), QStringLiteral("导出报表"), QStringLiteral("导出报表"));
-    add(top, QStringLiteral("ToolExpMain"), QStringLiteral("导出数据"), QStringLiteral("导出数据"));
-    add(top, QStringLiteral("ToolSend"), QStringLiteral("发送"), QStringLiteral("发送"));
+    addTool(top, QStringLiteral("ToolZoomOut"), QStringLiteral("放大"), QStringLiteral("放大"));
+    addZoomBox(top);
+    addSeparator(top);
+    addTool(top, QStringLiteral("ToolFirst"), QStringLiteral("第一页"), QStringLiteral("第一页"));
+    addTool(top, QStringLiteral("ToolPrev"), QStringLiteral("上一页"), QStringLiteral("上一页"));
+    addTool(top, QStringLiteral("ToolPage"), QStringLiteral("第N页"), QStringLiteral("第N页"), toolbar::ToolType::TextBox);
+    addTool(top, QStringLiteral("ToolNext"), QStringLiteral("下一页"), QStringLiteral("下一页"));
+    addTool(top, QStringLiteral("ToolLast"), QStringLiteral("最末页"), QStringLiteral("最末页"));
+    addSeparator(top);
+    addTool(top, QStringLiteral("ToolPro"), QStringLiteral("在线分析"), QStringLiteral("数据分析"));
+    addSeparator(top);
+    addTool(top, QStringLiteral("ToolEXP"), QStringLiteral("导出报表"), QStringLiteral("导出报表"));
+    addTool(top, QStringLiteral("ToolExpMain"), QStringLiteral("导出数据"), QStringLiteral("导出数据"));
+    addTool(top, QStringLiteral("ToolSend"), QStringLiteral("发送"), QStringLiteral("发送"));
 
-    toolbar::Band &bott = AB2->bands().Add(QStringLiteral("BandBott"));
-    bott.setType(toolbar::BandType::Status);
-    bott.setDockingArea(toolbar::area::Bottom);
-    auto label = [&](const QString &key, const QString &caption) {
-        add(bott, key, caption, QString(), toolbar::ToolType::Label);
-    };
-    label(QString(), QStringLiteral("打印机"));
-    label(QStringLiteral("ToolPrinter"), QString());
-    label(QString(), QStringLiteral("纸张"));
-    label(QStringLiteral("ToolPaper"), QString());
-    label(QString(), QStringLiteral("页码"));
-    label(QStringLiteral("ToolPCount"), QString());
-    label(QString(), QStringLiteral("日期"));
-    label(QString(), QStringLiteral("2006-07-27"));
-    label(QString(), QStringLiteral("如果视觉效果不理想,请尝试调整预览比例"));
+    addStatusBand(QStringLiteral("如果视觉效果不理想,请尝试调整预览比例"));
     AB2->RecalcLayout();
 }
 
@@ -264,14 +203,6 @@ void F_RptPrev::Form_Unload(int16_t &)
     }
 }
 
-void F_RptPrev::pause(float seconds)
-{
-    QPointer<F_RptPrev> self(this);
-    greport::WaitTime(seconds);
-    if (!self || unloaded_)
-        throw greport::PreviewAbandoned{};
-}
-
 // ---- output
 
 bool F_RptPrev::Reprint(bool vIsSet)
@@ -313,25 +244,7 @@ void F_RptPrev::CheckTool(printdoc::PrintControl &vp, toolbar::Bar &ab)
         for (const char *n : {"ToolFirst", "ToolPrev", "ToolNext", "ToolLast"})
             enable(n, true);
     }
-    const int32_t zoom = vb::CLng(vp.Zoom());
-    const QScopedValueRollback<bool> own(settingText_, true);
-    top.Tools(QStringLiteral("ToolZoom")).setText(zoom == 124 ? QStringLiteral("页宽") : vb::CStr(zoom) + QLatin1Char('%'));
-    top.Tools(QStringLiteral("ToolPage")).setText(QStringLiteral("%1/%2").arg(page).arg(count));
-    ab.Bands(QStringLiteral("BandBott"))
-        .Tools(QStringLiteral("ToolPCount"))
-        .setCaption(QStringLiteral("第%1页/共%2页").arg(page).arg(count));
-}
-
-void F_RptPrev::toolClick(toolbar::Tool *tool)
-{
-    if (!tool)
-        return;
-    const QString name = tool->Name();
-    QPointer<F_RptPrev> self(this);
-    greport::PreviewBusy::runOrHold(QStringLiteral("tool:") + name, [self, name] {
-        if (self && !self->unloaded_)
-            self->clickTool(name);
-    });
+    showPosition(vp, ab, page, count);
 }
 
 void F_RptPrev::clickTool(const QString &name)
@@ -410,34 +323,12 @@ void F_RptPrev::toolSet()
     });
 }
 
-bool F_RptPrev::askSaveName(const QString &title, QString &file)
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    // The caption made a file name; the dialog adds the chosen type.
-    const QString name = greport::MailPageName(RS().ReportCaption);
-    CdgSave.setDialogTitle(title);
-    CdgSave.setDefaultExt(QStringLiteral(".xls"));
-    CdgSave.setFileName(folder + QLatin1Char('/') + name);
-    CdgSave.setFilter(QStringLiteral("Excel文件(*.XLS)|*.xls|网页文件(*.htm)|*.htm"));
-    CdgSave.setCancelError(true);
-    try {
-        CdgSave.ShowSave(this);
-    } catch (const vb::Error &e) {
-        if (e.number() == forms::cdlCancel)
-            return false;
-        throw;
-    }
-    file = CdgSave.FileName();
-    return !file.isEmpty();
-}
-
 void F_RptPrev::toolExport(bool wholeReport)
 {
     auto &rs = RS();
     QString file;
-    if (!askSaveName(wholeReport ? QStringLiteral("导出报表...") : QStringLiteral("导出报表主体数据..."), file))
+    if (!askSaveName(wholeReport ? QStringLiteral("导出报表...") : QStringLiteral("导出报表主体数据..."), rs.ReportCaption,
+                     file))
         return;
     try {
         if (wholeReport)
@@ -493,19 +384,6 @@ void F_RptPrev::pageBoxChanged(const QString &text)
     }
 }
 
-void F_RptPrev::zoomComboChanged(const QString &text)
-{
-    if (text.endsWith(QLatin1Char('%'))) {
-        const QString number = text.left(text.size() - 1);
-        if (vb::IsNumeric(vb::Variant(number)))
-            VP->setZoom(vb::CDbl(vb::Variant(number)));
-    } else if (text == QStringLiteral("页宽")) {
-        VP->setZoomMode(4);
-    } else if (text == QStringLiteral("整页")) {
-        VP->setZoomMode(3);
-    }
-}
-
 // ---- printer notifications
 
 void F_RptPrev::beforeHeader()
@@ -524,9 +402,3 @@ void F_RptPrev::beforeHeader()
 }
 
 void F_RptPrev::beforeFooter() { VP->setHdrFont(*RS().FooterFont()); }
-
-void F_RptPrev::afterZoom()
-{
-    const QScopedValueRollback<bool> own(settingText_, true);
-    AB2->Bands(QStringLiteral("BandTop")).Tools(QStringLiteral("ToolZoom")).setText(vb::CStr(VP->Zoom()) + QLatin1Char('%'));
-}

@@ -9,8 +9,7 @@
 // The report control shows it for a preview and loads it hidden to print or
 // export; unloading drops the report's parts from the report state, and the
 // window is deleted once no work of it is under way.
-#include "platform/forms/CommonDialog.h"
-#include "platform/forms/Form.h"
+#include "grid_report/report/PreviewParts.h"
 #include <QPointer>
 #include <cstdint>
 
@@ -29,7 +28,7 @@ namespace greport {
 class IWillDockToActiveBar;
 }
 
-class F_RptPrev : public forms::Form {
+class F_RptPrev : public greport::PreviewWindow {
     Q_OBJECT
 public:
     // The thread's window: the one in the report state, or a new one (not
@@ -39,7 +38,6 @@ public:
     static F_RptPrev *current();
 
     explicit F_RptPrev(QWidget *parent = nullptr);
-    ~F_RptPrev() override;
 
     // ---- public methods ----
     // Rebuilds the print document from the report state. False when the
@@ -54,11 +52,6 @@ public:
     // Brings the tools up to date with the printer control.
     void CheckTool(printdoc::PrintControl &vp, toolbar::Bar &ab);
 
-    // ---- controls ----
-    printdoc::PrintControl *VP = nullptr;
-    toolbar::Bar *AB2 = nullptr;
-    forms::CommonDialog CdgSave{QStringLiteral("CdgSave")};
-
     // The column width and page height the last Reload laid out for.
     int32_t UsableWidth() const { return usableWidth_; }
     int32_t UsableHeight() const { return usableHeight_; }
@@ -68,10 +61,9 @@ public:
     bool documentBuilt() const { return built_; }
 
     // A tool clicked by the user (what the bar's click reaches).
-    void clickTool(const QString &name);
-    // The user confirmed a text in the page box / picked a zoom item.
+    void clickTool(const QString &name) override;
+    // The user confirmed a text in the page box.
     void pageBoxChanged(const QString &text);
-    void zoomComboChanged(const QString &text);
 
     // Copies the report's main grid into the analysis panel (report to panel).
     void FillProjectGrid();
@@ -79,20 +71,16 @@ public:
 protected:
     void Form_Load() override;
     void Form_Unload(int16_t &Cancel) override;
-    void resizeEvent(QResizeEvent *e) override;
 
 private:
     void buildBars();
-    void toolClick(toolbar::Tool *tool);
     void beforeHeader();
     void beforeFooter();
-    void afterZoom();
     void toolSet();
     void toolPrint();
     void toolExport(bool wholeReport);
     void toolSend();
     void toolPro();
-    bool askSaveName(const QString &title, QString &file);
 
     // The document's pieces.
     void SetPageHeaderFooter();
@@ -103,15 +91,10 @@ private:
     void ShowMainGrid();
     void ShowGridPic(double X, double Y);
     void DockProjectPanel();
-    // The pause of long work: messages flow; gives up when the window was
-    // unloaded meanwhile.
-    void pause(float seconds);
 
     int32_t usableWidth_ = 0;
     int32_t usableHeight_ = 0;
     bool settingsRead_ = false;
     bool built_ = false;
-    bool unloaded_ = false;
-    bool settingText_ = false;  // the window itself writes a tool's text
     greport::IWillDockToActiveBar *panel_ = nullptr;
 };

@@ -2,6 +2,7 @@
 # the analysis panel and the report control's output members.
 target_sources(QEBGReport PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PreviewBusy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PreviewParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainGridDesign.cpp
   ${CMAKE_CURRENT_LIST_DIR}/F_RptPrev.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportDocument.cpp
