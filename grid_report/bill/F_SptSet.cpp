@@ -25,6 +25,12 @@
 #include <cmath>
 
 using greport::RS;
+using greport::button;
+using greport::checkBox;
+using greport::dropDown;
+using greport::place;
+using greport::selectWithin;
+using greport::stepRecorded;
 
 namespace {
 
@@ -33,42 +39,9 @@ const int32_t kAngles[4] = {0, 90, 180, 270};
 const QString kAngleCaptions[4] = {QStringLiteral("0   度"), QStringLiteral("90  度"), QStringLiteral("180 度"),
                                    QStringLiteral("270 度")};
 
-template <class W>
-W *place(W *w, int32_t left, int32_t top, int32_t width, int32_t height)
-{
-    w->Move(left, top, width, height);
-    return w;
-}
-
-F_SptSet::CheckBox *checkBox(const QString &name, QWidget *parent, const QString &caption, int32_t left, int32_t top,
-                             int32_t width)
-{
-    auto *c = place(new F_SptSet::CheckBox(name, parent), left, top, width, 300);
-    c->setText(caption);
-    return c;
-}
-
 F_SptSet::Panel *panel(const QString &name, QWidget *parent, int32_t left, int32_t top, int32_t width, int32_t height)
 {
     return place(new F_SptSet::Panel(name, parent), left, top, width, height);
-}
-
-forms::ComboBox *dropDown(const QString &name, QWidget *parent, const QStringList &items, int32_t left, int32_t top,
-                          int32_t width)
-{
-    auto *c = place(new forms::ComboBox(name, parent), left, top, width, 330);
-    for (const QString &i : items)
-        c->AddItem(i);
-    c->setListIndex(-1);
-    return c;
-}
-
-forms::CommandButton *button(const QString &name, QWidget *parent, const QString &caption, int32_t left, int32_t top,
-                             int32_t width, int32_t height = 360)
-{
-    auto *b = place(new forms::CommandButton(name, parent), left, top, width, height);
-    b->setCaption(caption);
-    return b;
 }
 
 forms::TextBox *textBox(const QString &name, QWidget *parent, const QString &text, int32_t left, int32_t top,
@@ -77,23 +50,6 @@ forms::TextBox *textBox(const QString &name, QWidget *parent, const QString &tex
     auto *t = place(new forms::TextBox(name, parent), left, top, width, 330);
     t->setText(text);
     return t;
-}
-
-// A list shows the stored value when it is one of its items, else nothing.
-void selectWithin(forms::ComboBox &list, int32_t index)
-{
-    list.setListIndex(index >= 0 && index < list.ListCount() ? index : -1);
-}
-
-// Runs a step of a handler; an error is recorded under the handler's name
-// and the next step runs.
-void stepRecorded(const QString &proc, const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (...) {
-        greport::SetErrText(proc, QStringLiteral("0"), QString());
-    }
 }
 
 int32_t chosenAngle(const std::array<forms::OptionButton *, 4> &options, int32_t current)
@@ -590,16 +546,8 @@ void F_SptSet::ShowPrinterInfo()
 void F_SptSet::keyPressEvent(QKeyEvent *e)
 {
     // Enter presses the default button, Esc the cancel button.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (CMDok->isEnabled())
-            CMDok->click();
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        CmdCancel->click();
-        return;
-    }
-    forms::Form::keyPressEvent(e);
+    if (!greport::pressDialogButton(e, *CMDok, *CmdCancel))
+        forms::Form::keyPressEvent(e);
 }
 
 bool F_SptSet::checkNumbers()
@@ -630,12 +578,10 @@ bool F_SptSet::checkNumbers()
         if (!isNumber(b.box->Text()))
             return refuse(b.box, QStringLiteral("“") + b.caption + QStringLiteral("”必须是数字！"), b.tab);
     // The width percent as the report dialog takes it.
-    bool ok = false;
-    const double v = txtPaperSize->Text().trimmed().toDouble(&ok);
-    const double rounded = ok && std::isfinite(v) ? std::nearbyint(v) : 0;
-    if (!(ok && rounded >= 1 && rounded <= 1000))
-        return refuse(txtPaperSize, QStringLiteral("主表宽度比例必须是1至1000之间的数字！"), QStringLiteral("Tab2"));
-    checkedWidth_ = int32_t(rounded);
+    const std::optional<int32_t> width = greport::widthPercent(txtPaperSize->Text());
+    if (!width)
+        return refuse(txtPaperSize, greport::widthPercentMessage(), QStringLiteral("Tab2"));
+    checkedWidth_ = *width;
     return true;
 }
 
@@ -672,19 +618,9 @@ void F_SptSet::takeControls()
 
 void F_SptSet::writeSettings(bool asDefaults)
 {
-    auto &rs = RS();
-    lxdom::IniFile &ini = *rs.ReportIni();
-    if (ini.FileName().isEmpty()) {
-        forms::MsgBox(QStringLiteral("请指定系统参数保存文件!"), forms::vbExclamation, greport::libraryMessageTitle(), this);
-        return;
-    }
-    std::unique_ptr<greport::PrintControlSettings> printer;
-    if (VP)
-        printer = std::make_unique<greport::PrintControlSettings>(*VP);
-    greport::settings::Context ctx{rs, printer.get()};
-    if (!greport::settings::writeBillSettings(ctx, ini, rs.ReportName, asDefaults, QString::number(checkedWidth_)))
-        forms::MsgBox(QStringLiteral("报表设置无法保存到文件：") + ini.FileName(), forms::vbExclamation,
-                      forms::defaultMessageTitle(), this);
+    greport::writeSettingsFile(this, VP, [&](greport::settings::Context &ctx, lxdom::IniFile &ini) {
+        return greport::settings::writeBillSettings(ctx, ini, RS().ReportName, asDefaults, QString::number(checkedWidth_));
+    });
 }
 
 void F_SptSet::closeAndRebuild()
@@ -725,10 +661,7 @@ void F_SptSet::ComCmdDef_Click()
         return;
     try {
         takeControls();
-        const int32_t answer = forms::MsgBox(QStringLiteral("您确信要将这些属性设置设置成默认值吗？"),
-                                             forms::vbYesNo + forms::vbQuestion + forms::vbDefaultButton2,
-                                             forms::defaultMessageTitle(), this);
-        if (answer == forms::vbYes)
+        if (greport::confirmDefaults(this))
             writeSettings(true);
     } catch (...) {
         greport::SetErrText(QStringLiteral("ComcmdDef_Click"), QStringLiteral("0"), QString());

@@ -19,60 +19,16 @@
 #include <cmath>
 
 using greport::RS;
+using greport::button;
+using greport::checkBox;
+using greport::dropDown;
+using greport::place;
+using greport::selectWithin;
+using greport::stepRecorded;
 
 namespace {
 
 const QString kLockText = QStringLiteral("由于该报表缺少栏头关键词，因此无法改变原有的报表设计选项！");
-
-template <class W>
-W *place(W *w, int32_t left, int32_t top, int32_t width, int32_t height)
-{
-    w->Move(left, top, width, height);
-    return w;
-}
-
-F_RptSet::CheckBox *checkBox(const QString &name, QWidget *parent, const QString &caption, int32_t left, int32_t top,
-                             int32_t width)
-{
-    auto *c = place(new F_RptSet::CheckBox(name, parent), left, top, width, 300);
-    c->setText(caption);
-    return c;
-}
-
-forms::ComboBox *dropDown(const QString &name, QWidget *parent, const QStringList &items, int32_t left, int32_t top,
-                          int32_t width)
-{
-    auto *c = place(new forms::ComboBox(name, parent), left, top, width, 330);
-    for (const QString &i : items)
-        c->AddItem(i);
-    c->setListIndex(-1);
-    return c;
-}
-
-forms::CommandButton *button(const QString &name, QWidget *parent, const QString &caption, int32_t left, int32_t top,
-                             int32_t width, int32_t height = 360)
-{
-    auto *b = place(new forms::CommandButton(name, parent), left, top, width, height);
-    b->setCaption(caption);
-    return b;
-}
-
-// A list shows the stored value when it is one of its items, else nothing.
-void selectWithin(forms::ComboBox &list, int32_t index)
-{
-    list.setListIndex(index >= 0 && index < list.ListCount() ? index : -1);
-}
-
-// Runs a handler's step; an error is recorded under the handler's name and
-// the next step runs.
-void stepRecorded(const QString &proc, const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (...) {
-        greport::SetErrText(proc, QStringLiteral("0"), QString());
-    }
-}
 
 }  // namespace
 
@@ -303,27 +259,15 @@ void F_RptSet::ShowPrinterInfo()
 void F_RptSet::keyPressEvent(QKeyEvent *e)
 {
     // Enter presses the default button, Esc the cancel button.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (CMDok->isEnabled())
-            CMDok->click();
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        CmdCancel->click();
-        return;
-    }
-    forms::Form::keyPressEvent(e);
+    if (!greport::pressDialogButton(e, *CMDok, *CmdCancel))
+        forms::Form::keyPressEvent(e);
 }
 
 std::optional<int32_t> F_RptSet::checkedWidth()
 {
-    bool ok = false;
-    const double v = txtPaperSize->Text().trimmed().toDouble(&ok);
-    const double rounded = ok && std::isfinite(v) ? std::nearbyint(v) : 0;
-    if (ok && rounded >= 1 && rounded <= 1000)
-        return int32_t(rounded);
-    forms::MsgBox(QStringLiteral("主表宽度比例必须是1至1000之间的数字！"), forms::vbExclamation,
-                  forms::defaultMessageTitle(), this);
+    if (const std::optional<int32_t> width = greport::widthPercent(txtPaperSize->Text()))
+        return width;
+    forms::MsgBox(greport::widthPercentMessage(), forms::vbExclamation, forms::defaultMessageTitle(), this);
     TabMain->setSelectedKey(QStringLiteral("Tab3"));
     txtPaperSize->setFocus();
     return std::nullopt;
@@ -346,19 +290,9 @@ void F_RptSet::takeControls()
 
 void F_RptSet::writeSettings(bool asDefaults, int32_t widthRate)
 {
-    auto &rs = RS();
-    lxdom::IniFile &ini = *rs.ReportIni();
-    if (ini.FileName().isEmpty()) {
-        forms::MsgBox(QStringLiteral("请指定系统参数保存文件!"), forms::vbExclamation, greport::libraryMessageTitle(), this);
-        return;
-    }
-    std::unique_ptr<greport::PrintControlSettings> printer;
-    if (PreviewPrinter)
-        printer = std::make_unique<greport::PrintControlSettings>(*PreviewPrinter);
-    greport::settings::Context ctx{rs, printer.get()};
-    if (!greport::settings::writeReportSettings(ctx, ini, rs.ReportName, asDefaults, QString::number(widthRate)))
-        forms::MsgBox(QStringLiteral("报表设置无法保存到文件：") + ini.FileName(), forms::vbExclamation,
-                      forms::defaultMessageTitle(), this);
+    greport::writeSettingsFile(this, PreviewPrinter, [&](greport::settings::Context &ctx, lxdom::IniFile &ini) {
+        return greport::settings::writeReportSettings(ctx, ini, RS().ReportName, asDefaults, QString::number(widthRate));
+    });
 }
 
 void F_RptSet::closeAndRebuild()
@@ -397,10 +331,7 @@ void F_RptSet::ComCmdDef_Click()
         return;
     try {
         takeControls();
-        const int32_t answer = forms::MsgBox(QStringLiteral("您确信要将这些属性设置设置成默认值吗？"),
-                                             forms::vbYesNo + forms::vbQuestion + forms::vbDefaultButton2,
-                                             forms::defaultMessageTitle(), this);
-        if (answer == forms::vbYes)
+        if (greport::confirmDefaults(this))
             writeSettings(true, *width);
     } catch (...) {
         greport::SetErrText(QStringLiteral("ComcmdDef_Click"), QStringLiteral("0"), QString());

@@ -2,16 +2,23 @@
 #include "grid_report/report_core/ReportRoutines.h"
 #include "grid_report/report_core/ReportState.h"
 #include "platform/automation/OleColor.h"
+#include "platform/forms/ComboBox.h"
+#include "platform/forms/CommandButton.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/KeyAdapter.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/MessageService.h"
 #include "platform/forms/ScrollBar.h"
 #include "platform/forms/TabStrip.h"
 #include "platform/forms/TextBox.h"
 #include "platform/printdoc/PrintControl.h"
 #include "platform/vb/Conversions.h"
+#include "xml_model/ini_file/IniFile.h"
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <cmath>
+#include <memory>
 
 namespace greport {
 
@@ -155,6 +162,99 @@ void showFontSample(forms::Label &label, const automation::Font &font, const int
     label.setFont(font.clone());
     if (color)
         label.setForeColor(*color);
+}
+
+// ---- building and running the dialogs ----
+
+forms::Control<QCheckBox> *checkBox(const QString &name, QWidget *parent, const QString &caption, int32_t left,
+                                    int32_t top, int32_t width)
+{
+    auto *c = place(new forms::Control<QCheckBox>(name, parent), left, top, width, 300);
+    c->setText(caption);
+    return c;
+}
+
+forms::ComboBox *dropDown(const QString &name, QWidget *parent, const QStringList &items, int32_t left, int32_t top,
+                          int32_t width)
+{
+    auto *c = place(new forms::ComboBox(name, parent), left, top, width, 330);
+    for (const QString &i : items)
+        c->AddItem(i);
+    c->setListIndex(-1);
+    return c;
+}
+
+forms::CommandButton *button(const QString &name, QWidget *parent, const QString &caption, int32_t left, int32_t top,
+                             int32_t width, int32_t height)
+{
+    auto *b = place(new forms::CommandButton(name, parent), left, top, width, height);
+    b->setCaption(caption);
+    return b;
+}
+
+void selectWithin(forms::ComboBox &list, int32_t index)
+{
+    list.setListIndex(index >= 0 && index < list.ListCount() ? index : -1);
+}
+
+void stepRecorded(const QString &proc, const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (...) {
+        SetErrText(proc, QStringLiteral("0"), QString());
+    }
+}
+
+bool pressDialogButton(QKeyEvent *e, forms::CommandButton &ok, forms::CommandButton &cancel)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (ok.isEnabled())
+            ok.click();
+        return true;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        cancel.click();
+        return true;
+    }
+    return false;
+}
+
+std::optional<int32_t> widthPercent(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    const double rounded = ok && std::isfinite(v) ? std::nearbyint(v) : 0;
+    if (ok && rounded >= 1 && rounded <= 1000)
+        return int32_t(rounded);
+    return std::nullopt;
+}
+
+QString widthPercentMessage() { return QStringLiteral("主表宽度比例必须是1至1000之间的数字！"); }
+
+void writeSettingsFile(QWidget *parent, printdoc::PrintControl *vp,
+                       const std::function<bool(settings::Context &, lxdom::IniFile &)> &write)
+{
+    auto &rs = RS();
+    lxdom::IniFile &ini = *rs.ReportIni();
+    if (ini.FileName().isEmpty()) {
+        forms::MsgBox(QStringLiteral("请指定系统参数保存文件!"), forms::vbExclamation, libraryMessageTitle(), parent);
+        return;
+    }
+    std::unique_ptr<PrintControlSettings> printer;
+    if (vp)
+        printer = std::make_unique<PrintControlSettings>(*vp);
+    settings::Context ctx{rs, printer.get()};
+    if (!write(ctx, ini))
+        forms::MsgBox(QStringLiteral("报表设置无法保存到文件：") + ini.FileName(), forms::vbExclamation,
+                      forms::defaultMessageTitle(), parent);
+}
+
+bool confirmDefaults(QWidget *parent)
+{
+    return forms::MsgBox(QStringLiteral("您确信要将这些属性设置设置成默认值吗？"),
+                         forms::vbYesNo + forms::vbQuestion + forms::vbDefaultButton2, forms::defaultMessageTitle(),
+                         parent) == forms::vbYes;
 }
 
 }  // namespace greport

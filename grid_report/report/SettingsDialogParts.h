@@ -5,18 +5,26 @@
 // control as the settings file reaches it.
 #include "grid_report/report_core/ReportSettings.h"
 #include "platform/automation/Font.h"
+#include "platform/forms/Control.h"
+#include <QCheckBox>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 
 namespace printdoc {
 class PrintControl;
 }
 namespace forms {
+class ComboBox;
+class CommandButton;
 class CommonDialog;
 class Label;
 class ScrollBar;
@@ -90,5 +98,46 @@ void chooseFont(forms::CommonDialog &dlg, automation::Font &font, int32_t *color
 
 // A label showing a font sample: the font, and the text colour when given.
 void showFontSample(forms::Label &label, const automation::Font &font, const int32_t *color = nullptr);
+
+// ---- building and running the dialogs ----
+
+// A control moved to its place in twips.
+template <class W>
+W *place(W *w, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    w->Move(left, top, width, height);
+    return w;
+}
+forms::Control<QCheckBox> *checkBox(const QString &name, QWidget *parent, const QString &caption, int32_t left,
+                                    int32_t top, int32_t width);
+// A drop-down list of `items` with nothing selected.
+forms::ComboBox *dropDown(const QString &name, QWidget *parent, const QStringList &items, int32_t left, int32_t top,
+                          int32_t width);
+forms::CommandButton *button(const QString &name, QWidget *parent, const QString &caption, int32_t left, int32_t top,
+                             int32_t width, int32_t height = 360);
+
+// A list shows the stored value when it is one of its items, else nothing.
+void selectWithin(forms::ComboBox &list, int32_t index);
+
+// Runs a step of a handler; an error is recorded under the handler's name
+// and the next step runs.
+void stepRecorded(const QString &proc, const std::function<void()> &fn);
+
+// Enter presses `ok` when it is enabled, Esc presses `cancel`. False for any
+// other key (the dialog handles it itself).
+bool pressDialogButton(QKeyEvent *e, forms::CommandButton &ok, forms::CommandButton &cancel);
+
+// The width box's text as a whole percent from 1 to 1000; nothing otherwise.
+std::optional<int32_t> widthPercent(const QString &text);
+// The message refusing a width percent out of bounds.
+QString widthPercentMessage();
+
+// Writes the settings file through `write` (with the print control when there
+// is one); tells the user when no file is named or a key could not be written.
+void writeSettingsFile(QWidget *parent, printdoc::PrintControl *vp,
+                       const std::function<bool(settings::Context &, lxdom::IniFile &)> &write);
+
+// "保存设置"'s question; true when the user answers yes.
+bool confirmDefaults(QWidget *parent);
 
 }  // namespace greport
