@@ -22,8 +22,6 @@ using greport::RS;
 
 namespace {
 
-const QString kToolSuffix = QStringLiteral("IWillDockToActiveBarTool_");
-
 // A name of the file list is taken only as a plain name inside the template
 // folder: no folder part, no "." or "..".
 bool isPlainFileName(const QString &name)
@@ -194,17 +192,8 @@ vb::Variant FmPFile::DockYourselfTo(toolbar::Bar &bar, bool parmIsVisible, int16
     // Another bill may name another section: the list is read at each docking.
     ReadTemplates();
     try {
-        toolbar::Band &band = bar.bands().Add(Name());
-        band.setCaption(Caption());
-        band.setDockingArea(paramDockingarea);
-        band.setDockingOffset(paramDockingOffset);
-        band.setGrabHandleStyle(paramGrabHandleStyle);
-        greport::AddBandFlags(2048, band);
-        band.setVisible(parmIsVisible);
-        toolbar::Tool &tool = band.tools().Add(nextFormToolId(), Name() + kToolSuffix);
-        tool.setControlType(toolbar::ToolType::Form);
-        tool.setCaption(Caption());
-        tool.setHostedForm(this);
+        greport::dockFormToBar(*this, bar, parmIsVisible, paramDockingarea, paramGrabHandleStyle, paramDockingOffset,
+                               nextFormToolId());
     } catch (const vb::Error &) {
         // A step that fails ends the docking without a word.
     }

@@ -101,18 +101,25 @@ void FmProject::resizeEvent(QResizeEvent *e)
 vb::Variant FmProject::DockYourselfTo(toolbar::Bar &bar, bool parmIsVisible, int16_t paramDockingarea,
                                       int16_t paramGrabHandleStyle, int32_t paramDockingOffset)
 {
-    toolbar::Band &band = bar.bands().Add(Name());
-    band.setCaption(Caption());
-    band.setDockingArea(paramDockingarea);
-    band.setDockingOffset(paramDockingOffset);
-    band.setGrabHandleStyle(paramGrabHandleStyle);
-    greport::AddBandFlags(2048, band);
-    band.setVisible(parmIsVisible);
-    toolbar::Tool &tool = band.tools().Add(nextFormToolId(), Name() + kToolSuffix);
-    tool.setControlType(toolbar::ToolType::Form);
-    tool.setCaption(Caption());
-    tool.setHostedForm(this);
+    greport::dockFormToBar(*this, bar, parmIsVisible, paramDockingarea, paramGrabHandleStyle, paramDockingOffset,
+                           nextFormToolId());
     return vb::Variant();
+}
+
+void greport::dockFormToBar(forms::Form &form, toolbar::Bar &bar, bool visible, int16_t dockingArea,
+                            int16_t grabHandleStyle, int32_t dockingOffset, int32_t toolId)
+{
+    toolbar::Band &band = bar.bands().Add(form.Name());
+    band.setCaption(form.Caption());
+    band.setDockingArea(dockingArea);
+    band.setDockingOffset(dockingOffset);
+    band.setGrabHandleStyle(grabHandleStyle);
+    greport::AddBandFlags(2048, band);
+    band.setVisible(visible);
+    toolbar::Tool &tool = band.tools().Add(toolId, form.Name() + FmProject::kToolSuffix);
+    tool.setControlType(toolbar::ToolType::Form);
+    tool.setCaption(form.Caption());
+    tool.setHostedForm(&form);
 }
 
 void FmProject::gridChanged()

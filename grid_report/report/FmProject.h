@@ -33,6 +33,12 @@ public:
                                        int16_t paramGrabHandleStyle, int32_t paramDockingOffset) = 0;
 };
 
+// The docking every such form does: a band named and captioned after `form`
+// (flag 2048) holding one form tool numbered `toolId`, named after the form
+// with "IWillDockToActiveBarTool_". Errors reach the caller.
+void dockFormToBar(forms::Form &form, toolbar::Bar &bar, bool visible, int16_t dockingArea, int16_t grabHandleStyle,
+                   int32_t dockingOffset, int32_t toolId);
+
 // The exchange file of the panel: the report folder & "/TmpRpt.vfg".
 QString projectExchangeFile();
 
