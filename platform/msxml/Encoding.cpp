@@ -1,10 +1,10 @@
 #include "platform/msxml/Encoding.h"
 #include "platform/msxml/ParseErrors.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Iconv.h"
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <cerrno>
-#include <iconv.h>
 #include <vector>
 
 namespace msxml::detail {
@@ -26,33 +26,12 @@ bool gbkHolds(char16_t c)
     return k == 1;
 }
 
-// An iconv descriptor per thread and direction, reset before each use.
-class Iconv {
-public:
-    Iconv(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
-    ~Iconv()
-    {
-        if (ok()) iconv_close(cd_);
-    }
-    Iconv(const Iconv &) = delete;
-    Iconv &operator=(const Iconv &) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t reset()
-    {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        return cd_;
-    }
-
-private:
-    iconv_t cd_;
-};
-
 // Whether two bytes of code page 936 are a character of GB2312 (EUC-CN):
 // both bytes in its rows and columns, and a cell that GB2312 assigns.
 bool isGb2312Pair(uint8_t lead, uint8_t trail)
 {
     if (lead < 0xA1 || lead > 0xF7 || trail < 0xA1 || trail > 0xFE) return false;
-    thread_local Iconv decoder("UTF-16LE", "GB2312");
+    thread_local text::Iconv decoder("UTF-16LE", "GB2312");
     if (!decoder.ok()) return true;
     iconv_t cd = decoder.reset();
     char in[2] = {char(lead), char(trail)};
@@ -150,7 +129,7 @@ Decoded fromUtf8(const QByteArray &bytes, qsizetype skip)
 
 Decoded fromGbkStrict(const QByteArray &bytes)
 {
-    thread_local Iconv decoder("UTF-16LE", "GBK");
+    thread_local text::Iconv decoder("UTF-16LE", "GBK");
     if (!decoder.ok()) return decoded(text::fromGbk(bytes));
     iconv_t cd = decoder.reset();
     QByteArray wide(bytes.size() * 2 + 4, Qt::Uninitialized);

@@ -1,8 +1,8 @@
 #include "platform/text/CodePage.h"
+#include "platform/text/Iconv.h"
 #include "platform/vb/Error.h"
 #include <algorithm>
 #include <cerrno>
-#include <iconv.h>
 #include <vector>
 
 namespace text {
@@ -12,37 +12,15 @@ namespace {
 constexpr char kNarrow[] = "GBK";
 constexpr char kWide[] = "UTF-16LE";
 
-// One descriptor per direction and thread, reset before each use, so the
-// helpers are cheap in loops and safe on any thread.
-class Converter {
-public:
-    Converter(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (ok()) iconv_close(cd_);
-    }
-    Converter(const Converter &) = delete;
-    Converter &operator=(const Converter &) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t reset()
-    {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        return cd_;
-    }
-
-private:
-    iconv_t cd_;
-};
-
-Converter &toNarrow()
+Iconv &toNarrow()
 {
-    thread_local Converter c(kNarrow, kWide);
+    thread_local Iconv c(kNarrow, kWide);
     return c;
 }
 
-Converter &toWide()
+Iconv &toWide()
 {
-    thread_local Converter c(kWide, kNarrow);
+    thread_local Iconv c(kWide, kNarrow);
     return c;
 }
 
@@ -101,7 +79,7 @@ QByteArray toGbk(const QString &s)
 {
     QByteArray out;
     if (s.isEmpty()) return out;
-    Converter &conv = toNarrow();
+    Iconv &conv = toNarrow();
     if (!conv.ok()) return s.toLatin1();
     iconv_t cd = conv.reset();
     // Every character the code page holds takes at most two bytes.
@@ -125,7 +103,7 @@ QString fromGbk(const QByteArray &bytes)
 {
     QString out;
     if (bytes.isEmpty()) return out;
-    Converter &conv = toWide();
+    Iconv &conv = toWide();
     if (!conv.ok()) return QString::fromLatin1(bytes);
     iconv_t cd = conv.reset();
     // Each byte gives at most one UTF-16 unit.
@@ -201,8 +179,8 @@ bool isGb2312Character(char32_t c)
     // the GB2312 rows: a bit for each character both tables give one pair.
     static const std::vector<bool> table = [] {
         std::vector<bool> bits(0x10000, false);
-        iconv_t cd = iconv_open(kWide, "GB2312");
-        if (cd == reinterpret_cast<iconv_t>(-1)) return bits;
+        Iconv conv(kWide, "GB2312");
+        if (!conv.ok()) return bits;
         for (int lead = 0xA1; lead <= 0xFE; ++lead) {
             for (int trail = 0xA1; trail <= 0xFE; ++trail) {
                 char pair[2] = {char(lead), char(trail)};
@@ -211,12 +189,10 @@ bool isGb2312Character(char32_t c)
                 size_t inLeft = 2;
                 char *out = reinterpret_cast<char *>(&unit);
                 size_t outLeft = 2;
-                iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                if (iconv(cd, &in, &inLeft, &out, &outLeft) == size_t(-1) || outLeft != 0) continue;
+                if (iconv(conv.reset(), &in, &inLeft, &out, &outLeft) == size_t(-1) || outLeft != 0) continue;
                 if (toGbk(QString(QChar(unit))) == QByteArray(pair, 2)) bits[unit] = true;
             }
         }
-        iconv_close(cd);
         return bits;
     }();
     return table[c];
