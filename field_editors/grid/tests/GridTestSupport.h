@@ -4,6 +4,7 @@
 #include "../../editors/tests/EditorTestSupport.h"
 #include "field_editors/grid/QEBXmlGridtext.h"
 #include "platform/forms/Geometry.h"
+#include "platform/vb/testing/TestSupport.h"
 #include <gtest/gtest.h>
 
 namespace gridtest {
@@ -11,17 +12,5 @@ namespace gridtest {
 inline int32_t top(QWidget *w) { return forms::twipsTop(w); }
 inline int32_t left(QWidget *w) { return forms::twipsLeft(w); }
 inline int32_t width(QWidget *w) { return forms::twipsWidth(w); }
-
-// The vb::Error number a call raises, 0 when it raises none.
-template <class F>
-int errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 }  // namespace gridtest

@@ -10,6 +10,7 @@
 #include "platform/printdoc/PrintProgress.h"
 #include "platform/printdoc/PrintService.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/testing/TestSupport.h"
 #include <QDir>
 #include <QRegularExpression>
 #include <QFileInfo>
@@ -48,16 +49,6 @@ int pdfPages(const QString &pdf)
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     const qsizetype at = info.indexOf(QStringLiteral("Pages:"));
     return at < 0 ? -1 : info.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
-}
-
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 // The report's main grid: a heading merged over the three columns, the

@@ -11,6 +11,7 @@
 #include "platform/printdoc/PaperTable.h"
 #include "platform/printdoc/ZoomModel.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/testing/TestSupport.h"
 #include <gtest/gtest.h>
 
 using namespace printdoc;
@@ -18,16 +19,6 @@ using namespace printdoc;
 namespace {
 
 const QString CR = QStringLiteral("\r");
-
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // The report's footer for a sheet-number position (0 left, 1 middle, 2 right, 3 none).
 QString reportFooter(int position)

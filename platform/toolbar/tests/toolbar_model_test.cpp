@@ -5,6 +5,7 @@
 #include "platform/toolbar/ButtonFace.h"
 #include "platform/toolbar/ImageList.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/testing/TestSupport.h"
 #include "LocalizeTable.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -12,16 +13,6 @@
 using namespace toolbar;
 
 namespace {
-
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // Feeds the table row by row; a refused row ends it, as the window's load
 // step does. Returns the number of rows taken.

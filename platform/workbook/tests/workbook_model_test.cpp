@@ -5,6 +5,7 @@
 #include "WorkbookFixture.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/testing/TestSupport.h"
 #include "platform/workbook/ColumnWidth.h"
 #include "platform/workbook/Workbook.h"
 #include <QDir>
@@ -21,16 +22,6 @@
 using namespace workbook;
 
 namespace {
-
-int errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // The template grid's twips, rounded half to even as the import rounds them.
 long twipsOfPoints(double points) { return std::lrint(points * 18.75); }
