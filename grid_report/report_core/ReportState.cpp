@@ -38,30 +38,48 @@ std::shared_ptr<vb::Collection> ReportState::HeadCollection()
     return headCollection_;
 }
 
+void ReportState::clearDocument()
+{
+    MainGridObj.reset();
+    ReportLogo.reset();
+    ClientName.clear(); ClientAdd.clear(); ClientTel.clear();
+    ClientEmail.clear(); ClientWeb.clear(); ClientZip.clear();
+    IsShowLogo = false;
+    reportIni_.reset();
+    ReportSetFile.clear(); ReportCaption.clear(); ReportName.clear(); DateString.clear();
+    titleFont_.reset();
+}
+
+void ReportState::openingReset()
+{
+    clearDocument();
+    IsShowClientInfo = true;
+    PageCount = 4;
+    MainFootDes = 4;
+    HeadMainDes = 4;
+    IsOriginalColor = false; IsWordWrap = false; IsFitWidth = false;
+    TableWidthRate = 100;
+    TitleColor = 0;
+    TitleFontSize = 0;
+    IsAdmin = false;
+}
+
+void ReportState::closingReset()
+{
+    clearDocument();
+    IsShowClientInfo = false;
+    headerFont_.reset();
+    footerFont_.reset();
+}
+
 void ReportState::reportControlCreated()
 {
     CaptionWidthRate = 1.0f;
     MinGridColWith = 250;
     HeadGridObj.reset();
     FootGridObj.reset();
-    MainGridObj.reset();
-    ReportLogo.reset();
-    ClientName.clear(); ClientAdd.clear(); ClientTel.clear();
-    ClientEmail.clear(); ClientWeb.clear(); ClientZip.clear();
-    IsShowClientInfo = true;
-    IsShowLogo = false;
-    PageCount = 4;
-    reportIni_.reset();
-    ReportSetFile.clear(); ReportCaption.clear(); ReportName.clear(); DateString.clear();
-    MainFootDes = 4;
-    HeadMainDes = 4;
-    IsOriginalColor = false; IsWordWrap = false; IsFitWidth = false;
-    TableWidthRate = 100;
     MainColOrder.clear(); MainColVisible.clear(); MainColWidths.clear(); MainColNames.clear();
-    TitleColor = 0;
-    titleFont_.reset();
-    TitleFontSize = 0;
-    IsAdmin = false;
+    openingReset();
     ReportCols = 1;
     OnGridPic = false;
     OnGridX = OnGridY = OnGridW = OnGridH = 0;
@@ -70,23 +88,7 @@ void ReportState::reportControlCreated()
 
 void ReportState::billControlCreated()
 {
-    MainGridObj.reset();
-    ReportLogo.reset();
-    ClientName.clear(); ClientAdd.clear(); ClientTel.clear();
-    ClientEmail.clear(); ClientWeb.clear(); ClientZip.clear();
-    IsShowClientInfo = true;
-    IsShowLogo = false;
-    PageCount = 4;
-    reportIni_.reset();
-    ReportSetFile.clear(); ReportCaption.clear(); ReportName.clear(); DateString.clear();
-    MainFootDes = 4;
-    HeadMainDes = 4;
-    IsOriginalColor = false; IsWordWrap = false; IsFitWidth = false;
-    TableWidthRate = 100;
-    TitleColor = 0;
-    titleFont_.reset();
-    TitleFontSize = 0;
-    IsAdmin = false;
+    openingReset();
     headCollection_.reset();
     BarFontName = QStringLiteral("宋体");
     BarFontSize = 24;
@@ -97,38 +99,18 @@ void ReportState::billControlCreated()
 
 void ReportState::reportControlEnded()
 {
-    headerFont_.reset();
-    footerFont_.reset();
+    closingReset();
     HeadGridObj.reset();
     FootGridObj.reset();
-    MainGridObj.reset();
-    ReportLogo.reset();
     ChartPicObj.reset();
-    ClientName.clear(); ClientAdd.clear(); ClientTel.clear();
-    ClientEmail.clear(); ClientWeb.clear(); ClientZip.clear();
-    IsShowClientInfo = false;
-    IsShowLogo = false;
-    reportIni_.reset();
-    ReportSetFile.clear(); ReportCaption.clear(); ReportName.clear(); DateString.clear();
     MainColOrder.clear(); MainColVisible.clear(); MainColWidths.clear(); MainColNames.clear();
     MainColFormats.clear(); MainColAligns.clear(); MainColSorts.clear();
-    titleFont_.reset();
     tableFont_.reset();
 }
 
 void ReportState::billControlEnded()
 {
-    headerFont_.reset();
-    footerFont_.reset();
-    MainGridObj.reset();
-    ReportLogo.reset();
-    ClientName.clear(); ClientAdd.clear(); ClientTel.clear();
-    ClientEmail.clear(); ClientWeb.clear(); ClientZip.clear();
-    IsShowClientInfo = false;
-    IsShowLogo = false;
-    reportIni_.reset();
-    ReportSetFile.clear(); ReportCaption.clear(); ReportName.clear(); DateString.clear();
-    titleFont_.reset();
+    closingReset();
     headCollection_.reset();
 }
 

@@ -155,6 +155,14 @@ struct ReportState {
     void billControlEnded();
 
 private:
+    // What both kinds of control drop: the grid, the logo, the client lines,
+    // the settings file and its names, the title font.
+    void clearDocument();
+    // Creating either control: the above plus the page and layout defaults.
+    void openingReset();
+    // Ending either control: the above plus the header and footer fonts.
+    void closingReset();
+
     automation::FontRef headerFont_;
     automation::FontRef footerFont_;
     automation::FontRef titleFont_;
