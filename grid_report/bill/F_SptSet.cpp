@@ -192,19 +192,16 @@ void F_SptSet::buildPage1()
 
 void F_SptSet::buildPage2()
 {
-    QWidget *p = Fm[1];
-    forms::placeLabel(QStringLiteral("Label2"), p, 120, 60, 2000, 270, QStringLiteral("打印设备"));
-    Labprt = forms::placeLabel(QStringLiteral("Labprt"), p, 240, 390, 5500, 300);
-    CmdprtDrv = button(QStringLiteral("CmdprtDrv"), p, QStringLiteral("更改"), 5940, 330, 960);
-    forms::placeLabel(QStringLiteral("Label3"), p, 120, 960, 2000, 270, QStringLiteral("打印纸张"));
-    Labpaper = forms::placeLabel(QStringLiteral("Labpaper"), p, 240, 1290, 5500, 600);
-    CmdprtPaper = button(QStringLiteral("CmdprtPaper"), p, QStringLiteral("更改"), 5940, 1290, 960);
-    forms::placeLabel(QStringLiteral("Label4"), p, 120, 2160, 2000, 270, QStringLiteral("其    它"));
-    CHKZoom = checkBox(QStringLiteral("CHKZoom"), p, QStringLiteral("主表宽度比例"), 240, 2490, 1560);
-    txtPaperSize = textBox(QStringLiteral("txtPaperSize"), p, QStringLiteral("100"), 1860, 2460, 720);
-    scrlPaperSize = place(new forms::ScrollBar(QStringLiteral("scrlPaperSize"), p), 2580, 2460, 255, 330);
-    forms::placeLabel(QStringLiteral("Label5"), p, 2900, 2520, 1400, 270, QStringLiteral("%正常尺寸"));
-    widthBox_ = new greport::WidthPercentBox(*txtPaperSize, *scrlPaperSize);
+    const greport::PrinterPage pp = greport::buildPrinterPage(
+        Fm[1], VP, {QStringLiteral("Label2"), QStringLiteral("Label3"), QStringLiteral("Label4"), QStringLiteral("Label5")});
+    Labprt = pp.Labprt;
+    CmdprtDrv = pp.CmdprtDrv;
+    Labpaper = pp.Labpaper;
+    CmdprtPaper = pp.CmdprtPaper;
+    CHKZoom = pp.CHKZoom;
+    txtPaperSize = pp.txtPaperSize;
+    scrlPaperSize = pp.scrlPaperSize;
+    widthBox_ = pp.widthBox;
 }
 
 void F_SptSet::buildPage3()
@@ -300,12 +297,6 @@ void F_SptSet::connectRules()
             }));
     connect(CHKSHowLogo, &QCheckBox::toggled, this, rule([this] { RS().IsShowLogo = CHKSHowLogo->isChecked(); }));
     connect(CHKWrape, &QCheckBox::toggled, this, rule([this] { RS().IsWordWrap = CHKWrape->isChecked(); }));
-    connect(CHKZoom, &QCheckBox::toggled, this, rule([this] {
-                const bool on = CHKZoom->isChecked();
-                txtPaperSize->setEnabled(on);
-                RS().IsFitWidth = on;
-                scrlPaperSize->setEnabled(on);
-            }));
     connect(ChkTM, &QCheckBox::toggled, this, rule([this] { Picture1->setVisible(ChkTM->isChecked()); }));
     connect(ChkZJ, &QCheckBox::toggled, this, rule([this] {
                 RS().IsShowNote = ChkZJ->isChecked();
@@ -353,14 +344,6 @@ void F_SptSet::connectRules()
         vb::step([&] { TextZSWJ->setText(cmDlg.FileName()); });
     });
     TextZSWJ->installEventFilter(this);
-    connect(CmdprtDrv, &QPushButton::clicked, this, rule([this] {
-                if (VP)
-                    greport::printerButton(*VP, 0, *Labprt, *Labpaper);
-            }));
-    connect(CmdprtPaper, &QPushButton::clicked, this, rule([this] {
-                if (VP)
-                    greport::printerButton(*VP, 1, *Labprt, *Labpaper);
-            }));
     connect(ScrRows, &forms::ScrollBar::Change, this,
             rule([this] { txRows->setText(QString::number(ScrRows->Value())); }));
     connect(TabMain, &forms::TabStrip::Click, this,

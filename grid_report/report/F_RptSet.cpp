@@ -116,20 +116,18 @@ void F_RptSet::buildPages()
                          1380);
 
     // Page 3: printer and page.
-    QWidget *p3 = Fm[2];
-    forms::placeLabel(QStringLiteral("LabDevice"), p3, 120, 60, 2000, 270, QStringLiteral("打印设备"));
-    Labprt = forms::placeLabel(QStringLiteral("Labprt"), p3, 240, 390, 5500, 300);
-    CmdprtDrv = button(QStringLiteral("CmdprtDrv"), p3, QStringLiteral("更改"), 5940, 330, 960);
-    forms::placeLabel(QStringLiteral("LabPaperGroup"), p3, 120, 960, 2000, 270, QStringLiteral("打印纸张"));
-    Labpaper = forms::placeLabel(QStringLiteral("Labpaper"), p3, 240, 1290, 5500, 600);
-    CmdprtPaper = button(QStringLiteral("CmdprtPaper"), p3, QStringLiteral("更改"), 5940, 1290, 960);
-    forms::placeLabel(QStringLiteral("LabOther"), p3, 120, 2160, 2000, 270, QStringLiteral("其    它"));
-    CHKZoom = checkBox(QStringLiteral("CHKZoom"), p3, QStringLiteral("主表宽度比例"), 240, 2490, 1560);
-    txtPaperSize = place(new forms::TextBox(QStringLiteral("txtPaperSize"), p3), 1860, 2460, 720, 330);
-    txtPaperSize->setText(QStringLiteral("100"));
-    scrlPaperSize = place(new forms::ScrollBar(QStringLiteral("scrlPaperSize"), p3), 2580, 2460, 255, 330);
-    forms::placeLabel(QStringLiteral("LabPercent"), p3, 2900, 2520, 1400, 270, QStringLiteral("%正常尺寸"));
-    widthBox_ = new greport::WidthPercentBox(*txtPaperSize, *scrlPaperSize);
+    const greport::PrinterPage pp =
+        greport::buildPrinterPage(Fm[2], PreviewPrinter,
+                                  {QStringLiteral("LabDevice"), QStringLiteral("LabPaperGroup"),
+                                   QStringLiteral("LabOther"), QStringLiteral("LabPercent")});
+    Labprt = pp.Labprt;
+    CmdprtDrv = pp.CmdprtDrv;
+    Labpaper = pp.Labpaper;
+    CmdprtPaper = pp.CmdprtPaper;
+    CHKZoom = pp.CHKZoom;
+    txtPaperSize = pp.txtPaperSize;
+    scrlPaperSize = pp.scrlPaperSize;
+    widthBox_ = pp.widthBox;
 
     // The dialog's buttons.
     ComGetNew = button(QStringLiteral("ComGetNew"), this, QStringLiteral("恢复缺省"), 120, 5040, 1260, 420);
@@ -157,12 +155,6 @@ void F_RptSet::connectRules()
                 LbFont->setVisible(ChkBT->isChecked());
                 RS().IsShowTitle = ChkBT->isChecked();
             }));
-    connect(CHKZoom, &QCheckBox::toggled, this, rule([this] {
-                const bool on = CHKZoom->isChecked();
-                txtPaperSize->setEnabled(on);
-                RS().IsFitWidth = on;
-                scrlPaperSize->setEnabled(on);
-            }));
     connect(ComCols, &forms::ComboBox::Click, this, rule([this] { RS().ReportCols = ComCols->ListIndex() + 1; }));
     (void)rs;
 
@@ -175,14 +167,6 @@ void F_RptSet::connectRules()
                 auto &s = RS();
                 greport::chooseFont(cmDlg, *s.TableFont(), nullptr, this);
                 greport::showFontSample(*MainLbFont, *s.TableFont());
-            }));
-    connect(CmdprtDrv, &QPushButton::clicked, this, rule([this] {
-                if (PreviewPrinter)
-                    greport::printerButton(*PreviewPrinter, 0, *Labprt, *Labpaper);
-            }));
-    connect(CmdprtPaper, &QPushButton::clicked, this, rule([this] {
-                if (PreviewPrinter)
-                    greport::printerButton(*PreviewPrinter, 1, *Labprt, *Labpaper);
             }));
     connect(TabMain, &forms::TabStrip::Click, this,
             rule([this] { greport::switchPage(*TabMain, {Fm[0], Fm[1], Fm[2]}); }));

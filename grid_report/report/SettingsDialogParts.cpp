@@ -13,6 +13,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/printdoc/PrintControl.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/Error.h"
 #include "xml_model/ini_file/IniFile.h"
 #include <QEvent>
 #include <QKeyEvent>
@@ -195,6 +196,51 @@ forms::CommandButton *button(const QString &name, QWidget *parent, const QString
 void selectWithin(forms::ComboBox &list, int32_t index)
 {
     list.setListIndex(index >= 0 && index < list.ListCount() ? index : -1);
+}
+
+PrinterPage buildPrinterPage(QWidget *page, const QPointer<printdoc::PrintControl> &vp,
+                             const std::array<QString, 4> &groupNames)
+{
+    PrinterPage pp;
+    forms::placeLabel(groupNames[0], page, 120, 60, 2000, 270, QStringLiteral("打印设备"));
+    pp.Labprt = forms::placeLabel(QStringLiteral("Labprt"), page, 240, 390, 5500, 300);
+    pp.CmdprtDrv = button(QStringLiteral("CmdprtDrv"), page, QStringLiteral("更改"), 5940, 330, 960);
+    forms::placeLabel(groupNames[1], page, 120, 960, 2000, 270, QStringLiteral("打印纸张"));
+    pp.Labpaper = forms::placeLabel(QStringLiteral("Labpaper"), page, 240, 1290, 5500, 600);
+    pp.CmdprtPaper = button(QStringLiteral("CmdprtPaper"), page, QStringLiteral("更改"), 5940, 1290, 960);
+    forms::placeLabel(groupNames[2], page, 120, 2160, 2000, 270, QStringLiteral("其    它"));
+    pp.CHKZoom = checkBox(QStringLiteral("CHKZoom"), page, QStringLiteral("主表宽度比例"), 240, 2490, 1560);
+    pp.txtPaperSize = place(new forms::TextBox(QStringLiteral("txtPaperSize"), page), 1860, 2460, 720, 330);
+    pp.txtPaperSize->setText(QStringLiteral("100"));
+    pp.scrlPaperSize = place(new forms::ScrollBar(QStringLiteral("scrlPaperSize"), page), 2580, 2460, 255, 330);
+    forms::placeLabel(groupNames[3], page, 2900, 2520, 1400, 270, QStringLiteral("%正常尺寸"));
+    pp.widthBox = new WidthPercentBox(*pp.txtPaperSize, *pp.scrlPaperSize);
+
+    // `vp` is a member of the dialog that owns the page, so it outlives the
+    // buttons that read it.
+    const QPointer<printdoc::PrintControl> *control = &vp;
+    const PrinterPage c = pp;
+    QObject::connect(pp.CmdprtDrv, &QPushButton::clicked, page, [control, c] {
+        vb::step([&] {
+            if (*control)
+                printerButton(**control, 0, *c.Labprt, *c.Labpaper);
+        });
+    });
+    QObject::connect(pp.CmdprtPaper, &QPushButton::clicked, page, [control, c] {
+        vb::step([&] {
+            if (*control)
+                printerButton(**control, 1, *c.Labprt, *c.Labpaper);
+        });
+    });
+    QObject::connect(pp.CHKZoom, &QCheckBox::toggled, page, [c] {
+        vb::step([&] {
+            const bool on = c.CHKZoom->isChecked();
+            c.txtPaperSize->setEnabled(on);
+            RS().IsFitWidth = on;
+            c.scrlPaperSize->setEnabled(on);
+        });
+    });
+    return pp;
 }
 
 void stepRecorded(const QString &proc, const std::function<void()> &fn)

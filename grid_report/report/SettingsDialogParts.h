@@ -8,9 +8,11 @@
 #include "platform/forms/Control.h"
 #include <QCheckBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -115,6 +117,26 @@ forms::ComboBox *dropDown(const QString &name, QWidget *parent, const QStringLis
                           int32_t width);
 forms::CommandButton *button(const QString &name, QWidget *parent, const QString &caption, int32_t left, int32_t top,
                              int32_t width, int32_t height = 360);
+
+// The printed page's controls, laid out alike in both dialogs: the printer
+// and paper captions with their "更改" buttons, and the width switch with
+// the width-percent box and its spin.
+struct PrinterPage {
+    forms::Label *Labprt = nullptr;
+    forms::CommandButton *CmdprtDrv = nullptr;
+    forms::Label *Labpaper = nullptr;
+    forms::CommandButton *CmdprtPaper = nullptr;
+    forms::Control<QCheckBox> *CHKZoom = nullptr;
+    forms::TextBox *txtPaperSize = nullptr;
+    forms::ScrollBar *scrlPaperSize = nullptr;
+    WidthPercentBox *widthBox = nullptr;
+};
+// Builds the printed page on `page`. The "更改" buttons work on the print
+// control `vp` holds when clicked (nothing without one); the width switch
+// sets IsFitWidth and enables the box and its spin. `groupNames` name the
+// four captions: device, paper, other and the percent sign.
+PrinterPage buildPrinterPage(QWidget *page, const QPointer<printdoc::PrintControl> &vp,
+                             const std::array<QString, 4> &groupNames);
 
 // A list shows the stored value when it is one of its items, else nothing.
 void selectWithin(forms::ComboBox &list, int32_t index);
