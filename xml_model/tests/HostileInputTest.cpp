@@ -6,14 +6,13 @@
 // loaded record set or unit, and hostile positions, never reach a
 // conversion unchecked.
 #include "platform/testing/TestFiles.h"
+#include "platform/testing/XmlLint.h"
 #include "platform/vb/testing/TestSupport.h"
 #include "xml_model/TFilters.h"
 #include "xml_model/TFormatCols.h"
 #include "xml_model/TXmlRecords.h"
 #include "xml_model/TXmlUnit.h"
 #include "xml_model/Tproperty.h"
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
@@ -38,17 +37,7 @@ const QString kKept[] = {
     QStringLiteral("가격\U0001F600"),
 };
 
-int xmllintNoout(const QString &path, QString *said)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (tool.isEmpty())
-        return -1;
-    QProcess p;
-    p.start(tool, {QStringLiteral("--noout"), path});
-    p.waitForFinished(60000);
-    *said = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
-}
+using qebtest::xmllintNoout;
 
 // Saves doc, checks it with xmllint (which must stay silent but for the
 // rows' empty "z" prefix binding) and loads it back.

@@ -5,11 +5,10 @@
 #include "platform/msxml/Dom.h"
 #include "platform/msxml/ParseErrors.h"
 #include "platform/testing/TestFiles.h"
+#include "platform/testing/XmlLint.h"
 #include "platform/text/CodePage.h"
 #include "platform/vb/testing/TestSupport.h"
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -28,19 +27,7 @@ Document declared()
     return d;
 }
 
-// Exit code of xmllint --noout (-1 when it is missing) and what it said.
-int xmllintNoout(const QString &path, QString *said = nullptr)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (tool.isEmpty())
-        return -1;
-    QProcess p;
-    p.start(tool, {QStringLiteral("--noout"), path});
-    p.waitForFinished(60000);
-    if (said)
-        *said = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
-}
+using qebtest::xmllintNoout;
 
 // Host texts that XML 1.0 cannot hold, each with the position reported.
 struct Bad {
