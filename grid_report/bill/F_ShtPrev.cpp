@@ -113,10 +113,6 @@ F_ShtPrev::F_ShtPrev(QWidget *parent)
     connect(VP, &printdoc::PrintControl::BeforeHeader, this, forms::guarded([this] { beforeHeader(); }));
     connect(VP, &printdoc::PrintControl::BeforeFooter, this,
             forms::guarded([this] { VP->setHdrFont(*RS().FooterFont()); }));
-    connect(VP, &printdoc::PrintControl::AfterUserAction, this, forms::guarded([this] {
-                if (!unloaded_)
-                    CheckTool(*VP, *AB2);
-            }));
 }
 
 F_ShtPrev::~F_ShtPrev() = default;

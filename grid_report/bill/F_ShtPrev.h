@@ -66,7 +66,7 @@ public:
     bool Reprint(bool vIsSet);
     // Writes the sheet as it stands: vFile & ".xls" for type 1, else ".htm".
     void PrintFile(const QString &vFile, int32_t vfileType);
-    void CheckTool(printdoc::PrintControl &vp, toolbar::Bar &ab);
+    void CheckTool(printdoc::PrintControl &vp, toolbar::Bar &ab) override;
 
     printdoc::PrintControl &printControl() override { return *VP; }
 

@@ -99,10 +99,6 @@ F_RptPrev::F_RptPrev(QWidget *parent)
             }));
     connect(VP, &printdoc::PrintControl::BeforeHeader, this, forms::guarded([this] { beforeHeader(); }));
     connect(VP, &printdoc::PrintControl::BeforeFooter, this, forms::guarded([this] { beforeFooter(); }));
-    connect(VP, &printdoc::PrintControl::AfterUserAction, this, forms::guarded([this] {
-                if (!unloaded_)
-                    CheckTool(*VP, *AB2);
-            }));
 }
 
 void F_RptPrev::buildBars()

@@ -49,8 +49,7 @@ public:
     bool Reprint(bool vIsSet);
     // Writes the report as a page: vFile & ".xls" for type 1, else ".htm".
     void PrintFile(const QString &vFile, int32_t vfileType);
-    // Brings the tools up to date with the printer control.
-    void CheckTool(printdoc::PrintControl &vp, toolbar::Bar &ab);
+    void CheckTool(printdoc::PrintControl &vp, toolbar::Bar &ab) override;
 
     // The column width and page height the last Reload laid out for.
     int32_t UsableWidth() const { return usableWidth_; }

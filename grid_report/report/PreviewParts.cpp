@@ -28,6 +28,10 @@ PreviewWindow::PreviewWindow(const QString &name, QPointer<QWidget> ReportState:
 
     connect(AB2, &toolbar::Bar::ToolClick, this, forms::guarded([this](toolbar::Tool *t) { toolClick(t); }));
     connect(VP, &printdoc::PrintControl::AfterZoom, this, forms::guarded([this] { afterZoom(); }));
+    connect(VP, &printdoc::PrintControl::AfterUserAction, this, forms::guarded([this] {
+                if (!unloaded_)
+                    CheckTool(*VP, *AB2);
+            }));
     // The window goes once it is unloaded and no work of it waits.
     connect(this, &forms::Form::unloaded, this, [this] {
         if (RS().*slot_ == this)

@@ -32,6 +32,9 @@ public:
     virtual void clickTool(const QString &name) = 0;
     // The user picked a zoom item: "n%", "页宽" or "整页".
     void zoomComboChanged(const QString &text);
+    // Brings the tools up to date with the print control; run after each of
+    // the user's own moves in the print control while the window is loaded.
+    virtual void CheckTool(printdoc::PrintControl &vp, toolbar::Bar &ab) = 0;
 
 protected:
     // `slot` is where the thread's report state keeps this window; it is
