@@ -117,11 +117,7 @@ void F_SptSet::showFor(greport::BillPreviewLink &preview)
 {
     F_SptSet *f = instance();
     f->preview_ = &preview;
-    QPointer<F_SptSet> alive(f);
-    f->ShowModal();
-    // A dialog that was unloaded goes; the next opening loads a new one.
-    if (alive && !alive->isLoaded())
-        alive->deleteLater();
+    greport::showModalThenDrop(*f);
 }
 
 F_SptSet::F_SptSet(QWidget *parent) : forms::Form(QStringLiteral("F_SptSet"), parent, Qt::Dialog)

@@ -47,11 +47,7 @@ void F_RptSet::showFor(printdoc::PrintControl &vp, std::function<void()> rebuild
     F_RptSet *f = instance();
     f->PreviewPrinter = &vp;
     f->rebuild_ = std::move(rebuild);
-    QPointer<F_RptSet> alive(f);
-    f->ShowModal();
-    // A dialog that was unloaded goes; the next opening loads a new one.
-    if (alive && !alive->isLoaded())
-        alive->deleteLater();
+    greport::showModalThenDrop(*f);
 }
 
 F_RptSet::F_RptSet(QWidget *parent) : forms::Form(QStringLiteral("F_RptSet"), parent, Qt::Dialog)

@@ -5,6 +5,7 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/CommonDialog.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/KeyAdapter.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/MessageService.h"
@@ -241,6 +242,14 @@ PrinterPage buildPrinterPage(QWidget *page, const QPointer<printdoc::PrintContro
         });
     });
     return pp;
+}
+
+void showModalThenDrop(forms::Form &dialog)
+{
+    QPointer<forms::Form> alive(&dialog);
+    dialog.ShowModal();
+    if (alive && !alive->isLoaded())
+        alive->deleteLater();
 }
 
 void stepRecorded(const QString &proc, const std::function<void()> &fn)

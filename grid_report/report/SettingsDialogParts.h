@@ -28,6 +28,7 @@ namespace forms {
 class ComboBox;
 class CommandButton;
 class CommonDialog;
+class Form;
 class Label;
 class ScrollBar;
 class TabStrip;
@@ -140,6 +141,10 @@ PrinterPage buildPrinterPage(QWidget *page, const QPointer<printdoc::PrintContro
 
 // A list shows the stored value when it is one of its items, else nothing.
 void selectWithin(forms::ComboBox &list, int32_t index);
+
+// Shows the thread's settings dialog modally. A dialog that was unloaded
+// goes; the next opening loads a new one.
+void showModalThenDrop(forms::Form &dialog);
 
 // Runs a step of a handler; an error is recorded under the handler's name
 // and the next step runs.
