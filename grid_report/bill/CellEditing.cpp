@@ -13,20 +13,7 @@
 #include "platform/toolbar/Bar.h"
 #include "platform/toolbar/CustomizeDialog.h"
 #include "platform/vb/Conversions.h"
-
-namespace {
-
-QString trimBlanks(const QString &s)
-{
-    int b = 0, e = int(s.size());
-    while (b < e && s[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
-
-}  // namespace
+#include "platform/vb/Strings.h"
 
 std::optional<QString> F_ShtModel::neighbour(int r, int c) const
 {
@@ -101,7 +88,7 @@ void F_ShtModel::VFgrid_DblClick()
         return;
     const QString answer = forms::InputBox(QStringLiteral("请输入要编辑的文本标题信息(不许为空字符串)"),
                                            forms::defaultMessageTitle(), text, this);
-    if (!answer.isEmpty() || trimBlanks(text).isEmpty())
+    if (!answer.isEmpty() || vb::Trim(text).isEmpty())
         g.setCell(grid::CpText, r1, c1, r2, c2, vb::Variant(answer));
 }
 

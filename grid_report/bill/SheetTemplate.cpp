@@ -1,23 +1,13 @@
 #include "grid_report/bill/SheetTemplate.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
 #include <QRegularExpression>
 #include <algorithm>
 
 namespace sheet {
 
 namespace {
-
-// The language's Trim: blanks (U+0020) at both ends only.
-QString trimBlanks(const QString &s)
-{
-    int b = 0, e = int(s.size());
-    while (b < e && s[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
 
 QString dataText(const grid::GridModel &g, int r, int c)
 {
@@ -76,7 +66,7 @@ const QStringList &serialFields()
 CellMeaning classifyCell(const QString &text, RowKind row)
 {
     CellMeaning m;
-    const QString t = trimBlanks(text);
+    const QString t = vb::Trim(text);
     if (row == RowKind::Subtotal) {
         if (t.isEmpty() && !text.isEmpty()) {
             m.kind = Placeholder::SubtotalBlank;
@@ -200,7 +190,7 @@ QString subtotalText(const QString &format, int gridColumn, const std::optional<
     QString f = format;
     if ((leftText && *leftText == f) || (rightText && *rightText == f))
         f += QLatin1Char(' ');
-    if (trimBlanks(f).isEmpty())
+    if (vb::Trim(f).isEmpty())
         return f;
     return QString::number(gridColumn - 1) + QLatin1Char('/') + f;
 }
@@ -256,7 +246,7 @@ std::optional<CellDescriptor> parseDescriptor(const QString &text)
 
 QString cellSource(const QString &cellData)
 {
-    if (trimBlanks(cellData).isEmpty())
+    if (vb::Trim(cellData).isEmpty())
         return QString();
     const int at = int(cellData.indexOf(QStringLiteral("|$|")));
     const QString head = at < 0 ? cellData : cellData.left(at);
