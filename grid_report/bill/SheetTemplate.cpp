@@ -7,7 +7,7 @@
 
 namespace sheet {
 
-namespace {
+bool isBodyCell(int rows, int cols, int r, int c) { return r >= 2 && r <= rows - 2 && c >= 2 && c <= cols - 2; }
 
 QString dataText(const grid::GridModel &g, int r, int c)
 {
@@ -20,10 +20,6 @@ QString dataText(const grid::GridModel &g, int r, int c)
         return QString();
     }
 }
-
-}  // namespace
-
-bool isBodyCell(int rows, int cols, int r, int c) { return r >= 2 && r <= rows - 2 && c >= 2 && c <= cols - 2; }
 
 int findMarkerRow(const grid::GridModel &g, const QString &marker)
 {

@@ -33,6 +33,10 @@ inline const QString kBlankItem = QStringLiteral("<　　　>");
 bool isBodyCell(int rows, int cols, int r, int c);
 inline bool isBodyCell(const grid::GridModel &g, int r, int c) { return isBodyCell(g.Rows(), g.Cols(), r, c); }
 
+// A cell's data as text; empty when it holds nothing or no text can be made
+// of it.
+QString dataText(const grid::GridModel &g, int r, int c);
+
 // The first row from row 2 down whose column 1 carries `marker` as its cell
 // data; -1 when none does (a text alone is no marker).
 int findMarkerRow(const grid::GridModel &g, const QString &marker);

@@ -19,18 +19,6 @@ const QString kHeadTail = QStringLiteral("|1|0|=|0|$|");
 
 QString head(int r, int c) { return QStringLiteral("R%1C%2").arg(r).arg(c) + kHeadTail; }
 
-QString dataText(const grid::GridModel &g, int r, int c)
-{
-    const vb::Variant v = g.cellData(r, c);
-    if (v.isEmpty() || v.isNull())
-        return QString();
-    try {
-        return vb::CStr(v);
-    } catch (const vb::Error &) {
-        return QString();
-    }
-}
-
 bool isMarker(const QString &t) { return t == kStartMarker || t == kEndMarker || t == kDataMarker || t == kSumMarker; }
 
 // The leading number of a part of a border list, as the run time's Val reads
