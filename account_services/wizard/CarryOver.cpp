@@ -7,7 +7,10 @@
 // The current file is attached to the new file's connection with its path
 // bound, and every value goes into the statements as a bound parameter, so
 // neither a path nor a value can change a statement, and numbers and dates
-// do not depend on the locale. Everything the run writes into the new file is
+// do not depend on the locale. The voucher dates are compared as "+D_RQ": the
+// bound date text never reads as a number, so the column's numeric affinity
+// changes no comparison, and without it the engine does not try the text as a
+// number again on every row. Everything the run writes into the new file is
 // one transaction: an exit other than success leaves the new file as the
 // wizard's preparation left it (the wizard then removes it).
 #include "account_services/wizard/CarryOver.h"

@@ -121,7 +121,7 @@ public:
         jet::Statement st(db.shared_from_this(), QStringLiteral(R"(
 SELECT z.T_CKBH, m.I_CPBH, m.I_SL, m.S_QSJJ, m.S_HSJJ
 FROM cur.T_ZZB_Z z CROSS JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
-WHERE z.I_ZL = ?1 AND z.D_RQ > ?2 AND z.B_HD = -1 AND z.T_CKBH IS NOT NULL AND m.I_CPBH IS NOT NULL
+WHERE z.I_ZL = ?1 AND +z.D_RQ > ?2 AND z.B_HD = -1 AND z.T_CKBH IS NOT NULL AND m.I_CPBH IS NOT NULL
 ORDER BY z.ID_ZD, m.rowid)"));
         st.bind({direction, isoDate});
         while (st.step()) {
@@ -237,7 +237,7 @@ std::vector<StockAtDate> ReadStockAtDate(Run &run)
     jet::Statement st(db.shared_from_this(), QStringLiteral(R"(
 SELECT z.T_CKBH, m.I_CPBH, Sum(m.I_SL * z.I_ZL) AS Q, Sum(m.I_SL * z.I_ZL - m.T_SY) AS SL
 FROM cur.T_ZZB_Z z INNER JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
-WHERE z.D_RQ <= ?1 AND z.B_HD = -1
+WHERE +z.D_RQ <= ?1 AND z.B_HD = -1
 GROUP BY z.T_CKBH, m.I_CPBH
 ORDER BY z.T_CKBH, m.I_CPBH)"));
     st.bind({run.isoDate});

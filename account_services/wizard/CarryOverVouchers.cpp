@@ -69,7 +69,7 @@ INSERT INTO main.T_ZZB_Z (ID_ZD, B_HD, D_RQ, I_KHBH, I_ZL, I_FLBH, T_JSR, I_PH, 
 SELECT ?1, -1, ?2, ?3, 1, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 0, ?5
 WHERE EXISTS (
   SELECT 1 FROM cur.T_ZZB_Z z CROSS JOIN cur.T_ZMX_C m CROSS JOIN cur.T_MKC_S k
-  WHERE z.ID_ZD = m.ID_ZD AND k.I_CPBH = m.I_CPBH AND z.B_HD = -1 AND z.T_CKBH = ?10 AND z.I_ZL = 1 AND z.D_RQ <= ?2 AND m.T_SY >= ?11
+  WHERE z.ID_ZD = m.ID_ZD AND k.I_CPBH = m.I_CPBH AND z.B_HD = -1 AND z.T_CKBH = ?10 AND z.I_ZL = 1 AND +z.D_RQ <= ?2 AND m.T_SY >= ?11
     AND k.I_CKBH = ?10 AND k.I_KCSL >= ?11))");
     // One line per product: the unconsumed quantity of the group's lines at D
     // at their quantity-weighted average prices. Every group's sums come from
@@ -88,7 +88,7 @@ SELECT z.T_CKBH AS T_CKBH, z.B_HS AS B_HS, z.S_SL AS S_SL, m.I_CPBH AS I_CPBH, S
        CAST(Sum(m.S_QSJJ * m.T_SY) AS REAL) / Sum(m.T_SY) AS S_QSJJ,
        CAST(Sum(m.S_HSJJ * m.T_SY) AS REAL) / Sum(m.T_SY) AS S_HSJJ
 FROM cur.T_ZMX_C m CROSS JOIN cur.T_ZZB_Z z
-WHERE m.T_SY <> 0 AND z.ID_ZD = m.ID_ZD AND z.B_HD = -1 AND z.I_ZL = 1 AND z.D_RQ <= ?1
+WHERE m.T_SY <> 0 AND z.ID_ZD = m.ID_ZD AND z.B_HD = -1 AND z.I_ZL = 1 AND +z.D_RQ <= ?1
 GROUP BY m.I_CPBH, z.T_CKBH, z.B_HS, z.S_SL)"),
                {run.isoDate});
     // The sums are kept as the engine gave them (the work table's sum columns
@@ -130,7 +130,7 @@ ORDER BY g.I_CPBH)"));
 void copyLaterGoodsVouchers(Run &run)
 {
     jet::Database &db = *run.newFile.database();
-    db.execute(QStringLiteral("INSERT INTO main.T_ZZB_Z (%1) SELECT %2 FROM cur.T_ZZB_Z z WHERE z.D_RQ > ?1 "
+    db.execute(QStringLiteral("INSERT INTO main.T_ZZB_Z (%1) SELECT %2 FROM cur.T_ZZB_Z z WHERE +z.D_RQ > ?1 "
                               "ORDER BY z.ID_ZD")
                    .arg(columnList(kHeaderColumns), columnList(kHeaderColumns, QStringLiteral("z."))),
                {run.isoDate});
@@ -144,7 +144,7 @@ void copyLaterGoodsVouchers(Run &run)
     // index, which holds them in the file's order: the lines come in voucher
     // order without a sort, and lines of vouchers up to D are not read.
     db.execute(QStringLiteral("INSERT INTO main.T_ZMX_C (%1) SELECT %2 FROM cur.T_ZZB_Z z "
-                              "CROSS JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD WHERE z.D_RQ > ?1 "
+                              "CROSS JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD WHERE +z.D_RQ > ?1 "
                               "ORDER BY z.ID_ZD, m.rowid")
                    .arg(columnList(lineColumns), columnList(lineColumns, QStringLiteral("m."))),
                {run.isoDate});
@@ -163,7 +163,7 @@ SELECT j.I_KHBH,
        CASE WHEN f.B_SZ = -1 THEN Sum(-(CASE WHEN j.I_ZL > 0 THEN 1 WHEN j.I_ZL < 0 THEN -1 WHEN j.I_ZL = 0 THEN 0 END) * j.S_JE) ELSE 0 END,
        CASE WHEN f.B_SZ = -1 THEN 0 ELSE Sum((CASE WHEN j.I_ZL > 0 THEN 1 WHEN j.I_ZL < 0 THEN -1 WHEN j.I_ZL = 0 THEN 0 END) * j.S_JE) END
 FROM cur.T_ZZJ_Z j INNER JOIN cur.T_SFLPH_S f ON j.I_FLBH = f.I_FLBH
-WHERE j.B_HD = -1 AND j.D_RQ <= ?1
+WHERE j.B_HD = -1 AND +j.D_RQ <= ?1
 GROUP BY j.I_KHBH, f.B_SZ)"),
                {run.isoDate});
     // Goods vouchers, leaving out the opening-stock kind of category.
@@ -175,7 +175,7 @@ SELECT z.I_KHBH,
          - Sum(CASE WHEN f.B_SZ = 0 THEN -z.I_ZL * m.I_SL * m.S_HSXJ ELSE 0 END)
 FROM (cur.T_ZZB_Z z INNER JOIN cur.T_SFLPH_S f ON z.I_FLBH = f.I_FLBH)
      INNER JOIN cur.T_ZMX_C m ON z.ID_ZD = m.ID_ZD
-WHERE z.B_HD = -1 AND z.D_RQ <= ?1 AND f.I_KM <> 10
+WHERE z.B_HD = -1 AND +z.D_RQ <= ?1 AND f.I_KM <> 10
 GROUP BY z.I_KHBH)"),
                {run.isoDate});
     db.execute(QStringLiteral("INSERT INTO main.T_MJE_S (I_KHBH, I_KHJE, I_KHJF) "
@@ -224,7 +224,7 @@ VALUES (?1, -1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, NULL, NULL, 50))"));
 void copyLaterMoneyVouchers(Run &run)
 {
     run.newFile.database()->execute(
-        QStringLiteral("INSERT INTO main.T_ZZJ_Z (%1) SELECT %2 FROM cur.T_ZZJ_Z j WHERE j.D_RQ > ?1 ORDER BY j.rowid")
+        QStringLiteral("INSERT INTO main.T_ZZJ_Z (%1) SELECT %2 FROM cur.T_ZZJ_Z j WHERE +j.D_RQ > ?1 ORDER BY j.rowid")
             .arg(columnList(kMoneyColumns), columnList(kMoneyColumns, QStringLiteral("j."))),
         {run.isoDate});
 }
