@@ -5,7 +5,6 @@
 #include "grid_report/report_core/GridCopy.h"
 #include "grid_report/report_core/ReportRoutines.h"
 #include "grid_report/report_core/ReportState.h"
-#include "grid_report/report_core/WorkFolder.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/files/Files.h"
 #include "platform/forms/ControlFactory.h"
@@ -154,13 +153,7 @@ void QEBGridSht::setIsShowCaption(bool v) { RS().IsShowCaption = v; }
 bool QEBGridSht::IsShowLogo() const { return RS().IsShowLogo; }
 void QEBGridSht::setIsShowLogo(bool v) { RS().IsShowLogo = v; }
 
-QString QEBGridSht::ReportPath() const
-{
-    auto &rs = RS();
-    if (rs.ReportPath.isEmpty())
-        rs.ReportPath = greport::privateWorkFolder();
-    return rs.ReportPath;
-}
+QString QEBGridSht::ReportPath() const { return RS().reportPathOrWorkFolder(); }
 
 void QEBGridSht::setReportPath(const QString &v) { RS().ReportPath = v; }
 bool QEBGridSht::IsAdmin() const { return RS().IsAdmin; }

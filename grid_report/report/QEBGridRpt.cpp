@@ -1,7 +1,6 @@
 #include "grid_report/report/QEBGridRpt.h"
 #include "grid_report/report/F_RptPrev.h"
 #include "grid_report/report_core/ReportState.h"
-#include "grid_report/report_core/WorkFolder.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/forms/ControlFactory.h"
 #include "platform/forms/Geometry.h"
@@ -122,13 +121,7 @@ void QEBGridRpt::setIsShowClientInfo(bool v) { RS().IsShowClientInfo = v; }
 bool QEBGridRpt::IsShowLogo() const { return RS().IsShowLogo; }
 void QEBGridRpt::setIsShowLogo(bool v) { RS().IsShowLogo = v; }
 
-QString QEBGridRpt::ReportPath() const
-{
-    auto &rs = RS();
-    if (rs.ReportPath.isEmpty())
-        rs.ReportPath = greport::privateWorkFolder();
-    return rs.ReportPath;
-}
+QString QEBGridRpt::ReportPath() const { return RS().reportPathOrWorkFolder(); }
 
 void QEBGridRpt::setReportPath(const QString &v) { RS().ReportPath = v; }
 bool QEBGridRpt::IsAdmin() const { return RS().IsAdmin; }

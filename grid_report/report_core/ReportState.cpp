@@ -1,4 +1,5 @@
 #include "grid_report/report_core/ReportState.h"
+#include "grid_report/report_core/WorkFolder.h"
 #include "xml_model/ini_file/IniFile.h"
 
 namespace greport {
@@ -84,6 +85,12 @@ void ReportState::reportControlCreated()
     OnGridPic = false;
     OnGridX = OnGridY = OnGridW = OnGridH = 0;
     MainPrintWidth = MainPrintHeight = 0;
+}
+
+QString ReportState::reportPathOrWorkFolder()
+{
+    if (ReportPath.isEmpty()) ReportPath = privateWorkFolder();
+    return ReportPath;
 }
 
 void ReportState::billControlCreated()

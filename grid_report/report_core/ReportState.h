@@ -148,6 +148,10 @@ struct ReportState {
     QPointer<QWidget> F_ShtModel;
     QPointer<QWidget> FmPFile;
 
+    // The folder of the settings files: the private work folder until a
+    // host sets one (read by both controls' ReportPath).
+    QString reportPathOrWorkFolder();
+
     // ---- what creating and ending a control does to the shared fields ----
     void reportControlCreated();
     void billControlCreated();
