@@ -91,16 +91,9 @@ const grid::HostGrid *hostGridOf(const greport::GridRef &ref)
 
 }  // namespace
 
-F_ShtModel *F_ShtModel::current() { return qobject_cast<F_ShtModel *>(RS().F_ShtModel.data()); }
+F_ShtModel *F_ShtModel::current() { return greport::threadWindow<F_ShtModel>(&greport::ReportState::F_ShtModel); }
 
-F_ShtModel *F_ShtModel::instance()
-{
-    if (F_ShtModel *w = current())
-        return w;
-    auto *w = new F_ShtModel;
-    RS().F_ShtModel = w;
-    return w;
-}
+F_ShtModel *F_ShtModel::instance() { return greport::threadWindowCreated<F_ShtModel>(&greport::ReportState::F_ShtModel); }
 
 F_ShtModel::F_ShtModel(QWidget *parent) : forms::Form(QStringLiteral("F_ShtModel"), parent)
 {

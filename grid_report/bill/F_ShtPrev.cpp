@@ -63,16 +63,9 @@ QStringList noteFileLines(const QString &path)
 
 }  // namespace
 
-F_ShtPrev *F_ShtPrev::current() { return qobject_cast<F_ShtPrev *>(RS().F_ShtPrev.data()); }
+F_ShtPrev *F_ShtPrev::current() { return greport::threadWindow<F_ShtPrev>(&greport::ReportState::F_ShtPrev); }
 
-F_ShtPrev *F_ShtPrev::instance()
-{
-    if (F_ShtPrev *w = current())
-        return w;
-    auto *w = new F_ShtPrev;
-    RS().F_ShtPrev = w;
-    return w;
-}
+F_ShtPrev *F_ShtPrev::instance() { return greport::threadWindowCreated<F_ShtPrev>(&greport::ReportState::F_ShtPrev); }
 
 F_ShtPrev::F_ShtPrev(QWidget *parent)
     : greport::PreviewWindow(QStringLiteral("F_ShtPrev"), &greport::ReportState::F_ShtPrev, parent)

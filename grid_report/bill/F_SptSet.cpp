@@ -103,15 +103,7 @@ automation::Font keyFont(const QString &name, float size)
 
 }  // namespace
 
-F_SptSet *F_SptSet::instance()
-{
-    auto &slot = RS().F_SptSet;
-    if (auto *f = qobject_cast<F_SptSet *>(slot.data()))
-        return f;
-    auto *f = new F_SptSet;
-    slot = f;
-    return f;
-}
+F_SptSet *F_SptSet::instance() { return greport::threadWindowCreated<F_SptSet>(&greport::ReportState::F_SptSet); }
 
 void F_SptSet::showFor(greport::BillPreviewLink &preview)
 {

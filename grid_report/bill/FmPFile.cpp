@@ -39,7 +39,7 @@ int32_t nextFormToolId()
 
 }  // namespace
 
-FmPFile *FmPFile::current() { return qobject_cast<FmPFile *>(RS().FmPFile.data()); }
+FmPFile *FmPFile::current() { return greport::threadWindow<FmPFile>(&greport::ReportState::FmPFile); }
 
 FmPFile *FmPFile::instance()
 {

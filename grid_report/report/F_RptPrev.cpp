@@ -70,16 +70,9 @@ const QString kPanelBand = QStringLiteral("FmProject");
 
 }  // namespace
 
-F_RptPrev *F_RptPrev::current() { return qobject_cast<F_RptPrev *>(RS().F_RptPrev.data()); }
+F_RptPrev *F_RptPrev::current() { return greport::threadWindow<F_RptPrev>(&greport::ReportState::F_RptPrev); }
 
-F_RptPrev *F_RptPrev::instance()
-{
-    if (F_RptPrev *w = current())
-        return w;
-    auto *w = new F_RptPrev;
-    RS().F_RptPrev = w;
-    return w;
-}
+F_RptPrev *F_RptPrev::instance() { return greport::threadWindowCreated<F_RptPrev>(&greport::ReportState::F_RptPrev); }
 
 F_RptPrev::F_RptPrev(QWidget *parent)
     : greport::PreviewWindow(QStringLiteral("F_RptPrev"), &greport::ReportState::F_RptPrev, parent)

@@ -32,15 +32,7 @@ const QString kLockText = QStringLiteral("由于该报表缺少栏头关键词�
 
 }  // namespace
 
-F_RptSet *F_RptSet::instance()
-{
-    auto &slot = RS().F_RptSet;
-    if (auto *f = qobject_cast<F_RptSet *>(slot.data()))
-        return f;
-    auto *f = new F_RptSet;
-    slot = f;
-    return f;
-}
+F_RptSet *F_RptSet::instance() { return greport::threadWindowCreated<F_RptSet>(&greport::ReportState::F_RptSet); }
 
 void F_RptSet::showFor(printdoc::PrintControl &vp, std::function<void()> rebuild)
 {

@@ -48,7 +48,7 @@ int32_t nextFormToolId()
 
 const QString FmProject::kToolSuffix = QStringLiteral("IWillDockToActiveBarTool_");
 
-FmProject *FmProject::current() { return qobject_cast<FmProject *>(RS().FmProject.data()); }
+FmProject *FmProject::current() { return greport::threadWindow<FmProject>(&greport::ReportState::FmProject); }
 
 FmProject *FmProject::instance()
 {

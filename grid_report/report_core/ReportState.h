@@ -178,6 +178,24 @@ private:
 // The record of the calling thread.
 ReportState &RS();
 
+// The calling thread's window of type W held in `slot` of its record; null
+// when there is none (or it was destroyed).
+template <class W>
+W *threadWindow(QPointer<QWidget> ReportState::*slot)
+{
+    return qobject_cast<W *>((RS().*slot).data());
+}
+
+// The same window, created and kept in `slot` on first use.
+template <class W>
+W *threadWindowCreated(QPointer<QWidget> ReportState::*slot)
+{
+    if (W *w = threadWindow<W>(slot)) return w;
+    auto *w = new W;
+    RS().*slot = w;
+    return w;
+}
+
 // The title of this library's messages that name no title of their own.
 QString libraryMessageTitle();  // "QEBGReport"
 
