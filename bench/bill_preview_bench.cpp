@@ -15,6 +15,7 @@
 // waits (the clock's seconds are printed too, waits included).
 //
 //   bill_preview_bench [folder]   (files go to the folder, default /tmp)
+#include "bench/BenchSupport.h"
 #include "grid_report/bill/BillSheet.h"
 #include "grid_report/bill/F_ShtPrev.h"
 #include "grid_report/bill/QEBGridSht.h"
@@ -34,14 +35,9 @@
 #include <memory>
 #include <vector>
 
-namespace {
+using namespace bench;
 
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+namespace {
 
 struct Figure {
     double cpu = 0, clock = 0;

@@ -12,6 +12,7 @@
 // the middle of the grid and rendered onto an image; the print geometry
 // (cellRender) of the same screen painted with QPainter is timed beside it.
 // Each figure is the best of three runs, as the machine may be busy.
+#include "bench/BenchSupport.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
 #include "platform/automation/Font.h"
@@ -32,6 +33,8 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <vector>
+
+using namespace bench;
 
 namespace {
 
@@ -124,13 +127,6 @@ void paintScreen(const grid::GridModel &m, QImage &image, int firstRow)
             p.drawLine(rect.topRight(), rect.bottomRight());
         }
     }
-}
-
-long peakKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
 }
 
 }  // namespace

@@ -27,25 +27,13 @@
 #include <cstdio>
 #include <ctime>
 
+using namespace bench;
+
 namespace {
 
 constexpr int kCols = 8;
 
 // Processor seconds of this process so far.
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-long peakKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 void fill(grid::GridModel &g, int rows)
 {
     g.setRedraw(0);
@@ -142,21 +130,6 @@ int runOne(bool floor, int rows, const QString &folder)
     const double pdf = t.nsecsElapsed() / 1e9;
     std::printf("%.4f %.4f %.4f %ld %zu %.4f 0\n", 0.0, pdf, 0.0, peakKb(), cells.size(), cpuSeconds() - cpu);
     return 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-struct Spread {
-    double median, low, high;
-};
-
-Spread spread(const std::vector<double> &v)
-{
-    return {median(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 //
 //   report_preview_bench [folder [runs]]   (files go to the folder, default
 //                                           /tmp; 3 runs a size)
+#include "bench/BenchSupport.h"
 #include "grid_report/report/F_RptPrev.h"
 #include "grid_report/report/MainGridDesign.h"
 #include "grid_report/report/QEBGridRpt.h"
@@ -41,6 +42,8 @@
 #include <sys/resource.h>
 
 using greport::RS;
+
+using namespace bench;
 
 namespace {
 
@@ -114,13 +117,6 @@ void setDesign(greport::ReportState &rs)
 }
 
 double seconds(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e9; }
-
-long peakKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 // One run of ours, the design step alone, or the floor. Prints
 // "step1 step2 pdf pages peakKb".
@@ -206,21 +202,6 @@ int runOne(const QString &mode, int rows, const QString &folder)
     w->Unload();
     std::printf("%.4f 0 %.4f %d %ld\n", reload, pdf, pages, peakKb());
     return 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-struct Spread {
-    double median, low, high;
-};
-
-Spread spread(const std::vector<double> &v)
-{
-    return {median(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
 }
 
 }  // namespace
