@@ -652,4 +652,67 @@ QString Format(const Variant &value, const QString &pattern)
     return formatValue(value, splitSections(pattern));
 }
 
+std::optional<Currency> ParseFormatted(const QString &s)
+{
+    const qsizetype n = s.size();
+    qsizetype i = 0, end = n;
+    auto blank = [](QChar c) { return c == u' ' || c == QChar(0x3000); };
+    auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    while (i < end && blank(s[i])) ++i;
+    while (end > i && blank(s[end - 1])) --end;
+    bool negative = false;
+    if (i < end && s[i] == u'(') {
+        if (s[end - 1] != u')') return std::nullopt;
+        negative = true;
+        ++i;
+        --end;
+    } else if (i < end && s[i] == u'-') {
+        negative = true;
+        ++i;
+    }
+    if (i < end && (s[i] == QChar(0xFFE5) || s[i] == QChar(0x00A5))) ++i;
+
+    // The whole part: plain digits, or groups of three after a first group
+    // of one to three.
+    std::string digits;
+    int run = 0;
+    bool grouped = false;
+    for (; i < end && (digit(s[i]) || s[i] == u','); ++i) {
+        if (s[i] == u',') {
+            if (run == 0 || run > 3 || (grouped && run != 3)) return std::nullopt;
+            grouped = true;
+            run = 0;
+            continue;
+        }
+        digits.push_back(char(s[i].unicode()));
+        ++run;
+    }
+    if (grouped && run != 3) return std::nullopt;
+    bool any = !digits.empty();
+    int fraction = 0;
+    if (i < end && s[i] == u'.') {
+        for (++i; i < end && digit(s[i]); ++i, ++fraction)
+            digits.push_back(char(s[i].unicode()));
+        any = any || fraction > 0;
+    }
+    if (!any) return std::nullopt;
+    long exp10 = 0;
+    if (i < end && (s[i] == u'E' || s[i] == u'e')) {
+        ++i;
+        bool expNegative = false;
+        if (i < end && (s[i] == u'+' || s[i] == u'-')) expNegative = s[i++] == u'-';
+        if (i >= end || !digit(s[i])) return std::nullopt;
+        for (; i < end && digit(s[i]); ++i)
+            if (exp10 < 100000) exp10 = exp10 * 10 + (s[i].unicode() - u'0');
+        if (expNegative) exp10 = -exp10;
+    }
+    if (i != end) return std::nullopt;
+    Decimal d;
+    d.digits = std::move(digits);
+    d.exponent = int(exp10) - fraction;
+    d.normalize();
+    d.negative = negative && !d.isZero();
+    return detail::toCurrency(d);
+}
+
 }  // namespace vb

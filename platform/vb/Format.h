@@ -41,11 +41,26 @@
 // comes back unchanged. Null gives the fourth section (else ""); Empty gives
 // "". Objects and byte arrays raise 13; a number used as a date outside the
 // valid range raises 6.
+#include "platform/vb/Currency.h"
 #include "platform/vb/Variant.h"
 #include <QString>
+#include <optional>
 
 namespace vb {
 
 QString Format(const Variant &value, const QString &pattern = QString());
+
+// Reads back the number in a text that this system's number formats wrote
+// (a grid cell showing a formatted amount), exactly, to four decimals:
+// blanks (U+0020) and ideographic spaces (U+3000) around; a leading "-", or
+// parentheses around the whole for a negative; a currency sign "￥" (or "¥")
+// right before the digits; digits with a decimal point, the whole part
+// either ungrouped or grouped by "," in threes ("1,234,567"); an exponent
+// "E"/"e" with an optional sign, as the scientific formats and CStr write it.
+// Anything else is no number (nullopt), so a misplaced comma ("1,2"), a
+// trailing word or unit ("12abc", "5元"), a percentage or an empty text never
+// reads as a part of itself. More than four decimals round half to even; a
+// number beyond Currency's range raises 6.
+std::optional<Currency> ParseFormatted(const QString &text);
 
 }  // namespace vb

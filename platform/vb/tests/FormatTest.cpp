@@ -118,4 +118,57 @@ TEST(Format, TextPatterns)
     });
 }
 
+// Ten-thousandths, as a Currency holds them.
+std::optional<int64_t> parsedRaw(const char *text)
+{
+    const auto c = ParseFormatted(QString::fromUtf8(text));
+    return c ? std::optional<int64_t>(c->raw()) : std::nullopt;
+}
+
+TEST(Format, ParseFormattedReadsWhatTheFormatsWrite)
+{
+    struct Row {
+        const char *text;
+        std::optional<int64_t> raw;
+    } rows[] = {
+        {"1,419.50", 14195000}, {"¥2,496.00", 24960000}, {"￥2,496.00", 24960000}, {" 65,000.00 ", 650000000},
+        {"(12.50)", -125000}, {"-3", -30000}, {"-￥5", -50000}, {"　1,234　", 12340000}, {" 2", 20000},
+        {"12,345,678.90", 123456789000}, {".05", 500}, {"2.", 20000}, {"007", 70000}, {"1.23E-04", 1},
+        {"1.5E+3", 15000000}, {"1.2e4", 120000000}, {"0.00005", 0}, {"0.00015", 2}, {"-0.00", 0},
+        // Not what a number format writes: no number at all.
+        {"　", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {"12abc", std::nullopt},
+        {"5元", std::nullopt}, {"1,2", std::nullopt}, {"1,2345", std::nullopt}, {",123", std::nullopt},
+        {"1234,567", std::nullopt}, {"1,234,56", std::nullopt}, {"12.5%", std::nullopt}, {"+5", std::nullopt},
+        {"(-5)", std::nullopt}, {"(5", std::nullopt}, {"5-", std::nullopt}, {"￥-5", std::nullopt},
+        {"- 5", std::nullopt}, {"1 000", std::nullopt}, {".", std::nullopt}, {"1E", std::nullopt},
+        {"&H10", std::nullopt}, {"1.2.3", std::nullopt},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(parsedRaw(r.text), r.raw) << r.text;
+    EXPECT_EQ(errorOf([] { ParseFormatted(QStringLiteral("999,999,999,999,999.00")); }), err::Overflow);
+    EXPECT_EQ(errorOf([] { ParseFormatted(QStringLiteral("1E+99999")); }), err::Overflow);
+    EXPECT_EQ(parsedRaw("1E-99999"), 0);
+}
+
+TEST(Format, ParseFormattedRoundTripsNumberPatterns)
+{
+    // A value with no more decimals than its pattern shows reads back whole.
+    const struct {
+        const char *pattern;
+        int places;
+    } patterns[] = {{"Standard", 2}, {"Currency", 2}, {"Fixed", 2}, {"General Number", 4},
+                    {"#,##0.00;(#,##0.00)", 2}, {"##,###,##0.0000", 4}, {"#,##0", 0}};
+    const int64_t raws[] = {0, 10000, -10000, 5000, 12345678, -987654321000, 123456789012345, -1};
+    for (const auto &p : patterns) {
+        int64_t step = 1;
+        for (int k = p.places; k < 4; ++k)
+            step *= 10;
+        for (int64_t raw : raws) {
+            const Currency x = Currency::fromRaw(raw / step * step);
+            const QString shown = Format(Variant(x), QString::fromUtf8(p.pattern));
+            EXPECT_EQ(ParseFormatted(shown), x) << p.pattern << " " << shown.toStdString();
+        }
+    }
+}
+
 }  // namespace
