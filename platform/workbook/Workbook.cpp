@@ -1,10 +1,10 @@
 #include "platform/workbook/Workbook.h"
 #include "platform/text/TextFileWriter.h"
 #include "platform/vb/Error.h"
+#include "platform/workbook/FileText.h"
 #include "platform/workbook/XlsxReader.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,16 +21,9 @@ namespace {
     throw vb::Error(number, QStringLiteral("%1 %2：%3").arg(what, path, vb::Error::standardDescription(number)));
 }
 
-// Texts that look like the format's own character escapes ("_x0041_") would
-// be read back as the escaped character; their "_" is escaped itself.
-QByteArray cellText(const QString &s)
-{
-    static const QRegularExpression escape(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
-    if (!s.contains(QLatin1String("_x"))) return s.toUtf8();
-    QString out = s;
-    out.replace(escape, QStringLiteral("_x005F_\\1"));
-    return out.toUtf8();
-}
+// A cell's or comment's text in the file's own escapes (FileText.h), so
+// every reader sees the text as it was and every part is well-formed XML.
+QByteArray cellText(const QString &s) { return encodeFileText(s).toUtf8(); }
 
 uint8_t horizontalOf(HAlign a)
 {
@@ -93,7 +86,7 @@ void writeXlsx(const Workbook &book, const QByteArray &path, const QString &targ
     } closer{wb};
 
     const Worksheet &sheet = book.firstWorksheet();
-    lxw_worksheet *ws = workbook_add_worksheet(wb, book.sheetName().toUtf8().constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, attributeText(book.sheetName()).toUtf8().constData());
     if (!ws) ws = workbook_add_worksheet(wb, nullptr);
     if (!ws) fail(LXW_ERROR_MEMORY_MALLOC_FAILED, QStringLiteral("无法添加工作表"));
 
@@ -107,7 +100,7 @@ void writeXlsx(const Workbook &book, const QByteArray &path, const QString &targ
         const CellFormat &f = sheet.formats()[size_t(index)];
         if (f == plain) return nullptr;
         lxw_format *x = workbook_add_format(wb);
-        const QByteArray name = f.font.name.toUtf8();
+        const QByteArray name = attributeText(f.font.name).toUtf8();
         format_set_font_name(x, name.constData());
         format_set_font_size(x, f.font.size);
         if (f.font.bold) format_set_bold(x);

@@ -3,6 +3,7 @@
 #include "platform/vb/Dates.h"
 #include "platform/vb/Error.h"
 #include "platform/workbook/ColumnWidth.h"
+#include "platform/workbook/FileText.h"
 #include <QDateTime>
 #include <QStringList>
 #include <algorithm>
@@ -53,30 +54,6 @@ pugi::xml_attribute attr(const pugi::xml_node &n, const char *local)
 }
 
 QString text(const char *s) { return QString::fromUtf8(s); }
-
-// The format's own escapes for characters XML cannot carry ("_x000D_").
-QString decodeEscapes(QString s)
-{
-    qsizetype at = s.indexOf(QLatin1String("_x"));
-    if (at < 0) return s;
-    QString out;
-    out.reserve(s.size());
-    qsizetype from = 0;
-    for (; at >= 0 && at + 7 <= s.size(); at = s.indexOf(QLatin1String("_x"), at)) {
-        bool ok = s[at + 6] == u'_';
-        uint code = ok ? QStringView(s).mid(at + 2, 4).toUInt(&ok, 16) : 0;
-        if (!ok) {
-            at += 2;
-            continue;
-        }
-        out += QStringView(s).mid(from, at - from);
-        out += QChar(char16_t(code));
-        at += 7;
-        from = at;
-    }
-    out += QStringView(s).mid(from);
-    return out;
-}
 
 bool flagValue(const pugi::xml_attribute &a, bool absent)
 {
@@ -391,7 +368,7 @@ QString XlsxReader::Impl::joinedText(const pugi::xml_node &n) const
             if (pugi::xml_node t = child(c, "t")) s += text(t.child_value());
         }
     }
-    return decodeEscapes(s);
+    return decodeFileText(s);
 }
 
 void XlsxReader::Impl::readStyles(const QString &partName)
@@ -674,8 +651,13 @@ void XlsxReader::Impl::readSheet(const QString &partName)
                 }
                 continue;
             }
-            if (!v) continue;
+            if (!(type.empty() || type == "n" || type == "s" || type == "str" || type == "b" || type == "e" || type == "d"))
+                refuse(QStringLiteral("单元格 %1 的类型 %2 未知").arg(cellName(rowIndex, column), text(type.data())));
+            // A formula whose result was never calculated keeps an empty
+            // value ("<v></v>", as openpyxl writes every formula): the cell
+            // reads as empty, whatever its type.
             const char *raw = v.child_value();
+            if (!v || *raw == '\0') continue;
             if (type == "s") {
                 auto i = wholeOf(raw);
                 if (!i || *i < 0 || size_t(*i) >= strings_.size())
@@ -684,7 +666,7 @@ void XlsxReader::Impl::readSheet(const QString &partName)
                 cell.value = strings_[size_t(*i)];
                 cell.kind = ValueKind::Text;
             } else if (type == "str") {
-                cell.value = decodeEscapes(text(raw));
+                cell.value = decodeFileText(text(raw));
                 cell.kind = ValueKind::Text;
             } else if (type == "b") {
                 const std::string_view b = raw;
@@ -706,7 +688,7 @@ void XlsxReader::Impl::readSheet(const QString &partName)
                     cell.value = text(raw);
                     cell.kind = ValueKind::Text;
                 }
-            } else if (type.empty() || type == "n") {
+            } else {
                 auto number = numberOf(raw);
                 if (!number) refuse(QStringLiteral("单元格 %1 的数值 %2 无效").arg(cellName(rowIndex, column), text(raw)));
                 if (!xfs_.empty() && xfIsDate_[size_t(xf)]) {
@@ -720,8 +702,6 @@ void XlsxReader::Impl::readSheet(const QString &partName)
                 }
                 cell.value = vb::CStr(*number);
                 cell.kind = ValueKind::Number;
-            } else {
-                refuse(QStringLiteral("单元格 %1 的类型 %2 未知").arg(cellName(rowIndex, column), text(type.data())));
             }
         }
     }

@@ -6,6 +6,7 @@
 // three edge kinds on each side, and the sizes the templates use.
 #include "platform/workbook/Workbook.h"
 #include <QString>
+#include <QStringList>
 #include <array>
 
 namespace wbtest {
@@ -107,6 +108,45 @@ inline workbook::Workbook templateWorkbook()
 
     s.setValue(10, 8, QStringLiteral("[结束]"));
     s.setComment(10, 8, QStringLiteral("表格结束标志，请不要更改此格内容！"));
+    return book;
+}
+
+// Texts a plain writer gets wrong: every C0 control (tab, line feed and
+// carriage return among them), U+FFFE and U+FFFF, surrogates without their
+// pair, texts shaped like the format's escapes (one directly after another,
+// one with the underscore's own escape), beside a real pair and CJK text.
+inline QStringList hostileTexts()
+{
+    QString controls;
+    for (char16_t u = 0; u < 0x20; ++u) controls += QChar(u);
+    return {
+        controls,
+        QString(QChar(0xFFFE)) + QStringLiteral("中") + QChar(0xFFFF),
+        QStringLiteral("_x005F_x0041_"),
+        QStringLiteral("_x0041_"),
+        QStringLiteral("_x0041__x0042_ 与 __x0043_ _x004g_"),
+        QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+        QString(QChar(0xDC00)) + QChar(0xD800) + QStringLiteral("颠倒"),
+        QStringLiteral("\U0001F600 成对"),
+    };
+}
+
+// The hostile texts down column A, each with the same text as its comment,
+// and a font whose name holds a control character at B1.
+inline workbook::Workbook hostileWorkbook()
+{
+    using namespace workbook;
+    Workbook book;
+    Worksheet &s = book.firstWorksheet();
+    const QStringList texts = hostileTexts();
+    for (int i = 0; i < texts.size(); ++i) {
+        s.setValue(i + 1, 1, texts[i]);
+        s.setComment(i + 1, 1, texts[i]);
+    }
+    CellFormat odd;
+    odd.font.name = QStringLiteral("Arial") + QChar(0x01) + QChar(0xFFFF);
+    s.setFormat(1, 2, odd);
+    s.setValue(1, 2, QStringLiteral("字体"));
     return book;
 }
 

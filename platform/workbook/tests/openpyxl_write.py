@@ -1,7 +1,9 @@
 """Writes a workbook the way openpyxl does, with what another program puts in
-a bill template: inline strings, one shared string of rich text runs, numbers, a Boolean, a
-date and a date-time, merges, dashed, double, thick and hair edges, and cells
-whose alignment is left unset.
+a bill template: inline strings, one shared string of rich text runs with a
+phonetic guide, numbers, a Boolean, a date and a date-time, formulas (which
+openpyxl stores without a result, "<v></v>"), a text shaped like the format's
+escapes (which openpyxl stores unescaped), merges, dashed, double, thick and
+hair edges, and cells whose alignment is left unset.
 
 usage: openpyxl_write.py OUT.xlsx
 """
@@ -26,6 +28,11 @@ def main(out):
     sheet["D3"] = True
     sheet["E3"] = datetime.date(2024, 3, 15)
     sheet["F3"] = datetime.datetime(2024, 3, 15, 8, 30, 5)
+    sheet["G3"] = "=1+1"
+    sheet["H3"] = '=B2&"x"'
+    sheet["I3"] = "=1/0"
+    sheet["J3"] = "=1>0"
+    sheet["E4"] = "_x0041_"
     sheet["B4"] = "合并"
     sheet.merge_cells("B4:C5")
     sheet["B6"].border = Border(left=Side(style="dashed"), right=Side(style="double"),
@@ -42,7 +49,8 @@ def main(out):
     # rewritten as a shared string, as spreadsheet programs store texts.
     temp = out + ".tmp"
     shared = ('<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
-              'count="1" uniqueCount="1"><si><r><t>共享</t></r><r><rPr><b/></rPr><t>文本</t></r></si></sst>')
+              'count="1" uniqueCount="1"><si><r><t>共享</t></r><r><rPr><b/></rPr><t>文本</t></r>'
+              '<rPh sb="0" eb="2"><t>きょうゆう</t></rPh><phoneticPr fontId="0" type="noConversion"/></si></sst>')
     with zipfile.ZipFile(out) as src, zipfile.ZipFile(temp, "w", zipfile.ZIP_DEFLATED) as dst:
         for item in src.infolist():
             data = src.read(item.filename).decode("utf-8")

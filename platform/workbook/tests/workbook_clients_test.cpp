@@ -1,11 +1,13 @@
 // Programs not ours open what the layer writes, and the layer reads what they
-// write: openpyxl reads our bill template workbook and writes one of its own;
-// LibreOffice (headless, a private profile, one run per output format for all
-// files, under a time limit) converts ours to .xlsx and .csv.
+// write: openpyxl reads our bill template workbook and our workbook of hostile
+// texts, and writes one of its own; LibreOffice (headless, a private profile,
+// one run per output format for all files, under a time limit) converts ours
+// and openpyxl's to .xlsx and .csv.
 #include "SheetCompare.h"
 #include "TestDir.h"
 #include "WorkbookFixture.h"
 #include "platform/workbook/ColumnWidth.h"
+#include "platform/workbook/FileText.h"
 #include "platform/workbook/Workbook.h"
 #include <QDir>
 #include <QFile>
@@ -164,13 +166,21 @@ TEST(WorkbookClients, OurReaderReadsOpenpyxlsWorkbook)
 
     const wbtest::ValueCase cases[] = {
         {"B2", 2, 2, "[开始]", ValueKind::Text},
-        {"C2", 2, 3, "共享文本", ValueKind::Text},  // shared, in two runs
+        {"C2", 2, 3, "共享文本", ValueKind::Text},  // shared, in two runs, its phonetic guide left out
         {"D2", 2, 4, "INLINE", ValueKind::Text},
         {"B3", 3, 2, "1234.5", ValueKind::Number},
         {"C3", 3, 3, "42", ValueKind::Number},
         {"D3", 3, 4, "True", ValueKind::Boolean},
         {"E3", 3, 5, "2024-03-15", ValueKind::Date},
         {"F3", 3, 6, "2024-03-15 08:30:05", ValueKind::Date},
+        // openpyxl stores formulas without their results.
+        {"G3", 3, 7, "", ValueKind::Empty},
+        {"H3", 3, 8, "", ValueKind::Empty},
+        {"I3", 3, 9, "", ValueKind::Empty},
+        {"J3", 3, 10, "", ValueKind::Empty},
+        // openpyxl stores the text "_x0041_" as it is, which the format (and
+        // so a spreadsheet program) reads as "A".
+        {"E4", 4, 5, "A", ValueKind::Text},
         {"B4", 4, 2, "合并", ValueKind::Text},
         {"C6", 6, 3, "居中", ValueKind::Text},
     };
@@ -201,6 +211,46 @@ TEST(WorkbookClients, OurReaderReadsOpenpyxlsWorkbook)
     EXPECT_DOUBLE_EQ(s.columnWidth(2), 8.43);
 }
 
+TEST(WorkbookClients, OpenpyxlReadsHostileTexts)
+{
+    if (!found(kPython)) GTEST_SKIP() << "no python3 with openpyxl";
+    const wbtest::TestDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.xlsx"));
+    wbtest::hostileWorkbook().save(path);
+    std::string log;
+    ASSERT_TRUE(run(kPython, {kScripts + QStringLiteral("/openpyxl_dump.py"), path, dir.filePath(QStringLiteral("hostile.json"))}, 120, log)) << log;
+    const QJsonObject cells = jsonOf(dir.filePath(QStringLiteral("hostile.json"))).value(QStringLiteral("cells")).toObject();
+
+    // openpyxl decodes none of the format's escapes in a cell's text but for
+    // dropping every "x005F_" (so an escaped underscore reads back, but an
+    // escape-shaped text after one loses its own), and none in a comment. A
+    // spreadsheet program and our reader decode them all.
+    QString controls;
+    for (char16_t u = 0; u < 0x20; ++u)
+        controls += u == u'\t' || u == u'\n' ? QString(QChar(u))
+                                             : QStringLiteral("_x%1_").arg(QString::number(u, 16).toUpper().rightJustified(4, u'0'));
+    const QStringList openpyxlSees{
+        controls,
+        QStringLiteral("_xFFFE_中_xFFFF_"),
+        QStringLiteral("_x0041_"),  // the text is "_x005F_x0041_"
+        QStringLiteral("_x0041_"),
+        QStringLiteral("_x0041__x0042_ 与 __x0043_ _x004g_"),
+        QStringLiteral("a_xD800_b"),
+        QStringLiteral("_xDC00__xD800_颠倒"),
+        QStringLiteral("\U0001F600 成对"),
+    };
+    const QStringList texts = wbtest::hostileTexts();
+    ASSERT_EQ(openpyxlSees.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        const QJsonObject cell = cells.value(cellName(i + 1, 1)).toObject();
+        EXPECT_EQ(cell.value(QStringLiteral("value")).toString(), openpyxlSees[i]) << i;
+        EXPECT_EQ(decodeFileText(cell.value(QStringLiteral("comment")).toString()), texts[i]) << i;
+    }
+    const QJsonObject b1 = cells.value(QStringLiteral("B1")).toObject();
+    EXPECT_EQ(b1.value(QStringLiteral("value")).toString(), QStringLiteral("字体"));
+    EXPECT_EQ(b1.value(QStringLiteral("font")).toArray()[0].toString(), QStringLiteral("Arial\uFFFD\uFFFD"));
+}
+
 TEST(WorkbookClients, LibreOfficeConvertsOurWorkbook)
 {
     if (!found(kSoffice)) GTEST_SKIP() << "no LibreOffice";
@@ -215,13 +265,21 @@ TEST(WorkbookClients, LibreOfficeConvertsOurWorkbook)
     other.firstWorksheet().setRowHeight(1, 30.75);
     other.firstWorksheet().setColumnWidth(1, 31.5);
     other.save(in + QStringLiteral("/other.xlsx"));
-    const QStringList inputs{in + QStringLiteral("/ours.xlsx"), in + QStringLiteral("/other.xlsx")};
+    wbtest::hostileWorkbook().save(in + QStringLiteral("/hostile.xlsx"));
+    QStringList inputs{in + QStringLiteral("/ours.xlsx"), in + QStringLiteral("/other.xlsx"), in + QStringLiteral("/hostile.xlsx")};
+    // openpyxl's workbook in the same runs: LibreOffice calculates its
+    // formulas and writes them with their results.
+    const bool withOpenpyxl = found(kPython);
+    std::string log;
+    if (withOpenpyxl) {
+        inputs << in + QStringLiteral("/openpyxl.xlsx");
+        ASSERT_TRUE(run(kPython, {kScripts + QStringLiteral("/openpyxl_write.py"), inputs.last()}, 120, log)) << log;
+    }
 
     // A private profile inside the test's folder: no user settings are read or left.
     const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("lo-profile"))).toString();
     const QStringList common{QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
                              QStringLiteral("-env:UserInstallation=") + profile};
-    std::string log;
     ASSERT_TRUE(run(kSoffice, common + QStringList{QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
                                                    dir.filePath(QStringLiteral("xlsx"))} + inputs, 180, log)) << log;
     ASSERT_TRUE(run(kSoffice, common + QStringList{QStringLiteral("--convert-to"),
@@ -237,6 +295,42 @@ TEST(WorkbookClients, LibreOfficeConvertsOurWorkbook)
     EXPECT_EQ(second.value(1, 1), QStringLiteral("第二个工作簿"));
     EXPECT_NEAR(second.rowHeight(1), 30.75, 0.1);
     EXPECT_NEAR(second.columnWidth(1), 31.5, 0.1);
+
+    // The hostile texts come back through LibreOffice's reading and writing
+    // of the format's escapes (lower-case digits in its own), as far as its
+    // model goes: it keeps a carriage return as a line feed and no surrogate
+    // without its pair, and its writer leaves an escape-shaped text directly
+    // after an escaped underscore unescaped ("_x005F_x0041_" is written as
+    // itself and so reads back as "_x0041_").
+    const Worksheet hostile = Workbook::open(dir.filePath(QStringLiteral("xlsx/hostile.xlsx"))).firstWorksheet();
+    const QStringList texts = wbtest::hostileTexts();
+    for (int i : {0, 1, 3, 4, 7}) {
+        const QString want = QString(texts[i]).replace(u'\r', u'\n');
+        EXPECT_EQ(hostile.value(i + 1, 1), want) << i;
+        EXPECT_EQ(hostile.comment(i + 1, 1), want) << i;
+    }
+    // LibreOffice shows the escape-shaped texts as they were written.
+    const std::vector<QStringList> hostileRows = csvRows(dir.filePath(QStringLiteral("csv/hostile.csv")));
+    ASSERT_EQ(hostileRows.size(), size_t(texts.size()));
+    for (int i : {1, 2, 3, 4}) EXPECT_EQ(hostileRows[size_t(i)].value(0), texts[i]) << i;
+
+    if (withOpenpyxl) {
+        const Worksheet s = Workbook::open(dir.filePath(QStringLiteral("xlsx/openpyxl.xlsx"))).firstWorksheet();
+        const wbtest::ValueCase cases[] = {
+            {"B2", 2, 2, "[开始]", ValueKind::Text},  // in runs of rich text
+            {"C2", 2, 3, "共享文本", ValueKind::Text},
+            {"B3", 3, 2, "1234.5", ValueKind::Number},
+            {"D3", 3, 4, "True", ValueKind::Boolean},
+            {"E3", 3, 5, "2024-03-15", ValueKind::Date},
+            {"F3", 3, 6, "2024-03-15 08:30:05", ValueKind::Date},
+            {"G3", 3, 7, "2", ValueKind::Number},
+            {"H3", 3, 8, "[开始]x", ValueKind::Text},
+            {"I3", 3, 9, "#DIV/0!", ValueKind::Error},
+            {"J3", 3, 10, "True", ValueKind::Boolean},
+            {"F8", 8, 6, "[结束]", ValueKind::Text},
+        };
+        wbtest::expectValues(s, cases);
+    }
 
     const std::vector<QStringList> rows = csvRows(dir.filePath(QStringLiteral("csv/ours.csv")));
     const Worksheet &s = book.firstWorksheet();

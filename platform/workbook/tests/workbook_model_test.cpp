@@ -1,15 +1,21 @@
 // The workbook layer through its own front: the edge table, column widths,
 // the round trip of a bill template through a saved file, find, the limits
-// checked before writing and the file handling of save and open.
+// checked before writing, the texts no plain writer gets through, and the
+// file handling of save and open.
 #include "SheetCompare.h"
 #include "WorkbookFixture.h"
+#include "ZipParts.h"
 #include "platform/testing/TestFiles.h"
+#include "platform/testing/XmlLint.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/testing/TestSupport.h"
 #include "platform/workbook/ColumnWidth.h"
+#include "platform/workbook/FileText.h"
 #include "platform/workbook/Workbook.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include "TestDir.h"
 #include <cmath>
 #include <fcntl.h>
@@ -142,6 +148,60 @@ TEST(WorkbookRoundTrip, EmptyAndHiddenSizes)
     EXPECT_EQ(s.columnWidth(2), 0);
     EXPECT_EQ(s.rowHeight(4), 15);
     EXPECT_EQ(s.usedRange(), (Area{1, 1, 1, 1}));
+}
+
+TEST(WorkbookRoundTrip, HostileTextsComeBackInWellFormedParts)
+{
+    const wbtest::TestDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.xlsx"));
+    wbtest::hostileWorkbook().save(path);
+
+    // Every part is well-formed XML to a reader that is not ours.
+    const wbtest::Parts parts = wbtest::partsOf(qebtest::fileBytes(path));
+    ASSERT_GE(parts.size(), size_t(8));
+    for (const auto &[name, bytes] : parts) {
+        const QString file = dir.filePath(QStringLiteral("parts/") + name);
+        QDir().mkpath(QFileInfo(file).path());
+        ASSERT_TRUE(qebtest::writeFileBytes(file, bytes));
+        QString said;
+        const int lint = qebtest::xmllintNoout(file, &said);
+        ASSERT_NE(lint, -1) << "xmllint is missing (libxml2-utils)";
+        EXPECT_EQ(lint, 0) << name.toStdString() << ": " << said.toStdString();
+    }
+
+    const Worksheet s = Workbook::open(path).firstWorksheet();
+    const QStringList texts = wbtest::hostileTexts();
+    for (int i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(s.value(i + 1, 1), texts[i]) << i;
+        EXPECT_EQ(s.comment(i + 1, 1), texts[i]) << i;
+    }
+    // A font name has no escapes: what XML cannot carry becomes U+FFFD.
+    EXPECT_EQ(s.format(1, 2).font.name, QStringLiteral("Arial\uFFFD\uFFFD"));
+}
+
+TEST(WorkbookText, EscapesTakeAnyTextThereAndBack)
+{
+    // Random texts over the characters the escapes turn on: underscores,
+    // "x", hexadecimal digits, controls, U+FFFE/U+FFFF and both surrogate halves.
+    const char16_t alphabet[] = {u'_', u'_', u'x', u'x', u'0', u'0', u'5', u'F', u'f', u'A', u'D', u'g',
+                                 0x01, u'\t', u'\n', u'\r', 0x1F, 0xFFFE, 0xFFFF, 0xD800, 0xDC00, u'中'};
+    QRandomGenerator rng(20240611);
+    auto carried = [](const QString &stored) {
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            const char16_t u = stored[i].unicode();
+            if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF) return false;
+            if (QChar::isHighSurrogate(u) && !(i + 1 < stored.size() && stored[i + 1].isLowSurrogate())) return false;
+            if (QChar::isLowSurrogate(u) && !(i > 0 && stored[i - 1].isHighSurrogate())) return false;
+        }
+        return true;
+    };
+    for (int n = 0; n < 20000; ++n) {
+        QString text;
+        for (int k = int(rng.bounded(16)); k > 0; --k) text += QChar(alphabet[rng.bounded(int(std::size(alphabet)))]);
+        const QString stored = encodeFileText(text);
+        ASSERT_TRUE(carried(stored)) << "text " << text.toStdString();
+        ASSERT_EQ(decodeFileText(stored), text) << "stored " << stored.toStdString();
+    }
 }
 
 TEST(WorksheetFind, MarkersAreFoundRowByRow)

@@ -63,7 +63,7 @@ TEST(WorkbookRead, ValuesOfEveryKind)
         "<c r=\"J1\" t=\"str\"><f>A1&amp;\"x\"</f><v>结果</v></c>"   // a formula by its stored result
         "<c r=\"K1\"><f>1+1</f><v>2</v></c>"
         "<c r=\"L1\" t=\"d\"><v>2024-02-29T13:05:09</v></c>"
-        "<c r=\"M1\" t=\"s\"><v>1</v></c>"
+        "<c r=\"M1\" t=\"s\"><v>1</v></c><c r=\"N1\" t=\"s\"><v>2</v></c><c r=\"O1\" t=\"s\"><v>3</v></c>"
         "</row><row r=\"2\">"
         "<c r=\"A2\" s=\"1\"><v>45366</v></c>"          // built-in date
         "<c r=\"B2\" s=\"2\"><v>45366.75</v></c>"       // custom date and time
@@ -73,10 +73,20 @@ TEST(WorkbookRead, ValuesOfEveryKind)
         "<c r=\"F2\" s=\"1\"><v>59</v></c><c r=\"G2\" s=\"1\"><v>61</v></c>"
         "<c r=\"H2\" s=\"1\"><v>-3</v></c>"
         "<c r=\"I2\" s=\"1\"/>"
+        "</row><row r=\"3\">"
+        // Formulas never calculated keep an empty result, whatever their type.
+        "<c r=\"A3\"><f>1+1</f><v></v></c><c r=\"B3\" t=\"str\"><f>\"a\"&amp;\"\"</f><v></v></c>"
+        "<c r=\"C3\" t=\"n\"><v></v></c><c r=\"D3\" t=\"b\"><f>1&gt;0</f><v/></c><c r=\"E3\" t=\"e\"><f>1/0</f><v></v></c>"
+        // A shared formula by its stored results.
+        "<c r=\"F3\"><f t=\"shared\" ref=\"F3:G3\" si=\"0\">C1*2</f><v>3</v></c><c r=\"G3\"><f t=\"shared\" si=\"0\"/><v>4</v></c>"
+        "<c r=\"H3\" t=\"inlineStr\"><is><r><t>内</t></r><r><rPr><i/></rPr><t>联</t></r><rPh sb=\"0\" eb=\"1\"><t>ナイ</t></rPh></is></c>"
+        "<c t=\"str\"><f>\"A\"&amp;\"B\"</f><v>_x0041__x0042_</v></c>"  // no position: the next column
         "</row></sheetData>";
     const QByteArray strings =
         "<si><r><t>富</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\">文本 </t></r><rPh sb=\"0\" eb=\"1\"><t>フ</t></rPh></si>"
-        "<si><t>回车_x000D_换行</t></si>";
+        "<si><t>回车_x000D_换行</t></si>"
+        "<si><t>_x005F_x0041_</t></si>"   // the underscore's escape: what follows is text
+        "<si><t>_x005F_x005F_x005F_x0041_ _x004g_ __x0043_</t></si>";
     const Worksheet s = Workbook::fromBytes(wbtest::zipOf(wbtest::workbookParts(sheet, kStyles, strings))).firstWorksheet();
     const wbtest::ValueCase cases[] = {
         {"A1", 1, 1, "富文本 ", ValueKind::Text},
@@ -92,6 +102,8 @@ TEST(WorkbookRead, ValuesOfEveryKind)
         {"K1", 1, 11, "2", ValueKind::Number},
         {"L1", 1, 12, "2024-02-29 13:05:09", ValueKind::Date},
         {"M1", 1, 13, "回车\r换行", ValueKind::Text},
+        {"N1", 1, 14, "_x0041_", ValueKind::Text},
+        {"O1", 1, 15, "_x005F_x0041_ _x004g_ _C", ValueKind::Text},
         {"A2", 2, 1, "2024-03-15", ValueKind::Date},
         {"B2", 2, 2, "2024-03-15 18:00:00", ValueKind::Date},
         {"C2", 2, 3, "45366", ValueKind::Number},
@@ -102,6 +114,15 @@ TEST(WorkbookRead, ValuesOfEveryKind)
         {"G2", 2, 7, "1900-03-01", ValueKind::Date},
         {"H2", 2, 8, "-3", ValueKind::Number},
         {"I2", 2, 9, "", ValueKind::Empty},
+        {"A3", 3, 1, "", ValueKind::Empty},
+        {"B3", 3, 2, "", ValueKind::Empty},
+        {"C3", 3, 3, "", ValueKind::Empty},
+        {"D3", 3, 4, "", ValueKind::Empty},
+        {"E3", 3, 5, "", ValueKind::Empty},
+        {"F3", 3, 6, "3", ValueKind::Number},
+        {"G3", 3, 7, "4", ValueKind::Number},
+        {"H3", 3, 8, "内联", ValueKind::Text},
+        {"I3", 3, 9, "AB", ValueKind::Text},  // one escape directly after another
     };
     wbtest::expectValues(s, cases);
 }
@@ -261,6 +282,24 @@ TEST(WorkbookRead, HostileAndDamagedFilesAreRefusedWithTheirReason)
          wbtest::zipOf(wbtest::workbookParts("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row></sheetData>",
                                              QByteArray(), "<si><t>x</t></si>")),
          "共享字符串 7 不存在"},
+        // One past the end of each table.
+        {"shared-string index at the count",
+         wbtest::zipOf(wbtest::workbookParts("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row></sheetData>",
+                                             QByteArray(), "<si><t>x</t></si>")),
+         "共享字符串 1 不存在（共 1 个）"},
+        {"style index at the count",
+         wbtest::zipOf(wbtest::workbookParts("<sheetData><row r=\"1\"><c r=\"A1\" s=\"8\"/></row></sheetData>", kStyles)),
+         "单元格样式编号 8 超出范围（共 8 个）"},
+        {"row style at the count",
+         wbtest::zipOf(wbtest::workbookParts("<sheetData><row r=\"1\" s=\"8\" customFormat=\"1\"/></sheetData>", kStyles)),
+         "单元格样式编号 8 超出范围（共 8 个）"},
+        {"font index at the count",
+         wbtest::zipOf(wbtest::workbookParts("<sheetData/>", "<fonts count=\"1\"><font/></fonts><cellXfs><xf fontId=\"1\"/></cellXfs>")),
+         "字体（编号 1）"},
+        {"border index at the count",
+         wbtest::zipOf(wbtest::workbookParts("<sheetData/>", "<borders count=\"1\"><border/></borders><cellXfs><xf borderId=\"1\"/></cellXfs>")),
+         "边框（编号 1）"},
+        {"unknown cell type", withSheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"x\"/></row></sheetData>"), "类型 x 未知"},
         {"style index out of range",
          wbtest::zipOf(wbtest::workbookParts("<sheetData><row r=\"1\"><c r=\"A1\" s=\"99\"/></row></sheetData>", kStyles)),
          "样式编号 99"},
@@ -296,15 +335,25 @@ TEST(WorkbookRead, HostileAndDamagedFilesAreRefusedWithTheirReason)
 TEST(WorkbookRead, MutatedWorkbooksAreReadOrRefusedNeverWorse)
 {
     const wbtest::TestDir dir;
-    const QString goodPath = dir.filePath(QStringLiteral("good.xlsx"));
-    wbtest::templateWorkbook().save(goodPath);
-    const QByteArray good = qebtest::fileBytes(goodPath);
-    const Parts parts = wbtest::partsOf(good);
-    ASSERT_FALSE(parts.empty());
+    // Two seeds: the bill template and the workbook of hostile texts, whose
+    // escapes the damage cuts and splices.
+    struct Seed {
+        QByteArray bytes;
+        Parts parts;
+    };
+    std::vector<Seed> seeds;
+    for (const auto &[name, book] : {std::pair{"good.xlsx", wbtest::templateWorkbook()}, std::pair{"hostile.xlsx", wbtest::hostileWorkbook()}}) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        book.save(path);
+        seeds.push_back({qebtest::fileBytes(path), wbtest::partsOf(qebtest::fileBytes(path))});
+        ASSERT_FALSE(seeds.back().parts.empty());
+    }
     const QString program = QString::fromLocal8Bit(qgetenv("QEB_PROGRAM_DIR")) + QStringLiteral("/qeb_workbook_fuzz");
     QRandomGenerator rng(20240530);
     int read = 0, refused = 0;
     for (int i = 0; i < 400; ++i) {
+        const QByteArray &good = seeds[size_t(i / 2) % seeds.size()].bytes;
+        const Parts &parts = seeds[size_t(i / 2) % seeds.size()].parts;
         QByteArray bytes;
         if (i % 2 == 0) {
             // Raw damage to the zip: flipped bytes or a cut.
