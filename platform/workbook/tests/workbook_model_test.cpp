@@ -150,17 +150,15 @@ TEST(WorkbookRoundTrip, EmptyAndHiddenSizes)
     EXPECT_EQ(s.usedRange(), (Area{1, 1, 1, 1}));
 }
 
-TEST(WorkbookRoundTrip, HostileTextsComeBackInWellFormedParts)
-{
-    const wbtest::TestDir dir;
-    const QString path = dir.filePath(QStringLiteral("hostile.xlsx"));
-    wbtest::hostileWorkbook().save(path);
+namespace {
 
-    // Every part is well-formed XML to a reader that is not ours.
+// Unpacks the workbook's parts into the folder and checks each with xmllint.
+void expectWellFormedParts(const QString &path, const QString &folder)
+{
     const wbtest::Parts parts = wbtest::partsOf(qebtest::fileBytes(path));
     ASSERT_GE(parts.size(), size_t(8));
     for (const auto &[name, bytes] : parts) {
-        const QString file = dir.filePath(QStringLiteral("parts/") + name);
+        const QString file = folder + u'/' + name;
         QDir().mkpath(QFileInfo(file).path());
         ASSERT_TRUE(qebtest::writeFileBytes(file, bytes));
         QString said;
@@ -168,6 +166,16 @@ TEST(WorkbookRoundTrip, HostileTextsComeBackInWellFormedParts)
         ASSERT_NE(lint, -1) << "xmllint is missing (libxml2-utils)";
         EXPECT_EQ(lint, 0) << name.toStdString() << ": " << said.toStdString();
     }
+}
+
+}  // namespace
+
+TEST(WorkbookRoundTrip, HostileTextsComeBackInWellFormedParts)
+{
+    const wbtest::TestDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.xlsx"));
+    wbtest::hostileWorkbook().save(path);
+    expectWellFormedParts(path, dir.filePath(QStringLiteral("parts")));
 
     const Worksheet s = Workbook::open(path).firstWorksheet();
     const QStringList texts = wbtest::hostileTexts();
@@ -177,6 +185,17 @@ TEST(WorkbookRoundTrip, HostileTextsComeBackInWellFormedParts)
     }
     // A font name has no escapes: what XML cannot carry becomes U+FFFD.
     EXPECT_EQ(s.format(1, 2).font.name, QStringLiteral("Arial\uFFFD\uFFFD"));
+
+    // Nor has a sheet name, which a workbook read may bring (a character
+    // reference XML does not allow, read as the control it names).
+    wbtest::Parts parts = wbtest::workbookParts("<sheetData/>");
+    parts[2].second.replace("name=\"S\"", "name=\"表&#x1;\"");
+    const Workbook odd = Workbook::fromBytes(wbtest::zipOf(parts));
+    ASSERT_EQ(odd.sheetName(), QStringLiteral("表\x01"));
+    const QString oddPath = dir.filePath(QStringLiteral("sheet-name.xlsx"));
+    odd.save(oddPath);
+    expectWellFormedParts(oddPath, dir.filePath(QStringLiteral("sheet-name")));
+    EXPECT_EQ(Workbook::open(oddPath).sheetName(), QStringLiteral("表\uFFFD"));
 }
 
 TEST(WorkbookText, EscapesTakeAnyTextThereAndBack)
