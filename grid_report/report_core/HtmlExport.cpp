@@ -1,5 +1,7 @@
 #include "grid_report/report_core/HtmlExport.h"
 #include "platform/automation/OleColor.h"
+#include "platform/files/Files.h"
+#include "platform/forms/MessageService.h"
 #include "platform/forms/Screen.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridObject.h"
@@ -119,11 +121,16 @@ const ExportPlatform &exportPlatform() { return platformSlot(); }
 void OpenExportedFile(const QString &path)
 {
     const ExportPlatform &p = exportPlatform();
-    // What the opener answers changes nothing: the export is done.
-    if (p.openFile)
-        p.openFile(path);
-    else
-        win32::openWithApplication(path);
+    const bool opened = p.openFile ? p.openFile(path) : win32::openWithApplication(path);
+    if (opened) return;
+    // The export is done all the same; without a program to show it, the
+    // user learns where the file is and opens it by hand.
+    QWidget *owner = nullptr;
+    for (QPointer<QWidget> ReportState::*slot : {&ReportState::F_RptPrev, &ReportState::F_ShtPrev})
+        if (QWidget *w = RS().*slot; w && w->isVisible() && !owner) owner = w;
+    forms::MsgBox(QStringLiteral("系统没有找到可以打开文件[%1]的程序，文件已经保存，请用其他程序打开它。")
+                      .arg(QFileInfo(path).absoluteFilePath()),
+                  forms::vbExclamation, libraryMessageTitle(), owner);
 }
 
 // ---- the file ----
@@ -184,6 +191,13 @@ void ReportTextFile::commit()
         rethrow(e);
     }
     out_.reset();
+    // On the disk before it takes the target's name: a crash right after an
+    // export leaves the old file or the new one, never an empty one.
+    if (const int e = files::syncToDisk(temp_)) {
+        const int number = text::fileErrorNumber(e);
+        QFile::remove(temp_);
+        throw vb::Error(number, QStringLiteral("写入文件 %1 失败：%2").arg(target_, vb::Error::standardDescription(number)));
+    }
     if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0) {
         const int number = text::fileErrorNumber(errno);
         QFile::remove(temp_);

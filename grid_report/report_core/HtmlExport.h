@@ -46,13 +46,15 @@ struct ExportPlatform {
 };
 void setExportPlatform(ExportPlatform platform);
 const ExportPlatform &exportPlatform();
-// Hands a finished file to the opener; its answer changes nothing.
+// Hands a finished file to the opener. When the opener fails (no program
+// opens the file), a message names the file with its full path; the file
+// stays as written either way.
 void OpenExportedFile(const QString &path);
 
 // A text file of the exports, written in the code page with CR LF into a new
-// file beside `target` and renamed
-// over `target` by commit(). Dropped without commit(), the new file goes and
-// `target` stays as it was. Failures raise vb::Error naming `target`.
+// file beside `target`, synced to the disk and renamed over `target` by
+// commit(). Dropped without commit(), the new file goes and `target` stays as
+// it was. Failures raise vb::Error naming `target`.
 class ReportTextFile {
 public:
     explicit ReportTextFile(const QString &target);
@@ -78,7 +80,7 @@ QString gb2312References(const QString &s);
 
 // Writes the page: head block, the title block when IsTitle, a table for each
 // grid that is present, the end block; then, when IsOpen, hands the closed
-// file to the opener (its answer is not examined). Returns True; a file that
+// file to the opener (OpenExportedFile). Returns True; a file that
 // cannot be written raises vb::Error and nothing is opened.
 bool ExportRptHtml(const QString &File, const grid::GridModel *HeadGrid, const grid::GridModel *MainGrid,
                    const grid::GridModel *FootGrid, bool IsOpen, bool IsTitle);

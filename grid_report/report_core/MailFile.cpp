@@ -4,6 +4,7 @@
 #include "grid_report/report_core/WorkFolder.h"
 #include "platform/text/CodePage.h"
 #include "platform/vb/Error.h"
+#include <QCryptographicHash>
 #include <QFile>
 #include <QStringList>
 
@@ -12,21 +13,35 @@ namespace greport {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kBoundary = QStringLiteral("------------varnoke html maker");
+const QByteArray kBoundary = QByteArrayLiteral("------------varnoke html maker");
 
 bool isControl(QChar ch) { return ch.category() == QChar::Other_Control; }
 
-// Text A: the message's multipart header and the HTML part's header.
-QString mimeHeaderText(bool quotedPrintable)
+// The message's boundary: the library's own name unless the part holds it
+// anywhere, since a line of the part equal to a delimiter would end the part
+// there and open another. Then the name takes a suffix from a hash of the
+// part, another one while the part holds that too. The same part always
+// gets the same boundary.
+QString boundaryFor(const QByteArray &part)
 {
-    return QStringLiteral("Content-Type: multipart/related; boundary=\"") + kBoundary + QStringLiteral("\"\r\n") +
+    QByteArray boundary = kBoundary;
+    for (int n = 0; part.contains(boundary); ++n)
+        boundary = kBoundary + '_' +
+                   QCryptographicHash::hash(part + QByteArray::number(n), QCryptographicHash::Sha256).toHex().left(24);
+    return QString::fromLatin1(boundary);
+}
+
+// Text A: the message's multipart header and the HTML part's header.
+QString mimeHeaderText(const QString &boundary, bool quotedPrintable)
+{
+    return QStringLiteral("Content-Type: multipart/related; boundary=\"") + boundary + QStringLiteral("\"\r\n") +
            QStringLiteral("Status:   \r\n"
                           "X-Priority: 3\r\n"
                           "X-MSMail-Priority: Normal\r\n"
                           "X-Unsent: 1\r\n"
                           "X-MimeOLE: Produced By Microsoft MimeOLE V4.72.3110.3\r\n"
                           "\r\n") +
-           QStringLiteral("--") + kBoundary + kCrLf + QStringLiteral("Content-Type: text/html; charset=GB2312\r\n") +
+           QStringLiteral("--") + boundary + kCrLf + QStringLiteral("Content-Type: text/html; charset=GB2312\r\n") +
            QStringLiteral("Content-Transfer-Encoding: ") +
            (quotedPrintable ? QStringLiteral("quoted-printable") : QStringLiteral("8bit")) + kCrLf;
 }
@@ -109,31 +124,35 @@ QString subjectLine(const QString &caption)
     return QStringLiteral("Subject: ") + words.join(QStringLiteral("\r\n "));
 }
 
-// Quoted-printable of one line's bytes, with soft breaks so that no encoded
-// line passes 76 characters.
-QString quotedPrintableLine(const QByteArray &line)
+}  // namespace
+
+QByteArray quotedPrintableLine(const QByteArray &line)
 {
-    QString out;
+    QByteArray out;
     int used = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const auto b = uint8_t(line[i]);
         const bool last = i + 1 == line.size();
-        QString token;
-        if ((b >= 33 && b <= 126 && b != '=') || ((b == ' ' || b == '\t') && !last))
-            token = QChar(b);
-        else
-            token = QStringLiteral("=%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-        if (used + token.size() > 75) {
-            out += QStringLiteral("=\r\n");
+        char token[3] = {char(b), 0, 0};
+        int width = 1;
+        if (!((b >= 33 && b <= 126 && b != '=') || ((b == ' ' || b == '\t') && !last))) {
+            static const char kHex[] = "0123456789ABCDEF";
+            token[0] = '=';
+            token[1] = kHex[b >> 4];
+            token[2] = kHex[b & 15];
+            width = 3;
+        }
+        // A soft break takes one character of the line ("="); the line's
+        // last token needs none and may fill it to the 76th.
+        if (used + width > (last ? 76 : 75)) {
+            out += "=\r\n";
             used = 0;
         }
-        out += token;
-        used += int(token.size());
+        out.append(token, width);
+        used += width;
     }
     return out;
 }
-
-}  // namespace
 
 QString MailPageName(const QString &caption)
 {
@@ -207,27 +226,31 @@ void WriteMailFile(const QString &Body)
     const QStringList part = {QStringLiteral("<html>"), QStringLiteral("<head>"), kPageHead, styleText(),
                               QStringLiteral("</head>"), QStringLiteral("<body>"), kFrameOpen, body, kFrameClose,
                               QStringLiteral("</body>"), QStringLiteral("</html>")};
-    const QByteArray partBytes = text::toGbk(gb2312References(part.join(kCrLf)));
+    QByteArray partBytes = text::toGbk(gb2312References(part.join(kCrLf)));
     bool longLine = false;
     for (const QByteArray &line : partBytes.split('\n'))
         if (line.size() - (line.endsWith('\r') ? 1 : 0) > 998) longLine = true;
+    if (longLine) {
+        QByteArrayList encoded;
+        for (QByteArray line : partBytes.split('\n')) {
+            if (line.endsWith('\r')) line.chop(1);
+            encoded << quotedPrintableLine(line);
+        }
+        partBytes = encoded.join("\r\n");
+    }
+    const QString boundary = boundaryFor(partBytes);
 
     ReportTextFile out(MailFile());
     out.write(QStringLiteral("To: "));
     out.write(subjectLine(caption));
     out.write(QStringLiteral("MIME-Version: 1.0"));
-    out.write(mimeHeaderText(longLine));
+    out.write(mimeHeaderText(boundary, longLine));
     if (longLine) {
-        QStringList encoded;
-        for (QByteArray line : partBytes.split('\n')) {
-            if (line.endsWith('\r')) line.chop(1);
-            encoded << quotedPrintableLine(line);
-        }
-        out.write(encoded.join(kCrLf));
+        out.write(QString::fromLatin1(partBytes));
     } else {
         for (const QString &w : part) out.write(w);
     }
-    out.write(QStringLiteral("--") + kBoundary + QStringLiteral("--"));
+    out.write(QStringLiteral("--") + boundary + QStringLiteral("--"));
     out.commit();
     OpenExportedFile(out.target());
 }

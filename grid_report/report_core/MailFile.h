@@ -13,8 +13,11 @@
 // "MIME-Version: 1.0", the multipart header with one HTML part in GB2312
 // ("8bit" while every line fits 998 bytes, else quoted-printable), the page
 // head, style and frame texts around the page's body, and the closing
-// delimiter. The page is read as it stands, so its commas, quotes and blanks
+// delimiter. The boundary is "------------varnoke html maker" unless the
+// part holds that text; then it gets a suffix the part does not hold, so no
+// cell text or caption can end the part or open another. The page is read as it stands, so its commas, quotes and blanks
 // stay; only the System font's FACE attributes are dropped.
+#include <QByteArray>
 #include <QString>
 
 namespace greport {
@@ -42,5 +45,10 @@ QString MailBodyOf(const QString &page);
 // it to the opener of the exports (ExportPlatform). A file that cannot be
 // written raises vb::Error: the old file stays and nothing is opened.
 void WriteMailFile(const QString &Body);
+
+// One line's bytes in quoted-printable (the line end not included): soft
+// breaks ("=" CR LF) keep every encoded line within 76 characters, and a
+// blank or tab at the line's end is encoded.
+QByteArray quotedPrintableLine(const QByteArray &line);
 
 }  // namespace greport

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,9 +64,10 @@ void copyPlain(const QString &source, const QString &target)
     }
     if (in.error() != QFileDevice::NoError)
         fail(QStringLiteral("读取文件[%1]失败：%2").arg(source, in.errorString()));
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-        fail(QStringLiteral("写入文件[%1]失败：%2").arg(target, out.errorString()));
+    if (!out.flush()) fail(QStringLiteral("写入文件[%1]失败：%2").arg(target, out.errorString()));
     out.close();
+    if (const int e = syncToDisk(temporary))
+        fail(QStringLiteral("写入文件[%1]失败：%2").arg(target, QString::fromLocal8Bit(std::strerror(e))));
     try {
         jet::replaceFile(temporary, target);
     } catch (const vb::Error &e) {
@@ -80,6 +84,18 @@ bool hasWildcard(const QString &path)
 }
 
 }  // namespace
+
+int syncToDisk(const QString &path)
+{
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    const int e = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return e;
+}
 
 bool isSameFile(const QString &a, const QString &b)
 {

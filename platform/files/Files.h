@@ -59,6 +59,12 @@ QString findFileNoCase(const QString &folder, const QString &name);
 // why.
 QStringList ordinaryFiles(const QString &folder, const QString &pattern, QStringList *skipped = nullptr);
 
+// Writes what the system still holds of a finished file to the disk. Every
+// file written under a new name and renamed over its target is synced first,
+// so that after a crash the target's name holds the old file or the new one
+// whole, never an empty or cut one. Returns 0, else the errno of the failure.
+int syncToDisk(const QString &path);
+
 // True when both paths name the same existing file.
 bool isSameFile(const QString &a, const QString &b);
 // True when the name `name` itself (a link there not followed) is the file

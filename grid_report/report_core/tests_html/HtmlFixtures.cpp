@@ -127,7 +127,7 @@ TestPlatform::TestPlatform()
     p.twipsPerPixelX = [] { return 15.0; };
     p.openFile = [this](const QString &path) {
         opened << path;
-        return true;
+        return opens;
     };
     greport::setExportPlatform(p);
 }

@@ -20,10 +20,12 @@ std::unique_ptr<grid::GridModel> formatGrid();
 std::unique_ptr<grid::GridModel> outlineGrid();
 
 // Installs the test platform; the opened files are recorded in `opened`.
+// With `opens` false the opener fails, as when no program opens the file.
 struct TestPlatform {
     TestPlatform();
     ~TestPlatform();
     QStringList opened;
+    bool opens = true;
 };
 
 // While it lives, files this process writes cannot grow past `bytes`: a

@@ -1,11 +1,13 @@
 // The e-mail file: the whole file against a golden file, read by Python's
-// email package, the header kept to one Subject, long lines, two sends, and
-// the failures that must leave the old file and open nothing.
+// email package, the header kept to one Subject, parts that content cannot
+// forge, long lines and their encoding, two sends, the failures that must
+// leave the old file and open nothing, and an opener that fails.
 #include "HtmlFixtures.h"
 #include "grid_report/report_core/HtmlExport.h"
 #include "grid_report/report_core/MailFile.h"
 #include "grid_report/report_core/ReportState.h"
 #include "grid_report/report_core/WorkFolder.h"
+#include "platform/forms/ScriptedMessageService.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/text/CodePage.h"
 #include "platform/vb/Error.h"
@@ -193,6 +195,128 @@ TEST(MailFile, FailuresLeaveTheOldFileAndOpenNothing)
     }
     EXPECT_EQ(qebtest::fileBytes(MailFile()), old);
     EXPECT_TRUE(platform.opened.isEmpty());
+}
+
+// Texts that hold the boundary, on a line of their own or not, as the
+// closing delimiter, with CR LF and "--", in cells, the caption and the date,
+// in a message sent 8bit and in one sent quoted-printable: each is one
+// message with one HTML part holding every cell.
+TEST(MailFile, ContentCannotForgeTheParts)
+{
+    TestPlatform platform;
+    const QString boundary = QStringLiteral("------------varnoke html maker");
+    const QStringList cells = {QStringLiteral("前\r\n--") + boundary + QStringLiteral("\r\n后"),
+                               QStringLiteral("--") + boundary + QStringLiteral("--"),
+                               QStringLiteral("\r\n--\r\n\r\n--"),
+                               QStringLiteral("--") + boundary + QStringLiteral("\r\nContent-Type: text/plain\r\n\r\n伪造"),
+                               QStringLiteral("末格")};
+    const struct {
+        const char *name;
+        QString longCell;  // a line past 998 bytes makes the part quoted-printable
+        const char *cte;
+    } cases[] = {
+        {"8bit", QStringLiteral("短"), "8bit"},
+        {"quoted-printable", QString(600, QChar(u'长')) + QStringLiteral("\r\n--") + boundary, "quoted-printable"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RS().ReportCaption = QStringLiteral("月报\r\n--") + boundary + QStringLiteral("\r\n");
+        RS().DateString = QStringLiteral("\r\n--") + boundary + QStringLiteral("--\r\n2024-05-06");
+        grid::GridModel g;
+        g.setRows(int(cells.size()) + 1);
+        g.setCols(1);
+        g.setFixedRows(0);
+        g.setFixedCols(0);
+        g.setColWidth(0, 3000);
+        for (int r = 0; r < cells.size(); ++r) g.setTextMatrix(r, 0, cells[r]);
+        g.setTextMatrix(int(cells.size()), 0, c.longCell);
+        ExportRptHtml(MailPageFile(), nullptr, &g, nullptr, false, true);
+        SendRptMail();
+        const QByteArray first = qebtest::fileBytes(MailFile());
+        QFile::remove(testFile(QStringLiteral("forged-%1.eml").arg(QLatin1String(c.name))));
+        QFile::copy(MailFile(), testFile(QStringLiteral("forged-%1.eml").arg(QLatin1String(c.name))));
+
+        const QJsonObject mail = readMail();
+        expectNoDefects(mail);
+        EXPECT_EQ(mail[QStringLiteral("content_type")].toString(), QStringLiteral("multipart/related"));
+        EXPECT_EQ(mail[QStringLiteral("parts")].toInt(), 2);
+        EXPECT_EQ(mail[QStringLiteral("cte")].toString(), QLatin1String(c.cte));
+        const QStringList headers = {"To", "Subject", "MIME-Version", "Content-Type", "Status",
+                                     "X-Priority", "X-MSMail-Priority", "X-Unsent", "X-MimeOLE"};
+        QStringList names;
+        for (const QJsonValue &name : mail[QStringLiteral("header_names")].toArray()) names << name.toString();
+        EXPECT_EQ(names, headers);
+        QString html = mail[QStringLiteral("html")].toString();
+        html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        for (QString cell : cells + QStringList{c.longCell, RS().DateString}) {
+            cell.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            EXPECT_TRUE(html.contains(cell)) << cell.toStdString();
+        }
+        EXPECT_TRUE(html.trimmed().endsWith(QStringLiteral("</table>\n</body>\n</html>"))) << html.right(40).toStdString();
+        EXPECT_EQ(mail[QStringLiteral("subject")].toString(), QStringLiteral("月报--") + boundary);
+
+        // The boundary is new to this message, and the same for the same page.
+        EXPECT_FALSE(first.contains("boundary=\"------------varnoke html maker\""));
+        SendRptMail();
+        EXPECT_EQ(qebtest::fileBytes(MailFile()), first);
+    }
+}
+
+// The encoder's edges: a line filling the 76 characters stays whole, one
+// character more breaks softly at the limit, and an escape never splits.
+TEST(MailFile, QuotedPrintableLinesEndAtTheLimit)
+{
+    const QByteArray a73(73, 'a'), a74(74, 'a'), a75(75, 'a'), a76(76, 'a');
+    const struct {
+        QByteArray line;
+        QByteArray encoded;
+    } cases[] = {
+        {QByteArray(), QByteArray()},
+        {"a b\t=", "a b\t=3D"},
+        {"end \t", "end =09"},
+        {"end  ", "end =20"},  // only the last blank is encoded
+        {a76, a76},
+        {a75 + "bc", a75 + "=\r\nbc"},
+        {a73 + "=", a73 + "=3D"},                     // the escape ends the line at 76
+        {a74 + "=", a74 + "=\r\n=3D"},                // it would pass 76
+        {a73 + "\xB3" + "b", a73 + "=\r\n=B3b"},     // the escape and "=" would pass 76
+        {a75 + a76, a75 + "=\r\n" + a76},
+        {a75 + a75 + "bc", a75 + "=\r\n" + a75 + "=\r\nbc"},
+        {a75 + " b", a75 + "=\r\n b"},              // a blank that no longer ends a line stays
+        {a75 + " ", a75 + "=\r\n=20"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray encoded = quotedPrintableLine(c.line);
+        EXPECT_EQ(encoded, c.encoded) << c.line.toStdString();
+        for (const QByteArray &line : encoded.split('\n')) EXPECT_LE(line.size(), 77) << c.line.toStdString();
+    }
+}
+
+TEST(MailFile, AnOpenerThatFailsIsTold)
+{
+    TestPlatform platform;
+    platform.opens = false;
+    forms::ScriptedMessageService messages;
+    forms::ScopedMessageService scoped(&messages);
+
+    send(QStringLiteral("无人打开"));
+    ASSERT_EQ(messages.transcript().size(), 1u);
+    EXPECT_TRUE(messages.prompts().front().contains(MailFile())) << messages.prompts().front().toStdString();
+    EXPECT_EQ(messages.transcript().front().title, libraryMessageTitle());
+    EXPECT_EQ(forms::iconOf(messages.transcript().front().buttons), forms::vbExclamation);
+    EXPECT_TRUE(QFileInfo::exists(MailFile()));
+
+    // An exported page the same way; with a working opener nothing is said.
+    const QString page = testFile(QStringLiteral("无人打开.htm"));
+    auto g = mailGrid();
+    ExportRptHtml(page, nullptr, g.get(), nullptr, true, true);
+    ASSERT_EQ(messages.transcript().size(), 2u);
+    EXPECT_TRUE(messages.prompts().back().contains(page)) << messages.prompts().back().toStdString();
+    platform.opens = true;
+    ExportGridHtml(g.get(), page, true);
+    send(QStringLiteral("有人打开"));
+    EXPECT_EQ(messages.transcript().size(), 2u);
+    EXPECT_EQ(platform.opened, (QStringList{MailFile(), page, page, MailFile()}));
 }
 
 }  // namespace
