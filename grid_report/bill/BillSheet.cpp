@@ -7,11 +7,13 @@
 #include "grid_report/report_core/ReportState.h"
 #include "platform/forms/MessageService.h"
 #include "platform/grid/GridObject.h"
+#include "platform/text/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <cmath>
@@ -41,6 +43,64 @@ const grid::HostGrid *hostGridOf(const std::shared_ptr<automation::Dispatchable>
 QString apartFromNeighbour(const QString &text)
 {
     return readsAsNumber(vb::Trim(text)) ? QStringLiteral(" ") + text : text + QStringLiteral(" ");
+}
+
+double placeOnPage(double pageSize, double percent)
+{
+    const double v = pageSize * percent / 100.0;
+    if (!(v >= 0))
+        return 0;  // before the page, or no number at all
+    return std::min(v, pageSize);
+}
+
+QStringList BillSheet::noteFileLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw vb::Error(75, QStringLiteral("无法打开文件[") + path + QStringLiteral("]"));
+    QByteArray bytes = f.read(qint64(kNoteFileBytes) + 1);
+    bool cut = bytes.size() > kNoteFileBytes;
+    if (cut) {
+        bytes.truncate(kNoteFileBytes);
+        const qsizetype end = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+        if (end >= 0) {
+            bytes.truncate(end + 1);
+        } else {
+            // One line past the bound: cut it between two characters.
+            qsizetype at = 0;
+            while (at < bytes.size() && at + (uchar(bytes.at(at)) < 0x80 ? 1 : 2) <= bytes.size())
+                at += uchar(bytes.at(at)) < 0x80 ? 1 : 2;
+            bytes.truncate(at);
+        }
+    }
+    // CR LF, LF or CR end a line; nothing after the last end is no line.
+    const QString text = text::fromGbk(bytes);
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == u'\r' || ch == u'\n') {
+            lines << line;
+            line.clear();
+            if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        } else {
+            line += ch;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    if (lines.size() > kNoteFileLines) {
+        lines.resize(kNoteFileLines);
+        cut = true;
+    }
+    if (cut && !noteFileWarned) {
+        noteFileWarned = true;
+        forms::MsgBox(QStringLiteral("注释文件[") + path + QStringLiteral("]过长，票据上只打印其开头部分（最多%1行）。")
+                          .arg(kNoteFileLines),
+                      forms::vbExclamation, QStringLiteral("系统提示"));
+    }
+    return lines;
 }
 
 // ---- the sheet ----
@@ -402,10 +462,14 @@ void BillSheet::FillGridData(const grid::HostGrid *vGrid, int32_t vLimtRows, int
                 const QStringList parts = t.split(u'/');
                 if (t.isEmpty() || parts.size() != 2)
                     return;
-                double sum = 0;
+                // Host grids hand over formatted amounts ("2,496.00",
+                // "￥1,419.50"): each is read back whole and added exactly; a
+                // text that is no such number counts nothing.
+                vb::Currency sum;
                 for (int r = dr + 1; r <= dr + lines; ++r)
                     if (int64_t(vBOFRow) + (r - dr) - 1 <= hostRows - 1)
-                        sum += vb::Val(vb::Trim(VFgrid.TextMatrix(r, c)));
+                        if (const auto n = vb::ParseFormatted(VFgrid.TextMatrix(r, c)))
+                            sum += *n;
                 const QString v = sheet::kBlank + vb::Format(vb::Variant(sum), parts.at(1));
                 int r1, c1, r2, c2;
                 VFgrid.GetMergedRange(sr, c, r1, c1, r2, c2);

@@ -54,8 +54,19 @@ public:
     // Scales the shown columns to UsableWidth × rate / 100.
     void scaleWidths(int32_t rate);
 
-    // The message about a host grid without headings shows once per holder.
+    // The lines of the note file printed under the grid, in the system's
+    // code page: at most kNoteFileLines lines, read from at most
+    // kNoteFileBytes bytes (a line cut by that bound is left out). A longer
+    // file gives its first lines and is told once per holder. A file that
+    // cannot be opened raises 75.
+    QStringList noteFileLines(const QString &path);
+    static constexpr int kNoteFileLines = 100;
+    static constexpr int kNoteFileBytes = 32 * 1024;
+
+    // The message about a host grid without headings shows once per holder;
+    // so does the one about a note file past the bound.
     bool headingWarned = false;
+    bool noteFileWarned = false;
 
 private:
     grid::GridModel &VFgrid;
@@ -68,5 +79,11 @@ const grid::HostGrid *hostGridOf(const std::shared_ptr<automation::Dispatchable>
 // The text written beside an equal neighbour: one blank before a number,
 // after anything else.
 QString apartFromNeighbour(const QString &text);
+
+// Where a free text or separator stands: `percent` of the page's size from
+// its left or top edge, kept within 0..pageSize (so a stored 1e9 per cent
+// places it at the edge instead of overflowing the page's whole numbers); a
+// value that is no number counts 0.
+double placeOnPage(double pageSize, double percent);
 
 }  // namespace greport

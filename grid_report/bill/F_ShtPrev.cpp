@@ -13,12 +13,10 @@
 #include "platform/forms/Timer.h"
 #include "platform/grid/GridModel.h"
 #include "platform/printdoc/PrintControl.h"
-#include "platform/text/CodePage.h"
 #include "platform/toolbar/Bar.h"
 #include "platform/toolbar/CustomizeDialog.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
-#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 #include <stdexcept>
@@ -33,32 +31,6 @@ void songTi(printdoc::PrintControl &vp, double size)
 {
     vp.setFontName(QStringLiteral("宋体"));
     vp.setFontSize(vb::Variant(size));
-}
-
-// The lines of a text file in the system's code page, as a line reader gives
-// them: CR LF, LF or CR end a line; nothing after the last end is no line.
-QStringList noteFileLines(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw vb::Error(75, QStringLiteral("无法打开文件[") + path + QStringLiteral("]"));
-    const QString text = text::fromGbk(f.readAll());
-    QStringList lines;
-    QString line;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch == u'\r' || ch == u'\n') {
-            lines << line;
-            line.clear();
-            if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-        } else {
-            line += ch;
-        }
-    }
-    if (!line.isEmpty())
-        lines << line;
-    return lines;
 }
 
 }  // namespace
@@ -286,12 +258,12 @@ vb::Variant F_ShtPrev::ReloadSheet()
             VP->Paragraph(QString());
         }
         if (!rs.ResultFile.isEmpty() && QFileInfo(rs.ResultFile).isFile()) {
-            for (const QString &line : noteFileLines(rs.ResultFile))
+            for (const QString &line : sheet_->noteFileLines(rs.ResultFile))
                 noteLine(line);
         }
 
-        // Free texts: placed by per cent of the whole page; an angle counts
-        // modulo a full turn; a text off the page is clipped by the page.
+        // Free texts: placed by per cent of the whole page, kept on it; an
+        // angle counts modulo a full turn; what runs off the page is clipped.
         const double pageW = VP->PageWidth(), pageH = VP->PageHeight();
         auto freeText = [&](int32_t key, const QString &programValue, bool shown, const QString &font, double size,
                             double xPercent, double yPercent, int32_t angle) {
@@ -306,8 +278,8 @@ vb::Variant F_ShtPrev::ReloadSheet()
             // in use: the text still prints.
             vb::step([&] { VP->setFontName(font); });
             vb::step([&] { VP->setFontSize(vb::Variant(size)); });
-            VP->setCurrentX(pageW * xPercent / 100.0);
-            VP->setCurrentY(pageH * yPercent / 100.0);
+            VP->setCurrentX(greport::placeOnPage(pageW, xPercent));
+            VP->setCurrentY(greport::placeOnPage(pageH, yPercent));
             VP->setTextAngle(vb::Variant(int16_t((angle % 360) * 10)));
             VP->Text(text);
         };
@@ -320,11 +292,11 @@ vb::Variant F_ShtPrev::ReloadSheet()
                  rs.NoteAngle);
         if (rs.IsShowSplit) {
             if (rs.IsSplitVertical) {
-                const double y = pageH * rs.SplitPos / 100.0;
+                const double y = greport::placeOnPage(pageH, rs.SplitPos);
                 VP->DrawLine(0, y, pageW, y);
                 VP->DrawLine(0, y - 20, pageW, y - 20);
             } else {
-                const double x = pageW * rs.SplitPos / 100.0;
+                const double x = greport::placeOnPage(pageW, rs.SplitPos);
                 VP->DrawLine(x, 0, x, pageH);
                 VP->DrawLine(x - 20, 0, x - 20, pageH);
             }

@@ -18,6 +18,7 @@
 #include "platform/printdoc/PrintControl.h"
 #include "platform/printdoc/PrintService.h"
 #include "platform/testing/TestFiles.h"
+#include "platform/text/CodePage.h"
 #include "platform/toolbar/Bar.h"
 #include "platform/toolbar/CustomizeDialog.h"
 #include "platform/vb/Collection.h"
@@ -242,6 +243,129 @@ TEST_F(Bill, SheetDocumentPartsOnThePage)
     EXPECT_EQ(p.footer[2].value(p.footer[2].size() - 3), QStringLiteral("电子邮件：a@b.cn"));
     EXPECT_EQ(w->VP->ZoomMode(), 4);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("销售单"));
+}
+
+TEST_F(Bill, StoredPositionsStayOnThePage)
+{
+    load();
+    sht->setBarString(QStringLiteral("NO.0001"));
+    // Each stored text as a place on the page (a fraction of its size);
+    // what is no number, or no Single, leaves the place as it was (10 %).
+    struct Case {
+        const char *stored;
+        double at;
+    } cases[] = {{"1e9", 1}, {"-1e9", 0}, {"NaN", 0.1}, {"1.#QNAN", 0.1}, {"inf", 0.1},
+                 {"1e39", 0.1}, {"99.5", 0.995}, {"100", 1}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.stored);
+        RS().BarX = RS().BarY = RS().Note1X = RS().Note1Y = RS().SplitPos = 10;
+        RS().IsSplitVertical = false;  // side by side: the lines stand at x
+        const QString v = QString::fromUtf8(k.stored);
+        settings({{QStringLiteral("条码显示"), QStringLiteral("True")}, {QStringLiteral("条码键值"), QStringLiteral("0")},
+                  {QStringLiteral("注释显示"), QStringLiteral("True")}, {QStringLiteral("注释1键值"), QStringLiteral("1")},
+                  {QStringLiteral("分隔显示"), QStringLiteral("True")}, {QStringLiteral("条码X位置"), v}, {QStringLiteral("条码Y位置"), v}, {QStringLiteral("注释X1位置"), v},
+                  {QStringLiteral("注释Y1位置"), v}, {QStringLiteral("分隔位置"), v}});
+        F_ShtPrev *w = build(1);
+        ASSERT_EQ(w->VP->PageCount(), 1);
+        const printdoc::Page &p = w->VP->page(1);
+        int placed = 0;
+        for (const printdoc::PageItem &i : p.items) {
+            if (i.text == QStringLiteral("NO.0001") || i.text == QStringLiteral("华东公司")) {
+                ++placed;
+                EXPECT_NEAR(i.anchor.x(), p.width * k.at, 0.01);
+                EXPECT_NEAR(i.anchor.y(), p.height * k.at, 0.01);
+            }
+        }
+        EXPECT_EQ(placed, 2);
+        const auto lines = p.itemsOf(printdoc::ItemKind::Line);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NEAR(lines[0]->line.x1(), p.width * k.at, 0.01);
+        EXPECT_NEAR(lines[1]->line.x1(), p.width * k.at - 20, 0.01);
+    }
+    EXPECT_TRUE(messages.prompts().isEmpty());
+
+    // Such a bill previews and prints every sheet.
+    settings({{QStringLiteral("条码显示"), QStringLiteral("True")}, {QStringLiteral("条码键值"), QStringLiteral("0")},
+              {QStringLiteral("条码X位置"), QStringLiteral("1e9")}, {QStringLiteral("条码Y位置"), QStringLiteral("-1e9")},
+              {QStringLiteral("注释显示"), QStringLiteral("True")}, {QStringLiteral("注释1键值"), QStringLiteral("1")},
+              {QStringLiteral("注释X1位置"), QStringLiteral("-1e9")}, {QStringLiteral("注释Y1位置"), QStringLiteral("1e9")},
+              {QStringLiteral("分隔显示"), QStringLiteral("True")}, {QStringLiteral("分隔位置"), QStringLiteral("1e9")}});
+    F_ShtPrev::current()->Unload();
+    settle();
+    load();
+    sht->QEBPreView(0, 2, 1);
+    F_ShtPrev *w = F_ShtPrev::current();
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 100 && w->VP->PageCount() == 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(w->VP->PageCount(), 1);
+    w->grab().save(dir + QStringLiteral("/far-positions.png"));
+    w->Unload();
+    settle();
+    load();
+    sht->QEBPrint(false);
+    int pages = 0;
+    QString printed;
+    for (const QString &pdf : printers->files()) {
+        pages += pdfPages(pdf);
+        printed += pdfText(pdf);
+    }
+    EXPECT_EQ(pages, 3);  // every sheet
+    EXPECT_TRUE(printed.contains(QStringLiteral("货品10")));
+    EXPECT_TRUE(messages.prompts().isEmpty());
+}
+
+TEST_F(Bill, BarcodeAnglesCountModuloAFullTurn)
+{
+    load();
+    sht->setBarString(QStringLiteral("NO.0001"));
+    // Stored degrees, and the angle the text is drawn at in tenths: the
+    // stored angle modulo 360, times ten (a negative one turns the other
+    // way), so no stored angle overflows the control's 16-bit tenths.
+    struct Case {
+        const char *stored;
+        int tenths;
+    } cases[] = {{"90", 900}, {"450", 900}, {"360", 0}, {"-90", 2700}, {"-450", 2700},
+                 {"3277", 370}, {"1000000000", 2800}, {"-400", 3200}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.stored);
+        settings({{QStringLiteral("条码显示"), QStringLiteral("True")}, {QStringLiteral("条码键值"), QStringLiteral("0")},
+                  {QStringLiteral("条码角度"), QString::fromUtf8(k.stored)}});
+        F_ShtPrev *w = build(1);
+        EXPECT_EQ(RS().BarAngle, QString::fromUtf8(k.stored).toInt());
+        int found = 0;
+        for (const printdoc::PageItem &i : w->VP->page(1).items)
+            if (i.text == QStringLiteral("NO.0001")) {
+                ++found;
+                EXPECT_EQ(i.angle, k.tenths);
+            }
+        EXPECT_EQ(found, 1);
+    }
+}
+
+TEST_F(Bill, LongNoteFileKeepsItsFirstLinesAndIsToldOnce)
+{
+    const QString notes = dir + QStringLiteral("/长注释.txt");
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("注释第%1行").arg(i);
+    ASSERT_TRUE(qebtest::writeFileBytes(notes, text::toGbk(lines.join(QStringLiteral("\r\n")))));
+    settings({{QStringLiteral("注释文件"), notes}});
+    load();
+    F_ShtPrev *w = build(1);
+    QStringList texts;
+    for (int n = 1; n <= w->VP->PageCount(); ++n)
+        texts += w->VP->page(n).texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("注释第100行")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("注释第101行")));
+    // Every sheet and the whole print run read it again: told once.
+    w->clickTool(QStringLiteral("ToolNext"));
+    w->clickTool(QStringLiteral("ToolLast"));
+    EXPECT_TRUE(w->Reprint(false));
+    EXPECT_EQ(messages.prompts(),
+              QStringList{QStringLiteral("注释文件[") + notes + QStringLiteral("]过长，票据上只打印其开头部分（最多100行）。")});
 }
 
 TEST_F(Bill, FootersByPositionAndNoClientBlock)

@@ -10,9 +10,14 @@
 #include "platform/grid/GridObject.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/testing/TestSupport.h"
+#include "platform/testing/TestFiles.h"
+#include "platform/text/CodePage.h"
 #include <QDateTime>
 #include <QDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using greport::BillSheet;
 using greport::RS;
@@ -188,6 +193,169 @@ TEST_F(Sheet, SubtotalSumsTheHostLinesOnly)
     // Three host lines and two blank ones, then the subtotal row.
     EXPECT_EQ(tpl.TextMatrix(8, 2), B + "3.50");
     EXPECT_EQ(tpl.TextMatrix(8, 3), "");
+}
+
+// A host grid of one amount column "金额" holding the texts given.
+void amountHost(grid::GridModel &h, const QStringList &texts)
+{
+    h.setCols(1);
+    h.setRows(int(texts.size()) + 1);
+    h.setFixedRows(1);
+    h.setFixedCols(0);
+    h.setTextMatrix(0, 0, QStringLiteral("金额"));
+    for (int i = 0; i < texts.size(); ++i)
+        h.setTextMatrix(i + 1, 0, texts.at(i));
+}
+
+TEST_F(Sheet, SubtotalReadsFormattedAmountsWhole)
+{
+    struct Case {
+        QStringList cells;
+        const char *subtotal;
+    } cases[] = {
+        {{"1,419.50"}, "1,419.50"}, {{"¥2,496.00"}, "2,496.00"}, {{" 65,000.00 "}, "65,000.00"},
+        {{"(12.50)"}, "-12.50"}, {{"-3"}, "-3.00"}, {{B}, "0.00"}, {{"abc"}, "0.00"},
+        // Only what a number format writes is a number: no part of a text.
+        {{"1,2"}, "0.00"}, {{"12abc"}, "0.00"},
+        {{"1,419.50", "¥2,496.00", " 65,000.00 ", "(12.50)", "-3", B, "abc"}, "68,900.00"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.cells.join(u'|').toStdString());
+        amountHost(host, k.cells);
+        makeTemplate(tpl, {QStringLiteral("<金额>")}, {QStringLiteral("1/###,0.00")});
+        sheet.FillGridData(&host, int(k.cells.size()), 1, false, 2);
+        const int sr = sheet::subtotalRow(tpl);
+        ASSERT_GT(sr, 0);
+        EXPECT_EQ(tpl.TextMatrix(sr, 2), B + QString::fromUtf8(k.subtotal));
+    }
+}
+
+TEST_F(Sheet, SubtotalFormatsOfTheDesignerRoundTrip)
+{
+    const int64_t raws[] = {0, 10000, -10000, 14195000, 123456789012, -98765432109, 5};
+    for (const QString &f : sheet::sumListItems()) {
+        if (f.trimmed().isEmpty())
+            continue;  // a blank format writes no number
+        const int places = f.contains(u'.') ? int(f.size() - f.indexOf(u'.') - 1) : 0;
+        int64_t step = 1;
+        for (int k = places; k < 4; ++k)
+            step *= 10;
+        for (int64_t raw : raws) {
+            SCOPED_TRACE((f + QStringLiteral(" ") + QString::number(raw)).toStdString());
+            const vb::Currency x = vb::Currency::fromRaw(raw / step * step);
+            const QString shown = vb::Format(vb::Variant(x), f);
+            EXPECT_EQ(vb::ParseFormatted(shown), x) << shown.toStdString();
+            // Three lines showing it add up to three times it.
+            amountHost(host, {shown, shown, shown});
+            makeTemplate(tpl, {QStringLiteral("<金额>")}, {QStringLiteral("1/") + f});
+            sheet.FillGridData(&host, 3, 1, false, 2);
+            EXPECT_EQ(tpl.TextMatrix(sheet::subtotalRow(tpl), 2), B + vb::Format(vb::Variant(x + x + x), f));
+        }
+    }
+}
+
+TEST_F(Sheet, SheetTotalsOfManyFormattedLinesAreExact)
+{
+    // 3,000 lines up to tens of millions, shown grouped, some with the
+    // currency sign, some negative in parentheses; 1,000 lines a sheet.
+    const int count = 3000, perSheet = 1000;
+    QStringList cells;
+    std::vector<int64_t> cents;
+    for (int k = 1; k <= count; ++k) {
+        int64_t c = (int64_t(k) * 7919 * 104729) % 5000000000;  // below 50,000,000.00
+        const bool negative = k % 17 == 0;
+        QString text = vb::Format(vb::Variant(vb::Currency::fromRaw(c * 100)),
+                                  k % 3 ? QStringLiteral("###,0.00") : QStringLiteral("￥###,0.00"));
+        if (negative) {
+            c = -c;
+            text = QStringLiteral("(") + text + QStringLiteral(")");
+        }
+        cents.push_back(c);
+        cells << text;
+    }
+    int64_t whole = 0;
+    for (int n = 1; n <= count / perSheet; ++n) {
+        SCOPED_TRACE(n);
+        amountHost(host, cells);
+        makeTemplate(tpl, {QStringLiteral("<金额>")}, {QStringLiteral("1/###,0.00")});
+        sheet.FillGridData(&host, perSheet, 1 + (n - 1) * perSheet, false, 2);
+        int64_t want = 0;
+        for (int i = (n - 1) * perSheet; i < n * perSheet; ++i)
+            want += cents[size_t(i)];
+        const QString shown = tpl.TextMatrix(sheet::subtotalRow(tpl), 2);
+        ASSERT_TRUE(shown.startsWith(B));
+        const auto got = vb::ParseFormatted(shown);
+        ASSERT_TRUE(got) << shown.toStdString();
+        EXPECT_EQ(got->raw(), want * 100) << shown.toStdString();
+        whole += got->raw();
+    }
+    int64_t all = 0;
+    for (int64_t c : cents)
+        all += c;
+    EXPECT_EQ(whole, all * 100);
+}
+
+TEST(SheetPlaces, FreeTextsAndSeparatorStayOnThePage)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double percent, twips;
+    } cases[] = {{10, 1683.8}, {99.99, 16836.3162}, {100, 16838}, {0, 0},      {1e9, 16838},
+                 {-1e9, 0},    {-0.01, 0},          {nan, 0},    {inf, 16838}, {-inf, 0}, {3.4e38, 16838}};
+    for (const Case &k : cases)
+        EXPECT_NEAR(greport::placeOnPage(16838, k.percent), k.twips, 1e-6) << k.percent;
+}
+
+TEST_F(Sheet, NoteFileIsReadUpToItsBound)
+{
+    const QString folder = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/note_file");
+    QDir().mkpath(folder);
+    auto lines = [](int n, const QString &text) {
+        QStringList l;
+        for (int i = 1; i <= n; ++i)
+            l << text.arg(i);
+        return l;
+    };
+    const int maxLines = BillSheet::kNoteFileLines, maxBytes = BillSheet::kNoteFileBytes;
+    const QString wide(400, QChar(0x6C49));  // 汉: 800 bytes a line
+    struct Case {
+        const char *name;
+        QStringList written;
+        int kept;
+        bool told;
+    } cases[] = {
+        {"within", lines(maxLines, QStringLiteral("第%1行")), maxLines, false},
+        {"more lines", lines(maxLines + 50, QStringLiteral("第%1行")), maxLines, true},
+        // Cut by the bytes: the whole lines within them (803 or 804 bytes
+        // each with the number and CR LF: 40 lines make 32,151).
+        {"wide lines", lines(60, wide + QStringLiteral("%1")), 40, true},
+        // One line past the bound: cut between two characters.
+        {"one long line", {QString(maxBytes, QChar(0x6C49))}, 1, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString path = folder + QStringLiteral("/") + QString::fromUtf8(k.name) + QStringLiteral(".txt");
+        ASSERT_TRUE(qebtest::writeFileBytes(path, text::toGbk(k.written.join(QStringLiteral("\r\n")) +
+                                                                  QStringLiteral("\r\n"))));
+        BillSheet reader(tpl);
+        for (int build = 0; build < 3; ++build) {
+            const QStringList got = reader.noteFileLines(path);
+            ASSERT_EQ(got.size(), k.kept);
+            if (k.written.size() > 1)
+                EXPECT_EQ(got, k.written.mid(0, k.kept));
+            else
+                EXPECT_EQ(got.at(0), QString(maxBytes / 2, QChar(0x6C49)));
+        }
+        // Told once, however many builds read it.
+        EXPECT_EQ(messages.prompts().size(), k.told ? 1 : 0);
+        if (k.told) {
+            EXPECT_EQ(messages.prompts().at(0),
+                      QStringLiteral("注释文件[") + path + QStringLiteral("]过长，票据上只打印其开头部分（最多100行）。"));
+            EXPECT_EQ(messages.transcript().at(0).title, QStringLiteral("系统提示"));
+        }
+        messages.clear();
+    }
+    EXPECT_EQ(errorOf([&] { sheet.noteFileLines(folder + QStringLiteral("/没有.txt")); }), 75);
 }
 
 TEST_F(Sheet, LineStylesFrameTheDataBlock)
