@@ -1,4 +1,5 @@
 #include "platform/workbook/Workbook.h"
+#include "platform/files/Files.h"
 #include "platform/text/TextFileWriter.h"
 #include "platform/vb/Error.h"
 #include "platform/workbook/FileText.h"
@@ -243,14 +244,10 @@ void Workbook::save(const QString &path) const
     }
     // Flushed to the disk before the rename, so a crash leaves either workbook
     // whole, never a truncated one under the target's name.
-    const int sync = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
-    if (sync < 0 || ::fsync(sync) != 0) {
-        const int e = errno;
-        if (sync >= 0) ::close(sync);
+    if (const int e = files::syncToDisk(QFile::decodeName(temp))) {
         discard();
         fileError(e, path, QStringLiteral("写入工作簿失败"));
     }
-    ::close(sync);
     if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
         const int e = errno;
         discard();
