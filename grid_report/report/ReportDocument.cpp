@@ -185,7 +185,7 @@ void F_RptPrev::SetPageHeaderFooter()
         QString left, centre, right;
         switch (rs.PageCount) {
         case 0:
-            left = add + CR + page;
+            left = add + page;
             centre = web;
             right = tel;
             break;

@@ -88,25 +88,44 @@ TEST_F(Document, FooterFormsAndAKeptFooter)
     F_RptPrev &w = open();
     rs.IsShowClientInfo = true;
     rs.ClientName = QStringLiteral("澄屿商贸");
+    rs.ClientAdd = QStringLiteral("海港路1号");
+    rs.ClientZip = QStringLiteral("200001");
+    rs.ClientWeb = QStringLiteral("cy.example");
     rs.ClientTel = QStringLiteral("123");
-    const QString CR(QChar(13));
+    rs.ClientEmail = QStringLiteral("a@cy.example");
+    // Each part line by line, "\r" the carriage return between lines; the
+    // page number two lines under the last client line wherever it stands.
     struct Case {
-        int pageCount, part;
+        int pageCount;
+        const char16_t *left, *centre, *right;
         bool number;
-    } cases[] = {{0, 0, true}, {1, 1, true}, {2, 2, true}, {3, -1, false}};
+    } cases[] = {
+        {0, u"地址：海港路1号\r邮编：200001\r\r第%d页", u"\r网址：cy.example", u"电话：123\r电子邮件：a@cy.example", true},
+        {1, u"地址：海港路1号\r邮编：200001\r", u"\r网址：cy.example\r\r第%d页", u"电话：123\r电子邮件：a@cy.example", true},
+        {2, u"地址：海港路1号\r邮编：200001\r", u"\r网址：cy.example", u"电话：123\r电子邮件：a@cy.example\r\r第%d页", true},
+        {3, u"地址：海港路1号\r邮编：200001\r", u"\r网址：cy.example", u"电话：123\r电子邮件：a@cy.example", false},
+    };
     for (const auto &c : cases) {
         rs.PageCount = c.pageCount;
         ASSERT_TRUE(w.Reload());
-        const QStringList parts = w.VP->Footer().split(QLatin1Char('|'));
-        ASSERT_EQ(parts.size(), 3) << c.pageCount;
         EXPECT_EQ(w.VP->Header(), QStringLiteral("澄屿商贸||"));
-        for (int p = 0; p < 3; ++p)
-            EXPECT_EQ(parts[p].contains(QStringLiteral("第%d页")), p == c.part) << c.pageCount << " part " << p;
-        EXPECT_TRUE(parts[2].startsWith(QStringLiteral("电话：123") + CR + QStringLiteral("电子邮件：")));
+        EXPECT_EQ(w.VP->Footer(), QString::fromUtf16(c.left) + QLatin1Char('|') + QString::fromUtf16(c.centre) +
+                                      QLatin1Char('|') + QString::fromUtf16(c.right))
+            << c.pageCount;
         const auto &page = w.VP->page(1);
         const QStringList printed = page.footer[0] + page.footer[1] + page.footer[2];
         EXPECT_EQ(printed.contains(QStringLiteral("第1页")), c.number) << c.pageCount;
     }
+    // The number stands on the same line of the footer in every position.
+    int line[3] = {-1, -1, -1};
+    for (int pos = 0; pos < 3; ++pos) {
+        rs.PageCount = pos;
+        ASSERT_TRUE(w.Reload());
+        line[pos] = int(w.VP->page(1).footer[pos].indexOf(QStringLiteral("第1页")));
+    }
+    EXPECT_EQ(line[0], 3);
+    EXPECT_EQ(line[1], 3);
+    EXPECT_EQ(line[2], 3);
     // 4 keeps the footer it had (the one of 3); so does a document without
     // the client block.
     const QString before = w.VP->Footer();
