@@ -42,9 +42,9 @@ bool ticked(const QString &text)
     return vb::IsNumeric(vb::Variant(text)) && vb::Val(text) != 0;
 }
 
-QString handOver(const ReportState &rs, const char *name)
+QString handOver(ReportState &rs, const char *name)
 {
-    return rs.ReportPath + QLatin1Char('/') + QLatin1String(name);
+    return rs.reportPathOrWorkFolder() + QLatin1Char('/') + QLatin1String(name);
 }
 
 }  // namespace

@@ -55,12 +55,12 @@ private:
     int mainFixedRows_ = 0;
 };
 
-// Loads the report's grids back from the hand-over files in
-// ReportState.ReportPath (a missing file or grid skips that one). With
-// `keyCheck` (OK): once the main grid is back, every column's key becomes its
-// data; a column without a key sets NotSaveChange and ends the check; errors
-// reach the caller. Without it (restore defaults): each of the three loads is
-// tried on its own.
+// Loads the report's grids back from the hand-over files in the report
+// folder (an empty ReportPath is the private work folder; a missing file or
+// grid skips that one). With `keyCheck` (OK): once the main grid is back,
+// every column's key becomes its data; a column without a key sets
+// NotSaveChange and ends the check; errors reach the caller. Without it
+// (restore defaults): each of the three loads is tried on its own.
 void reloadSavedGrids(ReportState &rs, bool keyCheck);
 
 }  // namespace greport

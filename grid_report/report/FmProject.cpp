@@ -19,7 +19,7 @@ namespace greport {
 
 IWillDockToActiveBar::~IWillDockToActiveBar() = default;
 
-QString projectExchangeFile() { return RS().ReportPath + QStringLiteral("/TmpRpt.vfg"); }
+QString projectExchangeFile() { return RS().reportPathOrWorkFolder() + QStringLiteral("/TmpRpt.vfg"); }
 
 }  // namespace greport
 

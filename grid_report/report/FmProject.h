@@ -39,7 +39,8 @@ public:
 void dockFormToBar(forms::Form &form, toolbar::Bar &bar, bool visible, int16_t dockingArea, int16_t grabHandleStyle,
                    int32_t dockingOffset, int32_t toolId);
 
-// The exchange file of the panel: the report folder & "/TmpRpt.vfg".
+// The exchange file of the panel: the report folder & "/TmpRpt.vfg"; an
+// empty report folder is the private work folder, never the root.
 QString projectExchangeFile();
 
 }  // namespace greport

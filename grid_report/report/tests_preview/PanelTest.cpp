@@ -1,11 +1,13 @@
 // The analysis panel: docked hidden at the load, shown and hidden by its
 // tool, a column moved or a sort in it reorders the report's main table and
-// the printout, one panel for every preview, and changes held while a
-// rebuild waits.
+// the printout, one panel for every preview, changes held while a rebuild
+// waits, and the exchange file kept in the work folder when the host empties
+// the report folder.
 #include "PreviewFixture.h"
 #include "grid_report/report/F_RptPrev.h"
 #include "grid_report/report/FmProject.h"
 #include "grid_report/report_core/ReportState.h"
+#include "grid_report/report_core/WorkFolder.h"
 #include "platform/grid/GridObject.h"
 #include "platform/grid/GridView.h"
 #include "platform/printdoc/PageRenderer.h"
@@ -137,6 +139,33 @@ TEST_F(Panel, ASortAndACloseDuringARebuildsWait)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull());
     EXPECT_EQ(FmProject::current(), panel);
+}
+
+TEST_F(Panel, AnEmptiedReportFolderExchangesInTheWorkFolder)
+{
+    loadReport(20);
+    F_RptPrev &w = shown();
+    const bool rootHadOne = QFile::exists(QStringLiteral("/TmpRpt.vfg"));
+    rpt->setReportPath(QString());  // the host empties it after the load
+    const QString exchange = greport::privateWorkFolder() + QStringLiteral("/TmpRpt.vfg");
+    QFile::remove(exchange);
+
+    w.clickTool(QStringLiteral("ToolPro"));  // report to panel
+    EXPECT_TRUE(QFile::exists(exchange));
+    FmProject *panel = FmProject::current();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(keys(panel->VSFlexGrid1->model()), keys(mainGrid()));
+    QFile::remove(exchange);
+    panel->VSFlexGrid1->model().setColPosition(2, 0);
+    emit panel->VSFlexGrid1->AfterMoveColumn(2, 0);  // panel to report
+    EXPECT_TRUE(QFile::exists(exchange));
+    EXPECT_EQ(keys(mainGrid()), (QStringList{"n", "a", "b"}));
+
+    if (!rootHadOne) {
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/TmpRpt.vfg")));
+        QFile::remove(QStringLiteral("/TmpRpt.vfg"));  // a failed run as root leaves nothing behind
+    }
+    QFile::remove(exchange);
 }
 
 }  // namespace

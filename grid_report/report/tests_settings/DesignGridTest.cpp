@@ -1,18 +1,21 @@
 // The column design grid on the dialog's first page: its fill from main grids
 // of one and two header rows, the edit rules, the key filter, a row dragged
-// with the left button, the lists OK builds, the saved grids' key check, and
-// a design with separators in its texts printed by the reopened preview.
+// with the left button, the lists OK builds, the saved grids' key check (also
+// from the work folder when the report folder was emptied), and a design with
+// separators in its texts printed by the reopened preview.
 #include "SettingsFixture.h"
 #include "grid_report/report/ColumnDesign.h"
 #include "grid_report/report/F_RptPrev.h"
 #include "grid_report/report/F_RptSet.h"
 #include "grid_report/report_core/ReportState.h"
+#include "grid_report/report_core/WorkFolder.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Label.h"
 #include "platform/grid/GridObject.h"
 #include "platform/grid/GridView.h"
 #include "platform/printdoc/PrintControl.h"
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -214,6 +217,24 @@ TEST_F(Design, UnkeyedSavedMainGridLocksTheNextOpening)
         QTest::mouseClick(w.CMDok, Qt::LeftButton);
         EXPECT_EQ(RS().MainColOrder, order) << "OK keeps the lists";
     }));
+}
+
+TEST_F(Design, AnEmptiedReportFolderReloadsFromTheWorkFolder)
+{
+    preview();
+    // The host empties the report folder after the load: OK reads the
+    // hand-over copies from the private work folder, never from the root.
+    rpt->setReportPath(QString());
+    const QString copy = greport::privateWorkFolder() + QStringLiteral("/TmpMainRpt.vfg");
+    grid::GridModel saved;
+    saved.loadGridData(std::dynamic_pointer_cast<grid::GridObject>(RS().MainGridObj)->model().saveGridData());
+    saved.setColKey(0, QString());
+    saved.SaveGrid(copy, 0);
+    RS().NotSaveChange = false;
+    ASSERT_TRUE(withDialog([&](F_RptSet &w) { QTest::mouseClick(w.CMDok, Qt::LeftButton); }));
+    EXPECT_TRUE(RS().NotSaveChange);  // the copy in the work folder was read
+    EXPECT_EQ(RS().ReportPath, greport::privateWorkFolder());
+    QFile::remove(copy);
 }
 
 TEST_F(Design, ReportWithoutAMainPartClosesOnOk)
