@@ -18,6 +18,7 @@
 #include "platform/vb/Error.h"
 #include "xml_model/ini_file/IniFile.h"
 #include <QPainter>
+#include <atomic>
 #include <cmath>
 
 using greport::RS;
@@ -68,7 +69,13 @@ grid::GridModel *modelOf(const greport::GridRef &ref)
 
 const QString kPanelBand = QStringLiteral("FmProject");
 
+// A host that previews or prints many reports on a machine without printers
+// is told once, not stopped by the same box at every report.
+std::atomic<bool> printerWarningShown{false};
+
 }  // namespace
+
+void F_RptPrev::forgetPrinterWarning() { printerWarningShown = false; }
 
 F_RptPrev *F_RptPrev::current() { return greport::threadWindow<F_RptPrev>(&greport::ReportState::F_RptPrev); }
 
@@ -158,7 +165,7 @@ void F_RptPrev::Form_Load()
     }
     settingsRead_ = true;
     vb::step([&] {
-        if (VP->Device().isEmpty())
+        if (!forExport_ && VP->Device().isEmpty() && !printerWarningShown.exchange(true))
             forms::MsgBox(QStringLiteral("系统发现您还没有对系统打印机进行配置或当前打印机不可用，请在Windows[控制面板]中添加您的打印机！"),
                           forms::vbExclamation, forms::defaultMessageTitle(), this);
     });
@@ -174,6 +181,7 @@ void F_RptPrev::Form_Load()
 void F_RptPrev::Form_Unload(int16_t &)
 {
     unloaded_ = true;
+    forExport_ = false;
     auto &rs = RS();
     rs.ErrorText.clear();
     try {

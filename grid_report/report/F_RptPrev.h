@@ -56,6 +56,12 @@ public:
     int32_t UsableHeight() const { return usableHeight_; }
     // False after a load that found no settings file named.
     bool settingsRead() const { return settingsRead_; }
+    // Set before the load when the window is built only to write a file:
+    // such a load does not warn about a missing printer.
+    void setForExport(bool v) { forExport_ = v; }
+    // The missing-printer warning shows once per process; this lets the next
+    // load show it again (a new session of a test).
+    static void forgetPrinterWarning();
     // Whether a document was composed since the load.
     bool documentBuilt() const { return built_; }
 
@@ -95,5 +101,6 @@ private:
     int32_t usableHeight_ = 0;
     bool settingsRead_ = false;
     bool built_ = false;
+    bool forExport_ = false;
     greport::IWillDockToActiveBar *panel_ = nullptr;
 };

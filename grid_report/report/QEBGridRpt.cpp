@@ -23,11 +23,13 @@ const automation::ClassRegistration registration(QEBGridRpt::kProgId, QEBGridRpt
                                                  forms::createControl<QEBGridRpt>);
 
 // Loads the thread's preview hidden for printing or export, runs `use` and
-// unloads it, also when `use` fails.
-void withHiddenPreview(const std::function<void(F_RptPrev &)> &use)
+// unloads it, also when `use` fails. A window built only to write a file
+// does not ask the user about printers.
+void withHiddenPreview(const std::function<void(F_RptPrev &)> &use, bool forExport = false)
 {
     F_RptPrev *w = F_RptPrev::instance();
     QPointer<F_RptPrev> keep(w);
+    w->setForExport(forExport);
     w->Load();
     w->Hide();
     try {
@@ -139,8 +141,16 @@ void QEBGridRpt::setOnGridH(int32_t v) { RS().OnGridH = v; }
 int32_t QEBGridRpt::OnGridW() const { return RS().OnGridW; }
 void QEBGridRpt::setOnGridW(int32_t v) { RS().OnGridW = v; }
 
+void QEBGridRpt::refuseFailedLoad() const
+{
+    // An empty or half report must not go out as if it were the host's.
+    if (loadFailure_)
+        throw *loadFailure_;
+}
+
 void QEBGridRpt::QEBPreView(int32_t vIsShowModal, int32_t)
 {
+    refuseFailedLoad();
     F_RptPrev *w = F_RptPrev::instance();
     if (vIsShowModal == 1) {
         if (w->isLoaded() && w->isVisible() && w->windowModality() == Qt::NonModal)
@@ -157,6 +167,7 @@ void QEBGridRpt::QEBPreView(int32_t vIsShowModal, int32_t)
 
 void QEBGridRpt::QEBPrint(bool vIsSet)
 {
+    refuseFailedLoad();
     withHiddenPreview([&](F_RptPrev &w) {
         // Without a settings file no document was built: printing one would
         // print nothing, or an old report.
@@ -172,7 +183,8 @@ void QEBGridRpt::QEBPrintFile(const QString &vFile, int32_t vfileType)
         forms::MsgBox(QStringLiteral("文件名称错误"), forms::vbCritical, QStringLiteral("系统提示"));
         return;
     }
-    withHiddenPreview([&](F_RptPrev &w) { w.PrintFile(vFile, vfileType); });
+    refuseFailedLoad();
+    withHiddenPreview([&](F_RptPrev &w) { w.PrintFile(vFile, vfileType); }, true);
 }
 
 void QEBGridRpt::QEBReportload()

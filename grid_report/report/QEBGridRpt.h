@@ -12,8 +12,10 @@
 #include "platform/automation/UserControl.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridObject.h"
+#include "platform/vb/Error.h"
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace forms {
 class Image;
@@ -74,7 +76,9 @@ public:
     int32_t OnGridH() const;              void setOnGridH(int32_t v);
     int32_t OnGridW() const;              void setOnGridW(int32_t v);
 
-    // ---- output (the preview window comes later) ----
+    // ---- output ----
+    // A report whose last load could not take a part the host gave raises
+    // that failure's error here and shows, prints or writes nothing.
     void QEBPreView(int32_t vIsShowModal = 1, int32_t vWindowsState = 2);
     void QEBPrint(bool vIsSet = true);
     void QEBPrintFile(const QString &vFile, int32_t vfileType);
@@ -108,6 +112,9 @@ private:
     void loadChartPart(vb::Variant &source, const QString &jpegFile, const QString &flowFile);
     void fileRoute(const QString &file, grid::GridModel &target, const std::function<void()> &writer);
     void resetLoad(const QStringList &files);
+    // The first failure of the last load, kept for the output members.
+    void noteLoadFailure(const vb::Error &e);
+    void refuseFailedLoad() const;
 
     grid::GridModel *headGrid_;
     grid::GridModel *mainGrid_;
@@ -116,4 +123,5 @@ private:
     forms::Image *chartImg_;
     std::shared_ptr<grid::GridObject> headFace_, mainFace_, footFace_, dbFace_;
     bool sizing_ = false;
+    std::optional<vb::Error> loadFailure_;
 };

@@ -73,8 +73,15 @@ bool captionMissing()
 }
 }  // namespace
 
+void QEBGridRpt::noteLoadFailure(const vb::Error &e)
+{
+    if (!loadFailure_)
+        loadFailure_ = e;
+}
+
 void QEBGridRpt::resetLoad(const QStringList &files)
 {
+    loadFailure_.reset();
     for (const QString &f : files)
         deleteIfThere(f);
     chartImg_->setPicture(std::make_shared<automation::Picture>());
@@ -154,10 +161,11 @@ void QEBGridRpt::loadGridPart(Part part, vb::Variant &source, const QString &han
         } else {
             throw vb::Error(vb::err::TypeMismatch, QStringLiteral("报表部件的类型“%1”无法识别").arg(type));
         }
-    } catch (const vb::Error &) {
+    } catch (const vb::Error &e) {
         // Never the rows or keys of an earlier report under this report's name.
         emptyGrid(target);
         recordFailure(partName);
+        noteLoadFailure(e);
     }
 }
 
@@ -198,9 +206,10 @@ void QEBGridRpt::loadChartPart(vb::Variant &source, const QString &jpegFile, con
         } else {
             throw vb::Error(vb::err::TypeMismatch, QStringLiteral("报表图表的类型“%1”无法识别").arg(type));
         }
-    } catch (const vb::Error &) {
+    } catch (const vb::Error &e) {
         chartImg_->setPicture(std::make_shared<automation::Picture>());
         recordFailure(QStringLiteral("chart"));
+        noteLoadFailure(e);
     }
 }
 
@@ -264,9 +273,10 @@ void QEBGridRpt::QEBWebloadFile(QString &vMainFile)
             throw vb::Error(vb::err::FileNotFound, QStringLiteral("报表文件不存在：") + vMainFile);
         mainGrid_->LoadGrid(vMainFile, 0);
         MarkMainGrid();
-    } catch (const vb::Error &) {
+    } catch (const vb::Error &e) {
         emptyGrid(*mainGrid_);
         greport::SetErrText(QStringLiteral("QEBWebloadFile"), QStringLiteral("0"), QString());
+        noteLoadFailure(e);
     }
     rs.MainGridObj = mainFace_;
     vb::step([&] { deleteIfThere(jpeg); });

@@ -1,6 +1,8 @@
 // Printing and export: the report control's output members and the window's
 // print, export and send tools, through scripted dialogs and printers that
-// print into PDF files.
+// print into PDF files; a report that failed to load is refused by every
+// output member, and a machine without printers is told once, never by an
+// export.
 #include "PreviewFixture.h"
 #include "grid_report/report/F_RptPrev.h"
 #include "grid_report/report_core/HtmlExport.h"
@@ -11,6 +13,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPrinter>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using greport::RS;
@@ -152,6 +156,94 @@ TEST_F(Output, PrintToolWithOkAndCancel)
     w->clickTool(QStringLiteral("ToolPrint"));
     EXPECT_TRUE(printers->files().isEmpty());
     EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(Output, AReportThatFailedToLoadIsNeitherShownPrintedNorWritten)
+{
+    // A report folder below a regular file cannot be made or written, also
+    // by root: every hand-over file fails and every part stays empty.
+    QFile plain(dir + QStringLiteral("/plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    rpt->setReportPath(dir + QStringLiteral("/plain/report"));
+    loadReport(10);
+    ASSERT_TRUE(RS().ErrorText.startsWith(QStringLiteral("错误过程:QEBReportload:")));
+
+    // Should a modal preview show after all, it is closed instead of
+    // holding the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (F_RptPrev *w = F_RptPrev::current())
+            w->Unload();
+    });
+    guard.start(5000);
+
+    auto expectLoadError = [&](const std::function<void()> &call, const char *what) {
+        try {
+            call();
+            ADD_FAILURE() << what << ": no error";
+        } catch (const vb::Error &e) {
+            EXPECT_EQ(e.number(), 75) << what;
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("无法写入网格文件")))
+                << what << ": " << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("TmpHeadRpt.vfg"))) << what;
+        }
+        EXPECT_EQ(F_RptPrev::current(), nullptr) << what << ": no window was built";
+    };
+    const QString out = dir + QStringLiteral("/out");
+    expectLoadError([&] { rpt->QEBPrintFile(out, QEBGridRpt::byHtml); }, "QEBPrintFile");
+    expectLoadError([&] { rpt->QEBPrint(false); }, "QEBPrint");
+    expectLoadError([&] { rpt->QEBPreView(0); }, "QEBPreView");
+    // The same through the late-bound face a host calls.
+    expectLoadError(
+        [&] {
+            automation::Args a{vb::Variant(out), vb::Variant(int32_t(1))};
+            rpt->callMethod(QStringLiteral("QEBPrintFile"), a);
+        },
+        "late QEBPrintFile");
+    expectLoadError([&] { rpt->callMethod(QStringLiteral("QEBPrint")); }, "late QEBPrint");
+    expectLoadError([&] { rpt->callMethod(QStringLiteral("QEBPreView")); }, "late QEBPreView (modal)");
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral(".htm")));
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral(".xls")));
+    EXPECT_TRUE(printers->files().isEmpty());
+    EXPECT_TRUE(messages.transcript().empty());
+
+    // The next load that succeeds is output again.
+    rpt->setReportPath(dir);
+    loadReport(10);
+    rpt->QEBPrintFile(out, QEBGridRpt::byHtml);
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral(".htm")));
+}
+
+TEST_F(Output, NoPrinterWarnsOnceAndNeverForAnExport)
+{
+    printdoc::FilePrintService none({}, dir);
+    printdoc::ScopedPrintService scope(&none);
+    const QString warning = QStringLiteral(
+        "系统发现您还没有对系统打印机进行配置或当前打印机不可用，请在Windows[控制面板]中添加您的打印机！");
+    // A host exporting page after page is never stopped by the box.
+    for (const char *name : {"/first", "/second"}) {
+        loadReport(5);
+        rpt->QEBPrintFile(dir + QLatin1String(name), QEBGridRpt::byHtml);
+        EXPECT_TRUE(QFile::exists(dir + QLatin1String(name) + QStringLiteral(".htm")));
+    }
+    EXPECT_TRUE(messages.transcript().empty());
+    // Previews tell it once.
+    for (int i = 0; i < 3; ++i) {
+        loadReport(5);
+        rpt->QEBPreView(0);
+        F_RptPrev *w = F_RptPrev::current();
+        ASSERT_TRUE(w && w->documentBuilt()) << i;
+        w->Unload();
+        settle();
+    }
+    EXPECT_EQ(messages.prompts(), QStringList{warning});
+    EXPECT_EQ(messages.transcript()[0].title, QStringLiteral("系统提示"));
+    loadReport(5);
+    rpt->QEBPrintFile(dir + QStringLiteral("/third"), QEBGridRpt::byExcel);
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/third.xls")));
+    EXPECT_EQ(messages.transcript().size(), 1u);
 }
 
 }  // namespace

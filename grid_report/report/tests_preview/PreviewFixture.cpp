@@ -86,6 +86,8 @@ void PreviewTest::SetUp()
     writeSettings(settingsFile, QStringLiteral("销售日报"), {});
     rpt->setReportSetFile(settingsFile);
     RS().DateString = QStringLiteral("2024-05-06");
+    // Each test is a session of its own for the once-per-process warning.
+    F_RptPrev::forgetPrinterWarning();
 }
 
 void PreviewTest::TearDown()
