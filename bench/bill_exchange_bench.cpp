@@ -59,7 +59,8 @@ int main(int argc, char **argv)
     QDir().mkpath(dir);
     std::printf("%-7s %10s %10s %10s %10s | %12s %12s\n", "rows", "import", "floor rd", "export new", "export old",
                 "floor write", "cells");
-    for (int rows : {200, 600, 2000}) {
+    // Up to the tallest template area the import takes.
+    for (int rows : {100, 250, sheet::kMaxTemplateRows}) {
         const QString src = dir + QStringLiteral("/template.xlsx");
         makeTemplate(rows).save(src);
 

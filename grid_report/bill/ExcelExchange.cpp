@@ -14,7 +14,10 @@
 #include "platform/win32/Shell.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <exception>
+#include <new>
 
 using greport::RS;
 
@@ -44,28 +47,67 @@ private:
     QPointer<QWidget> w_;
 };
 
+// Runs one exchange step so that whatever fails reaches the caller as a
+// run-time error: a failed allocation is "out of memory", any other
+// exception an invalid call with its text.
+template <class F>
+auto asRunTimeError(F &&body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const vb::Error &) {
+        throw;
+    } catch (const std::bad_alloc &) {
+        throw vb::Error(vb::err::OutOfMemory);
+    } catch (const std::exception &e) {
+        throw vb::Error(vb::err::InvalidCall, QString::fromUtf8(e.what()));
+    } catch (...) {
+        throw vb::Error(vb::err::InvalidCall);
+    }
+}
+
+// Why the workbook's template area cannot be imported; empty when it can.
+QString refusal(const sheet::AreaSearch &s)
+{
+    using Outcome = sheet::AreaSearch::Outcome;
+    switch (s.outcome) {
+    case Outcome::Found:
+        return QString();
+    case Outcome::Missing:
+        break;
+    case Outcome::Reversed:
+        return QStringLiteral("在你所选定的Excel文件第一页中[结束]标志（%1）位于[开始]标志（%2）的上方或左方，"
+                              "[结束]应在表格右下角，请打开文件仔细检查一下！")
+            .arg(workbook::cellName(s.end.row, s.end.column), workbook::cellName(s.start.row, s.start.column));
+    case Outcome::TooLarge:
+        return QStringLiteral("在你所选定的Excel文件第一页中[开始]与[结束]之间的区域有%1行%2列，超出了票据模版所能容纳的范围"
+                              "（最多%3行、%4列、共%5个单元格），请打开文件仔细检查一下！")
+            .arg(s.area.rows)
+            .arg(s.area.columns)
+            .arg(sheet::kMaxTemplateRows)
+            .arg(sheet::kMaxTemplateColumns)
+            .arg(sheet::kMaxTemplateCells);
+    }
+    return QStringLiteral("在你所选定的Excel文件第一页中系统没有发现标志正确的[开始]与[结束]标志，请打开文件仔细检查一下！");
+}
+
 }  // namespace
 
 bool F_ShtModel::ExcelLoad(const QString &vExcelFile)
 {
-    excel_ = std::make_shared<sheet::ExchangeBook>(sheet::ExchangeBook{workbook::Workbook::open(vExcelFile), {}});
-    const auto area = sheet::templateArea(excel_->book.firstWorksheet());
-    if (!area) {
-        forms::MsgBox(QStringLiteral("在你所选定的Excel文件第一页中系统没有发现标志正确的[开始]与[结束]标志，请打开文件仔细检查一下！"),
-                      forms::vbExclamation, greport::libraryMessageTitle(), this);
-        return false;
-    }
-    // Markers far apart would ask for more cells than a grid holds.
-    if (!sheet::fitsGrid(*area)) {
-        forms::MsgBox(QStringLiteral("在你所选定的Excel文件第一页中[开始]与[结束]之间的区域有%1行%2列，"
-                                     "超出了模版表格所能容纳的范围，请打开文件仔细检查一下！")
-                          .arg(area->rows)
-                          .arg(area->columns),
-                      forms::vbExclamation, forms::defaultMessageTitle(), this);
-        return false;
-    }
-    excel_->area = *area;
-    return true;
+    return asRunTimeError([&] {
+        excel_ = std::make_shared<sheet::ExchangeBook>(sheet::ExchangeBook{workbook::Workbook::open(vExcelFile), {}});
+        // The area is checked before anything is built from it: markers far
+        // apart would ask for more than a bill template holds.
+        const sheet::AreaSearch found = sheet::searchTemplateArea(excel_->book.firstWorksheet());
+        const QString refused = refusal(found);
+        if (!refused.isEmpty()) {
+            forms::MsgBox(refused, forms::vbExclamation, greport::libraryMessageTitle(), this);
+            return false;
+        }
+        excel_->area = found.area;
+        return true;
+    });
 }
 
 void F_ShtModel::ExcelToGrid()
@@ -100,9 +142,15 @@ void F_ShtModel::ExcelToGrid()
     excel_.reset();
 }
 
-bool F_ShtModel::ExcelSaveOld(const QString &vExcelFile) { return exportWorkbook(vExcelFile, false); }
+bool F_ShtModel::ExcelSaveOld(const QString &vExcelFile)
+{
+    return asRunTimeError([&] { return exportWorkbook(vExcelFile, false); });
+}
 
-bool F_ShtModel::ExcelSaveNew(const QString &vExcelFile) { return exportWorkbook(vExcelFile, true); }
+bool F_ShtModel::ExcelSaveNew(const QString &vExcelFile)
+{
+    return asRunTimeError([&] { return exportWorkbook(vExcelFile, true); });
+}
 
 bool F_ShtModel::exportWorkbook(const QString &file, bool imported)
 {
@@ -184,9 +232,17 @@ void F_ShtModel::ToolExcIN()
         if (forms::MsgBox(QStringLiteral("系统将导入[") + file + QStringLiteral("]文件替换当前的模版文件是否继续?"),
                           forms::vbYesNo + forms::vbDefaultButton2, forms::defaultMessageTitle(), this) == forms::vbYes) {
             IsExcelBusy = true;
+            // Down again however the import ends, or the designer would
+            // refuse to close for good.
+            const auto idle = qScopeGuard([self] {
+                if (self)
+                    self->IsExcelBusy = false;
+            });
             try {
-                if (ExcelLoad(file))
-                    ExcelToGrid();
+                asRunTimeError([&] {
+                    if (ExcelLoad(file))
+                        ExcelToGrid();
+                });
             } catch (const vb::Error &e) {
                 if (self)
                     exchangeFailed(file, e.description());
@@ -195,7 +251,6 @@ void F_ShtModel::ToolExcIN()
                 return;
             excel_.reset();
             VFgrid->model().setGridLines(1);
-            IsExcelBusy = false;
         }
     }
     total = 10;
@@ -222,17 +277,22 @@ void F_ShtModel::ToolExcOut()
         if (!replacing ||
             forms::MsgBox(QStringLiteral("模版导出文件将替换原有的[") + file + QStringLiteral("]文件是否继续?"),
                           forms::vbYesNo + forms::vbDefaultButton2, forms::defaultMessageTitle(), this) == forms::vbYes) {
-            IsExcelBusy = true;
             bool written = false;
-            try {
-                written = imported ? ExcelSaveNew(file) : ExcelSaveOld(file);
-            } catch (const vb::Error &e) {
-                if (self)
-                    exchangeFailed(file, e.description());
+            {
+                IsExcelBusy = true;
+                const auto idle = qScopeGuard([self] {
+                    if (self)
+                        self->IsExcelBusy = false;
+                });
+                try {
+                    written = imported ? ExcelSaveNew(file) : ExcelSaveOld(file);
+                } catch (const vb::Error &e) {
+                    if (self)
+                        exchangeFailed(file, e.description());
+                }
             }
             if (!self)
                 return;
-            IsExcelBusy = false;
             // Only a workbook newly and completely written is opened.
             if (written && !replacing) {
                 greport::WaitTime(0.2f);

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPainter>
+#include <QScopeGuard>
 
 using greport::RS;
 
@@ -315,14 +316,18 @@ void F_ShtModel::AB2_ToolClick(toolbar::Tool *tool)
         return;
     RS().ErrorText.clear();
     QPointer<F_ShtModel> self(this);
+    // After every command the flag is down, also when it ended in an
+    // exception that is no run-time error.
+    const auto idle = qScopeGuard([self] {
+        if (self)
+            self->IsExcelBusy = false;
+    });
     try {
         runTool(tool->Name());
     } catch (const vb::Error &e) {
         if (self)
             failed(RS().SheetModelFile, e.description());
     }
-    if (self)
-        IsExcelBusy = false;
 }
 
 void F_ShtModel::runTool(const QString &name)

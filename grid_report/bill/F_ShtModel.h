@@ -65,7 +65,9 @@ public:
     void FillSumList();
 
     // The progress bar of the status band (Done is brought into 0..Total).
-    void ShowProgress(int32_t &Total, int32_t &Done);
+    // The exchanges report every row here; virtual so that a designer made
+    // for a test can fail an exchange midway.
+    virtual void ShowProgress(int32_t &Total, int32_t &Done);
 
     // The toolbar's tool click.
     void AB2_ToolClick(toolbar::Tool *tool);
@@ -86,13 +88,14 @@ public:
 
     // ---- the workbook exchange (ExcelExchange.cpp) ----
     // Opens the workbook and finds the template area between its "[开始]"
-    // and "[结束]" cells; false after telling the user when either is missing
-    // or the area is more than a grid holds. A workbook that cannot be read
-    // raises vb::Error with the reason.
+    // and "[结束]" cells; false after telling the user when either is missing,
+    // when the end lies above or left of the start, or when the area exceeds
+    // the template limits (TemplateWorkbook.h). Any failure, a workbook that
+    // cannot be read or memory running out, raises vb::Error with the reason.
     bool ExcelLoad(const QString &vExcelFile);
     // Writes the template made in the designer into a new workbook; raises
     // vb::Error naming the file when it cannot be written (an existing file
-    // then stays as it was).
+    // then stays as it was), and vb::Error for any other failure.
     bool ExcelSaveOld(const QString &vExcelFile);
 
     // Loads a template into the grid with grid lines on; a failure shows its

@@ -1,6 +1,5 @@
 #include "grid_report/bill/TemplateWorkbook.h"
 #include "grid_report/bill/SheetTemplate.h"
-#include "platform/grid/GridLimits.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
@@ -63,8 +62,15 @@ workbook::CellFormat cellFormat(const grid::GridModel &g, int i, int j, const st
         f.horizontal = a->first;
         f.vertical = a->second;
     }
-    for (int e = 0; e < 4; ++e)
-        f.edges[size_t(e)] = edgeStyle(edges[size_t(e)]);
+    // The lines the grid draws around the cell (what its border tools set and
+    // a bill prints) go out beside the edges the cell data lists.
+    const grid::CellBorders frame = g.cellBorders(i, j);
+    const int drawn[4] = {frame.left.width, frame.top.width, frame.right.width, frame.bottom.width};
+    for (int e = 0; e < 4; ++e) {
+        const int listed = edges[size_t(e)];
+        const int weight = listed == 0 ? 0 : listed > 1 ? 2 : 1;
+        f.edges[size_t(e)] = edgeStyle(std::max(weight, drawn[e]));
+    }
     return f;
 }
 
@@ -158,26 +164,44 @@ QString separated(QString txt, const std::array<QString, 4> &neighbours)
     return txt;
 }
 
-std::optional<workbook::Area> templateArea(const workbook::Worksheet &ws)
+AreaSearch searchTemplateArea(const workbook::Worksheet &ws)
 {
+    AreaSearch s;
     const auto start = ws.find(kStartMarker);
-    if (!start)
-        return std::nullopt;
-    const auto end = ws.find(kEndMarker);
-    if (!end)
-        return std::nullopt;
-    return workbook::Area::spanning(*start, *end);
+    const auto end = start ? ws.find(kEndMarker) : std::nullopt;
+    if (!start || !end)
+        return s;
+    s.start = *start;
+    s.end = *end;
+    s.area = workbook::Area::spanning(*start, *end);
+    if (end->row < start->row || end->column < start->column)
+        s.outcome = AreaSearch::Outcome::Reversed;
+    else if (!fitsTemplate(s.area))
+        s.outcome = AreaSearch::Outcome::TooLarge;
+    else
+        s.outcome = AreaSearch::Outcome::Found;
+    return s;
 }
 
-bool fitsGrid(const workbook::Area &area)
+std::optional<workbook::Area> templateArea(const workbook::Worksheet &ws)
 {
-    return (long long)(area.rows + 1) * (long long)(area.columns + 1) <= grid::limits::kMaxCells;
+    const AreaSearch s = searchTemplateArea(ws);
+    if (s.outcome != AreaSearch::Outcome::Found)
+        return std::nullopt;
+    return s.area;
+}
+
+bool fitsTemplate(const workbook::Area &area)
+{
+    return area.rows >= 1 && area.columns >= 1 && area.rows <= kMaxTemplateRows &&
+           area.columns <= kMaxTemplateColumns && (long long)area.rows * area.columns <= kMaxTemplateCells;
 }
 
 void readTemplate(const workbook::Worksheet &ws, const workbook::Area &area, grid::GridModel &g, const RowDone &rowDone)
 {
-    if (!fitsGrid(area))
-        throw vb::Error(vb::err::InvalidCall);
+    if (!fitsTemplate(area))
+        throw vb::Error(vb::err::InvalidCall,
+                        QStringLiteral("模版区域有%1行%2列，超出了票据模版的范围").arg(area.rows).arg(area.columns));
     const int n = area.rows, m = area.columns;
     g.setMergeCells(grid::MergeFree);
     g.setGridLines(0);

@@ -43,13 +43,35 @@ workbook::BorderStyle edgeStyle(int value);
 // passed as "".
 QString separated(QString txt, const std::array<QString, 4> &neighbours);
 
-// The template area of a worksheet: from the first cell holding "[开始]" to
-// the first holding "[结束]" (row by row, a cell whose value contains the
-// text); nothing when either is missing.
+// How large a template area may be. A bill template is one printed sheet:
+// an A3 page holds about 150 rows of 8 points and 250 columns of 5 points,
+// so these leave room for any real form while keeping the grid, the
+// designer's row by row import (with its wait after every row) and the bill
+// preview small and quick. A workbook whose markers lie further apart is
+// refused before anything is built.
+constexpr int kMaxTemplateRows = 500;
+constexpr int kMaxTemplateColumns = 256;
+constexpr long long kMaxTemplateCells = 65536;
+
+// What the search for the template area found: the cells of the first
+// "[开始]" and the first "[结束]" (row by row, a cell whose value contains the
+// text), and the rectangle from the one to the other.
+struct AreaSearch {
+    enum class Outcome {
+        Found,     // both markers, the end neither above nor left of the start, within the limits
+        Missing,   // either marker is missing
+        Reversed,  // the end marker lies above or left of the start marker
+        TooLarge,  // the area exceeds a limit
+    };
+    Outcome outcome = Outcome::Missing;
+    workbook::CellRef start, end;
+    workbook::Area area;
+};
+AreaSearch searchTemplateArea(const workbook::Worksheet &ws);
+// The area when the search found one that may be imported; nothing else.
 std::optional<workbook::Area> templateArea(const workbook::Worksheet &ws);
-// True when a grid of the area's rows and columns plus the fixed row and
-// column stays within the grid layer's limits.
-bool fitsGrid(const workbook::Area &area);
+// True when the area stays within the template limits.
+bool fitsTemplate(const workbook::Area &area);
 
 // Called after each row with (total, done); the designer shows its progress
 // bar and waits there.
@@ -57,6 +79,8 @@ using RowDone = std::function<void(int32_t total, int32_t done)>;
 
 // Rebuilds g from the worksheet's area: everything g held is replaced
 // (cells, sizes, merge flags, cell data); the grid's own appearance stays.
+// An area beyond the template limits raises vb::Error 5 and leaves g as it
+// was.
 // Every cell gets its text, font, alignment, frame and a cell descriptor of
 // its source and edges; marker cells carry the marker alone.
 void readTemplate(const workbook::Worksheet &ws, const workbook::Area &area, grid::GridModel &g,
@@ -66,6 +90,11 @@ void readTemplate(const workbook::Worksheet &ws, const workbook::Area &area, gri
 // came from a workbook and goes back in that form.
 bool holdsDescriptors(const grid::GridModel &g);
 
+// Both exports write a cell's edges from the grid's own frame of the cell
+// (its border widths: the lines the designer's border tools draw and a bill
+// prints) together with the edges its cell data lists; where both give an
+// edge, the heavier line is written.
+//
 // A template made in the designer: every cell's text, font, alignment, its
 // merged range, marker comments and the edges its cell data lists as
 // "L,T,R,B".

@@ -2,13 +2,17 @@
 // layer and by openpyxl read into template grids, templates written in both
 // forms and read back through the layer and openpyxl, and round trips (one
 // through LibreOffice).
+#include "ExchangeSupport.h"
 #include "grid_report/bill/SheetTemplate.h"
 #include "grid_report/bill/TemplateWorkbook.h"
+#include "platform/printdoc/PageRenderer.h"
+#include "platform/printdoc/PrintControl.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,17 +21,10 @@
 #include <gtest/gtest.h>
 
 using namespace workbook;
+using exchangetest::markerBook;
+using exchangetest::testDir;
 
 namespace {
-
-QString testDir()
-{
-    const QString d = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/exchange/") +
-                      QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    QDir(d).removeRecursively();
-    QDir().mkpath(d);
-    return d;
-}
 
 bool run(const QString &program, const QStringList &args, int seconds, std::string &log)
 {
@@ -257,20 +254,66 @@ TEST(TemplateImport, MarkersInLongerTextsAndMergedAreas)
     EXPECT_EQ(sheet::subtotalRow(g), 2);
 }
 
-TEST(TemplateImport, MissingMarkersAndHugeAreas)
+TEST(TemplateImport, MarkersMissingReversedAndAreaLimits)
 {
+    using Outcome = sheet::AreaSearch::Outcome;
     Workbook book;
     book.firstWorksheet().setValue(2, 2, QStringLiteral("[开始]"));
-    EXPECT_FALSE(sheet::templateArea(book.firstWorksheet()).has_value());
+    EXPECT_EQ(sheet::searchTemplateArea(book.firstWorksheet()).outcome, Outcome::Missing);
     book.firstWorksheet().setValue(2, 2, QStringLiteral("[结束]"));
-    EXPECT_FALSE(sheet::templateArea(book.firstWorksheet()).has_value());
-    EXPECT_TRUE(sheet::fitsGrid(Area{1, 1, 2000, 40}));
-    EXPECT_FALSE(sheet::fitsGrid(Area{1, 1, kMaxRows, kMaxColumns}));
-    grid::GridModel g;
-    g.setTextMatrix(1, 1, QStringLiteral("原样"));
-    const QByteArray before = g.saveGridData();
-    EXPECT_THROW(sheet::readTemplate(book.firstWorksheet(), Area{1, 1, kMaxRows, kMaxColumns}, g), vb::Error);
-    EXPECT_EQ(g.saveGridData(), before);
+    EXPECT_EQ(sheet::searchTemplateArea(book.firstWorksheet()).outcome, Outcome::Missing);
+
+    const int R = sheet::kMaxTemplateRows, C = sheet::kMaxTemplateColumns;
+    const int square = 256;  // square * square cells is the cell limit
+    ASSERT_EQ((long long)square * square, sheet::kMaxTemplateCells);
+    const struct {
+        const char *name;
+        CellRef start, end;
+        Outcome outcome;
+        int rows, columns;
+    } cases[] = {
+        {"end marker in the sheet's last row", {1, 1}, {kMaxRows, 18}, Outcome::TooLarge, kMaxRows, 18},
+        {"the whole sheet", {1, 1}, {kMaxRows, kMaxColumns}, Outcome::TooLarge, kMaxRows, kMaxColumns},
+        {"one row past", {2, 2}, {2 + R, 3}, Outcome::TooLarge, R + 1, 2},
+        {"rows at the limit", {2, 2}, {1 + R, 3}, Outcome::Found, R, 2},
+        {"one column past", {2, 2}, {3, 2 + C}, Outcome::TooLarge, 2, C + 1},
+        {"columns at the limit", {2, 2}, {3, 1 + C}, Outcome::Found, 2, C},
+        {"one row of cells past", {2, 2}, {2 + square, 1 + square}, Outcome::TooLarge, square + 1, square},
+        {"cells at the limit", {2, 2}, {1 + square, 1 + square}, Outcome::Found, square, square},
+        {"end above", {5, 5}, {2, 7}, Outcome::Reversed, 4, 3},
+        {"end left", {5, 5}, {9, 3}, Outcome::Reversed, 5, 3},
+        {"end above and left", {5, 5}, {4, 4}, Outcome::Reversed, 2, 2},
+        {"end far above", {kMaxRows, 1}, {1, 2}, Outcome::Reversed, kMaxRows, 2},
+        {"one row", {5, 2}, {5, 6}, Outcome::Found, 1, 5},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const Workbook b = markerBook(k.start, k.end);
+        const Worksheet &ws = b.firstWorksheet();
+        const sheet::AreaSearch found = sheet::searchTemplateArea(ws);
+        EXPECT_EQ(found.outcome, k.outcome);
+        EXPECT_EQ(found.start, k.start);
+        EXPECT_EQ(found.end, k.end);
+        EXPECT_EQ(found.area.rows, k.rows);
+        EXPECT_EQ(found.area.columns, k.columns);
+        EXPECT_EQ(sheet::templateArea(ws).has_value(), k.outcome == Outcome::Found);
+        grid::GridModel g;
+        g.setTextMatrix(1, 1, QStringLiteral("原样"));
+        const QByteArray before = g.saveGridData();
+        if (k.outcome == Outcome::Found) {
+            // Just inside the limits the template is built.
+            sheet::readTemplate(ws, found.area, g);
+            EXPECT_EQ(g.Rows(), k.rows + 1);
+            EXPECT_EQ(g.Cols(), k.columns + 1);
+            EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("[开始]"));
+            EXPECT_EQ(g.TextMatrix(k.rows, k.columns), QStringLiteral("[结束]"));
+        } else if (k.outcome == Outcome::TooLarge) {
+            // An area too large for the search is refused by the import
+            // itself, before anything is built.
+            EXPECT_THROW(sheet::readTemplate(ws, found.area, g), vb::Error);
+            EXPECT_EQ(g.saveGridData(), before);
+        }
+    }
 }
 
 TEST(TemplateImport, SeparationRule)
@@ -492,6 +535,119 @@ TEST(TemplateExport, OneRowGridAndDesignedRoundTrip)
                 EXPECT_TRUE(data(back, r, c).endsWith(QStringLiteral("|$|") + list)) << r << "," << c;
             }
         }
+}
+
+TEST(TemplateExport, GridBordersGoOutBesideListedEdges)
+{
+    const QString dir = testDir();
+    constexpr auto N = BorderStyle::None, T = BorderStyle::Thin, M = BorderStyle::Medium;
+    const struct {
+        const char *name;
+        const char *listed;        // the cell data's border list
+        std::array<int, 4> frame;  // the grid's own border widths
+        std::array<BorderStyle, 4> edges;
+    } cases[] = {
+        {"the border tools' lines alone", "", {1, 1, 1, 1}, {T, T, T, T}},
+        {"heavy and none", "", {2, 0, 0, 2}, {M, N, N, M}},
+        {"both: the heavier line", "1,0,2,0", {0, 2, 1, 0}, {T, M, M, N}},
+        {"listed heavier than drawn", "2,2,2,2", {1, 1, 1, 1}, {M, M, M, M}},
+        {"a listed value other than 0 is a line", "-1,0,0,3", {0, 0, 0, 0}, {T, N, N, M}},
+        {"nothing", "", {0, 0, 0, 0}, {N, N, N, N}},
+    };
+    for (const bool imported : {false, true}) {
+        for (const auto &k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (imported ? " (workbook form)" : " (designed form)"));
+            grid::GridModel g;
+            g.setRows(4);
+            g.setCols(4);
+            sheet::setMarker(g, 1, 1, sheet::kStartMarker);
+            sheet::setMarker(g, 3, 3, sheet::kEndMarker);
+            const QString listed = QString::fromUtf8(k.listed);
+            if (imported)
+                g.setCellData(2, 2, vb::Variant(QStringLiteral("R2C2|1|0|=|0|$|") + (listed.isEmpty() ? QStringLiteral("0,0,0,0") : listed)));
+            else if (!listed.isEmpty())
+                g.setCellData(2, 2, vb::Variant(listed));
+            g.setCellBorders(2, 2, grid::CellBorders{{k.frame[0], 0}, {k.frame[1], 0}, {k.frame[2], 0}, {k.frame[3], 0}});
+            Workbook out;
+            if (imported)
+                sheet::writeImportedTemplate(g, out.firstWorksheet());
+            else
+                sheet::writeDesignedTemplate(g, out.firstWorksheet());
+            const Worksheet ws = saveAndOpen(out, dir + QStringLiteral("/edges.xlsx"));
+            EXPECT_EQ(ws.format(3, 3).edges, k.edges);
+            // The import draws them again as the cell's frame.
+            grid::GridModel back;
+            readArea(ws, back);
+            const grid::CellBorders b = back.cellBorders(2, 2);
+            const std::array<int, 4> widths{b.left.width, b.top.width, b.right.width, b.bottom.width};
+            std::array<int, 4> expected{};
+            for (size_t e = 0; e < 4; ++e)
+                expected[e] = k.edges[e] == M ? 2 : k.edges[e] == T ? 1 : 0;
+            EXPECT_EQ(widths, expected);
+        }
+    }
+}
+
+namespace {
+
+// Prints a template grid as paper gets it (the print control drawing the
+// grid with the grid's own painter) into a PDF, with its first page as a
+// picture beside it.
+void printTemplate(grid::GridModel &g, const QString &pdf)
+{
+    printdoc::PrintControl vp;
+    vp.StartDoc();
+    vp.RenderControl(g);
+    vp.EndDoc();
+    printdoc::PageRenderer::writePdf(pdf, QFileInfo(pdf).baseName(), vp.composer().snapshot());
+    std::string log;
+    EXPECT_TRUE(run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+                                                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                                 pdf.chopped(4)},
+                    60, log))
+        << log;
+    EXPECT_TRUE(QFileInfo::exists(pdf.chopped(4) + QStringLiteral("-1.png"))) << pdf.toStdString();
+}
+
+}  // namespace
+
+// Each shipped template out to a workbook (the designer's form), back in,
+// saved and loaded as the bill preview loads it: the table keeps its lines,
+// cell by cell, and prints them.
+TEST(TemplateExport, ShippedTemplatesKeepTheirLines)
+{
+    const QString dir = testDir();
+    for (const char *name : {"Default", "jh", "xh"}) {
+        SCOPED_TRACE(name);
+        const QString base = dir + QLatin1Char('/') + QString::fromLatin1(name);
+        grid::GridModel original;
+        original.LoadGrid(qEnvironmentVariable("QEB_PROGRAM_DIR") + QStringLiteral("/BillModel/") + QString::fromLatin1(name) +
+                          QStringLiteral(".vfg"));
+        ASSERT_FALSE(sheet::holdsDescriptors(original));
+        int framed = 0;
+        for (int r = 0; r < original.Rows(); ++r)
+            for (int c = 0; c < original.Cols(); ++c)
+                framed += original.cellBorders(r, c) != grid::CellBorders{} ? 1 : 0;
+        ASSERT_GT(framed, 0);
+
+        Workbook out;
+        sheet::writeDesignedTemplate(original, out.firstWorksheet());
+        grid::GridModel imported;
+        readArea(saveAndOpen(out, base + QStringLiteral(".xlsx")), imported);
+        imported.SaveGrid(base + QStringLiteral(".vfg"));
+        grid::GridModel saved;
+        saved.LoadGrid(base + QStringLiteral(".vfg"));
+
+        ASSERT_EQ(saved.Rows(), original.Rows());
+        ASSERT_EQ(saved.Cols(), original.Cols());
+        for (int r = 0; r < original.Rows(); ++r)
+            for (int c = 0; c < original.Cols(); ++c) {
+                EXPECT_EQ(saved.cellBorders(r, c), original.cellBorders(r, c)) << r << "," << c;
+                EXPECT_EQ(vb::Trim(saved.TextMatrix(r, c)), vb::Trim(original.TextMatrix(r, c))) << r << "," << c;
+            }
+        printTemplate(original, base + QStringLiteral("-before.pdf"));
+        printTemplate(saved, base + QStringLiteral("-after.pdf"));
+    }
 }
 
 TEST(TemplateImport, OpenpyxlWorkbook)

@@ -2,23 +2,30 @@
 // scripted dialogs and message boxes, a test opener in place of the
 // desktop's application.
 #include "DesignerFixture.h"
+#include "ExchangeSupport.h"
 #include "grid_report/bill/SheetTemplate.h"
+#include "grid_report/report_core/ReportState.h"
 #include "platform/forms/ListBox.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
 #include "platform/toolbar/Bar.h"
 #include "platform/toolbar/CustomizeDialog.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/Error.h"
 #include "platform/win32/Shell.h"
 #include "platform/workbook/Workbook.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
+#include <new>
 
 using namespace designertest;
 using namespace workbook;
+using exchangetest::markerBook;
 
 namespace {
 
@@ -128,7 +135,7 @@ TEST_F(ExchangeToolsTest, ImportCancelledRefusedAndConfirmed)
         QString expected;
         QString title;
     } refused[] = {{book(QStringLiteral("无结束.xlsx"), noEnd), kMissing, QStringLiteral("QEBGReport")},
-                   {book(QStringLiteral("超大.xlsx"), huge), QStringLiteral("超出了模版表格所能容纳的范围"), QStringLiteral("系统提示")},
+                   {book(QStringLiteral("超大.xlsx"), huge), QStringLiteral("超出了票据模版所能容纳的范围"), QStringLiteral("QEBGReport")},
                    {damaged, damaged, QStringLiteral("系统提示")}};
     for (const auto &k : refused) {
         dialogs.chooseFile(k.path);
@@ -249,4 +256,149 @@ TEST_F(ExchangeToolsTest, ExportNewReplacedAndKept)
     EXPECT_EQ(fileBytes(inLocked), kept);
     EXPECT_FALSE(w->IsExcelBusy);
     EXPECT_EQ(openedFiles(false), QString());
+}
+
+// A template area a bill template never needs, or markers the wrong way
+// round: a message naming what was found, at once, the grid as it was.
+TEST_F(ExchangeToolsTest, ImportRefusesFarSwappedAndOversizedAreas)
+{
+    open();
+    const QByteArray before = grid().saveGridData();
+    const QString tail = QStringLiteral("超出了票据模版所能容纳的范围（最多500行、256列、共65536个单元格），请打开文件仔细检查一下！");
+    const QString head = QStringLiteral("在你所选定的Excel文件第一页中");
+    const struct {
+        const char *file;
+        CellRef start, end;
+        QString expected;
+    } refused[] = {
+        {"far.xlsx", {1, 1}, {kMaxRows, 18}, head + QStringLiteral("[开始]与[结束]之间的区域有1048576行18列，") + tail},
+        {"rows.xlsx", {2, 2}, {502, 3}, head + QStringLiteral("[开始]与[结束]之间的区域有501行2列，") + tail},
+        {"columns.xlsx", {2, 2}, {3, 258}, head + QStringLiteral("[开始]与[结束]之间的区域有2行257列，") + tail},
+        {"cells.xlsx", {2, 2}, {258, 257}, head + QStringLiteral("[开始]与[结束]之间的区域有257行256列，") + tail},
+        {"swapped.xlsx", {9, 6}, {2, 2},
+         head + QStringLiteral("[结束]标志（B2）位于[开始]标志（F9）的上方或左方，[结束]应在表格右下角，请打开文件仔细检查一下！")},
+        {"left.xlsx", {3, 6}, {9, 2},
+         head + QStringLiteral("[结束]标志（B9）位于[开始]标志（F3）的上方或左方，[结束]应在表格右下角，请打开文件仔细检查一下！")},
+    };
+    for (const auto &k : refused) {
+        SCOPED_TRACE(k.file);
+        dialogs.chooseFile(book(QString::fromLatin1(k.file), markerBook(k.start, k.end)));
+        messages.answer(forms::vbYes);
+        QElapsedTimer t;
+        t.start();
+        click("BandTop", "ToolExcIN");
+        std::printf("%s refused in %lld ms\n", k.file, (long long)t.elapsed());
+        ASSERT_FALSE(messages.transcript().empty());
+        EXPECT_EQ(messages.transcript().back().prompt, k.expected);
+        EXPECT_EQ(messages.transcript().back().title, QStringLiteral("QEBGReport"));
+        EXPECT_EQ(grid().saveGridData(), before);
+        EXPECT_FALSE(w->IsExcelBusy);
+        EXPECT_EQ(barText(w), kEmptyBar);
+    }
+    // Just inside every limit the workbook is taken.
+    for (const auto &[start, end] : {std::pair<CellRef, CellRef>{{2, 2}, {501, 3}}, {{2, 2}, {3, 257}}, {{2, 2}, {257, 257}}}) {
+        const size_t shown = messages.transcript().size();
+        EXPECT_TRUE(w->ExcelLoad(book(QStringLiteral("inside.xlsx"), markerBook(start, end))));
+        EXPECT_EQ(messages.transcript().size(), shown);
+    }
+}
+
+namespace {
+
+// A designer whose progress display fails with an exception that is no
+// run-time error once armed, as a failed allocation would midway through an
+// exchange.
+class FailingDesigner : public F_ShtModel {
+public:
+    void ShowProgress(int32_t &Total, int32_t &Done) override
+    {
+        if (armed && Done > 0)
+            throw std::bad_alloc();
+        F_ShtModel::ShowProgress(Total, Done);
+    }
+    bool armed = false;
+};
+
+}  // namespace
+
+TEST_F(ExchangeToolsTest, BusyFlagClearsAfterAnyFailure)
+{
+    auto *failing = new FailingDesigner;
+    greport::RS().F_ShtModel = failing;
+    ASSERT_EQ(open(), failing);
+    const QByteArray before = grid().saveGridData();
+    const QString source = book(QStringLiteral("模版.xlsx"), templateBook());
+    failing->armed = true;
+
+    // The import fails midway: told, the grid as it was, the flag down.
+    dialogs.chooseFile(source);
+    messages.answer(forms::vbYes);
+    click("BandTop", "ToolExcIN");
+    ASSERT_FALSE(messages.transcript().empty());
+    EXPECT_EQ(messages.transcript().back().prompt,
+              QStringLiteral("Excel文件[") + source + QStringLiteral("]。\n内存不足"));
+    EXPECT_FALSE(w->IsExcelBusy);
+    EXPECT_EQ(grid().saveGridData(), before);
+
+    // An export over an existing workbook fails the same way; the workbook stays.
+    const QByteArray kept = fileBytes(source);
+    dialogs.chooseFile(source);
+    messages.answer(forms::vbYes);
+    click("BandTop", "ToolExcOut");
+    EXPECT_EQ(messages.transcript().back().prompt,
+              QStringLiteral("Excel文件[") + source + QStringLiteral("]。\n内存不足"));
+    EXPECT_FALSE(w->IsExcelBusy);
+    EXPECT_EQ(fileBytes(source), kept);
+
+    // The public members give the failure as a run-time error.
+    try {
+        w->ExcelSaveOld(dir + QStringLiteral("/公开.xlsx"));
+        ADD_FAILURE() << "no error";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.number(), vb::err::OutOfMemory);
+    }
+
+    // And the designer closes.
+    click("BandTop", "ToolExit");
+    EXPECT_FALSE(w->isVisible());
+}
+
+// The designer's own table goes out with its lines, is changed in another
+// program (openpyxl changes one caption) and comes back: the saved bill
+// keeps its frame cell by cell.
+TEST_F(ExchangeToolsTest, LinesSurviveAnEditInAnotherProgram)
+{
+    open();
+    grid::GridModel original;
+    original.LoadGrid(sheetFile);
+    const QString exported = dir + QStringLiteral("/导出.xlsx");
+    dialogs.chooseFile(exported);
+    click("BandTop", "ToolExcOut");
+    EXPECT_EQ(openedFiles(true), exported);
+    // Grid (5, 3), the caption 商品编号, is sheet cell D6.
+    ASSERT_EQ(original.TextMatrix(5, 3), QStringLiteral("商品编号"));
+    const Worksheet ws = Workbook::open(exported).firstWorksheet();
+    EXPECT_EQ(ws.format(6, 4).edges, (std::array<BorderStyle, 4>{BorderStyle::Thin, BorderStyle::Thin, BorderStyle::Thin, BorderStyle::Thin}));
+
+    const QString edited = dir + QStringLiteral("/改过.xlsx");
+    QProcess py;
+    py.setProcessChannelMode(QProcess::MergedChannels);
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QEB_EXCHANGE_SCRIPTS) + QStringLiteral("/openpyxl_caption.py"), exported,
+                                                  edited, QStringLiteral("D6"), QStringLiteral("货品编号")});
+    ASSERT_TRUE(py.waitForFinished(120000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAll().toStdString();
+
+    dialogs.chooseFile(edited);
+    messages.answer(forms::vbYes);
+    click("BandTop", "ToolExcIN");
+    click("BandTop", "ToolSave");
+    grab(w, QStringLiteral("edited.png"));
+    grid::GridModel back;
+    back.LoadGrid(sheetFile);
+    ASSERT_EQ(back.Rows(), original.Rows());
+    ASSERT_EQ(back.Cols(), original.Cols());
+    for (int r = 0; r < original.Rows(); ++r)
+        for (int c = 0; c < original.Cols(); ++c)
+            EXPECT_EQ(back.cellBorders(r, c), original.cellBorders(r, c)) << r << "," << c;
+    EXPECT_EQ(back.TextMatrix(5, 3), QStringLiteral("货品编号"));
 }
