@@ -368,7 +368,10 @@ bool F_ShtPrev::Reprint(bool vIsSet)
 {
     auto &rs = RS();
     greport::PreviewBusy busy;
-    // A cancelled printer dialog ends the run: no sheet after it.
+    // One print run: every sheet goes where the first went (the printer,
+    // copies or file chosen in the dialog), as one job. A cancelled printer
+    // dialog ends the run: no sheet after it.
+    printdoc::PrintRunScope run(*VP);
     if (!VP->PrintDoc(vIsSet))
         return false;
     const int32_t total = rs.PageTotal;

@@ -60,9 +60,10 @@ public:
     // for: a failure is shown to the user ("系统提示"), never an empty
     // preview without a word.
     void Reload() override;
-    // Prints every sheet, the printer dialog before the first when vIsSet;
-    // a cancelled dialog prints nothing further. False when nothing was
-    // printed.
+    // Prints every sheet as one print job, the printer dialog before the
+    // first when vIsSet: every sheet goes where the dialog chose (a file
+    // gets them all, in order); a cancelled dialog prints nothing. False
+    // when nothing was printed.
     bool Reprint(bool vIsSet);
     // Writes the sheet as it stands: vFile & ".xls" for type 1, else ".htm".
     void PrintFile(const QString &vFile, int32_t vfileType);

@@ -55,6 +55,7 @@ double Composer::columnLeft(int column) const
 
 void Composer::clear()
 {
+    ++generation_;
     pages_.clear();
     open_ = false;
     column_ = 0;
@@ -73,7 +74,8 @@ void Composer::endDoc()
 {
     if (!open_ || finishing_)
         return;
-    finishPage();
+    if (!finishPage())
+        return;  // a hook dropped or restarted the document: it stays as the hook left it
     open_ = false;
 }
 
@@ -102,8 +104,8 @@ Page &Composer::currentPage()
 
 void Composer::newPage()
 {
-    if (!pages_.empty())
-        finishPage();
+    if (!pages_.empty() && !finishPage())
+        return;  // a hook dropped or restarted the document: the flow goes on there
     auto p = std::make_shared<Page>();
     p->width = setup_.PageWidth();
     p->height = setup_.PageHeight();
@@ -113,33 +115,45 @@ void Composer::newPage()
     y_ = bodyTop();
 }
 
-void Composer::runHook(const std::function<void(int)> &hook, int page)
+bool Composer::runHook(const std::function<void(int)> &hook, int page)
 {
     if (!hook)
-        return;
+        return true;
     const double x = x_, y = y_;
     const int a = angle;
+    const uint64_t generation = generation_;
     try {
         hook(page);
     } catch (const std::exception &) {
         // A window's handler that fails costs its own drawing, not the page.
     }
+    angle = a;
+    if (generation != generation_)
+        return false;  // the document was dropped: its position stands
     x_ = x;
     y_ = y;
-    angle = a;
+    return true;
 }
 
-void Composer::finishPage()
+bool Composer::finishPage()
 {
     if (pages_.empty() || finishing_)
-        return;
+        return true;
     finishing_ = true;
+    // The page is held here: a handler may drop the document (Clear,
+    // KillDoc, StartDoc). The page then goes with it, unfinished, and no
+    // further handler runs for it.
+    const std::shared_ptr<Page> page = pages_.back();
     const int number = int(pages_.size());
-    runHook(beforeHeader, number);
-    layoutHeaderFooter(*pages_.back(), number, false);
-    runHook(beforeFooter, number);
-    layoutHeaderFooter(*pages_.back(), number, true);
+    bool kept = runHook(beforeHeader, number);
+    if (kept) {
+        layoutHeaderFooter(*page, number, false);
+        kept = runHook(beforeFooter, number);
+    }
+    if (kept)
+        layoutHeaderFooter(*page, number, true);
     finishing_ = false;
+    return kept;
 }
 
 void Composer::layoutHeaderFooter(Page &page, int pageNumber, bool isFooter)

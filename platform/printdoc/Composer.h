@@ -19,6 +19,7 @@
 #include "platform/printdoc/Document.h"
 #include "platform/printdoc/PageSetup.h"
 #include "platform/grid/TextMeasurer.h"
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -36,7 +37,11 @@ public:
 
     // Run while a page is finished, with the page number (from 1), just
     // before its header and its footer are laid out. What a hook changes of
-    // the current position and the text angle is undone after it.
+    // the current position and the text angle is undone after it. A hook
+    // that drops the document (clear, startDoc) drops the page being
+    // finished with it: no further hook runs for that page, the document
+    // and the position are as the hook left them, and the flow that was
+    // moving on goes on in that document.
     std::function<void(int page)> beforeHeader, beforeFooter;
 
     // ---- Text state (outlives documents) ----
@@ -90,11 +95,12 @@ private:
     void ensureOpen();
     Page &currentPage();
     void newPage();
-    void finishPage();
+    // False when a hook dropped the document while the page was finished.
+    bool finishPage();
     void nextColumn();
     void ensureRoom(double height);
     void layoutHeaderFooter(Page &page, int pageNumber, bool isFooter);
-    void runHook(const std::function<void(int)> &hook, int page);
+    bool runHook(const std::function<void(int)> &hook, int page);
 
     PageSetup setup_;
     grid::TextMeasurerRef measure_;
@@ -102,6 +108,7 @@ private:
     std::vector<std::shared_ptr<Page>> pages_;
     bool open_ = false;
     bool finishing_ = false;
+    uint64_t generation_ = 0;  // counts dropped documents
     int column_ = 0;
     double x_ = 0, y_ = 0;
 };

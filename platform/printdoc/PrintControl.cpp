@@ -10,8 +10,10 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPrinter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace printdoc {
 
@@ -42,6 +44,34 @@ double twipsPerUnit(QPageLayout::Unit unit)
 
 }  // namespace
 
+// A print job: the printer with its painter begun, and the progress box. The
+// box belongs to the control's window, so it is watched: a window deleted
+// while the job prints takes the box with it.
+struct PrintControl::PrintJob {
+    QPrinter printer{QPrinter::HighResolution};
+    QPainter painter;
+    QPointer<PrintProgress> box;
+    QString where;
+    int printed = 0;       // pages printed so far
+    bool stopped = false;  // cancelled or killed: prints nothing more
+
+    ~PrintJob() { finish(); }
+    // Ends the job: what it printed goes out.
+    void finish()
+    {
+        if (painter.isActive())
+            painter.end();
+        delete box.data();
+    }
+    void abort()
+    {
+        stopped = true;
+        if (painter.isActive())
+            printer.abort();
+        finish();
+    }
+};
+
 grid::CellFont toCellFont(const automation::Font &f)
 {
     return {f.Name(), f.Size(), f.Bold(), f.Italic(), f.Underline(), f.Strikethrough()};
@@ -67,7 +97,12 @@ PrintControl::PrintControl(QWidget *parent) : QWidget(parent), preview_(new Prev
     connect(preview_, &PreviewWidget::userAction, this, &PrintControl::AfterUserAction);
 }
 
-PrintControl::~PrintControl() = default;
+PrintControl::~PrintControl()
+{
+    // A job under way stops with its control.
+    if (job_)
+        job_->abort();
+}
 
 // ---- Printer and page ----
 
@@ -158,7 +193,8 @@ void PrintControl::Clear()
 
 void PrintControl::KillDoc()
 {
-    killed_ = printing_;
+    if (job_)
+        job_->stopped = true;
     c_.clear();
     refreshPreview();
 }
@@ -251,42 +287,56 @@ void PrintControl::setPreviewPage(int v) { preview_->setPreviewPage(v); }
 
 // ---- Printing ----
 
-bool PrintControl::PrintDoc(bool showDialog)
+void PrintControl::StartPrintRun()
 {
-    // A snapshot: a Clear or StartDoc run by a timer while the progress box
-    // processes events cannot change what is printing.
-    const std::vector<PageRef> pages = c_.snapshot();
-    if (pages.empty())
-        return false;
+    if (runOpen_)
+        return;
+    runOpen_ = true;
+    job_.reset();
+}
+
+void PrintControl::EndPrintRun()
+{
+    runOpen_ = false;
+    if (const std::shared_ptr<PrintJob> job = std::exchange(job_, nullptr)) {
+        if (job->stopped)
+            job->abort();
+        else
+            job->finish();
+    }
+}
+
+std::shared_ptr<PrintControl::PrintJob> PrintControl::openJob(bool showDialog, int pageCount, int &from, int &to)
+{
     const QString noPrinter = QStringLiteral("没有可用的打印机，无法打印。请先在系统中添加打印机。");
-    QPrinter printer(QPrinter::HighResolution);
-    int from = 1, to = int(pages.size());
-    QString where = device_;
+    auto job = std::make_shared<PrintJob>();
+    QPrinter &printer = job->printer;
+    job->where = device_;
     if (showDialog) {
         auto chosen = std::make_shared<QPrinter>(QPrinter::HighResolution);
         configurePrinter(*chosen);
         forms::CommonDialog dlg;
         dlg.setPrinter(chosen);
         dlg.setMin(1);
-        dlg.setMax(int16_t(std::min<size_t>(pages.size(), 32767)));
+        dlg.setMax(int16_t(std::min(pageCount, 32767)));
         if (!dlg.ShowPrinter(window()))
-            return false;
+            return nullptr;
         takePrinterChoice(*chosen, false);
         if (dlg.FromPage() > 0) {
-            from = std::clamp<int>(dlg.FromPage(), 1, to);
-            to = std::clamp<int>(std::max(dlg.ToPage(), dlg.FromPage()), from, to);
+            from = std::clamp<int>(dlg.FromPage(), 1, pageCount) - 1;
+            to = std::clamp<int>(std::max(dlg.ToPage(), dlg.FromPage()), from + 1, pageCount) - 1;
         }
         const QString file = chosen->outputFileName();
         if (!file.isEmpty()) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(file);
-            where = file;
+            job->where = file;
         } else {
-            where = !dlg.PrinterName().isEmpty() ? dlg.PrinterName() : chosen->printerName();
-            if (where.isEmpty())
+            job->where = !dlg.PrinterName().isEmpty() ? dlg.PrinterName() : chosen->printerName();
+            if (job->where.isEmpty())
                 throw vb::Error(kPrinterError, noPrinter);
-            vb::step([&] { setDevice(where); });
-            PrintService::current().preparePrinter(printer, where);
+            vb::step([&] { setDevice(job->where); });
+            PrintService::current().preparePrinter(printer, job->where);
         }
         printer.setCopyCount(std::max<int>(1, dlg.Copies()));
     } else {
@@ -295,39 +345,77 @@ bool PrintControl::PrintDoc(bool showDialog)
         PrintService::current().preparePrinter(printer, device_);
     }
     configurePrinter(printer);
-    return printPages(printer, pages, where, from - 1, to - 1);
+    if (!job->painter.begin(&printer))
+        throw vb::Error(kPrinterError, QStringLiteral("无法在“%1”上开始打印。").arg(job->where));
+    return job;
 }
 
-bool PrintControl::printPages(QPrinter &printer, const std::vector<PageRef> &pages, const QString &where, int from,
-                              int to)
+bool PrintControl::PrintDoc(bool showDialog)
 {
-    QPainter p;
-    if (!p.begin(&printer))
-        throw vb::Error(kPrinterError, QStringLiteral("无法在“%1”上开始打印。").arg(where));
-    PrintProgress box(c_.docName, where, window());
-    box.show();
-    printing_ = true;
-    killed_ = false;
-    bool done = true;
-    for (int i = from; i <= to; ++i) {
-        if (i > from)
-            printer.newPage();
-        box.setPage(i + 1);
-        QCoreApplication::processEvents();
-        if (box.cancelled() || killed_) {
-            printer.abort();
-            done = false;
-            break;
+    // A snapshot: a Clear or StartDoc run by a timer while the progress box
+    // processes events cannot change what is printing.
+    const std::vector<PageRef> pages = c_.snapshot();
+    if (pages.empty())
+        return false;
+    int from = 0, to = int(pages.size()) - 1;
+    std::shared_ptr<PrintJob> job = job_;
+    if (!job) {
+        // Within a run only the first print chooses; a cancel stops the run.
+        job = openJob(showDialog, int(pages.size()), from, to);
+        if (!job) {
+            if (runOpen_) {
+                job_ = std::make_shared<PrintJob>();
+                job_->stopped = true;
+            }
+            return false;
         }
-        p.save();
-        grid::GridPainter::scaleToTwips(p);
-        PageRenderer::paint(p, *pages[size_t(i)]);
-        p.restore();
+        job_ = job;
     }
-    if (p.isActive())
-        p.end();
-    printing_ = false;
-    killed_ = false;
+    if (job->stopped)
+        return false;
+    if (!job->box) {
+        job->box = new PrintProgress(c_.docName, job->where, window());
+        job->box->show();
+    }
+
+    // Messages flow between pages (the box's 取消, the window's timers); the
+    // window may go meanwhile, this control with it.
+    QPointer<PrintControl> self(this);
+    bool done = true;
+    try {
+        for (int i = from; i <= to; ++i) {
+            // A run counts the pages of its job.
+            if (job->box)
+                job->box->setPage(runOpen_ ? job->printed + 1 : i + 1);
+            QCoreApplication::processEvents();
+            if (!self) {
+                job->abort();
+                return false;
+            }
+            if (job->stopped || !job->box || job->box->cancelled()) {
+                job->abort();
+                done = false;
+                break;
+            }
+            if (job->printed > 0)
+                job->printer.newPage();
+            QPainter &p = job->painter;
+            p.save();
+            grid::GridPainter::scaleToTwips(p);
+            PageRenderer::paint(p, *pages[size_t(i)]);
+            p.restore();
+            ++job->printed;
+        }
+    } catch (...) {
+        job->abort();
+        if (self && !runOpen_)
+            job_.reset();
+        throw;
+    }
+    if (!runOpen_) {
+        job_.reset();
+        job->finish();
+    }
     return done;
 }
 

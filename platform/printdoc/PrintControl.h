@@ -30,7 +30,9 @@
 #include "platform/automation/Picture.h"
 #include "platform/printdoc/Composer.h"
 #include "platform/vb/Variant.h"
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QPrinter;
@@ -146,10 +148,22 @@ public:
 
     // ---- Printing ----
     // Prints the composed pages, with the printer dialog or on Device. False
-    // when the dialog is cancelled, the progress box's 取消 is pressed or
-    // there is nothing to print; without a printer (and no dialog) it raises
-    // vb::Error 482 with a clear text.
+    // when the dialog is cancelled, the progress box's 取消 is pressed, the
+    // control goes while it prints or there is nothing to print; without a
+    // printer (and no dialog) it raises vb::Error 482 with a clear text.
     bool PrintDoc(bool showDialog = false);
+
+    // A print run prints several documents, composed one after another (the
+    // sheets of a bill), as one job: the first PrintDoc of the run picks the
+    // destination (the printer, copies or file chosen in the printer
+    // dialog, else Device) and every later PrintDoc of the run prints there
+    // without a dialog, so a run into a file gives one file with every
+    // document's pages in order. One progress box serves the whole run. A
+    // cancelled dialog, 取消 or KillDoc stops the run: its later PrintDocs
+    // print nothing. EndPrintRun finishes the job. Runs do not nest.
+    void StartPrintRun();
+    void EndPrintRun();
+    bool printRunOpen() const { return runOpen_; }
 
     // ---- For the layer's users and tests ----
     Composer &composer() { return c_; }
@@ -169,13 +183,35 @@ private:
     void refreshPreview();
     void configurePrinter(QPrinter &printer) const;
     void takePrinterChoice(const QPrinter &printer, bool margins);
-    bool printPages(QPrinter &printer, const std::vector<PageRef> &pages, const QString &where, int from, int to);
+    struct PrintJob;
+    // The destination of a print: the dialog's choice or Device, its
+    // printer begun. Null when the dialog is cancelled; `from` and `to` take
+    // the dialog's page range (from 0).
+    std::shared_ptr<PrintJob> openJob(bool showDialog, int pageCount, int &from, int &to);
 
     Composer c_;
     QString device_;
     PreviewWidget *preview_;
-    bool printing_ = false;
-    bool killed_ = false;
+    // The job being printed: while PrintDoc prints, and for a whole run.
+    std::shared_ptr<PrintJob> job_;
+    bool runOpen_ = false;
+};
+
+// Keeps a print run open for its scope; the run ends with the scope, also
+// when an error leaves it or the control has gone meanwhile.
+class PrintRunScope {
+public:
+    explicit PrintRunScope(PrintControl &vp) : vp_(&vp) { vp.StartPrintRun(); }
+    ~PrintRunScope()
+    {
+        if (vp_)
+            vp_->EndPrintRun();
+    }
+    PrintRunScope(const PrintRunScope &) = delete;
+    PrintRunScope &operator=(const PrintRunScope &) = delete;
+
+private:
+    QPointer<PrintControl> vp_;
 };
 
 // Font conversions between font objects and the document's text fonts.

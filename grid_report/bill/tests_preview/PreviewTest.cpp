@@ -402,29 +402,56 @@ TEST_F(Bill, QEBPrintPrintsEverySheetToPdf)
 {
     load();
     sht->QEBPrint(false);
-    ASSERT_EQ(printers->files().size(), 3);
-    for (int n = 1; n <= 3; ++n) {
-        const QString text = pdfText(printers->files().at(n - 1));
-        EXPECT_TRUE(text.contains(QStringLiteral("第%1张/共3张").arg(n))) << text.toStdString();
-        EXPECT_EQ(pdfPages(printers->files().at(n - 1)), 1);
-    }
-    EXPECT_TRUE(pdfText(printers->files().at(2)).contains(QStringLiteral("货品10")));
+    // One job on the printer: every sheet, in order.
+    ASSERT_EQ(printers->files().size(), 1);
+    const QString pdf = printers->files().front();
+    EXPECT_EQ(pdfPages(pdf), 3);
+    const QStringList pages = pdfText(pdf).split(u'\f');
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(pages.value(n - 1).contains(QStringLiteral("第%1张/共3张").arg(n))) << pages.value(n - 1).toStdString();
+    EXPECT_TRUE(pages.value(2).contains(QStringLiteral("货品10")));
     settle();
     EXPECT_EQ(F_ShtPrev::current(), nullptr);
     EXPECT_FALSE(RS().MainGridObj);  // the host's data went with the window
+}
 
-    // The printer dialog once; cancelled, nothing at all.
-    load();
-    const QString chosen = dir + QStringLiteral("/chosen.pdf");
+TEST_F(Bill, EverySheetOfAPrintRunGoesWhereTheDialogChose)
+{
+    // Sixteen lines, four a sheet: four sheets into the file chosen in the
+    // printer dialog, none on the stored printer.
+    load(16);
+    const QString chosen = dir + QStringLiteral("/四张.pdf");
     dialogs.choosePrinterSettings([&](QPrinter &p) { p.setOutputFileName(chosen); });
     sht->QEBPrint(true);
-    EXPECT_EQ(pdfPages(chosen), 1);
-    EXPECT_EQ(printers->files().size(), 5);  // sheets 2 and 3 on the printer
-    EXPECT_EQ(RS().PageNo, 3);
-    load();
+    EXPECT_EQ(pdfPages(chosen), 4);
+    const QStringList pages = pdfText(chosen).split(u'\f');
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(pages.value(n - 1).contains(QStringLiteral("第%1张/共4张").arg(n))) << pages.value(n - 1).toStdString();
+        EXPECT_TRUE(pages.value(n - 1).contains(QStringLiteral("货品%1").arg(4 * n)));
+    }
+    EXPECT_TRUE(printers->files().isEmpty());
+    EXPECT_EQ(RS().PageNo, 4);
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                   QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"),
+                                                   QStringLiteral("3"), chosen, dir + QStringLiteral("/sheet")});
+
+    // A machine without a printer: the same run into a file, no error.
+    printdoc::FilePrintService none({}, dir + QStringLiteral("/none"));
+    printdoc::ScopedPrintService noPrinter(&none);
+    load(16);
+    const QString alone = dir + QStringLiteral("/无打印机.pdf");
+    dialogs.choosePrinterSettings([&](QPrinter &p) { p.setOutputFileName(alone); });
+    EXPECT_NO_THROW(sht->QEBPrint(true));
+    EXPECT_EQ(pdfPages(alone), 4);
+
+    // A cancelled dialog prints nothing.
+    load(16);
     dialogs.cancel();
     EXPECT_NO_THROW(sht->QEBPrint(true));
-    EXPECT_EQ(printers->files().size(), 5);
+    EXPECT_TRUE(printers->files().isEmpty());
+    EXPECT_TRUE(none.files().isEmpty());
+    EXPECT_EQ(dialogs.transcript().size(), 3u);  // the dialog once a run
 }
 
 TEST_F(Bill, MissingTemplateStopsTheBuild)

@@ -11,6 +11,7 @@
 #include "platform/printdoc/PrintService.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/testing/TestSupport.h"
+#include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace printdoc;
 
@@ -422,4 +424,208 @@ TEST(PrintControl, PreviewZoomModesPagesAndUserActions)
 
     vp.setZoomMode(4);
     vp.grab().save(outDir() + QStringLiteral("/preview.png"));
+}
+
+namespace {
+
+// A4 upright, margins 1000, 10-point text measured by the grid layer's
+// estimate: 59 lines of 250 twips a page.
+void estimatedPages(PrintControl &vp)
+{
+    vp.setTextMeasurer(std::make_shared<grid::EstimateTextMeasurer>());
+    vp.setMarginLeft(1000);
+    vp.setMarginRight(1000);
+    vp.setMarginTop(1000);
+    vp.setMarginBottom(1000);
+    vp.setFontName(QStringLiteral("宋体"));
+    vp.setFontSize(10);
+}
+
+// A document of `pages` pages, one line each: "<name><page>".
+void composePages(PrintControl &vp, const QString &name, int pages)
+{
+    vp.setDocName(name);
+    vp.StartDoc();
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1)
+            vp.setCurrentY(vp.PageHeight());  // past the body: the next line opens a page
+        vp.Paragraph(name + QString::number(p));
+    }
+    vp.EndDoc();
+}
+
+}  // namespace
+
+TEST(PrintControl, AHookThatDropsTheDocumentLeavesItAsTheHookDid)
+{
+    enum class Act { Clear, KillDoc, StartDoc };
+    struct Case {
+        const char *name;
+        bool footer;  // the BeforeFooter hook acts, else BeforeHeader
+        Act act;
+    };
+    const Case cases[] = {
+        {"BeforeHeader calls Clear", false, Act::Clear},     {"BeforeHeader calls KillDoc", false, Act::KillDoc},
+        {"BeforeHeader calls StartDoc", false, Act::StartDoc}, {"BeforeFooter calls Clear", true, Act::Clear},
+        {"BeforeFooter calls KillDoc", true, Act::KillDoc},   {"BeforeFooter calls StartDoc", true, Act::StartDoc},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintControl vp;
+        estimatedPages(vp);
+        vp.setHeader(QStringLiteral("页眉"));
+        vp.setFooter(QStringLiteral("||第%d页"));
+        bool armed = false;
+        int hooks = 0;
+        auto hook = [&](int) {
+            ++hooks;
+            if (!armed)
+                return;
+            armed = false;
+            vp.setCurrentY(9999);  // where the dropped document leaves it counts, not this
+            switch (c.act) {
+            case Act::Clear: vp.Clear(); break;
+            case Act::KillDoc: vp.KillDoc(); break;
+            case Act::StartDoc: vp.StartDoc(); break;
+            }
+        };
+        QObject::connect(&vp, c.footer ? &PrintControl::BeforeFooter : &PrintControl::BeforeHeader, hook);
+
+        // The flow moves on from page 1: page 1 goes with the document, the
+        // flow goes on at the top of page 1 of the document the hook left.
+        vp.StartDoc();
+        armed = true;
+        for (int i = 1; i <= 100; ++i)
+            vp.Paragraph(QStringLiteral("行%1").arg(i));
+        vp.EndDoc();
+        ASSERT_EQ(vp.PageCount(), 1);
+        const Page &p = vp.page(1);
+        const QStringList texts = p.texts();
+        ASSERT_EQ(texts.size(), 41);
+        EXPECT_EQ(texts.front(), QStringLiteral("行60"));
+        EXPECT_EQ(texts.back(), QStringLiteral("行100"));
+        EXPECT_EQ(p.itemsOf(ItemKind::Text).front()->rect.top(), 1000);
+        EXPECT_EQ(p.header[0], QStringList{QStringLiteral("页眉")});
+        EXPECT_EQ(p.footer[2], QStringList{QStringLiteral("第1页")});
+
+        // At EndDoc.
+        vp.StartDoc();
+        vp.Paragraph(QStringLiteral("末行"));
+        armed = true;
+        hooks = 0;
+        vp.EndDoc();
+        EXPECT_EQ(hooks, 1);  // no hook for a page that is gone
+        EXPECT_EQ(vp.CurrentX(), 1000);
+        EXPECT_EQ(vp.CurrentY(), 1000);
+        if (c.act == Act::StartDoc) {
+            // A fresh page 1, open, that the next EndDoc finishes.
+            ASSERT_EQ(vp.PageCount(), 1);
+            EXPECT_TRUE(vp.composer().isOpen());
+            EXPECT_TRUE(vp.page(1).items.empty());
+            vp.EndDoc();
+            EXPECT_FALSE(vp.composer().isOpen());
+            EXPECT_EQ(vp.page(1).header[0], QStringList{QStringLiteral("页眉")});
+        } else {
+            EXPECT_EQ(vp.PageCount(), 0);
+            EXPECT_FALSE(vp.composer().isOpen());
+            // Output opens a document again.
+            vp.Paragraph(QStringLiteral("新行"));
+            vp.EndDoc();
+            ASSERT_EQ(vp.PageCount(), 1);
+            EXPECT_EQ(vp.page(1).texts(), QStringList{QStringLiteral("新行")});
+        }
+    }
+}
+
+TEST(PrintControl, APrintRunGoesWhereItsFirstPrintChose)
+{
+    FilePrintService service({QStringLiteral("办公室打印机"), QStringLiteral("二楼")}, outDir() + "/run",
+                             QStringLiteral("办公室打印机"));
+    ScopedPrintService printScope(&service);
+    forms::ScriptedDialogService script;
+    forms::ScopedDialogService dialogScope(&script);
+    PrintControl vp;
+    estimatedPages(vp);
+
+    // Into the file chosen in the dialog: one file, every document's pages in order.
+    const QString file = outDir() + QStringLiteral("/run.pdf");
+    QFile::remove(file);
+    script.choosePrinterSettings([&](QPrinter &p) { p.setOutputFileName(file); });
+    {
+        PrintRunScope run(vp);
+        composePages(vp, QStringLiteral("甲"), 2);
+        EXPECT_TRUE(vp.PrintDoc(true));
+        composePages(vp, QStringLiteral("乙"), 1);
+        EXPECT_TRUE(vp.PrintDoc(false));
+        EXPECT_TRUE(vp.PrintDoc(false));
+    }
+    EXPECT_FALSE(vp.printRunOpen());
+    EXPECT_EQ(pdfPages(file), 4);
+    const QStringList pages = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).split(QLatin1Char('\f'));
+    const QStringList want{QStringLiteral("甲1"), QStringLiteral("甲2"), QStringLiteral("乙1"), QStringLiteral("乙1")};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(pages.value(i).contains(want[i])) << i << pages.value(i).toStdString();
+    EXPECT_TRUE(service.files().isEmpty());  // nothing on the stored printer
+    EXPECT_EQ(vp.Device(), QStringLiteral("办公室打印机"));
+
+    // On the printer chosen in the dialog: one job there.
+    script.choosePrinter(1, 0, 0, QStringLiteral("二楼"));
+    {
+        PrintRunScope run(vp);
+        composePages(vp, QStringLiteral("丙"), 1);
+        EXPECT_TRUE(vp.PrintDoc(true));
+        composePages(vp, QStringLiteral("丁"), 2);
+        EXPECT_TRUE(vp.PrintDoc(false));
+    }
+    ASSERT_EQ(service.files(), QStringList{outDir() + QStringLiteral("/run/二楼-1.pdf")});
+    EXPECT_EQ(pdfPages(service.files().front()), 3);
+
+    // A cancelled dialog stops the run; so do 取消 and KillDoc.
+    script.cancel();
+    {
+        PrintRunScope run(vp);
+        EXPECT_FALSE(vp.PrintDoc(true));
+        EXPECT_FALSE(vp.PrintDoc(false));
+    }
+    {
+        PrintRunScope run(vp);
+        EXPECT_TRUE(vp.PrintDoc(false));
+        vp.KillDoc();
+        composePages(vp, QStringLiteral("戊"), 1);
+        EXPECT_FALSE(vp.PrintDoc(false));
+    }
+    {
+        PrintRunScope run(vp);
+        QTimer::singleShot(0, [&] {
+            if (auto *box = vp.window()->findChild<PrintProgress *>())
+                box->cancelButton()->click();
+        });
+        EXPECT_FALSE(vp.PrintDoc(false));
+        EXPECT_FALSE(vp.PrintDoc(false));
+    }
+    EXPECT_EQ(service.files().size(), 3);  // the two stopped runs' jobs
+    EXPECT_EQ(vp.window()->findChild<PrintProgress *>(), nullptr);
+}
+
+TEST(PrintControl, AWindowDeletedWhileItPrints)
+{
+    FilePrintService service({QStringLiteral("办公室打印机")}, outDir() + "/deleted", QStringLiteral("办公室打印机"));
+    ScopedPrintService printScope(&service);
+    for (bool inRun : {false, true}) {
+        SCOPED_TRACE(inRun);
+        auto *window = new QWidget;
+        auto *vp = new PrintControl(window);
+        estimatedPages(*vp);
+        composePages(*vp, QStringLiteral("甲"), 3);
+        std::optional<PrintRunScope> run;
+        if (inRun) {
+            run.emplace(*vp);
+            EXPECT_TRUE(vp->PrintDoc(false));
+        }
+        QTimer::singleShot(0, [&] { delete window; });
+        EXPECT_FALSE(vp->PrintDoc(false));
+        run.reset();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_EQ(qobject_cast<PrintProgress *>(w), nullptr);
+    }
 }

@@ -322,6 +322,12 @@ TEST(GridSlicer, BreaksBetweenRows)
          // (the headings leave it no room, so they stay out of its column)
          {{0, true, 1, 1, 200, false}, {1, false, 2, 2, 400, true}, {1, true, 3, 3, 200, false}}},
         {"hidden rows take no room", {{100, 100, 0, 0, 100}, 1, 300, false, 1000}, {{0, true, 1, 4, 300, false}}},
+        {"hidden rows after a full column go with it, not on under headings",
+         {{100, 100, 100, 0, 0}, 1, 300, false, 300},
+         {{0, true, 1, 4, 300, false}}},
+        {"hidden rows end the last band",
+         {{100, 100, 100, 100, 0, 0}, 1, 300, false, 300},
+         {{0, true, 1, 2, 300, false}, {1, true, 3, 5, 200, false}}},
         {"no heading rows", {{100, 100, 100}, 0, 200, true, 200}, {{0, false, 0, 1, 200, false}, {1, false, 2, 2, 100, false}}},
         {"headings alone", {{100, 100}, 2, 1000, true, 1000}, {{0, true, 2, 1, 200, false}}},
     };
@@ -375,6 +381,41 @@ TEST(GridSlicer, AGridRunsDownOneAndThreeColumns)
         EXPECT_EQ(c.pageCount(), (bands + columns - 1) / columns);
         // The grid keeps the measurer the document lays out with.
         EXPECT_EQ(g.textMeasurer(), c.measurer());
+    }
+}
+
+TEST(GridSlicer, HiddenTrailingRowsMakeNoPageOfHeadingsAlone)
+{
+    // A column holds the heading and 48 body rows of 300; the visible rows
+    // fill two pages exactly, or run onto a third.
+    for (int visible : {96, 100}) {
+        SCOPED_TRACE(visible);
+        Composer c = composer();
+        grid::GridModel g;
+        g.setRows(1 + visible + 30);
+        g.setCols(2);
+        g.setFixedRows(1);
+        g.setFixedCols(0);
+        for (int r = 0; r < g.Rows(); ++r) {
+            g.setRowHeight(r, 300);
+            g.setRowHidden(r, r > visible);
+        }
+        c.startDoc();
+        c.renderGrid(g);
+        c.endDoc();
+        EXPECT_EQ(c.pageCount(), visible == 96 ? 2 : 3);
+        int bodyRows = 0;
+        for (int p = 0; p < c.pageCount(); ++p) {
+            SCOPED_TRACE(p);
+            const auto bands = c.page(p).itemsOf(ItemKind::Grid);
+            ASSERT_EQ(bands.size(), 1u);
+            ASSERT_EQ(bands[0]->blocks.size(), 2u);
+            const BandRows &body = bands[0]->blocks[1];
+            const int shown = g.rowTop(body.row2) + g.rowExtent(body.row2) - g.rowTop(body.row1);
+            EXPECT_GT(shown, 0);
+            bodyRows += shown / 300;
+        }
+        EXPECT_EQ(bodyRows, visible);
     }
 }
 
