@@ -58,6 +58,63 @@ Qt::Alignment horizontalOf(int code)
 
 int verticalOf(int code) { return code % 3; }  // 0 top, 1 centre, 2 bottom
 
+// A figure is what the system's number and date formats write: digits,
+// grouping commas, sign, decimal point, currency signs, percent, exponent,
+// date and time separators (the long date's 年, 月 and 日 too). Cut at
+// either end, a figure still reads as a figure - another one - so it is
+// always drawn whole.
+bool isFigure(QStringView text)
+{
+    bool digit = false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= u'0' && c <= u'9') {
+            digit = true;
+            continue;
+        }
+        switch (c) {
+        case u',': case u'.': case u'-': case u'+': case u'(': case u')': case u'%': case u'/': case u':':
+        case u' ': case u'E': case u'e': case u'$': case u'¥': case u'￥': case u'年': case u'月':
+        case u'日': case u'\r': case u'\n':
+            continue;
+        default:
+            return false;
+        }
+    }
+    return digit;
+}
+
+// Fitted font sizes, in points, go down in steps of a quarter point (a
+// twentieth below two points), so a page of fitted texts needs few fonts.
+double fittedSize(double points)
+{
+    const double step = points >= 2 ? 0.25 : 0.05;
+    return std::max(0.05, std::floor(points / step + 1e-9) * step);
+}
+
+// The longest head of `line` that fits `width` with "…" after it (blanks
+// before the "…" dropped); "…" alone when not even one character does.
+QString elided(const QString &line, const QFontMetricsF &fm, double width)
+{
+    const QString ellipsis(QChar(0x2026));
+    std::vector<qsizetype> ends;  // where each character ends, pairs of surrogates kept together
+    for (qsizetype i = 0; i < line.size();) {
+        i += line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate() ? 2 : 1;
+        ends.push_back(i);
+    }
+    size_t lo = 0, hi = ends.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(line.left(ends[mid - 1]) + ellipsis) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    QString head = lo > 0 ? line.left(ends[lo - 1]) : QString();
+    while (!head.isEmpty() && head.back().isSpace()) head.chop(1);
+    return head + ellipsis;
+}
+
 using FontKey = std::tuple<QString, double, bool, bool, bool, bool>;
 
 // A font of one drawing with what placing its lines needs.
@@ -238,6 +295,13 @@ struct Drawing {
     // a device whose pixels straddle the cell's edge).
     bool place(Piece &pc, bool &alone);
     void placeText(Piece &pc, bool &alone);
+    // Each line's width in `df` (device units); gives the widest.
+    double measureLines(const DrawFont &df, const QStringList &lines, std::vector<double> &widths) const;
+    // Paper: a text too wide or too tall for `box` in its own size takes a
+    // smaller one that fits; `lines`, their widths and `df` become what is
+    // drawn (see GridPaintOptions::fitText).
+    void fitText(const CellRender &cr, const QRectF &box, QStringList &lines, std::vector<double> &widths,
+                 const DrawFont *&df);
     void draw(const Piece &pc, Layer layer);
     // Draws and forgets the waiting fills: joined, or each on its own in
     // order.
@@ -487,10 +551,13 @@ void Drawing::placeText(Piece &pc, bool &alone)
     const CellRender &cr = pc.cr;
     const QRectF &textRect = pc.textRect;
     const int wrap = cr.wordWrap ? std::max(1, int(std::floor(textRect.width() / s.sx))) : 0;
-    const QStringList lines = measurer.lines(cr.text, cr.font, wrap);
-    const DrawFont &df = fonts.of(cr.font);
-    const double lineHeight = df.lineHeight * s.sy;
-    const double ascent = df.ascent * s.sy;
+    QStringList lines = measurer.lines(cr.text, cr.font, wrap);
+    const DrawFont *df = &fonts.of(cr.font);
+    std::vector<double> widths;
+    measureLines(*df, lines, widths);
+    if (o.fitText && !cr.wordWrap) fitText(cr, textRect, lines, widths, df);
+    const double lineHeight = df->lineHeight * s.sy;
+    const double ascent = df->ascent * s.sy;
     const double total = lineHeight * lines.size();
     double top = textRect.top();
     switch (verticalOf(cr.alignment)) {
@@ -500,13 +567,13 @@ void Drawing::placeText(Piece &pc, bool &alone)
     }
     const Qt::Alignment h = horizontalOf(cr.alignment);
     PlacedText &t = pc.text;
-    t.font = &df;
+    t.font = df;
     t.clipped = total > textRect.height() + 0.5;
     double left = textRect.left(), right = textRect.right();
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         if (line.isEmpty()) continue;
-        const double width = df.metrics.horizontalAdvance(line);
+        const double width = widths[size_t(i)];
         double x = textRect.left();
         if (h & Qt::AlignHCenter)
             x += (textRect.width() - width) / 2;
@@ -522,6 +589,50 @@ void Drawing::placeText(Piece &pc, bool &alone)
     if (t.clipped || !pc.rect.contains(QRectF(QPointF(left, std::min(top, textRect.top())),
                                               QPointF(right, std::max(top + total, textRect.bottom())))))
         alone = true;
+}
+
+double Drawing::measureLines(const DrawFont &df, const QStringList &lines, std::vector<double> &widths) const
+{
+    widths.resize(size_t(lines.size()));
+    double widest = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        widths[size_t(i)] = lines.at(i).isEmpty() ? 0 : df.metrics.horizontalAdvance(lines.at(i));
+        widest = std::max(widest, widths[size_t(i)]);
+    }
+    return widest;
+}
+
+void Drawing::fitText(const CellRender &cr, const QRectF &box, QStringList &lines, std::vector<double> &widths,
+                      const DrawFont *&df)
+{
+    double widest = *std::max_element(widths.begin(), widths.end());
+    const auto height = [&](const DrawFont &d) { return d.lineHeight * s.sy * lines.size(); };
+    const auto fits = [&](const DrawFont &d) {
+        return widest <= box.width() + 0.5 && height(d) <= box.height() + 0.5;
+    };
+    // Only a text that overflows its box costs more than the one measure.
+    if (fits(*df) || box.width() <= 0 || box.height() <= 0) return;
+    const bool figure = isFigure(cr.text);
+    const double least = figure ? 0 : cr.font.size / 2;
+    CellFont f = cr.font;
+    // The size in proportion to the overflow, then measured: hinting may
+    // leave a size a little wider than its share, so a few steps at most.
+    for (int step = 0; step < 4; ++step) {
+        const double ratio = std::min(widest > 0 ? box.width() / widest : 1.0, box.height() / height(*df));
+        const double size = std::max(least, fittedSize(f.size * ratio));
+        if (size >= f.size) break;
+        f.size = size;
+        df = &fonts.of(f);
+        widest = measureLines(*df, lines, widths);
+        if (fits(*df)) return;
+    }
+    if (figure) return;  // a box too small for any size: clipped to it
+    // A text at half its size that still does not fit is cut at its end.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (widths[size_t(i)] <= box.width() + 0.5) continue;
+        lines[i] = elided(lines.at(i), df->metrics, box.width());
+        widths[size_t(i)] = df->metrics.horizontalAdvance(lines.at(i));
+    }
 }
 
 void Drawing::text(const Piece &pc)

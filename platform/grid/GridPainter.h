@@ -34,7 +34,8 @@
 // `SheetBorder`. Hidden rows and columns take no room.
 //
 // The screen adds, through GridPaintOptions, what paper never shows: the
-// selection (`HighLight`), the focus frame and a header's sort mark. The
+// selection (`HighLight`), the focus frame and a header's sort mark; and it
+// clips a text too long for its cell where paper draws it smaller. The
 // default options are the print options.
 #include "platform/grid/GridModel.h"
 #include <QPointF>
@@ -79,8 +80,16 @@ struct GridPaintOptions {
     // scrollable rows and columns, so a range scrolled half out of sight
     // keeps its text where it was.
     std::optional<GridBlock> rangeLimits;
+    // Paper: a text that does not fit its cell (inside the text margins) is
+    // drawn in a smaller size of its font that fits, so nothing printed is
+    // cut without a sign: a figure (a number or a date as the formats write
+    // them) whole, at whatever size it needs; any other text down to half
+    // its size, then cut at its end with "…". Word-wrapped cells wrap
+    // instead. Off, a text is clipped to its cell, as the window shows it.
+    bool fitText = true;
 
-    // Paper: no selection, no focus frame, no highlight, no sort mark.
+    // Paper: no selection, no focus frame, no highlight, no sort mark; texts
+    // fitted to their cells.
     static GridPaintOptions forPrint() { return {}; }
 };
 

@@ -562,6 +562,7 @@ void GridView::paintEvent(QPaintEvent *)
             o.sortCol = fixedRows ? sortCol_ : -1;
             o.sortOrder = sortOrder_;
             o.frame = false;
+            o.fitText = false;
             o.rangeLimits = GridBlock{fixedRows ? 0 : fr, fixedCols ? 0 : fc, fixedRows ? fr - 1 : m.Rows() - 1,
                                       fixedCols ? fc - 1 : m.Cols() - 1};
             p.save();

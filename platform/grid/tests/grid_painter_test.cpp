@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -172,7 +174,7 @@ TEST(GridPainter, ABlockDrawnWholeLooksAsItsCellsDrawnOneByOne)
     m.setFixedCols(0);
     m.setBorderStyle(0);
     m.setGridLinesFixed(GridInset);
-    m.setColWidth(0, 700);  // the names do not fit: clipped
+    m.setColWidth(0, 700);  // the names do not fit: clipped, as the window draws them
     m.setColDataType(4, DTBoolean);
     for (int r = 1; r < 9; ++r) {
         m.setTextMatrix(r, 0, QStringLiteral("很长的商品名称%1").arg(r));
@@ -212,12 +214,14 @@ TEST(GridPainter, ABlockDrawnWholeLooksAsItsCellsDrawnOneByOne)
         p.setBrush(brush);
         p.setFont(font);
         const GridPainter painter(m);
+        GridPaintOptions clipping;
+        clipping.fitText = false;
         if (byCell) {
             for (int r = 0; r < m.Rows(); ++r)
                 for (int c = 0; c < m.Cols(); ++c)
-                    painter.paint(p, GridBlock{r, c, r, c}, QPointF(m.colLeft(c), m.rowTop(r)));
+                    painter.paint(p, GridBlock{r, c, r, c}, QPointF(m.colLeft(c), m.rowTop(r)), clipping);
         } else {
-            painter.paint(p, GridBlock::all(m), QPointF());
+            painter.paint(p, GridBlock::all(m), QPointF(), clipping);
         }
         EXPECT_EQ(p.pen(), pen);
         EXPECT_EQ(p.brush(), brush);
@@ -292,6 +296,177 @@ TEST(GridPainter, LinesBreakAsTheMeasurerBreaksThemAndRowsSizedForThemFit)
     QString all = lines.join(QString());
     all.remove(QLatin1Char(' '));
     EXPECT_EQ(flat, all);
+}
+
+// A paint device that keeps each text drawn on it with its font size and its
+// box (from the base line: ascent up, descent down, advance across). Its
+// resolution is 1440 dots per inch, so its units are twips.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Drawn {
+        QString text;
+        double points = 0;
+        QRectF box;
+    };
+    std::vector<Drawn> drawn;
+
+    TextRecorder() : engine_(this) {}
+    ~TextRecorder() override = default;
+    QPaintEngine *paintEngine() const override { return const_cast<Engine *>(&engine_); }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+        case PdmHeight: return 100000;
+        case PdmWidthMM:
+        case PdmHeightMM: return 100000 * 254 / 14400;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 1440;
+        case PdmDepth: return 32;
+        case PdmNumColors: return std::numeric_limits<int>::max();
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder *owner) : owner_(owner) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawRects(const QRectF *, int) override {}
+        void drawLines(const QLineF *, int) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &p, const QTextItem &ti) override
+        {
+            const QRectF box(p.x(), p.y() - ti.ascent(), ti.width(), ti.ascent() + ti.descent());
+            owner_->drawn.push_back({ti.text(), ti.font().pointSizeF(), painter()->transform().mapRect(box)});
+        }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder *owner_;
+    };
+    Engine engine_;
+};
+
+// Paper draws a text too long for its cell in a smaller size that fits: a
+// figure whole at any size, any other text down to half its size and then
+// cut with "…"; wrapped cells wrap; the window clips.
+TEST(GridPainter, PaperFitsEachTextToItsCellAndTheWindowClips)
+{
+    enum Expect {
+        Natural,    // its own size, whole
+        Smaller,    // smaller, at least half its size, whole
+        BelowHalf,  // below half its size, whole
+        HalfCut,    // half its size, its head and "…"
+        Wrapped,    // its own size, in the lines the measurer breaks
+        Clipped,    // its own size, whole, reaching past the cell (the window)
+    };
+    struct Case {
+        const char *text;
+        int width, height;
+        bool wrap, window;
+        Expect expect;
+    } cases[] = {
+        {"1,099.00", 2000, 300, false, false, Natural},
+        {"54,945,571.60", 1000, 300, false, false, Smaller},
+        {"54,945,571.60", 400, 300, false, false, BelowHalf},
+        {"397350", 250, 300, false, false, BelowHalf},
+        {"-￥65,000.00", 500, 300, false, false, BelowHalf},
+        {"(1,234.50)", 700, 300, false, false, Smaller},
+        {"12.5%", 400, 300, false, false, Smaller},
+        {"1.23E+05", 600, 300, false, false, Smaller},
+        {"2024-05-06 13:45:00", 1200, 300, false, false, Smaller},
+        {"2024/5/6", 300, 300, false, false, BelowHalf},
+        {"2024年5月6日", 500, 300, false, false, BelowHalf},
+        {"1,099.00", 2000, 200, false, false, Smaller},  // a row too low: smaller to fit its height
+        {"无线蓝牙耳机", 1100, 300, false, false, Smaller},
+        {"特级碧螺春绿茶礼盒装（二十四罐）", 900, 300, false, false, HalfCut},
+        {"合计 54,945,571.60", 600, 300, false, false, HalfCut},  // words make it a text
+        {"XS20240001", 400, 300, false, false, HalfCut},
+        {"无线蓝牙耳机（降噪版）", 900, 900, true, false, Wrapped},
+        {"54,945,571.60", 900, 300, false, true, Clipped},
+        {"特级碧螺春绿茶礼盒装", 900, 300, false, true, Clipped},
+    };
+    const QString ellipsis(QChar(0x2026));
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        GridModel m;
+        m.setRows(1);
+        m.setCols(1);
+        m.setFixedRows(0);
+        m.setFixedCols(0);
+        m.setColWidth(0, c.width);
+        m.setRowHeight(0, c.height);
+        m.setWordWrap(c.wrap);
+        m.setColAlignment(0, RightCenter);
+        m.setTextMatrix(0, 0, text);
+        TextRecorder dev;
+        {
+            QPainter p(&dev);
+            GridPainter::scaleToTwips(p);
+            GridPaintOptions o;
+            o.fitText = !c.window;
+            GridPainter(m).paint(p, GridBlock::all(m), QPointF(1000, 1000), o);
+        }
+        ASSERT_FALSE(dev.drawn.empty());
+        QString drawn;
+        QRectF box;
+        double points = dev.drawn.front().points;
+        for (const auto &d : dev.drawn) {
+            drawn += d.text;
+            box |= d.box;
+            EXPECT_DOUBLE_EQ(d.points, points) << "one size for the whole text";
+        }
+        // The cell inside its grid line.
+        const QRectF cell(1000, 1000, c.width - 15, c.height - 15);
+        const bool inside = cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box);
+        switch (c.expect) {
+        case Natural:
+        case Smaller:
+        case BelowHalf:
+            EXPECT_EQ(drawn, text);
+            EXPECT_TRUE(inside);
+            if (c.expect == Natural) {
+                EXPECT_EQ(points, 9);
+            } else if (c.expect == Smaller) {
+                EXPECT_TRUE(points < 9 && points >= 4.5) << points;
+            } else {
+                EXPECT_LT(points, 4.5);
+            }
+            break;
+        case HalfCut:
+            EXPECT_EQ(points, 4.5);
+            EXPECT_TRUE(drawn.endsWith(ellipsis)) << drawn.toStdString();
+            EXPECT_TRUE(text.startsWith(drawn.chopped(1))) << drawn.toStdString();
+            EXPECT_GT(drawn.size(), 1);
+            EXPECT_TRUE(inside);
+            break;
+        case Wrapped: {
+            EXPECT_EQ(points, 9);
+            const QStringList lines = m.textMeasurer()->lines(text, m.Font(), c.width - 15 - 60);
+            ASSERT_GT(lines.size(), 1);
+            EXPECT_EQ(drawn, lines.join(QString()));
+            break;
+        }
+        case Clipped:
+            EXPECT_EQ(points, 9);
+            EXPECT_EQ(drawn, text);
+            EXPECT_FALSE(inside);
+            break;
+        }
+    }
 }
 
 TEST(TextMeasurer, BreaksAtBlanksBesideChineseAndInsideOverlongWords)
