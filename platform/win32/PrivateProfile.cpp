@@ -49,6 +49,7 @@ struct Line {
     QString value;   // value of an entry, trimmed
     QByteArray raw;  // the line's bytes in the file, without the line end
     QByteArray eol;  // its own line end: CR LF, LF, CR, or none on the last line
+    bool made = false;  // made by this write, not read from the file
 };
 
 Line parseLine(const QString &text)
@@ -75,7 +76,8 @@ const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 struct Document {
     QList<Line> lines;
-    bool utf8 = false;                           // starts with the UTF-8 mark
+    bool utf8 = false;                           // read and written in UTF-8
+    bool mark = false;                           // starts with the UTF-8 mark
     QByteArray eol = QByteArrayLiteral("\r\n");  // for new lines: the file's first line end
 
     // A text as the file's encoding holds it: in a code-page file what the
@@ -87,16 +89,39 @@ struct Document {
         Line line = parseLine(text);
         line.raw = utf8 ? text.toUtf8() : text::toGbk(text);
         line.eol = lineEnd.isEmpty() ? eol : lineEnd;
+        line.made = true;
         return line;
     }
 };
 
-void parse(QByteArray bytes, Document &doc)
+bool hasNonAscii(const QByteArray &bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
+}
+
+// The one place where a file's encoding is decided. Editors on Linux save
+// UTF-8 without a mark; such a file read as code-page text would hide its
+// Chinese names, and a write would add code-page lines to UTF-8 ones. So a
+// file without the mark whose bytes are valid UTF-8 and not all ASCII is
+// UTF-8 (and stays so, still without the mark); every other file is in the
+// code page. Code-page text is seldom valid UTF-8 as well, but it can be.
+void decideEncoding(QByteArray &bytes, Document &doc)
 {
     if (bytes.startsWith(kUtf8Mark)) {
         doc.utf8 = true;
+        doc.mark = true;
         bytes.remove(0, kUtf8Mark.size());
+    } else {
+        doc.utf8 = hasNonAscii(bytes) && text::isValidUtf8(bytes);
     }
+}
+
+void parse(QByteArray bytes, Document &doc)
+{
+    decideEncoding(bytes, doc);
     bool eolSeen = false;
     const qsizetype n = bytes.size();
     qsizetype start = 0;
@@ -122,7 +147,7 @@ void parse(QByteArray bytes, Document &doc)
 
 QByteArray serialize(const Document &doc)
 {
-    QByteArray bytes = doc.utf8 ? kUtf8Mark : QByteArray();
+    QByteArray bytes = doc.mark ? kUtf8Mark : QByteArray();
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
         const Line &line = doc.lines.at(i);
         bytes += line.raw;
@@ -259,9 +284,26 @@ private:
     Document doc_;
 };
 
-bool save(const QString &path, const Document &doc)
+// Code-page text can be valid UTF-8 as well ("值" is). When the new bytes of
+// a code-page file would read as UTF-8, the lines this write made go into the
+// file in UTF-8, so that it reads back as written and never holds code-page
+// lines among UTF-8 ones; the lines it did not make (all valid UTF-8 then)
+// keep their bytes.
+QByteArray serializeReadable(Document &doc)
 {
-    const QByteArray bytes = serialize(doc);
+    QByteArray bytes = serialize(doc);
+    if (doc.utf8 || !hasNonAscii(bytes) || !text::isValidUtf8(bytes))
+        return bytes;
+    doc.utf8 = true;
+    for (Line &line : doc.lines)
+        if (line.made)
+            line.raw = line.text.toUtf8();
+    return serialize(doc);
+}
+
+bool save(const QString &path, Document &doc)
+{
+    const QByteArray bytes = serializeReadable(doc);
     QSaveFile file(path);
     // A settings file in a folder the user may not write to is still
     // written in place, as the platform did; readers wait on the lock.

@@ -21,8 +21,14 @@
 //   are blank lines and lines that are no "key=value". Lines before the first
 //   section header belong to the section with the empty name.
 // - A file is in the narrow code page (936), as on Windows, unless it starts
-//   with a UTF-8 byte-order mark; then it is UTF-8 and keeps its mark. A write
-//   keeps the file's encoding, and a new file is written in the code page. In a
+//   with a UTF-8 byte-order mark (then it is UTF-8 and keeps its mark) or,
+//   without the mark, its bytes are valid UTF-8 and not all ASCII, as editors
+//   on Linux save it (then it is UTF-8 and gets no mark). Code-page text that
+//   happens to be valid UTF-8 too is taken for UTF-8. A write keeps the file's
+//   encoding, and a new file (like one that is all ASCII) is written in the
+//   code page, except where the code-page bytes of the whole file would then
+//   read as UTF-8: the lines the write makes go in in UTF-8 instead, so that
+//   the file reads back as written. No write mixes the two. In a
 //   code-page file every name and value goes through the code page as the
 //   narrow functions pass it: a character it lacks is written (and looked
 //   for) as "?", and the write succeeds, as WritePrivateProfileStringA does.

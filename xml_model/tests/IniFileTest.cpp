@@ -145,6 +145,32 @@ TEST_F(XmlIniFile, WritesGoThroughTheNarrowCodePageAndNullRaises)
     EXPECT_TRUE(messages.transcript().empty());
 }
 
+// A settings file saved by an editor in UTF-8 without a mark is read and
+// written in UTF-8; the product's own code-page file stays in the code page.
+TEST_F(XmlIniFile, SettingsFilesKeepTheirEncoding)
+{
+    const QString before = QStringLiteral("[销货单]\n票据名称=销售单\n行数=12\n");
+    const QString after = QStringLiteral("[销货单]\n票据名称=送货单\n行数=12\n备注=无\n");
+    const struct {
+        const char *name;
+        QByteArray (*encode)(const QString &);
+    } encodings[] = {
+        {"UTF-8", [](const QString &s) { return s.toUtf8(); }},
+        {"code page", [](const QString &s) { return text::toGbk(s); }},
+    };
+    for (const auto &e : encodings) {
+        writeFile(QStringLiteral("set.ini"), e.encode(before));
+        ini.setFileName(path(QStringLiteral("set.ini")));
+        EXPECT_EQ(read(QStringLiteral("销货单"), QStringLiteral("票据名称")), QStringLiteral("销售单")) << e.name;
+        EXPECT_EQ(read(QStringLiteral("销货单"), QStringLiteral("行数")), QStringLiteral("12")) << e.name;
+        EXPECT_TRUE(ini.WriteData(QStringLiteral("销货单"), QStringLiteral("票据名称"), vb::Variant(QStringLiteral("送货单"))));
+        EXPECT_TRUE(ini.WriteData(QStringLiteral("销货单"), QStringLiteral("备注"), vb::Variant(QStringLiteral("无"))));
+        EXPECT_EQ(fileContent(QStringLiteral("set.ini")), e.encode(after)) << e.name;
+        EXPECT_EQ(read(QStringLiteral("销货单"), QStringLiteral("票据名称")), QStringLiteral("送货单")) << e.name;
+    }
+    EXPECT_TRUE(messages.transcript().empty());
+}
+
 TEST_F(XmlIniFile, CreatFileMakesAMissingFileAndNeverFails)
 {
     writeFile(QStringLiteral("old.ini"), "[S]\r\nK=v\r\n");

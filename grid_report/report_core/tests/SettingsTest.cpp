@@ -104,6 +104,27 @@ TEST_F(Settings, DefaultsSectionOnly)
     EXPECT_EQ(RS().TableFont()->Name(), QStringLiteral("宋体"));
 }
 
+// A settings file that an editor saved in UTF-8 without a mark is read with
+// its Chinese keys, and the dialogs' writers keep it in UTF-8.
+TEST_F(Settings, Utf8FileWithoutAMarkIsReadAndKept)
+{
+    ASSERT_TRUE(qebtest::writeFileBytes(
+        file, QStringLiteral("[日报Default]\n纸张大小=8\n标题字体名称=楷体\n[日报]\n上边距=720\n").toUtf8()));
+    read();
+    EXPECT_EQ(printer.paper, 8);
+    EXPECT_EQ(printer.margins[PrinterSettings::Top], 720);
+    EXPECT_EQ(RS().TitleFont()->Name(), QStringLiteral("楷体"));
+
+    writeReportSettings(ctx, *ini, QStringLiteral("日报"), false, QStringLiteral("95"));
+    const QByteArray after = qebtest::fileBytes(file);
+    ASSERT_TRUE(text::isValidUtf8(after));
+    const QString saved = QString::fromUtf8(after);
+    ASSERT_TRUE(saved.startsWith(QStringLiteral("[日报Default]\n纸张大小=8\n标题字体名称=楷体\n[日报]\n")));
+    const QString current = saved.section(QStringLiteral("[日报]\n"), 1);
+    EXPECT_TRUE(current.startsWith(QStringLiteral("上边距=720\n"))) << current.toStdString();
+    EXPECT_TRUE(current.contains(QStringLiteral("\n标题字体名称=楷体\n"))) << current.toStdString();
+}
+
 TEST_F(Settings, CurrentSectionOverDefaultsAndTheZeroRule)
 {
     write(QStringLiteral("[日报Default]\r\n纸张大小=8\r\n用户页眉=True\r\n用户标题=True\r\n表格样式=1\r\n"

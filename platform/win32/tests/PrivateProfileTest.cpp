@@ -174,41 +174,60 @@ TEST_F(PrivateProfileTest, MissingOrEmptyFileNameGivesTheDefault)
                                            dir_.path() + QLatin1Char('/')));
 }
 
-TEST_F(PrivateProfileTest, FilesAreInTheCodePageUnlessTheyStartWithAUtf8Mark)
+TEST_F(PrivateProfileTest, FilesAreInTheCodePageUnlessTheyAreUtf8)
 {
     const QByteArray bom = "\xEF\xBB\xBF";
-    // "专业", "系统" and "职员" in the code page are also valid UTF-8 (of other
-    // characters): only the mark makes a file UTF-8.
     const struct {
         const char *name;
         QByteArray before;  // "<none>" for no file
         QString read;       // [S] K before the write
         QString value;      // written to [S] New
         QByteArray after;
+        bool utf8;          // the file is read and written in UTF-8
     } cases[] = {
-        {"code page that is valid UTF-8", text::toGbk(QStringLiteral("[S]\r\nK=专业\r\n")), QStringLiteral("专业"),
-         QStringLiteral("系统"), text::toGbk(QStringLiteral("[S]\r\nK=专业\r\nNew=系统\r\n"))},
-        {"code page names", text::toGbk(QStringLiteral("[职员]\r\n系统=x\r\n[S]\r\nK=职员\r\n")), QStringLiteral("职员"),
-         QStringLiteral("v"), text::toGbk(QStringLiteral("[职员]\r\n系统=x\r\n[S]\r\nK=职员\r\nNew=v\r\n"))},
         {"code page that is no UTF-8", text::toGbk(QStringLiteral("[S]\r\nK=票据\r\n")), QStringLiteral("票据"),
-         QStringLiteral("八"), text::toGbk(QStringLiteral("[S]\r\nK=票据\r\nNew=八\r\n"))},
+         QStringLiteral("八"), text::toGbk(QStringLiteral("[S]\r\nK=票据\r\nNew=八\r\n")), false},
+        // "职员" and "系统" in the code page are valid UTF-8 on their own; "票据"
+        // in the same file is not, so the whole file is code-page text.
+        {"code page names", text::toGbk(QStringLiteral("[职员]\r\n系统=票据\r\n[S]\r\nK=职员\r\n")),
+         QStringLiteral("职员"), QStringLiteral("v"),
+         text::toGbk(QStringLiteral("[职员]\r\n系统=票据\r\n[S]\r\nK=职员\r\nNew=v\r\n")), false},
+        // The limit of telling the two apart: code-page text that is valid
+        // UTF-8 as a whole ("专业") is taken for UTF-8, and stays it.
+        {"code page that is valid UTF-8", text::toGbk(QStringLiteral("[S]\r\nK=专业\r\n")),
+         QString::fromUtf8(text::toGbk(QStringLiteral("专业"))), QStringLiteral("系统"),
+         text::toGbk(QStringLiteral("[S]\r\nK=专业\r\n")) + QStringLiteral("New=系统\r\n").toUtf8(), true},
         {"UTF-8 with the mark keeps it", bom + QStringLiteral("[S]\r\nK=专业\r\n").toUtf8(), QStringLiteral("专业"),
-         QStringLiteral("系统"), bom + QStringLiteral("[S]\r\nK=专业\r\nNew=系统\r\n").toUtf8()},
-        // Without the mark UTF-8 bytes are code-page text, as on Windows; the
-        // line the write does not touch keeps its bytes.
-        {"UTF-8 without the mark", QByteArray("[S]\r\nK=\xE4\xB8\x93\r\n"), text::fromGbk("\xE4\xB8\x93"),
-         QStringLiteral("系统"), QByteArray("[S]\r\nK=\xE4\xB8\x93\r\n") + text::toGbk(QStringLiteral("New=系统\r\n"))},
-        {"new file is in the code page", "<none>", QStringLiteral("DEF"), QStringLiteral("专业"),
-         text::toGbk(QStringLiteral("[S]\r\nNew=专业\r\n"))},
+         QStringLiteral("系统"), bom + QStringLiteral("[S]\r\nK=专业\r\nNew=系统\r\n").toUtf8(), true},
+        // As a Linux editor saves it: UTF-8 stays UTF-8 and gets no mark.
+        {"UTF-8 without the mark", QStringLiteral("[S]\r\nK=票据\r\n").toUtf8(), QStringLiteral("票据"),
+         QStringLiteral("系统"), QStringLiteral("[S]\r\nK=票据\r\nNew=系统\r\n").toUtf8(), true},
+        {"all ASCII is in the code page", "[S]\r\nK=x\r\n", QStringLiteral("x"), QStringLiteral("票据"),
+         "[S]\r\nK=x\r\n" + text::toGbk(QStringLiteral("New=票据\r\n")), false},
+        {"new file is in the code page", "<none>", QStringLiteral("DEF"), QStringLiteral("票据"),
+         text::toGbk(QStringLiteral("[S]\r\nNew=票据\r\n")), false},
+        // Unless its code-page bytes would read as UTF-8: then the new lines
+        // are UTF-8, so the file reads back as written.
+        {"all ASCII that would pass as UTF-8", "[S]\r\nK=x\r\n", QStringLiteral("x"), QStringLiteral("专业"),
+         QStringLiteral("[S]\r\nK=x\r\nNew=专业\r\n").toUtf8(), true},
+        {"new file that would pass as UTF-8", "<none>", QStringLiteral("DEF"), QStringLiteral("值"),
+         QStringLiteral("[S]\r\nNew=值\r\n").toUtf8(), true},
         // A character the code page lacks is written as "?", as the narrow
         // write function does; a UTF-8 file holds it.
         {"code page lacks the character", "[S]\r\n", QStringLiteral("DEF"), QStringLiteral("a\U0001F600b"),
-         "[S]\r\nNew=a?b\r\n"},
+         "[S]\r\nNew=a?b\r\n", false},
         {"UTF-8 holds the character", bom + "[S]\r\n", QStringLiteral("DEF"), QStringLiteral("a\U0001F600b"),
-         bom + "[S]\r\nNew=a\xF0\x9F\x98\x80" "b\r\n"},
+         bom + "[S]\r\nNew=a\xF0\x9F\x98\x80" "b\r\n", true},
+        {"UTF-8 without the mark holds the character", QStringLiteral("[S]\r\nK=八\r\n").toUtf8(),
+         QStringLiteral("八"), QStringLiteral("a\U0001F600b"),
+         QStringLiteral("[S]\r\nK=八\r\nNew=a\U0001F600b\r\n").toUtf8(), true},
         // Bytes that are no character stay as they were in lines not written.
         {"bad bytes elsewhere stay", QByteArray("; \xFF\x81\r\n[S]\r\nK=\x81\r\n"), QStringLiteral("?"),
-         QStringLiteral("v"), QByteArray("; \xFF\x81\r\n[S]\r\nK=\x81\r\nNew=v\r\n")},
+         QStringLiteral("v"), QByteArray("; \xFF\x81\r\n[S]\r\nK=\x81\r\nNew=v\r\n"), false},
+        // A file cut inside a UTF-8 character is no valid UTF-8: code page.
+        {"cut UTF-8 is code page", QByteArray("[S]\r\nK=\xE7\xA5"), text::fromGbk("\xE7\xA5"),
+         QStringLiteral("八"), QByteArray("[S]\r\nK=\xE7\xA5\r\n") + text::toGbk(QStringLiteral("New=八\r\n")),
+         false},
     };
     for (const auto &c : cases) {
         QFile::remove(path());
@@ -217,8 +236,7 @@ TEST_F(PrivateProfileTest, FilesAreInTheCodePageUnlessTheyStartWithAUtf8Mark)
         EXPECT_EQ(get(QStringLiteral("S"), QStringLiteral("K")), c.read) << c.name;
         ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("New"), c.value, path())) << c.name;
         EXPECT_EQ(read(), c.after) << c.name;
-        EXPECT_EQ(get(QStringLiteral("S"), QStringLiteral("New")),
-                  c.before.startsWith(bom) ? c.value : text::throughGbk(c.value))
+        EXPECT_EQ(get(QStringLiteral("S"), QStringLiteral("New")), c.utf8 ? c.value : text::throughGbk(c.value))
             << c.name;
     }
     // In a code-page file a name the code page lacks is the name the narrow
@@ -227,6 +245,37 @@ TEST_F(PrivateProfileTest, FilesAreInTheCodePageUnlessTheyStartWithAUtf8Mark)
     ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("\U0001F600"), QStringLiteral("1"), path()));
     EXPECT_EQ(read(), QByteArray("[S]\r\n?=1\r\n"));
     EXPECT_EQ(get(QStringLiteral("S"), QStringLiteral("\U0001F600")), QStringLiteral("1"));
+}
+
+// The same settings file saved by a Linux editor (UTF-8, no mark, LF) and by
+// the product (code page): names in Chinese are found in both, and a write
+// leaves each file in its own encoding, every other byte as it was.
+TEST_F(PrivateProfileTest, ChineseNamesAreFoundInEitherEncodingAndWritesKeepIt)
+{
+    const QString before = QStringLiteral("; 报表设置\n[票据打印]\n纸张=A4\n边距 = 10\n[系统]\n名称=澄屿\n");
+    const QString after =
+        QStringLiteral("; 报表设置\n[票据打印]\n纸张=B5\n边距 = 10\n方向=横向\n[系统]\n名称=澄屿\n");
+    const struct {
+        const char *name;
+        QByteArray (*encode)(const QString &);
+    } encodings[] = {
+        {"UTF-8", [](const QString &s) { return s.toUtf8(); }},
+        {"code page", [](const QString &s) { return text::toGbk(s); }},
+    };
+    const QString section = QStringLiteral("票据打印");
+    for (const auto &e : encodings) {
+        write(e.encode(before));
+        EXPECT_EQ(get(section, QStringLiteral("纸张")), QStringLiteral("A4")) << e.name;
+        EXPECT_EQ(get(section, QStringLiteral("边距")), QStringLiteral("10")) << e.name;
+        EXPECT_EQ(get(QStringLiteral("系统"), QStringLiteral("名称")), QStringLiteral("澄屿")) << e.name;
+        EXPECT_EQ(get(section, std::nullopt), QStringLiteral("纸张%1边距%1").arg(QChar(0))) << e.name;
+
+        ASSERT_TRUE(WritePrivateProfileString(section, QStringLiteral("纸张"), QStringLiteral("B5"), path())) << e.name;
+        ASSERT_TRUE(WritePrivateProfileString(section, QStringLiteral("方向"), QStringLiteral("横向"), path())) << e.name;
+        EXPECT_EQ(read(), e.encode(after)) << e.name;
+        EXPECT_EQ(get(section, QStringLiteral("纸张")), QStringLiteral("B5")) << e.name;
+        EXPECT_EQ(get(section, QStringLiteral("方向")), QStringLiteral("横向")) << e.name;
+    }
 }
 
 TEST_F(PrivateProfileTest, LineEndsOfEveryKindAndUntouchedLinesStayAsTheyAre)
