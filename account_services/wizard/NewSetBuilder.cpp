@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -64,6 +65,38 @@ int tryLock(const QString &lockPath, bool create)
     return fd;
 }
 
+// The accounts folder itself, locked around the moments a lock file is made
+// and locked (shared: builders do not wait on each other) and around the
+// search for abandoned work files (exclusive). So the search never finds a
+// lock file between its making and its locking, which would look abandoned;
+// the folder, unlike a lock file, is never removed. Where the folder cannot
+// be locked (some network file systems), both go on without it.
+class FolderLock {
+public:
+    FolderLock(const QString &folder, int operation)
+    {
+        fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        int rc;
+        do {
+            rc = ::flock(fd_, operation);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 NewSetBuilder::~NewSetBuilder()
@@ -76,6 +109,7 @@ NewSetBuilder::~NewSetBuilder()
 
 QStringList NewSetBuilder::RemoveAbandonedWorkFiles(const QString &folder)
 {
+    const FolderLock searching(folder, LOCK_EX);
     QSet<QString> bases;
     const QDir dir(folder);
     for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
@@ -108,11 +142,16 @@ void NewSetBuilder::begin(const QString &source, const QString &targetName)
     completed_ = false;
     const QString folder = ModPub::BackWay();
     // The lock comes first, so that no moment exists in which the work file
-    // is there and nobody holds it.
+    // is there and nobody holds it; it is made and locked while no search
+    // for abandoned work files runs.
     for (;;) {
         const QString work = jet::hiddenFileBeside(folder, kStem, kWorkSuffix);
         const QString lock = lockPathOf(work);
-        const int fd = tryLock(lock, true);
+        int fd;
+        {
+            const FolderLock making(folder, LOCK_SH);
+            fd = tryLock(lock, true);
+        }
         if (fd < 0) {
             if (QFileInfo::exists(lock)) continue;  // taken meanwhile: another name
             throw vb::Error(files::err::CopyFailed, QStringLiteral("不能在[%1]中建立新的帐目文件。").arg(folder));

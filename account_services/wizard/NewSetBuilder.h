@@ -17,7 +17,9 @@
 // builder that ends before completion removes its work file; one that a
 // killed process left is removed by the next wizard (RemoveAbandonedWorkFiles).
 // While a builder lives it holds a lock on its work file's lock file, so that
-// no other process takes the work file for abandoned.
+// no other process takes the work file for abandoned; the lock file is made
+// and locked under a lock on the accounts folder that the search for
+// abandoned work files waits for, so it is never found unlocked.
 #include "account_services/wizard/CarryOver.h"
 #include "account_services/wizard/NewSetPreparation.h"
 

@@ -16,6 +16,11 @@
 #include <QProcess>
 #include <QThread>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 using namespace wizardtest;
 
 namespace {
@@ -142,6 +147,60 @@ TEST_F(Builder, OnlyWorkFilesThatNoLiveBuilderHoldsAreRemoved)
     EXPECT_EQ(workFiles().size(), 3);  // the live pair and the look-alike
     live.abandon();
     EXPECT_EQ(workFiles(), QStringList{QStringLiteral(".newset-x.tmp")});
+}
+
+// Wizards started together over one accounts folder: each removes what it
+// takes for abandoned while the others begin their own sets. A lock file is
+// never taken for abandoned in the moment between its making and its
+// locking, so every begin succeeds and every work file and lock stays while
+// its builder lives; at the end each wizard builds its own set.
+TEST_F(Builder, WizardsStartedTogetherKeepEachOthersWork)
+{
+    constexpr int kWizards = 3;
+    constexpr int kRounds = 150;
+    std::atomic<int> ready{0};
+    std::mutex failuresMutex;
+    QStringList failures;
+    const auto fail = [&](const QString &what) {
+        const std::lock_guard<std::mutex> lock(failuresMutex);
+        failures << what;
+    };
+    const auto wizard = [&](int n) {
+        const QString target = QStringLiteral("w%1.kvb").arg(n);
+        ++ready;
+        while (ready < kWizards) std::this_thread::yield();
+        for (int round = 0; round < kRounds; ++round) {
+            try {
+                Wizard::NewSetBuilder::RemoveAbandonedWorkFiles(accounts);
+                Wizard::NewSetBuilder set;
+                set.begin(accounts + QStringLiteral("cur.kvb"), target);
+                const QString work = set.workPath();
+                const QString lock = work.left(work.size() - 4) + QStringLiteral(".lock");
+                Wizard::NewSetBuilder::RemoveAbandonedWorkFiles(accounts);
+                if (!QFileInfo::exists(work) || !QFileInfo::exists(lock))
+                    fail(QStringLiteral("%1: the work of round %2 was removed").arg(target).arg(round));
+                if (round + 1 < kRounds) continue;  // abandoned as the builder ends
+                set.writeAccountRecord(QStringLiteral("帐%1").arg(n), QString::number(n));
+                set.clearToBlankSet(Wizard::NewSetOptions{}, noWait);
+                set.complete();
+            } catch (const vb::Error &e) {
+                fail(QStringLiteral("%1, round %2: %3").arg(target).arg(round).arg(e.description()));
+                return;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int n = 0; n < kWizards; ++n) threads.emplace_back(wizard, n);
+    for (std::thread &t : threads) t.join();
+    ASSERT_TRUE(failures.isEmpty()) << failures.mid(0, 5).join(QLatin1Char('\n')).toStdString();
+
+    for (int n = 0; n < kWizards; ++n) {
+        const QString target = QStringLiteral("w%1.kvb").arg(n);
+        EXPECT_EQ(scalar(target, QStringLiteral("SELECT T_ZMMC || '/' || T_ZMXLH FROM T_IZM_S")).asString(),
+                  QStringLiteral("帐%1/%1").arg(n));
+        EXPECT_EQ(count(target, QStringLiteral("T_ZZB_Z")), 0);
+    }
+    EXPECT_TRUE(workFiles().isEmpty()) << workFiles().join(QLatin1Char(' ')).toStdString();
 }
 
 // The building program is killed (SIGKILL) while it prepares the set and
