@@ -24,18 +24,28 @@ void reportError(const vb::Error &e);
 // Runs the handler; returns true when it finished without an error.
 bool guard(const std::function<void()> &handler);
 
+namespace detail {
+
+// Calls the handler with the signal's arguments, or with none when it takes
+// none (clicked(bool) to a handler without parameters). The choice depends on
+// the template's own parameters, so the branch not taken is never checked.
+template <class F, class... Args>
+void callHandler(F &f, Args &&...args)
+{
+    if constexpr (std::is_invocable_v<F &, Args...>)
+        f(std::forward<Args>(args)...);
+    else
+        f();
+}
+
+}  // namespace detail
+
 // A callable that runs `f` guarded, for connecting to signals.
 template <class F>
 auto guarded(F f)
 {
-    // Signal arguments the handler does not take are dropped (clicked(bool)).
     return [f = std::move(f)](auto &&...args) {
-        guard([&] {
-            if constexpr (std::is_invocable_v<F &, decltype(args)...>)
-                f(std::forward<decltype(args)>(args)...);
-            else
-                f();
-        });
+        guard([&] { detail::callHandler(f, std::forward<decltype(args)>(args)...); });
     };
 }
 

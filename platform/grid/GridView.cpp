@@ -1251,12 +1251,10 @@ void GridView::beginEdit(const QString &typed, bool byMouse)
         combo->installEventFilter(this);
         if (combo->lineEdit())
             combo->lineEdit()->installEventFilter(this);
-        connect(combo, &QComboBox::activated, this, [this](int i) {
-            forms::guard([&] {
-                if (comboEditor_ && i >= 0)
-                    commitEdit(comboEditor_->itemData(i).toString());
-            });
-        });
+        connect(combo, &QComboBox::activated, this, forms::guarded([this](int i) {
+                    if (comboEditor_ && i >= 0)
+                        commitEdit(comboEditor_->itemData(i).toString());
+                }));
         comboEditor_ = combo;
         combo->show();
         combo->setFocus(Qt::OtherFocusReason);

@@ -37,7 +37,7 @@ int shownPage(const W_New_S &w)
     return -1;
 }
 
-class Wizard : public WizardTest {
+class WizardWindow : public WizardTest {
 protected:
     void SetUp() override
     {
@@ -66,7 +66,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Wizard, OpensWithTheProposedNamesAndTheCurrentFilesOptions)
+TEST_F(WizardWindow, OpensWithTheProposedNamesAndTheCurrentFilesOptions)
 {
     open();
     grab(*window, QStringLiteral("W_New_S-page0.png"));
@@ -106,7 +106,7 @@ TEST_F(Wizard, OpensWithTheProposedNamesAndTheCurrentFilesOptions)
     EXPECT_NE(window->txt[2]->text(), serial);
 }
 
-TEST_F(Wizard, OptionsRowDecidesTheDefaults)
+TEST_F(WizardWindow, OptionsRowDecidesTheDefaults)
 {
     struct Case {
         const char *name;
@@ -143,7 +143,7 @@ TEST_F(Wizard, OptionsRowDecidesTheDefaults)
     }
 }
 
-TEST_F(Wizard, Page0RefusesBadInputAndBuildsNothing)
+TEST_F(WizardWindow, Page0RefusesBadInputAndBuildsNothing)
 {
     const QStringList before = accountsFolder();
     struct Case {
@@ -207,7 +207,7 @@ TEST_F(Wizard, Page0RefusesBadInputAndBuildsNothing)
     EXPECT_TRUE(QFileInfo::exists(accounts + QStringLiteral("a123.kvb")));
 }
 
-TEST_F(Wizard, KeyFilterDropsSeparatorsFromTheNames)
+TEST_F(WizardWindow, KeyFilterDropsSeparatorsFromTheNames)
 {
     open();
     for (int i : {0, 1}) {
@@ -226,7 +226,7 @@ TEST_F(Wizard, KeyFilterDropsSeparatorsFromTheNames)
     EXPECT_EQ(window->TXTJD[0]->text(), QStringLiteral("4"));
 }
 
-TEST_F(Wizard, OverwriteQuestionDefaultsToNoAndReplacesOnlyOnYes)
+TEST_F(WizardWindow, OverwriteQuestionDefaultsToNoAndReplacesOnlyOnYes)
 {
     const QString other = accounts + QStringLiteral("n.kvb");
     data::AccountsFixture().write(other);
@@ -258,7 +258,7 @@ TEST_F(Wizard, OverwriteQuestionDefaultsToNoAndReplacesOnlyOnYes)
 
 // Declining to overwrite leaves the other set as it was, also when the
 // wizard then closes: its unload repairs and compacts only a file it built.
-TEST_F(Wizard, DecliningToOverwriteLeavesTheOtherSetUntouchedOnClose)
+TEST_F(WizardWindow, DecliningToOverwriteLeavesTheOtherSetUntouchedOnClose)
 {
     const QString other = accounts + QStringLiteral("n.kvb");
     data::AccountsFixture().write(other);
@@ -275,7 +275,7 @@ TEST_F(Wizard, DecliningToOverwriteLeavesTheOtherSetUntouchedOnClose)
     EXPECT_EQ(accountsFolder(), (QStringList{"Lxzm.new", "cur.kvb", "n.kvb"}));
 }
 
-TEST_F(Wizard, BrandNewSetKeepsOnlyCustomer10000)
+TEST_F(WizardWindow, BrandNewSetKeepsOnlyCustomer10000)
 {
     open();
     window->TXTJD[0]->setText(QStringLiteral("4"));
@@ -315,7 +315,7 @@ TEST_F(Wizard, BrandNewSetKeepsOnlyCustomer10000)
     EXPECT_EQ(count(QStringLiteral("cur.kvb"), QStringLiteral("T_ZZB_Z")), 2);
 }
 
-TEST_F(Wizard, BaseDataKeptWithEachKeepBox)
+TEST_F(WizardWindow, BaseDataKeptWithEachKeepBox)
 {
     struct Case {
         bool products, customers;
@@ -352,7 +352,7 @@ TEST_F(Wizard, BaseDataKeptWithEachKeepBox)
     }
 }
 
-TEST_F(Wizard, CancelOnEveryPageLeavesNothingBehind)
+TEST_F(WizardWindow, CancelOnEveryPageLeavesNothingBehind)
 {
     const QStringList before = accountsFolder();
     for (int page : {0, 1, 2, 3}) {
@@ -379,7 +379,7 @@ TEST_F(Wizard, CancelOnEveryPageLeavesNothingBehind)
     }
 }
 
-TEST_F(Wizard, ShownAgainAfterItUnloadedItStartsAfresh)
+TEST_F(WizardWindow, ShownAgainAfterItUnloadedItStartsAfresh)
 {
     toPage1();
     next();
@@ -396,7 +396,7 @@ TEST_F(Wizard, ShownAgainAfterItUnloadedItStartsAfresh)
     EXPECT_TRUE(QFileInfo::exists(accounts + QStringLiteral("n.kvb")));
 }
 
-TEST_F(Wizard, ClosingBeforeTheEndRemovesTheNewFile)
+TEST_F(WizardWindow, ClosingBeforeTheEndRemovesTheNewFile)
 {
     const QStringList before = accountsFolder();
     toPage1();
@@ -405,7 +405,7 @@ TEST_F(Wizard, ClosingBeforeTheEndRemovesTheNewFile)
     EXPECT_EQ(accountsFolder(), before);
 }
 
-TEST_F(Wizard, ShowModalReturnsWhenTheWizardUnloads)
+TEST_F(WizardWindow, ShowModalReturnsWhenTheWizardUnloads)
 {
     window = std::make_unique<W_New_S>();
     window->setWaitScale(0.001);
@@ -420,7 +420,7 @@ TEST_F(Wizard, ShowModalReturnsWhenTheWizardUnloads)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(Wizard, AFailingStatementReportsAndRemovesTheNewFile)
+TEST_F(WizardWindow, AFailingStatementReportsAndRemovesTheNewFile)
 {
     current(currentSet().drop(QStringLiteral("T_ZJPZ_C")), QStringLiteral("old.kvb"));
     const QStringList before = accountsFolder();
@@ -441,7 +441,7 @@ TEST_F(Wizard, AFailingStatementReportsAndRemovesTheNewFile)
     EXPECT_TRUE(newPrompts().isEmpty());
 }
 
-TEST_F(Wizard, AFailureOnPage0AfterTheCopyLeavesNoFile)
+TEST_F(WizardWindow, AFailureOnPage0AfterTheCopyLeavesNoFile)
 {
     // No account record to write into the copy.
     current(currentSet().rows(QStringLiteral("T_IZM_S"), {QStringLiteral("T_ZMMC")}, {}), QStringLiteral("old.kvb"));
@@ -461,7 +461,7 @@ TEST_F(Wizard, AFailureOnPage0AfterTheCopyLeavesNoFile)
     EXPECT_EQ(qebtest::fileBytes(other), otherBytes);
 }
 
-TEST_F(Wizard, DateGuardSetsTheDateBackToToday)
+TEST_F(WizardWindow, DateGuardSetsTheDateBackToToday)
 {
     toPage1();
     window->Opt[2]->setValue(true);
@@ -480,7 +480,7 @@ TEST_F(Wizard, DateGuardSetsTheDateBackToToday)
     EXPECT_EQ(vb::toQDate(window->DTPicker->Value()), QDate(2024, 3, 31));
 }
 
-TEST_F(Wizard, NegativeStockAtTheDateShowsTheListAndStops)
+TEST_F(WizardWindow, NegativeStockAtTheDateShowsTheListAndStops)
 {
     // 10002 goes out of warehouse 11 without ever coming in.
     current(withOutgoing(currentSet(), 3, QStringLiteral("2024-03-10"), 11, 10002, 2.0),
@@ -515,7 +515,7 @@ TEST_F(Wizard, NegativeStockAtTheDateShowsTheListAndStops)
     EXPECT_FALSE(QFileInfo::exists(accounts + QStringLiteral("n.kvb")));
 }
 
-TEST_F(Wizard, CarryForwardReachesTheCompletionPage)
+TEST_F(WizardWindow, CarryForwardReachesTheCompletionPage)
 {
     toPage1();
     window->Opt[2]->setValue(true);
@@ -534,7 +534,7 @@ TEST_F(Wizard, CarryForwardReachesTheCompletionPage)
     expectSound(n);
 }
 
-TEST_F(Wizard, RebuildFixesTheDateTheDayBeforeTheFirstVoucher)
+TEST_F(WizardWindow, RebuildFixesTheDateTheDayBeforeTheFirstVoucher)
 {
     open(true);
     EXPECT_EQ(window->txt[1]->text(), QStringLiteral("ReNew240620"));
@@ -564,7 +564,7 @@ TEST_F(Wizard, RebuildFixesTheDateTheDayBeforeTheFirstVoucher)
     expectSound(r);
 }
 
-TEST_F(Wizard, RebuildWithoutVouchersFailsAndLeavesNoFile)
+TEST_F(WizardWindow, RebuildWithoutVouchersFailsAndLeavesNoFile)
 {
     current(currentSet().rows(QStringLiteral("T_ZZB_Z"), {QStringLiteral("ID_ZD")}, {}).rows(QStringLiteral("T_ZMX_C"), {QStringLiteral("ID_ZD")}, {}),
             QStringLiteral("empty.kvb"));
@@ -577,7 +577,7 @@ TEST_F(Wizard, RebuildWithoutVouchersFailsAndLeavesNoFile)
     EXPECT_EQ(accountsFolder(), before);
 }
 
-TEST_F(Wizard, RebuildWithoutTheTemplateStops)
+TEST_F(WizardWindow, RebuildWithoutTheTemplateStops)
 {
     QFile::remove(accounts + QStringLiteral("Lxzm.new"));
     const QStringList before = accountsFolder();
@@ -588,7 +588,7 @@ TEST_F(Wizard, RebuildWithoutTheTemplateStops)
     EXPECT_EQ(accountsFolder(), before);
 }
 
-TEST_F(Wizard, IllegalCurrentFileIsReplacedByOneTemplateCopy)
+TEST_F(WizardWindow, IllegalCurrentFileIsReplacedByOneTemplateCopy)
 {
     data::writeNotADatabase(accounts + QStringLiteral("bad.kvb"));
     ModPub::Context().CurrentFileName = QStringLiteral("bad.kvb");
@@ -624,7 +624,7 @@ TEST_F(Wizard, IllegalCurrentFileIsReplacedByOneTemplateCopy)
     EXPECT_EQ(ModPub::Context().CurrentFileName, QStringLiteral("bad.kvb"));
 }
 
-TEST_F(Wizard, ButtonsTakeNoClicksWhileAStepRuns)
+TEST_F(WizardWindow, ButtonsTakeNoClicksWhileAStepRuns)
 {
     current(currentSet().drop(QStringLiteral("T_ZJPZ_C")), QStringLiteral("old.kvb"));
     toPage1();
@@ -646,7 +646,7 @@ TEST_F(Wizard, ButtonsTakeNoClicksWhileAStepRuns)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(Wizard, ACurrentFileHeldByAnotherUserIsNotReplaced)
+TEST_F(WizardWindow, ACurrentFileHeldByAnotherUserIsNotReplaced)
 {
     auto other = jet::Database::open(accounts + QStringLiteral("cur.kvb"), jet::Database::Mode::ReadWrite);
     other->executeScript(QStringLiteral("BEGIN EXCLUSIVE;"));
@@ -660,7 +660,7 @@ TEST_F(Wizard, ACurrentFileHeldByAnotherUserIsNotReplaced)
     other->executeScript(QStringLiteral("ROLLBACK;"));
 }
 
-TEST_F(Wizard, CarryOverRefusingTheDateKeepsTheDatePage)
+TEST_F(WizardWindow, CarryOverRefusingTheDateKeepsTheDatePage)
 {
     // Negative stock in a warehouse the file does not list: the wizard's own
     // check does not see it, the carry-over does.
@@ -681,7 +681,7 @@ TEST_F(Wizard, CarryOverRefusingTheDateKeepsTheDatePage)
     EXPECT_FALSE(QFileInfo::exists(accounts + QStringLiteral("n.kvb")));
 }
 
-TEST_F(Wizard, NothingToCarryClosesTheWizardAndRemovesTheFile)
+TEST_F(WizardWindow, NothingToCarryClosesTheWizardAndRemovesTheFile)
 {
     // Every incoming line is used up: no stock to carry.
     current(currentSet().rows(QStringLiteral("T_ZMX_C"),
@@ -704,11 +704,11 @@ namespace {
 
 // What stays of an existing set "n.kvb" that the user chose to overwrite, and
 // of the system database, when the new set is not finished.
-class Overwrite : public Wizard {
+class Overwrite : public WizardWindow {
 protected:
     void SetUp() override
     {
-        Wizard::SetUp();
+        WizardWindow::SetUp();
         data::writeSystemDatabase(accounts + QStringLiteral("SysBase.mdb"), QStringLiteral("cur.kvb"),
                                   QStringLiteral("当前帐目"));
         data::AccountsFixture().write(accounts + QStringLiteral("n.kvb"));

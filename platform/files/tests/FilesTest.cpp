@@ -62,7 +62,9 @@ TEST(Files, CopyOntoItselfIsRefusedAndLeavesTheFileIntact)
     // Also from a link to the file onto the file itself.
     const QList<QPair<QString, QString>> sameFile = {
         {a, a}, {a, dir.path() + QStringLiteral("/./a.kvb")}, {link, a}};
-    for (const auto &[source, target] : sameFile) {
+    for (const auto &pair : sameFile) {
+        const QString &source = pair.first;
+        const QString &target = pair.second;
         const auto e = raisedError([&] { files::copyFile(source, target); });
         EXPECT_EQ(e.number(), files::err::SameFile) << target.toStdString();
         EXPECT_TRUE(e.description().contains(source));

@@ -10,6 +10,7 @@
 #include "platform/forms/ScriptedMessageService.h"
 #include "platform/forms/Timer.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -389,6 +390,20 @@ TEST(Guard, ErrorsInSlotsAreReportedNotThrown)
     EXPECT_EQ(messages.transcript()[0].prompt, QStringLiteral("除数为零"));
     EXPECT_EQ(messages.transcript()[0].buttons, vbCritical);
 
+    // A handler takes the signal's arguments, or none of them.
+    QCheckBox box;
+    std::vector<int> seen;
+    QObject::connect(&box, &QCheckBox::toggled, guarded([&](bool on) {
+                         seen.push_back(on ? 1 : 0);
+                         if (on) throw vb::Error(vb::err::Overflow);
+                     }));
+    QObject::connect(&box, &QCheckBox::toggled, guarded([&] { seen.push_back(-1); }));
+    box.setChecked(true);
+    box.setChecked(false);
+    EXPECT_EQ(seen, (std::vector<int>{1, -1, 0, -1}));
+    ASSERT_EQ(messages.transcript().size(), 2u);
+    EXPECT_EQ(messages.transcript()[1].prompt, QStringLiteral("溢出"));
+
     std::vector<int> reported;
     ErrorReporter previous = setErrorReporter([&](const vb::Error &e) { reported.push_back(e.number()); });
     EXPECT_FALSE(guard([] { throw std::runtime_error("boom"); }));
@@ -396,5 +411,5 @@ TEST(Guard, ErrorsInSlotsAreReportedNotThrown)
     EXPECT_TRUE(guard([] {}));
     setErrorReporter(previous);
     EXPECT_EQ(reported, (std::vector<int>{vb::err::InvalidCall, 51}));
-    EXPECT_EQ(messages.transcript().size(), 1u);
+    EXPECT_EQ(messages.transcript().size(), 2u);
 }
