@@ -157,6 +157,19 @@ TEST_F(Grid, TheStyleStringStaysAsSaved)
     }
 }
 
+// A field without an editor (after UnloadCtl) is no match for a key name:
+// the search goes on and, finding none, gives the message and error 9.
+TEST_F(Grid, AKeyNameSearchSkipsFieldsWithoutAnEditor)
+{
+    fields(3);
+    grid->setTextKeyNameString(QStringLiteral("a/b/c"));
+    EXPECT_EQ(grid->QEBTextIndexByKeyName(QStringLiteral("b")), 1);
+    grid->UnloadCtl();
+    EXPECT_EQ(errorOf([&] { grid->QEBTextCaption(QStringLiteral("b")); }), 9);
+    ASSERT_EQ(service->transcript().size(), 1u);
+    EXPECT_EQ(service->transcript()[0].prompt, QStringLiteral("您输入的[b]为非法字段名称！"));
+}
+
 // An index string the grid cannot read, in a bag an older grid saved: the
 // host form still loads, the fields one per row.
 TEST_F(Grid, ABagWithAnUnreadableIndexStringStillLoads)
