@@ -499,7 +499,9 @@ void W_New_S::RunPage0()
         TXTJD[1]->setFocus();
         return;
     }
-    // A set keeps unit prices with 1 to 9 decimals; 0 would come back as 2.
+    // An accounts file keeps 1 to 9 unit-price decimals, and the wizard reads
+    // any other value as 2: a set made with 0 would pass 2 on at its next
+    // carry-over.
     if (price < 1) {
         forms::MsgBox(kPriceZero, forms::vbExclamation, kTitle);
         TXTJD[1]->setFocus();
