@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -52,11 +53,6 @@ const grid::HostGrid *hostGridOf(const std::shared_ptr<automation::Dispatchable>
 {
     auto face = std::dynamic_pointer_cast<grid::GridObject>(ref);
     return face ? &face->model() : nullptr;
-}
-
-QString apartFromNeighbour(const QString &text)
-{
-    return readsAsNumber(vb::Trim(text)) ? QStringLiteral(" ") + text : text + QStringLiteral(" ");
 }
 
 double placeOnPage(double pageSize, double percent)
@@ -279,23 +275,16 @@ void BillSheet::SetCellText(const QString &text, int row, int col)
     if (r1 != row || c1 != col)
         return;
     const int rows = VFgrid.Rows(), cols = VFgrid.Cols();
-    QString around[4];
+    std::array<QString, 4> around;  // above, left, right, below
     if (r1 - 1 > 0)
         around[0] = VFgrid.TextMatrix(r1 - 1, col);
-    if (c2 + 1 <= cols - 1)
-        around[1] = VFgrid.TextMatrix(row, c2 + 1);
     if (c1 - 1 > 0)
-        around[2] = VFgrid.TextMatrix(row, c1 - 1);
+        around[1] = VFgrid.TextMatrix(row, c1 - 1);
+    if (c2 + 1 <= cols - 1)
+        around[2] = VFgrid.TextMatrix(row, c2 + 1);
     if (r2 + 1 <= rows - 1)
         around[3] = VFgrid.TextMatrix(r2 + 1, col);
-    auto equalsOne = [&] {
-        for (const QString &n : around)
-            if (v == n)
-                return true;
-        return false;
-    };
-    while (equalsOne())
-        v = apartFromNeighbour(v);
+    v = sheet::separated(v, around);
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c)
             VFgrid.setTextMatrix(r, c, v);
@@ -418,7 +407,7 @@ void BillSheet::fillLines(const DataBlock &b, const grid::HostGrid &vGrid)
             if (b.groupStart[size_t(c)]) {
                 c2 = b.groupEnd[size_t(c)];
                 if ((c - 1 >= 0 && text == VFgrid.TextMatrix(r, c - 1)) || text == VFgrid.TextMatrix(r - 1, c))
-                    text = apartFromNeighbour(text);
+                    text = sheet::apartFromNeighbour(text);
                 for (int k = c; k <= c2; ++k)
                     VFgrid.setTextMatrix(r, k, text);
             } else {

@@ -93,10 +93,6 @@ private:
 // object), or nullptr.
 const grid::HostGrid *hostGridOf(const std::shared_ptr<automation::Dispatchable> &ref);
 
-// The text written beside an equal neighbour: one blank before a number,
-// after anything else.
-QString apartFromNeighbour(const QString &text);
-
 // Where a free text or separator stands: `percent` of the page's size from
 // its left or top edge, kept within 0..pageSize (so a stored 1e9 per cent
 // places it at the edge instead of overflowing the page's whole numbers); a
