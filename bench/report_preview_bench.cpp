@@ -219,10 +219,10 @@ int main(int argc, char **argv)
     std::printf("%d runs a size, %d columns; times are medians in seconds; ratios: median [lowest highest]\n", runs,
                 kCols);
     std::printf("rows    pages | design  sort   ratio             | reload  sort+compose ratio        "
-                "| pdf    floor  ratio             | total  floor  ratio             | peak MB ours floor\n");
+                "| pdf    floor  ratio             | total  floor  ratio             | peak MB ours floor ratio\n");
     for (int rows : {kFullRows / 10, kFullRows * 3 / 10, kFullRows}) {
         std::vector<double> design, sort, reload, compose, pdf, floorPdf, rDesign, rReload, rPdf, rTotal, total,
-            floorTotal, peak, floorPeak;
+            floorTotal, peak, floorPeak, rPeak;
         int pages = 0;
         for (int run = 0; run < runs; ++run) {
             QStringList out[3];
@@ -248,6 +248,7 @@ int main(int argc, char **argv)
             compose.push_back(out[2][0].toDouble() + out[2][1].toDouble());
             floorPdf.push_back(out[2][2].toDouble());
             floorPeak.push_back(out[2][4].toDouble() / 1024);
+            rPeak.push_back(peak.back() / floorPeak.back());
             total.push_back(reload.back() + pdf.back());
             floorTotal.push_back(compose.back() + floorPdf.back());
             rDesign.push_back(design.back() / sort.back());
@@ -255,12 +256,13 @@ int main(int argc, char **argv)
             rPdf.push_back(pdf.back() / floorPdf.back());
             rTotal.push_back(total.back() / floorTotal.back());
         }
-        const Spread a = spread(rDesign), b = spread(rReload), c = spread(rPdf), d = spread(rTotal);
+        const Spread a = spread(rDesign), b = spread(rReload), c = spread(rPdf), d = spread(rTotal), e = spread(rPeak);
         std::printf("%-7d %5d | %6.3f %6.3f %5.2f [%5.2f %5.2f] | %6.3f %6.3f       %5.2f [%5.2f %5.2f] "
-                    "| %6.3f %6.3f %5.2f [%5.2f %5.2f] | %6.3f %6.3f %5.2f [%5.2f %5.2f] | %7.1f %7.1f\n",
+                    "| %6.3f %6.3f %5.2f [%5.2f %5.2f] | %6.3f %6.3f %5.2f [%5.2f %5.2f] | %7.1f %7.1f %5.2f [%5.2f %5.2f]\n",
                     rows, pages, median(design), median(sort), a.median, a.low, a.high, median(reload),
                     median(compose), b.median, b.low, b.high, median(pdf), median(floorPdf), c.median, c.low, c.high,
-                    median(total), median(floorTotal), d.median, d.low, d.high, median(peak), median(floorPeak));
+                    median(total), median(floorTotal), d.median, d.low, d.high, median(peak), median(floorPeak), e.median,
+                    e.low, e.high);
         std::fflush(stdout);
     }
     return 0;
