@@ -1,5 +1,6 @@
 // The bill preview's two large cases, each next to its floor measured in the
-// same run, at 10%, 30% and 100% of the size to show growth in proportion:
+// same run, at 10%, 30% and 100% of the size to show growth in proportion
+// (the long sheet also at 300%: ten times the lines from 30,000 to 300,000):
 //
 // 1. A print run of 500 sheets (10,000 host rows, 20 a sheet) to PDF files
 //    through the bill control's QEBPrint: every sheet reads the settings,
@@ -246,7 +247,7 @@ int main(int argc, char **argv)
 
     for (int sheets : {50, 150, 500})
         printRun(dir, sheets);
-    for (int lines : {10000, 30000, 100000})
+    for (int lines : {10000, 30000, 100000, 300000})
         oneLongSheet(dir, lines);
     if (!keepFiles)
         QDir(dir).removeRecursively();

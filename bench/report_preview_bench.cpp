@@ -14,9 +14,10 @@
 //                                                      vs sort + composition
 //   pdf     - the composed pages written to PDF        vs the same for the floor
 //   total   - reload + pdf                             vs sort + composition + pdf
-// Each size (10%, 30%, 100%) runs several times, each run in processes of its
-// own, ours and the floor in turns; figures are medians, the spread is the
-// lowest and highest ratio of the runs.
+// Each size (10,000, 30,000, 100,000 and 300,000 rows: ten times the rows
+// from 30,000 to 300,000 show whether time grows in proportion) runs several
+// times, each run in processes of its own, ours and the floor in turns;
+// figures are medians, the spread is the lowest and highest ratio of the runs.
 //
 //   report_preview_bench [folder [runs]]   (files go to the folder, default
 //                                           /tmp; 3 runs a size)
@@ -220,7 +221,7 @@ int main(int argc, char **argv)
                 kCols);
     std::printf("rows    pages | design  sort   ratio             | reload  sort+compose ratio        "
                 "| pdf    floor  ratio             | total  floor  ratio             | peak MB ours floor ratio\n");
-    for (int rows : {kFullRows / 10, kFullRows * 3 / 10, kFullRows}) {
+    for (int rows : {kFullRows / 10, kFullRows * 3 / 10, kFullRows, kFullRows * 3}) {
         std::vector<double> design, sort, reload, compose, pdf, floorPdf, rDesign, rReload, rPdf, rTotal, total,
             floorTotal, peak, floorPeak, rPeak;
         int pages = 0;
