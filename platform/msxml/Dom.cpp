@@ -1080,6 +1080,7 @@ bool Document::load(const QString &path)
     if (info.size() > kMaxBytes) return fail(parse::TooLarge, QStringLiteral("The file is too large to load.\r\n"));
     if (!file.open(QIODevice::ReadOnly)) return fail(err::AccessDenied, QStringLiteral("Access is denied.\r\n"));
     QByteArray bytes;
+    bytes.reserve(qsizetype(std::min(info.size(), kMaxBytes)) + 1);  // one buffer, not grown piece by piece
     while (bytes.size() <= kMaxBytes) {  // in pieces: a device may not know its size
         const QByteArray piece = file.read(qint64(1) << 20);
         if (piece.isEmpty()) break;
