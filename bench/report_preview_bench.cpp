@@ -19,6 +19,8 @@
 // times, each run in processes of its own, ours and the floor in turns;
 // figures are medians, the spread is the lowest and highest ratio of the runs.
 //
+//   report_preview_bench --run reload <rows> <folder>   (one Reload alone:
+//                                       "seconds 0 0 pages peakKb")
 //   report_preview_bench [folder [runs]]   (files go to the folder, default
 //                                           /tmp; 3 runs a size)
 #include "bench/BenchSupport.h"
@@ -196,8 +198,10 @@ int runOne(const QString &mode, int rows, const QString &folder)
         return 1;
     const double reload = seconds(t);
     t.restart();
-    printdoc::PageRenderer::writePdf(folder + QStringLiteral("/report_preview_bench.pdf"), w->VP->DocName(),
-                                     w->VP->composer().snapshot());
+    // "reload" times the Reload alone, without the PDF.
+    if (mode != QLatin1String("reload"))
+        printdoc::PageRenderer::writePdf(folder + QStringLiteral("/report_preview_bench.pdf"), w->VP->DocName(),
+                                         w->VP->composer().snapshot());
     const double pdf = seconds(t);
     const int pages = w->VP->PageCount();
     w->Unload();
