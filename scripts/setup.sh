@@ -45,7 +45,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     failed "installing the packages"
 fi
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# CMake's own variable sets the jobs, as for any CMake build; else one a core.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 first=""
 [ -f build/CMakeCache.txt ] || first=" (the first time)"
 say "configuring build/$first"
