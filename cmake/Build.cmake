@@ -3,19 +3,22 @@
 # - sorts the targets into the programs' side (programs, libraries, data
 #   files: the target qeb_programs, which the run command builds) and the
 #   tests' side (every target that links GoogleTest or the test printers);
-# - gives every C++ target one of two shared precompiled headers, made once:
-#   Qt and the standard library for the programs' side, the same plus
-#   GoogleTest, QtTest and the test printers for the tests' side;
-# - builds the test programs as unity builds, which saves compiling the same
-#   GoogleTest and Qt templates once per test source.
+# - compiles the tests' side with line tables only (-g1) in the default
+#   RelWithDebInfo build: full debug information made up a third of the
+#   processor time of a test source, and a failing test's backtrace keeps its
+#   files and lines;
+# - with -DQEB_PCH=ON, gives every C++ target one of two shared precompiled
+#   headers: Qt and the standard library for the programs' side, the same plus
+#   GoogleTest, QtTest and the test printers for the tests' side. Off by
+#   default: with GCC 12 the header (some 200 MB) cost more time to load into
+#   each compiler than it saved in parsing.
 #
 # All targets are compiled with -fPIC (Qt requires it of executables too), so
 # one header serves shared libraries and executables alike. Every user gets
 # the makers' Qt definitions, so compilers see the header made under the same
 # macros as the sources that use it.
 
-option(QEB_PCH "Share precompiled headers of Qt and the standard library" ON)
-option(QEB_UNITY_TESTS "Build each test program as a unity build" ON)
+option(QEB_PCH "Share precompiled headers of Qt and the standard library" OFF)
 
 function(qeb_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -63,6 +66,8 @@ while(changed)
   endforeach()
 endwhile()
 
+set(QEB_TEST_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g1>")
+
 if(QEB_PCH)
   set(QEB_PCH_QT_DEFINITIONS QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_PRINTSUPPORT_LIB)
   set(QEB_PCH_HEADERS
@@ -97,10 +102,16 @@ if(QEB_PCH)
     target_link_libraries(qeb_test_pch PRIVATE Qt6::Widgets Qt6::PrintSupport Qt6::Test GTest::gtest)
     set_target_properties(qeb_test_pch PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
     target_compile_definitions(qeb_test_pch PRIVATE ${QEB_PCH_QT_DEFINITIONS} QT_TESTLIB_LIB)
+    target_compile_options(qeb_test_pch PRIVATE ${QEB_TEST_OPTIONS})
     qeb_pch_headers(qeb_test_pch ${CMAKE_SOURCE_DIR}/platform/testing/QtPrinters.h ${QEB_PCH_HEADERS}
       <gtest/gtest.h> <QTest> <QSignalSpy> <QTemporaryDir>)
     # The header above now brings the printers to every test source.
     set_property(TARGET qeb_test_printers PROPERTY INTERFACE_COMPILE_OPTIONS "")
+    # QtTest's test-folder macros differ from target to target and would void
+    # a shared header; no test uses QFINDTESTDATA (they read QEB_TEST_DATA).
+    get_target_property(defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER defs EXCLUDE REGEX "^QT_TESTCASE_")
+    set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS "${defs}")
   endif()
 
   foreach(t IN LISTS QEB_ALL_TARGETS)
@@ -119,14 +130,14 @@ if(QEB_PCH)
   endforeach()
 endif()
 
-if(QEB_UNITY_TESTS)
-  foreach(t IN LISTS QEB_ALL_TARGETS)
-    get_target_property(type ${t} TYPE)
-    if(type STREQUAL "EXECUTABLE" AND t IN_LIST QEB_TEST_SIDE)
-      set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
-    endif()
-  endforeach()
-endif()
+foreach(t IN LISTS QEB_ALL_TARGETS)
+  get_target_property(type ${t} TYPE)
+  get_target_property(imported ${t} IMPORTED)
+  if(t IN_LIST QEB_TEST_SIDE AND NOT imported
+     AND type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY)$")
+    target_compile_options(${t} PRIVATE ${QEB_TEST_OPTIONS})
+  endif()
+endforeach()
 
 if(NOT QEB_HAVE_GTEST)
   # Without GoogleTest the tests' side cannot build; the programs still do.
