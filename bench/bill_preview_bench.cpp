@@ -1,5 +1,6 @@
 // The bill preview's two large cases, each next to its floor measured in the
-// same run, at 10%, 30% and 100% of the size to show growth in proportion:
+// same run, at 10%, 30% and 100% of the size to show growth in proportion
+// (the long sheet also at 300%: ten times the lines from 30,000 to 300,000):
 //
 // 1. A print run of 500 sheets (10,000 host rows, 20 a sheet) to PDF files
 //    through the bill control's QEBPrint: every sheet reads the settings,
@@ -14,7 +15,10 @@
 // so the figures are processor seconds of this process: the work, not the
 // waits (the clock's seconds are printed too, waits included).
 //
-//   bill_preview_bench [folder]   (files go to the folder, default /tmp)
+//   bill_preview_bench [folder [keep]]   (files go to the folder, default
+//                                        /tmp; with "keep" the PDFs of the
+//                                        print runs and each long sheet's
+//                                        grid file stay there)
 #include "bench/BenchSupport.h"
 #include "grid_report/bill/BillSheet.h"
 #include "grid_report/bill/F_ShtPrev.h"
@@ -132,6 +136,8 @@ void load(QEBGridSht &sht, grid::GridModel &host, int perSheet)
                      perSheet, false);
 }
 
+bool keepFiles = false;
+
 void printRun(const QString &dir, int sheets)
 {
     const int perSheet = 20, rows = sheets * perSheet;
@@ -181,7 +187,8 @@ void printRun(const QString &dir, int sheets)
                 "ratio %5.2f\n",
                 sheets, rows, static_cast<long long>(files), ours.cpu, ours.clock, floor.cpu,
                 floor.cpu > 0 ? ours.cpu / floor.cpu : 0.0);
-    QDir(out).removeRecursively();
+    if (!keepFiles)
+        QDir(out).removeRecursively();
 }
 
 void oneLongSheet(const QString &dir, int lines)
@@ -218,6 +225,8 @@ void oneLongSheet(const QString &dir, int lines)
     });
     std::printf("one sheet %7d lines (%d rows): ours %7.3f s cpu  floor %7.3f s cpu  ratio %5.2f\n", lines, vf.Rows(),
                 ours.cpu, floor.cpu, floor.cpu > 0 ? ours.cpu / floor.cpu : 0.0);
+    if (keepFiles)
+        vf.SaveGrid(dir + QStringLiteral("/sheet%1.vfg").arg(lines));
 }
 
 }  // namespace
@@ -229,6 +238,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString dir = (argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp")) +
                         QStringLiteral("/bill_preview_bench");
+    keepFiles = argc > 2 && QByteArray(argv[2]) == "keep";
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     SilentMessages silent;
@@ -237,8 +247,9 @@ int main(int argc, char **argv)
 
     for (int sheets : {50, 150, 500})
         printRun(dir, sheets);
-    for (int lines : {10000, 30000, 100000})
+    for (int lines : {10000, 30000, 100000, 300000})
         oneLongSheet(dir, lines);
-    QDir(dir).removeRecursively();
+    if (!keepFiles)
+        QDir(dir).removeRecursively();
     return 0;
 }

@@ -1,10 +1,14 @@
-// Times the carry-over of an accounts file at mid-year, next to the time the
-// sqlite3 shell takes, in the same run, to copy the same tables (goods voucher
+// Times the carry-over of an accounts file at mid-year, next to two figures of
+// the sqlite3 shell measured in the same run: the statements the carry-over
+// ran, recorded as it ran them (values written in) and run by the shell on a
+// prepared copy of the new file and on the current file, one shell per
+// connection: what the engine needs for this job, the floor the ratio is
+// taken against; and the shell copying the same tables (goods voucher
 // headers and lines, money vouchers, stock and balances) from the file into a
-// prepared copy in one transaction: the floor of any procedure that reads
-// every voucher and writes what comes after the date. The run is repeated at
-// 10 %, 30 % and 100 % of the data, so that the growth with the number of
-// lines shows.
+// prepared copy in one transaction, kept for reference: the least any
+// procedure that reads every voucher and writes what comes after the date
+// needs. The run is repeated at 10 %, 30 % and 100 % of the data, so that the
+// growth with the number of lines shows.
 //
 //   carry_over_bench
 //   carry_over_bench --source FILE --date YYYY-MM-DD --qty-decimals N --out FILE
@@ -18,7 +22,8 @@
 // waits (a few tenths of a second per phase and per tax group, which let the
 // window repaint) are part of its time on the clock; the processor time
 // (user and system) beside it leaves them out, and the ratio sets it against
-// the shell's processor time for the copy.
+// the shell's processor time for the statements (and, for reference, for the
+// copy).
 //
 // With --source the file is carried forward (carry-over mode) at the date
 // into the new file --out, which must not exist, and the status is printed:
@@ -47,7 +52,9 @@
 #include <deque>
 #include <map>
 #include <random>
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace bench;
 
@@ -66,6 +73,56 @@ public:
 
 
 
+
+// Every statement run on a connection while recording is on, with its bound
+// values written in, per connection in the order of their first statement.
+// Each connection gets the recorder when it opens (an automatic extension of
+// the engine), so the procedure is measured as it is, untouched.
+struct ConnectionScript {
+    sqlite3 *db = nullptr;
+    QString file;  // the connection's main file
+    QString script;
+    long statements = 0;
+};
+
+struct Recorder {
+    bool on = false;
+    std::vector<ConnectionScript> connections;
+
+    ConnectionScript &of(sqlite3 *db)
+    {
+        for (ConnectionScript &c : connections)
+            if (c.db == db) return c;
+        ConnectionScript c;
+        c.db = db;
+        c.file = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+        connections.push_back(c);
+        return connections.back();
+    }
+};
+
+Recorder recorder;
+
+int onStatement(unsigned type, void *, void *statement, void *)
+{
+    if (type != SQLITE_TRACE_STMT || !recorder.on) return 0;
+    auto *st = static_cast<sqlite3_stmt *>(statement);
+    char *sql = sqlite3_expanded_sql(st);
+    if (!sql) return 0;
+    ConnectionScript &c = recorder.of(sqlite3_db_handle(st));
+    c.script += QString::fromUtf8(sql).trimmed();
+    if (!c.script.endsWith(QLatin1Char(';'))) c.script += QLatin1Char(';');
+    c.script += QLatin1Char('\n');
+    ++c.statements;
+    sqlite3_free(sql);
+    return 0;
+}
+
+int installRecorder(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, onStatement, nullptr);
+    return SQLITE_OK;
+}
 
 // A lot of stock waiting to be consumed: the line it came in on, what is left
 // of it and its unit costs.
@@ -261,6 +318,26 @@ Timing shellCopy(const QString &source, const QString &target)
     return runSqliteShell(target, script);
 }
 
+// The statements recorded, each connection's in a shell of its own: on the
+// current file as it is, and for the new file on `newCopy`, prepared as the
+// new file was. Processor time of all shells; -1 when one failed.
+Timing shellStatements(const QString &newFile, const QString &newCopy, long &statements)
+{
+    Timing total{0, 0};
+    statements = 0;
+    for (const ConnectionScript &c : recorder.connections) {
+        const QString target = QFileInfo(c.file) == QFileInfo(newFile) ? newCopy : c.file;
+        // Rows that queries give are read and dropped, not printed.
+        const QString script = QStringLiteral(".mode off\n") + c.script;
+        const Timing t = runSqliteShell(target, script);
+        if (t.processor < 0) return {};
+        total.seconds += t.seconds;
+        total.processor += t.processor;
+        statements += c.statements;
+    }
+    return total;
+}
+
 int runOnFile(const QString &source, const QString &dateText, int qtyDecimals, const QString &out)
 {
     const QDate date = QDate::fromString(dateText, QStringLiteral("yyyy-MM-dd"));
@@ -293,7 +370,8 @@ int runBenchmark()
     const QDate date(2024, 6, 30);
     std::printf("carry-over at %s of files with 10,000 products; times in seconds, processor time in brackets\n",
                 qPrintable(date.toString(QStringLiteral("yyyy-MM-dd"))));
-    std::printf("%8s %9s %22s %22s %7s %9s\n", "headers", "lines", "carry-over", "sqlite3 copy", "ratio", "us/line");
+    std::printf("%8s %9s %22s %22s %7s %22s %7s %9s\n", "headers", "lines", "carry-over", "sqlite3 statements",
+                "ratio", "sqlite3 copy", "ratio", "us/line");
     for (const int64_t headers : {int64_t(10000), int64_t(30000), int64_t(100000)}) {
         const QString source = QStringLiteral("current%1.kvb").arg(headers);
         buildSource(accounts + source, headers);
@@ -305,19 +383,33 @@ int runBenchmark()
         const Timing floor = shellCopy(accounts + source, accounts + QStringLiteral("copy.kvb"));
 
         prepareNewFile(accounts + source, accounts + QStringLiteral("new.kvb"), 2);
+        prepareNewFile(accounts + source, accounts + QStringLiteral("replay.kvb"), 2);
         Timing ours;
+        recorder.connections.clear();
+        recorder.on = true;
         const auto status = carry(source, QStringLiteral("new.kvb"), date, 2, ours);
+        recorder.on = false;
         if (status != Wizard::CarryOverStatus::Success) {
             std::fprintf(stderr, "carry-over ended with %s\n", statusWord(status));
             return 1;
         }
-        std::printf("%8lld %9lld %10.2f (%7.2f) %10.2f (%7.2f) %7.1f %9.2f\n", static_cast<long long>(headers), lines,
-                    ours.seconds, ours.processor, floor.seconds, floor.processor,
-                    floor.processor > 0 ? ours.processor / floor.processor : 0.0, ours.processor * 1e6 / double(lines));
+        long statements = 0;
+        const Timing engine = shellStatements(accounts + QStringLiteral("new.kvb"),
+                                              accounts + QStringLiteral("replay.kvb"), statements);
+        const auto ratio = [&](const Timing &floorTime) {
+            return floorTime.processor > 0 ? ours.processor / floorTime.processor : 0.0;
+        };
+        std::printf("%8lld %9lld %10.2f (%7.2f) %10.2f (%7.2f) %7.2f %10.2f (%7.2f) %7.2f %9.2f\n",
+                    static_cast<long long>(headers), lines, ours.seconds, ours.processor, engine.seconds,
+                    engine.processor, ratio(engine), floor.seconds, floor.processor, ratio(floor),
+                    ours.processor * 1e6 / double(lines));
+        std::fprintf(stderr, "  %ld statements on %zu connections replayed\n", statements,
+                     recorder.connections.size());
         std::fflush(stdout);
         QFile::remove(accounts + source);
     }
-    std::printf("ratio: the carry-over's processor time over the shell's processor time;\n"
+    std::printf("ratio: the carry-over's processor time over the shell's processor time: for the statements the\n"
+                "carry-over ran (the floor), and for the plain copy of the tables (for reference);\n"
                 "us/line: the carry-over's processor time per goods voucher line\n");
     return 0;
 }
@@ -327,6 +419,7 @@ int runBenchmark()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(installRecorder));
     SilentMessages silent;
     forms::ScopedMessageService scoped(&silent);
     QString source, date, out, build;

@@ -2,11 +2,15 @@
 // it by two keys, saving and loading it as a grid file and painting one
 // screen of it, each next to the floor measured in the same run: a plain
 // sqlite3_step loop reading the same rows into a std::vector of strings. Every step
-// runs at 10%, 30% and 100% of the rows, so the growth shows (sorting as
-// n log n, the others in proportion). Peak memory is the process's maximum
-// resident size at the end.
+// runs at 10,000, 30,000, 100,000 and 300,000 rows of 20 columns, so the
+// growth shows (sorting as n log n, the others in proportion; the grid
+// file's save and load are printed as their growth from 30,000 rows to the
+// largest). Peak memory is the process's maximum resident size at the end.
 //
-//   grid_bench [rows]        (default 100,000 rows of 20 columns)
+//   grid_bench [rows [folder]]  (default 300,000 rows, the largest size;
+//                                the smaller ones in the same proportions;
+//                                with a folder, each size's grid file is
+//                                kept there as grid_<rows>.vfg)
 //
 // The screen is the grid's view (GridView), 1280 × 800 pixels, scrolled to
 // the middle of the grid and rendered onto an image; the print geometry
@@ -21,6 +25,7 @@
 
 #include <QElapsedTimer>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -141,7 +146,8 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const long long total = argc > 1 ? std::max(10LL, std::atoll(argv[1])) : 100000;
+    const long long total = argc > 1 ? std::max(10LL, std::atoll(argv[1])) : 300000;
+    const QString keep = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir dir;
     const QString dbPath = dir.filePath(QStringLiteral("bench.kvb"));
     QElapsedTimer build;
@@ -165,15 +171,17 @@ int main(int argc, char **argv)
         paintScreen(warm, image, 0);
         std::printf("one-off warm-up (first query, code page table, fonts): %.0f ms\n", t.nsecsElapsed() / 1e6);
     }
-    std::printf("%9s %10s %9s %9s %9s %9s %10s %11s %10s\n", "rows", "floor ms", "bind ms", "sort ms", "save ms",
-                "load ms", "view ms", "geometry ms", "bind/floor");
+    // Save and load are printed on the clock and in processor time: on a
+    // busy machine the clock mostly shows the disk.
+    std::printf("%9s %10s %9s %9s %9s %9s %9s %9s %10s %11s %10s\n", "rows", "floor ms", "bind ms", "sort ms",
+                "save ms", "save cpu", "load ms", "load cpu", "view ms", "geometry ms", "bind/floor");
     const QString file = dir.filePath(QStringLiteral("bench.vfg"));
-    std::vector<std::array<double, 8>> results;  // rows and the seven times
-    for (double share : {0.1, 0.3, 1.0}) {
+    std::vector<std::array<double, 10>> results;  // rows and the nine times
+    for (double share : {1.0 / 30, 0.1, 1.0 / 3, 1.0}) {
         const long long rows = std::max(1LL, std::llround(total * share));
         constexpr int kRuns = 3;
         double floorMs = 1e300, bindMs = 1e300, sortMs = 1e300, saveMs = 1e300, loadMs = 1e300, viewMs = 1e300,
-               geometryMs = 1e300;
+               geometryMs = 1e300, saveCpuMs = 1e300, loadCpuMs = 1e300;
         for (int run = 0; run < kRuns; ++run) {
             size_t cells = 0;
             floorMs = std::min(floorMs, floorRead(dbPath, rows, cells));
@@ -200,13 +208,22 @@ int main(int argc, char **argv)
             sortMs = std::min(sortMs, t.nsecsElapsed() / 1e6);
 
             t.restart();
+            double cpu = cpuSeconds();
             m->SaveGrid(file);
             saveMs = std::min(saveMs, t.nsecsElapsed() / 1e6);
+            saveCpuMs = std::min(saveCpuMs, (cpuSeconds() - cpu) * 1e3);
             m.reset();
             grid::GridModel loaded;
             t.restart();
+            cpu = cpuSeconds();
             loaded.LoadGrid(file);
             loadMs = std::min(loadMs, t.nsecsElapsed() / 1e6);
+            loadCpuMs = std::min(loadCpuMs, (cpuSeconds() - cpu) * 1e3);
+            if (run == 0 && !keep.isEmpty()) {
+                const QString kept = keep + QStringLiteral("/grid_%1.vfg").arg(rows);
+                QFile::remove(kept);
+                QFile::copy(file, kept);
+            }
             if (loaded.Rows() != rows + 1) {
                 std::fprintf(stderr, "unexpected grid size\n");
                 return 1;
@@ -222,17 +239,19 @@ int main(int argc, char **argv)
             paintScreen(loaded, image, loaded.Rows() / 2);
             geometryMs = std::min(geometryMs, t.nsecsElapsed() / 1e6);
         }
-        std::printf("%9lld %10.1f %9.1f %9.1f %9.1f %9.1f %10.1f %11.1f %10.2f\n", rows, floorMs, bindMs, sortMs,
-                    saveMs, loadMs, viewMs, geometryMs, bindMs / floorMs);
-        results.push_back({double(rows), floorMs, bindMs, sortMs, saveMs, loadMs, viewMs, geometryMs});
+        std::printf("%9lld %10.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %10.1f %11.1f %10.2f\n", rows, floorMs, bindMs,
+                    sortMs, saveMs, saveCpuMs, loadMs, loadCpuMs, viewMs, geometryMs, bindMs / floorMs);
+        std::fflush(stdout);
+        results.push_back(
+            {double(rows), floorMs, bindMs, sortMs, saveMs, saveCpuMs, loadMs, loadCpuMs, viewMs, geometryMs});
     }
-    // Growth from the smallest to the largest run, against the growth of the
+    // Growth from 30,000 rows to the largest run, against the growth of the
     // rows (n) and of n log n; painting one screen should not grow at all.
-    const auto &a = results.front(), &b = results.back();
+    const auto &a = results[1], &b = results.back();
     const double n = b[0] / a[0];
     std::printf("growth x%.1f rows (n log n: x%.1f):", n, n * std::log(b[0]) / std::log(a[0]));
-    const char *names[] = {"floor", "bind", "sort", "save", "load", "view", "geometry"};
-    for (int i = 1; i < 8; ++i) std::printf(" %s x%.1f", names[i - 1], b[size_t(i)] / a[size_t(i)]);
+    const char *names[] = {"floor", "bind", "sort", "save", "save cpu", "load", "load cpu", "view", "geometry"};
+    for (int i = 1; i < 10; ++i) std::printf(" %s x%.1f", names[i - 1], b[size_t(i)] / a[size_t(i)]);
     std::printf("\n");
     std::printf("peak memory: %.1f MB\n", peakKb() / 1024.0);
     return 0;

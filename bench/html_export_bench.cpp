@@ -2,22 +2,32 @@
 // (names, amounts with thousands separators, dates) written through
 // ExportRptHtml, next to the floor measured in the same run: the text
 // layer's writer writing the same cell texts, one line per cell, to a file
-// in the same folder. Every size runs at a quarter, a half and all of the
-// rows, so the growth shows; each figure is the best of three runs, as the
-// machine may be busy.
+// in the same folder. The sizes are 10,000, 30,000, 100,000 and 300,000 rows,
+// so the growth shows: the last line gives how much longer 300,000 rows take
+// than 30,000 (ten times the rows). Each size runs several rounds, ours and
+// the floor in turns, the first of the two changing from round to round;
+// figures are medians, the ratio's spread its lowest and highest round.
 //
-//   html_export_bench [rows]     (default 10,000 rows of 10 columns)
+//   html_export_bench [rounds [folder]]   (5 rounds; with a folder, each
+//                                          size's page stays there as
+//                                          page-<rows>.htm to compare builds)
+#include "bench/BenchSupport.h"
 #include "grid_report/report_core/HtmlExport.h"
 #include "grid_report/report_core/ReportState.h"
 #include "platform/grid/GridModel.h"
 #include "platform/text/TextFileWriter.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+
+using namespace bench;
 
 namespace {
 
@@ -38,17 +48,21 @@ double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 int main(int argc, char **argv)
 {
-    const int total = argc > 1 ? std::max(4, std::atoi(argv[1])) : 10000;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const QString keep = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
+    if (!keep.isEmpty()) QDir().mkpath(keep);
     greport::ExportPlatform platform;
     platform.twipsPerPixelX = [] { return 15.0; };
     greport::setExportPlatform(platform);
     greport::RS().ReportCaption = QStringLiteral("销售明细");
     greport::RS().DateString = QStringLiteral("2024-05-06");
 
-    std::printf("rows      export ms   floor ms   ratio   page MB\n");
-    for (int rows : {total / 4, total / 2, total}) {
+    std::printf("%d rounds a size; medians, ratio [lowest highest] of the rounds\n", rounds);
+    std::printf("rows      export ms   floor ms   ratio [low   high]   page MB\n");
+    std::map<int, double> exportAt;
+    for (int rows : {10000, 30000, 100000, 300000}) {
         grid::GridModel g;
         g.setRedraw(0);
         g.setCols(kColumns);
@@ -68,23 +82,39 @@ int main(int argc, char **argv)
                 texts << t;
             }
 
-        double exportMs = 1e300, floorMs = 1e300;
+        std::vector<double> ours, floor, ratio;
         const QString page = dir.filePath(QStringLiteral("page.htm"));
         const QString plain = dir.filePath(QStringLiteral("plain.txt"));
-        for (int run = 0; run < 3; ++run) {
-            QElapsedTimer t;
-            t.start();
-            greport::ExportRptHtml(page, nullptr, &g, nullptr, false, true);
-            exportMs = std::min(exportMs, ms(t));
-
-            t.restart();
-            text::TextFileWriter w(plain);
-            for (const QString &s : texts) w.writeLine(s);
-            w.close();
-            floorMs = std::min(floorMs, ms(t));
+        for (int round = 0; round < rounds; ++round) {
+            double o = 0, f = 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                QElapsedTimer t;
+                t.start();
+                if ((turn + round) % 2 == 0) {
+                    greport::ExportRptHtml(page, nullptr, &g, nullptr, false, true);
+                    o = ms(t);
+                } else {
+                    text::TextFileWriter w(plain);
+                    for (const QString &s : texts) w.writeLine(s);
+                    w.close();
+                    f = ms(t);
+                }
+            }
+            ours.push_back(o);
+            floor.push_back(f);
+            ratio.push_back(o / f);
         }
-        std::printf("%-9d %9.1f %10.1f %7.1f %9.2f\n", rows, exportMs, floorMs, exportMs / floorMs,
-                    double(QFileInfo(page).size()) / 1e6);
+        const Spread r = spread(ratio);
+        exportAt[rows] = median(ours);
+        std::printf("%-9d %9.1f %10.1f %7.2f [%5.2f %5.2f] %9.2f\n", rows, median(ours), median(floor), r.median,
+                    r.low, r.high, double(QFileInfo(page).size()) / 1e6);
+        std::fflush(stdout);
+        if (!keep.isEmpty()) {
+            const QString kept = QDir(keep).filePath(QStringLiteral("page-%1.htm").arg(rows));
+            QFile::remove(kept);
+            QFile::copy(page, kept);
+        }
     }
+    std::printf("growth from 30,000 to 300,000 rows (x10 rows): x%.2f time\n", exportAt[300000] / exportAt[30000]);
     return 0;
 }

@@ -14,10 +14,13 @@
 //                                                      vs sort + composition
 //   pdf     - the composed pages written to PDF        vs the same for the floor
 //   total   - reload + pdf                             vs sort + composition + pdf
-// Each size (10%, 30%, 100%) runs several times, each run in processes of its
-// own, ours and the floor in turns; figures are medians, the spread is the
-// lowest and highest ratio of the runs.
+// Each size (10,000, 30,000, 100,000 and 300,000 rows: ten times the rows
+// from 30,000 to 300,000 show whether time grows in proportion) runs several
+// times, each run in processes of its own, ours and the floor in turns;
+// figures are medians, the spread is the lowest and highest ratio of the runs.
 //
+//   report_preview_bench --run reload <rows> <folder>   (one Reload alone:
+//                                       "seconds 0 0 pages peakKb")
 //   report_preview_bench [folder [runs]]   (files go to the folder, default
 //                                           /tmp; 3 runs a size)
 #include "bench/BenchSupport.h"
@@ -195,8 +198,10 @@ int runOne(const QString &mode, int rows, const QString &folder)
         return 1;
     const double reload = seconds(t);
     t.restart();
-    printdoc::PageRenderer::writePdf(folder + QStringLiteral("/report_preview_bench.pdf"), w->VP->DocName(),
-                                     w->VP->composer().snapshot());
+    // "reload" times the Reload alone, without the PDF.
+    if (mode != QLatin1String("reload"))
+        printdoc::PageRenderer::writePdf(folder + QStringLiteral("/report_preview_bench.pdf"), w->VP->DocName(),
+                                         w->VP->composer().snapshot());
     const double pdf = seconds(t);
     const int pages = w->VP->PageCount();
     w->Unload();
@@ -219,10 +224,10 @@ int main(int argc, char **argv)
     std::printf("%d runs a size, %d columns; times are medians in seconds; ratios: median [lowest highest]\n", runs,
                 kCols);
     std::printf("rows    pages | design  sort   ratio             | reload  sort+compose ratio        "
-                "| pdf    floor  ratio             | total  floor  ratio             | peak MB ours floor\n");
-    for (int rows : {kFullRows / 10, kFullRows * 3 / 10, kFullRows}) {
+                "| pdf    floor  ratio             | total  floor  ratio             | peak MB ours floor ratio\n");
+    for (int rows : {kFullRows / 10, kFullRows * 3 / 10, kFullRows, kFullRows * 3}) {
         std::vector<double> design, sort, reload, compose, pdf, floorPdf, rDesign, rReload, rPdf, rTotal, total,
-            floorTotal, peak, floorPeak;
+            floorTotal, peak, floorPeak, rPeak;
         int pages = 0;
         for (int run = 0; run < runs; ++run) {
             QStringList out[3];
@@ -248,6 +253,7 @@ int main(int argc, char **argv)
             compose.push_back(out[2][0].toDouble() + out[2][1].toDouble());
             floorPdf.push_back(out[2][2].toDouble());
             floorPeak.push_back(out[2][4].toDouble() / 1024);
+            rPeak.push_back(peak.back() / floorPeak.back());
             total.push_back(reload.back() + pdf.back());
             floorTotal.push_back(compose.back() + floorPdf.back());
             rDesign.push_back(design.back() / sort.back());
@@ -255,12 +261,13 @@ int main(int argc, char **argv)
             rPdf.push_back(pdf.back() / floorPdf.back());
             rTotal.push_back(total.back() / floorTotal.back());
         }
-        const Spread a = spread(rDesign), b = spread(rReload), c = spread(rPdf), d = spread(rTotal);
+        const Spread a = spread(rDesign), b = spread(rReload), c = spread(rPdf), d = spread(rTotal), e = spread(rPeak);
         std::printf("%-7d %5d | %6.3f %6.3f %5.2f [%5.2f %5.2f] | %6.3f %6.3f       %5.2f [%5.2f %5.2f] "
-                    "| %6.3f %6.3f %5.2f [%5.2f %5.2f] | %6.3f %6.3f %5.2f [%5.2f %5.2f] | %7.1f %7.1f\n",
+                    "| %6.3f %6.3f %5.2f [%5.2f %5.2f] | %6.3f %6.3f %5.2f [%5.2f %5.2f] | %7.1f %7.1f %5.2f [%5.2f %5.2f]\n",
                     rows, pages, median(design), median(sort), a.median, a.low, a.high, median(reload),
                     median(compose), b.median, b.low, b.high, median(pdf), median(floorPdf), c.median, c.low, c.high,
-                    median(total), median(floorTotal), d.median, d.low, d.high, median(peak), median(floorPeak));
+                    median(total), median(floorTotal), d.median, d.low, d.high, median(peak), median(floorPeak), e.median,
+                    e.low, e.high);
         std::fflush(stdout);
     }
     return 0;

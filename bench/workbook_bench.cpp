@@ -3,12 +3,14 @@
 // through the layer (libzip and pugixml underneath, every part bounded), and
 // a find of the marker that sits in the last row; each next to the floors
 // measured in the same run: libxlsxwriter writing the same strings straight,
-// without formats, and pugixml parsing the sheet's XML alone (taken out of
-// the file beforehand). Every step runs at a quarter, a half and all of the
-// rows, so its growth shows; each figure is the best of three runs, as the
-// machine may be busy. Peak memory is the process's maximum resident size.
+// without formats, and what reading needs at least: the file unzipped (its
+// shared strings and its sheet) and both parsed by pugixml. Every step runs
+// at a quarter, a half and all of the rows, so its growth shows; each figure
+// is the median of five runs, a step and its floor in turns, as the machine
+// may be busy. Peak memory is the process's maximum resident size.
 //
 //   workbook_bench [rows]     (default 100,000 rows of 10 columns)
+#include "bench/BenchSupport.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QDir>
@@ -26,6 +28,7 @@
 namespace {
 
 constexpr int kColumns = 10;
+constexpr int kRounds = 5;
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -36,37 +39,48 @@ QString cellText(long row, int column)
 }
 
 struct Figures {
-    double write = 1e300, writeFloor = 1e300, read = 1e300, parseFloor = 1e300, find = 1e300;
+    double write = 0, writeFloor = 0, read = 0, readFloor = 0, find = 0;
     double megabytes = 0;
-    bool found = false;
+    bool found = false, floorRead = false;
 };
 
 template <typename Fn>
-void best(double &slot, Fn fn)
+void timed(std::vector<double> &times, Fn fn)
 {
     QElapsedTimer t;
     t.start();
     fn();
-    slot = std::min(slot, ms(t));
+    times.push_back(ms(t));
 }
 
-QByteArray sheetXml(const QString &path)
+// One part of an open package, whole; empty when it is missing.
+std::vector<char> unzipped(zip_t *za, const char *name)
 {
-    QByteArray xml;
+    std::vector<char> data;
+    zip_stat_t st;
+    if (zip_stat(za, name, 0, &st) != 0) return data;
+    data.resize(size_t(st.size));
+    zip_file_t *f = zip_fopen(za, name, 0);
+    if (!f) return {};
+    if (zip_fread(f, data.data(), st.size) != zip_int64_t(st.size)) data.clear();
+    zip_fclose(f);
+    return data;
+}
+
+// What reading a workbook of texts needs at least: the file opened as a zip,
+// its shared strings and its sheet unpacked and parsed. True when both
+// parsed.
+bool readFloor(const QString &path)
+{
     int error = 0;
     zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!za) return xml;
-    zip_stat_t st;
-    if (zip_stat(za, "xl/worksheets/sheet1.xml", 0, &st) == 0) {
-        xml.resize(qsizetype(st.size));
-        zip_file_t *f = zip_fopen(za, "xl/worksheets/sheet1.xml", 0);
-        if (f) {
-            zip_fread(f, xml.data(), st.size);
-            zip_fclose(f);
-        }
-    }
+    if (!za) return false;
+    std::vector<char> strings = unzipped(za, "xl/sharedStrings.xml");
+    std::vector<char> sheet = unzipped(za, "xl/worksheets/sheet1.xml");
     zip_discard(za);
-    return xml;
+    pugi::xml_document stringsDoc, sheetDoc;
+    return !strings.empty() && !sheet.empty() && stringsDoc.load_buffer_inplace(strings.data(), strings.size())
+           && sheetDoc.load_buffer_inplace(sheet.data(), sheet.size());
 }
 
 Figures run(long rows, const QString &dir)
@@ -85,15 +99,16 @@ Figures run(long rows, const QString &dir)
             utf8[size_t(r) * kColumns + size_t(c)] = s.toUtf8();
         }
 
-    for (int round = 0; round < 3; ++round) {
-        best(f.write, [&] {
+    std::vector<double> write, writeFloor, read, floorTimes, find;
+    for (int round = 0; round < kRounds; ++round) {
+        timed(write, [&] {
             workbook::Workbook book;
             workbook::Worksheet &s = book.firstWorksheet();
             for (long r = 0; r < rows; ++r)
                 for (int c = 0; c < kColumns; ++c) s.setValue(int(r + 1), c + 1, texts[size_t(r) * kColumns + size_t(c)]);
             book.save(ours);
         });
-        best(f.writeFloor, [&] {
+        timed(writeFloor, [&] {
             lxw_workbook *wb = workbook_new(QFile::encodeName(floor).constData());
             lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
             for (long r = 0; r < rows; ++r)
@@ -101,19 +116,19 @@ Figures run(long rows, const QString &dir)
                     worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), utf8[size_t(r) * kColumns + size_t(c)].constData(), nullptr);
             workbook_close(wb);
         });
-        workbook::Workbook read;
-        best(f.read, [&] { read = workbook::Workbook::open(ours); });
-        best(f.find, [&] {
-            const auto at = read.firstWorksheet().find(marker);
+        workbook::Workbook book;
+        timed(read, [&] { book = workbook::Workbook::open(ours); });
+        timed(find, [&] {
+            const auto at = book.firstWorksheet().find(marker);
             f.found = at && at->row == rows && at->column == kColumns;
         });
-        const QByteArray xml = sheetXml(ours);
-        best(f.parseFloor, [&] {
-            pugi::xml_document doc;
-            std::vector<char> buffer(xml.begin(), xml.end());
-            doc.load_buffer_inplace(buffer.data(), buffer.size());
-        });
+        timed(floorTimes, [&] { f.floorRead = readFloor(ours); });
     }
+    f.write = bench::median(write);
+    f.writeFloor = bench::median(writeFloor);
+    f.read = bench::median(read);
+    f.readFloor = bench::median(floorTimes);
+    f.find = bench::median(find);
     f.megabytes = double(QFile(ours).size()) / 1e6;
     return f;
 }
@@ -124,19 +139,20 @@ int main(int argc, char **argv)
 {
     const long rows = argc > 1 ? std::max(4L, std::atol(argv[1])) : 100000L;
     QTemporaryDir dir;
-    std::printf("workbook_bench: %ld rows x %d columns of texts, best of 3 (ms)\n\n", rows, kColumns);
+    std::printf("workbook_bench: %ld rows x %d columns of texts, medians of %d runs (ms)\n\n", rows, kColumns, kRounds);
     std::printf("%8s %7s | %9s %9s %6s | %9s %9s %6s | %8s | %s\n", "rows", "file MB", "write", "floor", "ratio",
                 "read", "floor", "ratio", "find", "marker");
     for (long n : {rows / 4, rows / 2, rows}) {
         const Figures f = run(n, dir.path());
-        std::printf("%8ld %7.1f | %9.1f %9.1f %5.1fx | %9.1f %9.1f %5.1fx | %8.2f | %s\n", n, f.megabytes, f.write,
-                    f.writeFloor, f.write / f.writeFloor, f.read, f.parseFloor, f.read / f.parseFloor, f.find,
-                    f.found ? "found in the last row" : "NOT FOUND");
+        std::printf("%8ld %7.1f | %9.1f %9.1f %5.2fx | %9.1f %9.1f %5.2fx | %8.2f | %s\n", n, f.megabytes, f.write,
+                    f.writeFloor, f.write / f.writeFloor, f.read, f.readFloor, f.read / f.readFloor, f.find,
+                    !f.floorRead ? "FLOOR FAILED" : f.found ? "found in the last row" : "NOT FOUND");
     }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     std::printf("\nwrite: the layer's cells set and saved; floor: libxlsxwriter writing the same strings without formats.\n"
-                "read: the layer opening the file (unzip, shared strings, styles, sheet); floor: pugixml parsing the sheet's XML alone.\n"
+                "read: the layer opening the file (unzip, shared strings, styles, sheet); floor: the file unzipped, its shared\n"
+                "strings and its sheet parsed by pugixml.\n"
                 "peak memory: %.0f MB\n",
                 double(u.ru_maxrss) / 1024);
     return 0;

@@ -1,11 +1,14 @@
 // Times the record-set class on a large layer: building rows of 20 fields,
 // a walk with MoveFirst/MoveNext, a filter on one field (GetDomByFilterStr),
-// and a save and a load of the document; next to raw pugixml doing the same
-// walk and filter on the same document in the same run. Each step runs at a
-// quarter and at the full row count, so its growth can be read off. The walk
-// and the filter print their ratio to the floor.
+// and a save and a load of the document (the file read into a DOM and taken
+// in by a record set); next to raw pugixml doing the same walk and filter on
+// the same document in the same run. Each step runs at 10,000, 30,000,
+// 100,000 and 300,000 rows, so its growth can be read off. The walk and its
+// floor are timed five times each, in turns, and their medians are set side
+// by side; the other steps run once.
 //
-//   xml_records_bench [rows]     (default 100000)
+//   xml_records_bench [rows ...]     (default 10000 30000 100000 300000)
+#include "bench/BenchSupport.h"
 #include "platform/msxml/Dom.h"
 #include "xml_model/TXmlRecords.h"
 
@@ -17,20 +20,26 @@
 #include <cstdio>
 #include <cstring>
 #include <pugixml.hpp>
+#include <vector>
 
 namespace {
+
+constexpr int kWalkRounds = 5;
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 struct Figures {
-    double build, walk, filter, save, load, rawWalk, rawFilter;
-    long walked, matched, rawWalked, rawMatched;
-    double megabytes;
+    long rows = 0;
+    double build = 0, walk = 0, filter = 0, save = 0, load = 0, rawWalk = 0, rawFilter = 0;
+    double walkLow = 0, walkHigh = 0;  // the lowest and highest ratio of one walk to the floor's
+    long walked = 0, matched = 0, rawWalked = 0, rawMatched = 0;
+    double megabytes = 0;
 };
 
 Figures run(long rows, const QString &dir)
 {
-    Figures f{};
+    Figures f;
+    f.rows = rows;
     QStringList fields;
     for (int j = 0; j < 20; ++j)
         fields << QStringLiteral("f%1").arg(j);
@@ -49,42 +58,46 @@ Figures run(long rows, const QString &dir)
     }
     f.build = ms(t);
 
-    t.restart();
-    r.MoveFirst();
-    while (!r.EOF_()) {
-        ++f.walked;
-        r.MoveNext();
+    // The floor's document: the same rows in pugixml.
+    pugi::xml_document raw;
+    const QByteArray utf8 = r.XmlDataDom().xml().toUtf8();
+    raw.load_buffer(utf8.constData(), size_t(utf8.size()));
+    const pugi::xml_node root = raw.document_element();
+
+    // The walk and the floor's walk over the layer, in turns.
+    std::vector<double> walks, rawWalks, ratios;
+    for (int round = 0; round < kWalkRounds; ++round) {
+        long walked = 0;
+        t.restart();
+        r.MoveFirst();
+        while (!r.EOF_()) {
+            ++walked;
+            r.MoveNext();
+        }
+        walks.push_back(ms(t));
+        f.walked = walked;
+
+        long rawWalked = 0;
+        t.restart();
+        for (pugi::xml_node row = root.first_child(); row; row = row.next_sibling())
+            if (std::strcmp(row.attribute("M").value(), "D") != 0)
+                ++rawWalked;
+        rawWalks.push_back(ms(t));
+        f.rawWalked = rawWalked;
+        ratios.push_back(rawWalks.back() > 0 ? walks.back() / rawWalks.back() : 0.0);
     }
-    f.walk = ms(t);
+    f.walk = bench::median(walks);
+    f.rawWalk = bench::median(rawWalks);
+    const bench::Spread spread = bench::spread(ratios);
+    f.walkLow = spread.low;
+    f.walkHigh = spread.high;
 
     t.restart();
     const msxml::Document filtered = r.GetDomByFilterStr(QStringLiteral("f0=7"));
     f.matched = filtered ? filtered.documentElement().childNodes().length() : 0;
     f.filter = ms(t);
 
-    const QString path = dir + QStringLiteral("/records.xml");
-    t.restart();
-    r.XmlDataDom().save(path);
-    f.save = ms(t);
-    f.megabytes = double(QFileInfo(path).size()) / 1e6;
-    t.restart();
-    msxml::Document loaded = msxml::Document::create();
-    loaded.load(path);
-    lxdom::TXmlRecords back;
-    back.setXmlDataDom(loaded);
-    f.load = ms(t);
-
-    // The floor: the same document in pugixml, the same walk over the layer
-    // and the same filter as one compiled query with its value bound.
-    pugi::xml_document raw;
-    const QByteArray utf8 = r.XmlDataDom().xml().toUtf8();
-    raw.load_buffer(utf8.constData(), size_t(utf8.size()));
-    const pugi::xml_node root = raw.document_element();
-    t.restart();
-    for (pugi::xml_node row = root.first_child(); row; row = row.next_sibling())
-        if (std::strcmp(row.attribute("M").value(), "D") != 0)
-            ++f.rawWalked;
-    f.rawWalk = ms(t);
+    // The same filter as one compiled query with its value bound.
     pugi::xpath_variable_set vars;
     vars.add("v", pugi::xpath_type_string);
     vars.set("v", "7");
@@ -92,39 +105,69 @@ Figures run(long rows, const QString &dir)
     const pugi::xpath_query query("z:row[@f0=$v and @M!='D']", &vars);
     f.rawMatched = long(query.evaluate_node_set(root).size());
     f.rawFilter = ms(t);
+
+    const QString path = dir + QStringLiteral("/records.xml");
+    t.restart();
+    r.XmlDataDom().save(path);
+    f.save = ms(t);
+    f.megabytes = double(QFileInfo(path).size()) / 1e6;
+    t.restart();
+    {
+        msxml::Document loaded = msxml::Document::create();
+        loaded.load(path);
+        lxdom::TXmlRecords back;
+        back.setXmlDataDom(loaded);
+        f.load = ms(t);
+    }
     return f;
 }
 
-void print(long rows, const Figures &f)
-{
-    std::printf("%ld rows of 20 fields, file %.1f MB (code page 936)\n", rows, f.megabytes);
-    std::printf("  build (CreatRecords + 2 fields a row): %9.1f ms\n", f.build);
-    const auto ratio = [](double ours, double floor) { return floor > 0 ? ours / floor : 0.0; };
-    std::printf("  walk MoveFirst/MoveNext (%ld rows):   %9.1f ms   raw pugixml %8.1f ms   ratio %5.2f\n", f.walked,
-                f.walk, f.rawWalk, ratio(f.walk, f.rawWalk));
-    std::printf("  filter f0=7 (%ld rows):               %9.1f ms   raw pugixml %8.1f ms   ratio %5.2f\n", f.matched,
-                f.filter, f.rawFilter, ratio(f.filter, f.rawFilter));
-    std::printf("  save:                                  %9.1f ms\n", f.save);
-    std::printf("  load:                                  %9.1f ms\n", f.load);
-}
+double ratio(double ours, double floor) { return floor > 0 ? ours / floor : 0.0; }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const long rows = argc > 1 ? std::max(4L, std::atol(argv[1])) : 100000;
+    std::vector<long> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::max(4L, std::atol(argv[i])));
+    if (sizes.empty())
+        sizes = {10000, 30000, 100000, 300000};
     QTemporaryDir dir;
-    const Figures quarter = run(rows / 4, dir.path());
-    const Figures full = run(rows, dir.path());
-    print(rows / 4, quarter);
-    print(rows, full);
+    std::vector<Figures> all;
+    for (long rows : sizes)
+        all.push_back(run(rows, dir.path()));
+
+    std::printf("xml_records_bench: rows of 20 fields (code page 936); times in ms; the walk and its floor are\n"
+                "medians of %d walks in turns, the ratio beside them the median's, with the lowest and highest\n\n",
+                kWalkRounds);
+    std::printf("%8s %7s | %8s | %8s %8s %5s %11s | %8s %8s %5s | %8s | %8s\n", "rows", "file MB", "build", "walk",
+                "floor", "ratio", "low-high", "filter", "floor", "ratio", "save", "load");
+    for (const Figures &f : all)
+        std::printf("%8ld %7.1f | %8.1f | %8.2f %8.2f %5.2f %5.2f-%5.2f | %8.1f %8.1f %5.2f | %8.1f | %8.1f\n", f.rows,
+                    f.megabytes, f.build, f.walk, f.rawWalk, ratio(f.walk, f.rawWalk), f.walkLow, f.walkHigh,
+                    f.filter, f.rawFilter, ratio(f.filter, f.rawFilter), f.save, f.load);
+    // Growth over each step up in rows, and from the second size to the last
+    // (30,000 to 300,000 by default: x 10 rows).
     const auto growth = [](double a, double b) { return a > 0 ? b / a : 0.0; };
-    std::printf("growth from %ld to %ld rows (4.0 is proportional): build %.1f, walk %.1f, filter %.1f, "
-                "save %.1f, load %.1f\n",
-                rows / 4, rows, growth(quarter.build, full.build), growth(quarter.walk, full.walk),
-                growth(quarter.filter, full.filter), growth(quarter.save, full.save),
-                growth(quarter.load, full.load));
-    const bool same = full.walked == full.rawWalked && full.matched == full.rawMatched;
+    if (all.size() >= 2) {
+        std::printf("\ngrowth (time ratio for the row ratio):\n");
+        const auto line = [&](const Figures &a, const Figures &b) {
+            std::printf("  %7ld -> %7ld (x %.1f rows): build %5.1f, walk %5.1f, filter %5.1f, save %5.1f, load %5.1f\n",
+                        a.rows, b.rows, double(b.rows) / double(a.rows), growth(a.build, b.build),
+                        growth(a.walk, b.walk), growth(a.filter, b.filter), growth(a.save, b.save),
+                        growth(a.load, b.load));
+        };
+        for (size_t i = 1; i < all.size(); ++i)
+            line(all[i - 1], all[i]);
+        if (all.size() >= 3)
+            line(all[1], all.back());
+    }
+    bool same = true;
+    for (const Figures &f : all)
+        same = same && f.walked == f.rawWalked && f.matched == f.rawMatched && f.walked == f.rows;
+    if (!same)
+        std::printf("\nNOT THE SAME: the walk or the filter counted other rows than the floor's\n");
     return same ? 0 : 1;
 }

@@ -174,7 +174,7 @@ using namespace baseinfo;
 
 bool QEBBaseInfo::IsBackuped(int16_t vWringday)
 {
-    return runTimeErrorsOnly([&] {
+    return vb::asRunTimeError([&] {
         const ModPub::AccountContext &c = Context();
         if (vb::Date() > vb::DateAdd(QStringLiteral("d"), vWringday, c.BackupDay)) {
             forms::MsgBox(QStringLiteral("系统发现您的帐目文件至少已有[") + QString::number(vWringday) +
@@ -188,7 +188,7 @@ bool QEBBaseInfo::IsBackuped(int16_t vWringday)
 
 bool QEBBaseInfo::AutoBackup(bool vIsShow)
 {
-    return runTimeErrorsOnly([&] {
+    return vb::asRunTimeError([&] {
         const ModPub::AccountContext &c = Context();
         // The purge and the copy build their paths on the one folder; without
         // one, nothing is written (never into the working folder).
@@ -238,7 +238,7 @@ bool QEBBaseInfo::AutoBackup(bool vIsShow)
 
 bool QEBBaseInfo::AutoRepair(bool vIsShow)
 {
-    return runTimeErrorsOnly([&] {
+    return vb::asRunTimeError([&] {
         jet::Workspace workspace = ModPub::RepairWorkspace();
         if (!ModPub::IsPlainFileName(Context().CurrentFileName))
             return false;

@@ -71,7 +71,7 @@ Q_LOGGING_CATEGORY(scanLog, "qeb.accounts.scan")
 
 bool QEBBaseInfo::CreatLink()
 {
-    return runTimeErrorsOnly([&] {
+    return vb::asRunTimeError([&] {
         ModPub::AccountContext &c = Context();
         c.FileString.clear();
         c.DBNameString.clear();

@@ -48,7 +48,7 @@ QString QEBBaseInfo::Backuptimes() const { return QString::number(Context().Back
 
 void QEBBaseInfo::setBackuptimes(const QString &v)
 {
-    Context().Backuptimes = baseinfo::runTimeErrorsOnly([&] { return vb::CInt(vb::Variant(v)); });
+    Context().Backuptimes = vb::asRunTimeError([&] { return vb::CInt(vb::Variant(v)); });
 }
 
 int32_t QEBBaseInfo::NumCount() const { return Context().NumCount; }

@@ -87,8 +87,8 @@ public:
 
     const automation::TypeInfo &typeInfo() const override;
 
-    // The folders and the system database's name: stored as given, without
-    // any check or added "/".
+    // The folders, each ending with "/" (one given without it gets it), and
+    // the system database's name, stored as given.
     QString FrontWay() const;
     void setFrontWay(const QString &v);
     QString backupway() const;

@@ -11,25 +11,9 @@
 
 namespace baseinfo {
 
-// Runs the body of a member so that only run-time errors leave it: any other
-// exception (out of memory, a failed library call) becomes one, as the run
-// time's ignored steps take it, so a host's handler that catches vb::Error
-// sees every failure.
-template <class F>
-auto runTimeErrorsOnly(F &&body) -> decltype(body())
-{
-    try {
-        return body();
-    } catch (const vb::Error &) {
-        throw;
-    } catch (const std::bad_alloc &) {
-        throw vb::Error(vb::err::OutOfMemory);
-    } catch (const std::exception &e) {
-        throw vb::Error(vb::err::InvalidCall, QString::fromUtf8(e.what()));
-    } catch (...) {
-        throw vb::Error(vb::err::InvalidCall);
-    }
-}
+// The body of a member runs under vb::asRunTimeError, so that only run-time
+// errors leave it and a host's handler that catches vb::Error sees every
+// failure.
 
 // The log of the accounts folder's scan ("qeb.accounts.scan"): entries it
 // passed over and sets it could not read because another user held them.

@@ -43,7 +43,6 @@ namespace {
 
 using ModPub::BackWay;
 using ModPub::Context;
-using baseinfo::runTimeErrorsOnly;
 
 const QString kTitle = QStringLiteral("系统提示");
 const QString kTemplate = QStringLiteral("lxzm.new");
@@ -269,7 +268,7 @@ void W_New_S::LoadDefaults()
     DTPicker->setValue(today);
 
     try {
-        runTimeErrorsOnly([&] { LoadCurrentFile(); });
+        vb::asRunTimeError([&] { LoadCurrentFile(); });
         return;
     } catch (const vb::Error &e) {
         if (isCannotOpen(e)) {
@@ -361,7 +360,7 @@ void W_New_S::RepairAndCompactNewFile()
     steps.afterCopyBack = 0.1;
     steps.waitScale = waitScale_;
     try {
-        runTimeErrorsOnly([&] {
+        vb::asRunTimeError([&] {
             // After Cancel there is no file, and before page 0's work has
             // built one there is none of ours (the name may be that of a set
             // the user chose not to overwrite): the repair gets no file name,
@@ -429,7 +428,7 @@ void W_New_S::CmdNext_Click()
     busy_ = true;
     unloadAfterStep_ = false;
     try {
-        runTimeErrorsOnly([&] {
+        vb::asRunTimeError([&] {
             switch (currentPage_) {
             case 0: RunPage0(); break;
             case 1: RunPage1(); break;
@@ -499,7 +498,9 @@ void W_New_S::RunPage0()
         TXTJD[1]->setFocus();
         return;
     }
-    // A set keeps unit prices with 1 to 9 decimals; 0 would come back as 2.
+    // An accounts file keeps 1 to 9 unit-price decimals, and the wizard reads
+    // any other value as 2: a set made with 0 would pass 2 on at its next
+    // carry-over.
     if (price < 1) {
         forms::MsgBox(kPriceZero, forms::vbExclamation, kTitle);
         TXTJD[1]->setFocus();

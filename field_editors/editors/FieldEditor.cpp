@@ -45,6 +45,16 @@ void paintBoxColors(QWidget *box, OleColor back, OleColor fore)
     box->setPalette(p);
 }
 
+void paintLockablePart(QWidget *part, OleColor back, OleColor fore)
+{
+    paintBoxColors(part, back, fore);
+    QPalette p = part->palette();
+    const QColor grey = automation::toQColor(automation::systemColorRef(automation::syscolor::GrayText));
+    for (QPalette::ColorRole r : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, r, grey);
+    part->setPalette(p);
+}
+
 FieldEditor::FieldEditor(QEBShowStyle kind, const QString &defaultKeyName, QWidget *parent)
     : QWidget(parent), ownKind_(kind), defaultKeyName_(defaultKeyName), kind_(kind), keyName_(defaultKeyName)
 {

@@ -151,6 +151,10 @@ protected:
     }
 
     // ---- the kind's rules ----
+    // Shows the parts of the kind. Every kind also runs it at the end of its
+    // constructor, so a new editor shows what a loaded one shows: its edit
+    // box never lies open under a check box or options, taking the first
+    // focus and committing an empty value on the first click.
     virtual void ApplyShowStyle() = 0;
     virtual void BeginEdit() = 0;
     virtual void CommitValue() = 0;
@@ -242,3 +246,8 @@ private:
 
 // Paints a box's background and text from OLE colours.
 void paintBoxColors(QWidget *box, automation::OleColor back, automation::OleColor fore);
+// The same for a part that a lock disables (a check box, an option): its text
+// and mark are drawn in the system's grey text colour while it is disabled,
+// so a locked field looks locked; the colours of the enabled part are those
+// given.
+void paintLockablePart(QWidget *part, automation::OleColor back, automation::OleColor fore);

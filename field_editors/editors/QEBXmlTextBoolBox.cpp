@@ -27,13 +27,14 @@ QEBXmlTextBoolBox::QEBXmlTextBoolBox(QWidget *parent) : FieldEditor(QEBBoolBox, 
             ascii = 0;
         }
     };
+    ApplyShowStyle();
 }
 
 void QEBXmlTextBoolBox::paintParts()
 {
     paintBoxColors(PicBlBox, maskBack_, boxText_);
     PicBlBox->setBackColor(maskBack_);
-    paintBoxColors(ChkBool, LabelCaption->BackColor(), LabelCaption->ForeColor());
+    paintLockablePart(ChkBool, LabelCaption->BackColor(), LabelCaption->ForeColor());
 }
 
 void QEBXmlTextBoolBox::setAppearance(int16_t v)

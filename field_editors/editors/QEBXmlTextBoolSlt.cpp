@@ -42,13 +42,19 @@ QEBXmlTextBoolSlt::QEBXmlTextBoolSlt(QWidget *parent) : FieldEditor(QEBBoolSelec
     connect(OptTrue, &QAbstractButton::clicked, this, forms::guarded([this] { OptTrueClick(); }));
     connect(OptFalse, &QAbstractButton::clicked, this, forms::guarded([this] { OptFalseClick(); }));
     paintOptions();
+    ApplyShowStyle();
 }
 
 void QEBXmlTextBoolSlt::paintOptions()
 {
     PicBlSelect->setBackColor(maskBack_);
-    paintBoxColors(OptTrue, maskBack_, boxText_);
-    paintBoxColors(OptFalse, maskBack_, boxText_);
+    paintLockablePart(OptTrue, maskBack_, boxText_);
+    paintLockablePart(OptFalse, maskBack_, boxText_);
+    // The texts of a locked pair are greyed with their options.
+    const automation::OleColor text =
+        OptTrue->Enabled() ? kButtonText : automation::systemColorRef(automation::syscolor::GrayText);
+    LabTrue->setForeColor(text);
+    LabFalse->setForeColor(text);
 }
 
 int16_t QEBXmlTextBoolSlt::selectBorderStyle() const { return PicBlSelect->BorderStyle(); }

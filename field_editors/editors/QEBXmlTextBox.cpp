@@ -2,7 +2,10 @@
 #include "platform/forms/TextBox.h"
 #include "platform/text/CodePage.h"
 
-QEBXmlTextBox::QEBXmlTextBox(QWidget *parent) : FieldEditor(QEBtextbox, QStringLiteral("T_TextBox"), parent) {}
+QEBXmlTextBox::QEBXmlTextBox(QWidget *parent) : FieldEditor(QEBtextbox, QStringLiteral("T_TextBox"), parent)
+{
+    ApplyShowStyle();
+}
 
 void QEBXmlTextBox::setDataValue(const QString &v)
 {

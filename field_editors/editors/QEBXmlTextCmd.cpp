@@ -35,6 +35,7 @@ QEBXmlTextCmd::QEBXmlTextCmd(QWidget *parent) : FieldEditor(QEBCmdButton, QStrin
             code = 0;
         }
     };
+    ApplyShowStyle();
 }
 
 void QEBXmlTextCmd::TextlistKeyPress(int16_t &ascii)

@@ -39,6 +39,7 @@ QEBXmlTextDate::QEBXmlTextDate(QWidget *parent) : FieldEditor(QEBDateSelect, QSt
         raiseQEBKeyDown(code);
         code = 0;
     };
+    ApplyShowStyle();
 }
 
 void QEBXmlTextDate::setLocked(bool v)

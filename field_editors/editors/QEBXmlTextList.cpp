@@ -73,6 +73,7 @@ QEBXmlTextList::QEBXmlTextList(QWidget *parent) : FieldEditor(QEBList, QStringLi
             code = 0;
         }
     };
+    ApplyShowStyle();
 }
 
 QString QEBXmlTextList::rowOf(int i) const

@@ -411,7 +411,12 @@ void QEBXmlGridtext::setTextStyleString(const QString &text)
         storedStyleString_ += QStringLiteral("0/");
     if (!v.isEmpty()) {
         storedStyleString_.clear();
-        const QStringList parts = vb::Split(v, QStringLiteral("/"));
+        QStringList parts = vb::Split(v, QStringLiteral("/"));
+        // The get ends every kind with "/": that last "/" closes the list and
+        // names no further field, so a text naming fewer kinds than fields
+        // reads back as it was saved instead of gaining a "0/" each load.
+        if (v.endsWith(QLatin1Char('/')))
+            parts.removeLast();
         for (int i = 0; i < std::min<int>(int(parts.size()), count_); ++i) {
             vb::step([&] { FieldKinds[size_t(i)] = vb::CInt(vb::Variant(parts[i])); });
             storedStyleString_ += QString::number(FieldKinds[size_t(i)]) + QLatin1Char('/');

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -32,17 +33,26 @@ bool readsAsNumber(const QString &t) { return vb::IsNumeric(vb::Variant(t)); }
 // Keys of the head and column tables compare without case.
 QString keyOf(const QString &t) { return t.toCaseFolded(); }
 
+// The host's columns by key: "<" + header path + ">" gives the column + 1,
+// the leftmost of equal paths.
+QHash<QString, int32_t> columnKeys(const grid::HostGrid &host)
+{
+    QHash<QString, int32_t> keys;
+    const int cols = host.Cols();
+    for (int c = 0; c < cols; ++c) {
+        const QString key = keyOf(QStringLiteral("<") + sheet::headerPath(host, c) + QStringLiteral(">"));
+        if (!keys.contains(key))
+            keys.insert(key, c + 1);
+    }
+    return keys;
+}
+
 }  // namespace
 
 const grid::HostGrid *hostGridOf(const std::shared_ptr<automation::Dispatchable> &ref)
 {
     auto face = std::dynamic_pointer_cast<grid::GridObject>(ref);
     return face ? &face->model() : nullptr;
-}
-
-QString apartFromNeighbour(const QString &text)
-{
-    return readsAsNumber(vb::Trim(text)) ? QStringLiteral(" ") + text : text + QStringLiteral(" ");
 }
 
 double placeOnPage(double pageSize, double percent)
@@ -265,23 +275,16 @@ void BillSheet::SetCellText(const QString &text, int row, int col)
     if (r1 != row || c1 != col)
         return;
     const int rows = VFgrid.Rows(), cols = VFgrid.Cols();
-    QString around[4];
+    std::array<QString, 4> around;  // above, left, right, below
     if (r1 - 1 > 0)
         around[0] = VFgrid.TextMatrix(r1 - 1, col);
-    if (c2 + 1 <= cols - 1)
-        around[1] = VFgrid.TextMatrix(row, c2 + 1);
     if (c1 - 1 > 0)
-        around[2] = VFgrid.TextMatrix(row, c1 - 1);
+        around[1] = VFgrid.TextMatrix(row, c1 - 1);
+    if (c2 + 1 <= cols - 1)
+        around[2] = VFgrid.TextMatrix(row, c2 + 1);
     if (r2 + 1 <= rows - 1)
         around[3] = VFgrid.TextMatrix(r2 + 1, col);
-    auto equalsOne = [&] {
-        for (const QString &n : around)
-            if (v == n)
-                return true;
-        return false;
-    };
-    while (equalsOne())
-        v = apartFromNeighbour(v);
+    v = sheet::separated(v, around);
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c)
             VFgrid.setTextMatrix(r, c, v);
@@ -294,120 +297,126 @@ void BillSheet::ClearRowBorders(int col, int row1, int row2)
     VFgrid.CellBorder(0, grid::kBorderUnchanged, 0, grid::kBorderUnchanged, 0, grid::kBorderUnchanged, 0);
 }
 
-void BillSheet::FillGridData(const grid::HostGrid *vGrid, int32_t vLimtRows, int32_t vBOFRow, bool vIsKeepRows,
-                             int32_t vGridLine)
+// What the steps of one fill share: the pattern row, the groups and sources
+// of its columns, and the lines inserted under it.
+struct BillSheet::DataBlock {
+    int dataRow = -1;
+    int cols = 0;
+    int32_t bofRow = 0;
+    int hostRows = 0;
+    std::vector<char> groupStart;
+    std::vector<int> groupEnd;
+    std::vector<int32_t> source;
+    int lines = 0;
+};
+
+bool BillSheet::canFill(const grid::HostGrid *vGrid, int32_t vBOFRow)
 {
-    const int cols = VFgrid.Cols();
-    std::vector<char> groupStart(size_t(std::max(cols, 0)), 0);
-    std::vector<int> groupEnd(size_t(std::max(cols, 0)), 0);
-    std::vector<int32_t> source(size_t(std::max(cols, 0)), 0);
-    const int dr = sheet::dataRow(VFgrid);
-    if (dr < 0 || !vGrid || vGrid->Rows() == 0)
-        return;
+    if (!vGrid || vGrid->Rows() == 0)
+        return false;
     if (vGrid->FixedRows() < 1) {
         if (!headingWarned) {
             headingWarned = true;
             forms::MsgBox(QStringLiteral("要打印的表格缺少固定列头，请修改后再进行报表打印设置！"), forms::vbExclamation,
                           libraryMessageTitle());
         }
-        return;
+        return false;
     }
-    const int hostRows = vGrid->Rows();
-    if (vBOFRow > hostRows - 1)
-        return;
-    vLimtRows = std::max(vLimtRows, 0);
+    return vBOFRow <= vGrid->Rows() - 1;
+}
 
-    // Column keys: "<" + header path + ">", the leftmost of equal paths.
-    QHash<QString, int32_t> keys;
-    const int hostCols = vGrid->Cols();
-    for (int c = 0; c < hostCols; ++c) {
-        const QString key = keyOf(QStringLiteral("<") + sheet::headerPath(*vGrid, c) + QStringLiteral(">"));
-        if (!keys.contains(key))
-            keys.insert(key, c + 1);
-    }
+void BillSheet::clearAllBorders()
+{
+    const int rows = VFgrid.Rows(), cols = VFgrid.Cols();
+    vb::step([&] {
+        if (rows > 1 && cols > 1) {
+            VFgrid.setFillStyle(1);
+            VFgrid.Select(1, 1, rows - 1, cols - 1);
+            VFgrid.CellBorder(0, 0, 0, 0, 0, 0, 0);
+        }
+    });
+}
 
-    VFgrid.setRedraw(0);
-    const int rows0 = VFgrid.Rows();
-    if (vGridLine == 0) {
-        vb::step([&] {
-            if (rows0 > 1 && cols > 1) {
-                VFgrid.setFillStyle(1);
-                VFgrid.Select(1, 1, rows0 - 1, cols - 1);
-                VFgrid.CellBorder(0, 0, 0, 0, 0, 0, 0);
-            }
-        });
-    }
-
-    // Groups: the runs shown merged on the data row, found once.
+void BillSheet::findGroups(DataBlock &b)
+{
+    const int dr = b.dataRow, cols = b.cols;
     for (int c = 2; c <= cols - 2;) {
         int r1 = dr, c1 = c, r2 = dr, c2 = c;
         vb::step([&] { VFgrid.GetMergedRange(dr, c, r1, c1, r2, c2); });
         if (c1 == c) {
-            groupStart[size_t(c)] = 1;
-            groupEnd[size_t(c)] = c2;
+            b.groupStart[size_t(c)] = 1;
+            b.groupEnd[size_t(c)] = c2;
             vb::step([&] { VFgrid.setCellFont(dr, c, r2, c2, VFgrid.cellFont(dr, c)); });
             for (int k = c + 1; k <= c2 && k < cols; ++k)
-                groupStart[size_t(k)] = 0;
+                b.groupStart[size_t(k)] = 0;
             c = std::max(c2 + 1, c + 1);
         } else {
             ++c;
         }
     }
+}
 
-    for (int c = 2; c <= cols - 2; ++c) {
-        const QString t = VFgrid.TextMatrix(dr, c);
+void BillSheet::mapSources(DataBlock &b, const QHash<QString, int32_t> &keys)
+{
+    for (int c = 2; c <= b.cols - 2; ++c) {
+        const QString t = VFgrid.TextMatrix(b.dataRow, c);
         auto it = keys.constFind(keyOf(t));
         if (it != keys.constEnd())
-            source[size_t(c)] = *it;
+            b.source[size_t(c)] = *it;
         else if (t == QStringLiteral("<单页序号>"))
-            source[size_t(c)] = -3;
+            b.source[size_t(c)] = -3;
         else if (t == QStringLiteral("<多页序号>"))
-            source[size_t(c)] = -4;
+            b.source[size_t(c)] = -4;
     }
+}
 
-    // The lines, inserted in one step: all alike.
-    int lines = 0;
-    for (int64_t k = vBOFRow; k < int64_t(vBOFRow) + vLimtRows; ++k) {
-        if (!vIsKeepRows && k > hostRows - 1)
+void BillSheet::insertLines(DataBlock &b, int32_t vLimtRows, bool vIsKeepRows)
+{
+    // All lines are alike, so they go in in one step.
+    b.lines = 0;
+    for (int64_t k = b.bofRow; k < int64_t(b.bofRow) + vLimtRows; ++k) {
+        if (!vIsKeepRows && k > b.hostRows - 1)
             break;
-        ++lines;
+        ++b.lines;
     }
-    vb::step([&] { VFgrid.insertRowsBelow(dr, lines, grid::CopyBillLine); });
+    vb::step([&] { VFgrid.insertRowsBelow(b.dataRow, b.lines, grid::CopyBillLine); });
+}
 
+void BillSheet::fillLines(const DataBlock &b, const grid::HostGrid &vGrid)
+{
+    const int dr = b.dataRow;
     const int32_t pageTotal = RS().PageTotal;
-    const int fixedHost = vGrid->FixedRows();
-    for (int r = dr + 1; r <= dr + lines; ++r) {
-        const int64_t h = int64_t(vBOFRow) + (r - dr) - 1;
-        for (int c = 2; c <= cols - 2;) {
+    const int fixedHost = vGrid.FixedRows();
+    for (int r = dr + 1; r <= dr + b.lines; ++r) {
+        const int64_t h = int64_t(b.bofRow) + (r - dr) - 1;
+        for (int c = 2; c <= b.cols - 2;) {
+            const int32_t s = b.source[size_t(c)];
             QString text;
-            if (h > hostRows - 1) {
+            if (h > b.hostRows - 1) {
                 text = sheet::kBlank;
+            } else if (s >= 1) {
+                vb::step([&] { text = vb::CStr(vGrid.Cell(0, int(h), s - 1)); });
+            } else if (s == -3) {
+                text = QString::number(r - dr);
+            } else if (s == -4) {
+                text = QString::number(pageTotal > 1 ? h + 1 - fixedHost : int64_t(r - dr));
             } else {
-                const int32_t s = source[size_t(c)];
-                if (s >= 1)
-                    vb::step([&] { text = vb::CStr(vGrid->Cell(0, int(h), s - 1)); });
-                else if (s == -3)
-                    text = QString::number(r - dr);
-                else if (s == -4)
-                    text = QString::number(pageTotal > 1 ? h + 1 - fixedHost : int64_t(r - dr));
-                else
-                    text = QStringLiteral(" ");
+                text = QStringLiteral(" ");
             }
             int c2 = c;
-            if (groupStart[size_t(c)]) {
-                c2 = groupEnd[size_t(c)];
-                const int c1 = c;
-                if ((c1 - 1 >= 0 && text == VFgrid.TextMatrix(r, c1 - 1)) || text == VFgrid.TextMatrix(r - 1, c1))
-                    text = apartFromNeighbour(text);
-                for (int k = c1; k <= c2; ++k)
+            if (b.groupStart[size_t(c)]) {
+                c2 = b.groupEnd[size_t(c)];
+                if ((c - 1 >= 0 && text == VFgrid.TextMatrix(r, c - 1)) || text == VFgrid.TextMatrix(r - 1, c))
+                    text = sheet::apartFromNeighbour(text);
+                for (int k = c; k <= c2; ++k)
                     VFgrid.setTextMatrix(r, k, text);
             } else {
                 VFgrid.setTextMatrix(r, c, text);
             }
-            if (h == vBOFRow && source[size_t(c)] >= 1) {
-                const int32_t s = source[size_t(c)];
+            // The sheet's first line gives the host's formats.
+            if (h == b.bofRow && s >= 1) {
                 vb::step([&] {
-                    const QString f = vGrid->ColFormat(s - 1);
+                    const QString f = vGrid.ColFormat(s - 1);
                     for (int k = c; k <= c2; ++k)
                         VFgrid.setColFormat(k, f);
                 });
@@ -415,71 +424,109 @@ void BillSheet::FillGridData(const grid::HostGrid *vGrid, int32_t vLimtRows, int
             c = c2 + 1;
         }
     }
+}
 
+void BillSheet::frameLines(const DataBlock &b, int sumRow, int32_t vGridLine)
+{
+    if (b.cols <= 2 || sumRow - 1 < b.dataRow)
+        return;
+    int w[3] = {-1, -1, -1};
+    switch (vGridLine) {
+    case 0: w[0] = 0; w[1] = 0; w[2] = 0; break;
+    case 1: w[0] = 1; w[1] = 0; w[2] = 0; break;
+    case 2: w[0] = 1; w[1] = 1; w[2] = 1; break;
+    case 3: w[0] = 2; w[1] = 1; w[2] = 1; break;
+    default: return;
+    }
+    vb::step([&] {
+        VFgrid.setFillStyle(1);
+        // The frame goes on the lines: the pattern row above them is removed
+        // at the end and its edges with it.
+        VFgrid.Select(b.lines > 0 ? b.dataRow + 1 : b.dataRow, 2, sumRow - 1, b.cols - 2);
+        VFgrid.CellBorder(0, w[0], w[0], w[0], w[0], w[1], w[2]);
+    });
+}
+
+void BillSheet::clearWorkbookRowLines(const DataBlock &b, int sumRow)
+{
+    // Columns of a workbook template whose cell had no top edge keep no
+    // horizontal lines.
+    for (int c = 1; c <= b.cols - 1; ++c) {
+        vb::step([&] {
+            QString data = vb::CStr(VFgrid.cellData(b.dataRow, c));
+            const int at = data.indexOf(QStringLiteral("|$|"));
+            if (at >= 0) {
+                data = data.mid(at + 3);
+                const int next = data.indexOf(QStringLiteral("|$|"));
+                if (next >= 0)
+                    data = data.left(next);
+            }
+            const QStringList parts = data.split(u',');
+            if (parts.size() >= 4 && vb::Val(parts.at(1)) <= 0)
+                ClearRowBorders(c, b.dataRow, sumRow);
+        });
+    }
+}
+
+void BillSheet::writeSubtotals(const DataBlock &b, int sumRow)
+{
+    const int dr = b.dataRow;
+    for (int c = 2; c <= b.cols - 2; ++c) {
+        if (!b.groupStart[size_t(c)])
+            continue;
+        vb::step([&] {
+            const QString t = vb::Trim(VFgrid.TextMatrix(sumRow, c));
+            const QStringList parts = t.split(u'/');
+            if (t.isEmpty() || parts.size() != 2)
+                return;
+            // Host grids hand over formatted amounts ("2,496.00",
+            // "￥1,419.50"): each is read back whole and added exactly; a text
+            // that is no such number counts nothing. Blank lines count
+            // nothing either.
+            vb::Currency sum;
+            for (int r = dr + 1; r <= dr + b.lines; ++r)
+                if (int64_t(b.bofRow) + (r - dr) - 1 <= b.hostRows - 1)
+                    if (const auto n = vb::ParseFormatted(VFgrid.TextMatrix(r, c)))
+                        sum += *n;
+            const QString v = sheet::kBlank + vb::Format(vb::Variant(sum), parts.at(1));
+            int r1, c1, r2, c2;
+            VFgrid.GetMergedRange(sumRow, c, r1, c1, r2, c2);
+            for (int r = r1; r <= r2; ++r)
+                for (int k = c1; k <= c2; ++k)
+                    VFgrid.setTextMatrix(r, k, v);
+        });
+    }
+}
+
+void BillSheet::FillGridData(const grid::HostGrid *vGrid, int32_t vLimtRows, int32_t vBOFRow, bool vIsKeepRows,
+                             int32_t vGridLine)
+{
+    DataBlock b;
+    b.dataRow = sheet::dataRow(VFgrid);
+    if (b.dataRow < 0 || !canFill(vGrid, vBOFRow))
+        return;
+    b.cols = VFgrid.Cols();
+    b.bofRow = vBOFRow;
+    b.hostRows = vGrid->Rows();
+    b.groupStart.assign(size_t(std::max(b.cols, 0)), 0);
+    b.groupEnd.assign(size_t(std::max(b.cols, 0)), 0);
+    b.source.assign(size_t(std::max(b.cols, 0)), 0);
+
+    const QHash<QString, int32_t> keys = columnKeys(*vGrid);
+    VFgrid.setRedraw(0);
+    if (vGridLine == 0)
+        clearAllBorders();
+    findGroups(b);
+    mapSources(b, keys);
+    insertLines(b, std::max(vLimtRows, 0), vIsKeepRows);
+    fillLines(b, *vGrid);
     const int sr = sheet::subtotalRow(VFgrid);
     if (sr >= 0) {
-        if (cols > 2 && sr - 1 >= dr) {
-            int w[3] = {-1, -1, -1};
-            switch (vGridLine) {
-            case 0: w[0] = 0; w[1] = 0; w[2] = 0; break;
-            case 1: w[0] = 1; w[1] = 0; w[2] = 0; break;
-            case 2: w[0] = 1; w[1] = 1; w[2] = 1; break;
-            case 3: w[0] = 2; w[1] = 1; w[2] = 1; break;
-            default: break;
-            }
-            if (w[0] >= 0)
-                vb::step([&] {
-                    VFgrid.setFillStyle(1);
-                    // The frame goes on the lines: the pattern row above
-                    // them is removed at the end and its edges with it.
-                    VFgrid.Select(lines > 0 ? dr + 1 : dr, 2, sr - 1, cols - 2);
-                    VFgrid.CellBorder(0, w[0], w[0], w[0], w[0], w[1], w[2]);
-                });
-        }
-        // Columns of a workbook template whose cell had no top edge keep no
-        // horizontal lines.
-        for (int c = 1; c <= cols - 1; ++c) {
-            vb::step([&] {
-                QString data = vb::CStr(VFgrid.cellData(dr, c));
-                const int at = data.indexOf(QStringLiteral("|$|"));
-                if (at >= 0) {
-                    data = data.mid(at + 3);
-                    const int next = data.indexOf(QStringLiteral("|$|"));
-                    if (next >= 0)
-                        data = data.left(next);
-                }
-                const QStringList parts = data.split(u',');
-                if (parts.size() >= 4 && vb::Val(parts.at(1)) <= 0)
-                    ClearRowBorders(c, dr, sr);
-            });
-        }
-        // Subtotals over the lines that show a host row.
-        for (int c = 2; c <= cols - 2; ++c) {
-            if (!groupStart[size_t(c)])
-                continue;
-            vb::step([&] {
-                const QString t = vb::Trim(VFgrid.TextMatrix(sr, c));
-                const QStringList parts = t.split(u'/');
-                if (t.isEmpty() || parts.size() != 2)
-                    return;
-                // Host grids hand over formatted amounts ("2,496.00",
-                // "￥1,419.50"): each is read back whole and added exactly; a
-                // text that is no such number counts nothing.
-                vb::Currency sum;
-                for (int r = dr + 1; r <= dr + lines; ++r)
-                    if (int64_t(vBOFRow) + (r - dr) - 1 <= hostRows - 1)
-                        if (const auto n = vb::ParseFormatted(VFgrid.TextMatrix(r, c)))
-                            sum += *n;
-                const QString v = sheet::kBlank + vb::Format(vb::Variant(sum), parts.at(1));
-                int r1, c1, r2, c2;
-                VFgrid.GetMergedRange(sr, c, r1, c1, r2, c2);
-                for (int r = r1; r <= r2; ++r)
-                    for (int k = c1; k <= c2; ++k)
-                        VFgrid.setTextMatrix(r, k, v);
-            });
-        }
+        frameLines(b, sr, vGridLine);
+        clearWorkbookRowLines(b, sr);
+        writeSubtotals(b, sr);
     }
-    vb::step([&] { VFgrid.RemoveItem(dr); });
+    vb::step([&] { VFgrid.RemoveItem(b.dataRow); });
     VFgrid.setRedraw(1);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/grid/TextMeasurer.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/vb/Collection.h"
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -43,7 +44,11 @@ public:
     void ShowMarkers(bool show);
     // Replaces the head placeholders of the body cells.
     void FillHeadFields(const vb::Collection *headCollection);
-    // Turns the data row into the sheet's lines (see the .cpp for the steps).
+    // Turns the data row into the sheet's lines: the template's groups and
+    // the host columns its placeholders name, the lines inserted and filled,
+    // then, when the template has a subtotal row, the frame of the lines, the
+    // workbook columns without horizontal lines and the subtotals; the
+    // pattern row goes last.
     void FillGridData(const grid::HostGrid *vGrid, int32_t vLimtRows, int32_t vBOFRow, bool vIsKeepRows,
                       int32_t vGridLine);
     // Writes text into the merged range whose top-left cell is (row, col),
@@ -69,16 +74,24 @@ public:
     bool noteFileWarned = false;
 
 private:
+    // The steps of FillGridData, in their order.
+    struct DataBlock;
+    bool canFill(const grid::HostGrid *vGrid, int32_t vBOFRow);  // warns of a grid without headings
+    void clearAllBorders();                                       // grid-line style 0
+    void findGroups(DataBlock &b);
+    void mapSources(DataBlock &b, const QHash<QString, int32_t> &columnKeys);
+    void insertLines(DataBlock &b, int32_t vLimtRows, bool vIsKeepRows);
+    void fillLines(const DataBlock &b, const grid::HostGrid &vGrid);
+    void frameLines(const DataBlock &b, int sumRow, int32_t vGridLine);
+    void clearWorkbookRowLines(const DataBlock &b, int sumRow);
+    void writeSubtotals(const DataBlock &b, int sumRow);
+
     grid::GridModel &VFgrid;
 };
 
 // The host grid behind a report-state grid reference (the grid layer's own
 // object), or nullptr.
 const grid::HostGrid *hostGridOf(const std::shared_ptr<automation::Dispatchable> &ref);
-
-// The text written beside an equal neighbour: one blank before a number,
-// after anything else.
-QString apartFromNeighbour(const QString &text);
 
 // Where a free text or separator stands: `percent` of the page's size from
 // its left or top edge, kept within 0..pageSize (so a stored 1e9 per cent

@@ -86,7 +86,7 @@ public:
     QString GetCellSource(int16_t Row, int16_t Col) const;
     void DockTemplatePicker();
 
-    // ---- the workbook exchange (ExcelExchange.cpp) ----
+    // ---- the workbook tools (WorkbookTools.cpp; the exchange in ExcelExchange) ----
     // Opens the workbook and finds the template area between its "[开始]"
     // and "[结束]" cells; false after telling the user when either is missing,
     // when the end lies above or left of the start, or when the area exceeds

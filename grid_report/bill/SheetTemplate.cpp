@@ -257,4 +257,19 @@ bool isFromWorkbook(const grid::GridModel &g)
     return dataText(g, 2, 1).startsWith(QLatin1Char('R'));
 }
 
+QString apartFromNeighbour(const QString &text)
+{
+    const QString bare = vb::Trim(text);
+    if (!bare.isEmpty() && vb::IsNumeric(vb::Variant(bare)))
+        return QLatin1Char(' ') + text;
+    return text + QLatin1Char(' ');
+}
+
+QString separated(QString txt, const std::array<QString, 4> &neighbours)
+{
+    while (std::find(neighbours.begin(), neighbours.end(), txt) != neighbours.end())
+        txt = apartFromNeighbour(txt);
+    return txt;
+}
+
 }  // namespace sheet

@@ -107,6 +107,15 @@ QString progressText(int32_t total, int32_t &done);
 QString subtotalText(const QString &format, int gridColumn, const std::optional<QString> &leftText,
                      const std::optional<QString> &rightText);
 
+// ---- texts beside equal neighbours ----
+// Equal texts side by side would show as one merged cell. One step keeps a
+// text apart: a blank before it when it reads as a number (without its
+// blanks), after it otherwise.
+QString apartFromNeighbour(const QString &text);
+// Takes that step until txt differs from each neighbour's text (above, left,
+// right and below; "" for a neighbour outside the grid).
+QString separated(QString txt, const std::array<QString, 4> &neighbours);
+
 // ---- cell descriptors of templates converted from a workbook ----
 // "R" + row + "C" + column + "|1|0|=|0|$|" + left,top,right,bottom (pixels).
 struct CellDescriptor {

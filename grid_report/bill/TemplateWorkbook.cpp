@@ -151,19 +151,6 @@ BorderStyle edgeStyle(int value)
     return workbook::borderStyleOf({workbook::xl::Continuous, value > 1 ? workbook::xl::Medium : workbook::xl::Thin});
 }
 
-QString separated(QString txt, const std::array<QString, 4> &neighbours)
-{
-    auto clashes = [&] { return std::find(neighbours.begin(), neighbours.end(), txt) != neighbours.end(); };
-    while (clashes()) {
-        const QString bare = vb::Trim(txt);
-        if (!bare.isEmpty() && vb::IsNumeric(vb::Variant(bare)))
-            txt.prepend(QLatin1Char(' '));
-        else
-            txt.append(QLatin1Char(' '));
-    }
-    return txt;
-}
-
 AreaSearch searchTemplateArea(const workbook::Worksheet &ws)
 {
     AreaSearch s;

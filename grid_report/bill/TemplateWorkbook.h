@@ -38,11 +38,6 @@ int borderValue(workbook::BorderStyle s);
 // The other way: 0 no line, above 1 medium, else thin.
 workbook::BorderStyle edgeStyle(int value);
 
-// Adds blanks to txt until it differs from each neighbour's text: a blank in
-// front of a number, else after the text. Neighbours outside the grid are
-// passed as "".
-QString separated(QString txt, const std::array<QString, 4> &neighbours);
-
 // How large a template area may be. A bill template is one printed sheet:
 // an A3 page holds about 150 rows of 8 points and 250 columns of 5 points,
 // so these leave room for any real form while keeping the grid, the

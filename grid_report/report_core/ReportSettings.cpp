@@ -3,6 +3,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
 #include "xml_model/ini_file/IniFile.h"
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -53,46 +54,50 @@ using FontField = automation::FontRef (ReportState::*)();
         [](Context &c, const QString &t) { printerOf(c).setMargin(PrinterSettings::M, V(t)); }
 #define DEF(x) []() { return V(x); }
 
+// Each row: name, place in the report's read, the bill's read, the bill's
+// OK and the bill's "保存设置" (0: not there), printer setting, value form,
+// writers, report rule and default, bill rule and default, template chooser,
+// and the target's get and set.
 const std::array<Key, 72> &keys()
 {
     static const std::array<Key, 72> table{{
         // ---- shared by reports and bills ----
-        {u"打印机", Kind::Text, RO | RD | BO | BD, Rule::Chain, none, Rule::Chain, none, false,
+        {u"打印机", {2, 29, 43, 29}, true, Kind::Text, RO | RD | BO | BD, Rule::Chain, none, Rule::Chain, none, false,
          [](Context &c) { return V(printerOf(c).Device()); },
          [](Context &c, const QString &t) { printerOf(c).setDevice(t); }},
-        {u"纸张大小", Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(9)), Rule::Chain, DEF(int32_t(9)), false,
+        {u"纸张大小", {3, 30, 44, 30}, true, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(9)), Rule::Chain, DEF(int32_t(9)), false,
          [](Context &c) { return V(printerOf(c).PaperSize()); },
          [](Context &c, const QString &t) { printerOf(c).setPaperSize(wholeOf(t)); }},
-        {u"纸张方向", Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(0)), Rule::Chain, DEF(int32_t(0)), false,
+        {u"纸张方向", {4, 31, 45, 31}, true, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(0)), Rule::Chain, DEF(int32_t(0)), false,
          [](Context &c) { return V(printerOf(c).Orientation()); },
          [](Context &c, const QString &t) { printerOf(c).setOrientation(wholeOf(t)); }},
-        {u"上边距", Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(1440)), Rule::Chain, DEF(int32_t(1440)), false, MARGIN(Top)},
-        {u"下边距", Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(1440)), Rule::Chain, DEF(int32_t(1440)), false, MARGIN(Bottom)},
-        {u"左边距", Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(1440)), Rule::Chain, DEF(int32_t(1440)), false, MARGIN(Left)},
-        {u"右边距", Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(1440)), Rule::Chain, DEF(int32_t(1440)), false, MARGIN(Right)},
-        {u"页眉", Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(0)), Rule::Chain, DEF(int32_t(0)), false, MARGIN(Header)},
-        {u"页脚", Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(0)), Rule::Chain, DEF(int32_t(0)), false, MARGIN(Footer)},
-        {u"纸张宽度", Kind::Whole, RO | BO, Rule::NotRead, none, Rule::NotRead, none, false,
+        {u"上边距", {10, 37, 46, 32}, true, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(1440)), Rule::Chain, DEF(int32_t(1440)), false, MARGIN(Top)},
+        {u"下边距", {5, 32, 47, 33}, true, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(1440)), Rule::Chain, DEF(int32_t(1440)), false, MARGIN(Bottom)},
+        {u"左边距", {8, 35, 48, 34}, true, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(1440)), Rule::Chain, DEF(int32_t(1440)), false, MARGIN(Left)},
+        {u"右边距", {9, 36, 49, 35}, true, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(1440)), Rule::Chain, DEF(int32_t(1440)), false, MARGIN(Right)},
+        {u"页眉", {7, 34, 50, 36}, true, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(0)), Rule::Chain, DEF(int32_t(0)), false, MARGIN(Header)},
+        {u"页脚", {6, 33, 51, 37}, true, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(0)), Rule::Chain, DEF(int32_t(0)), false, MARGIN(Footer)},
+        {u"纸张宽度", {0, 0, 54, 0}, true, Kind::Whole, RO | BO, Rule::NotRead, none, Rule::NotRead, none, false,
          [](Context &c) { return V(printerOf(c).PaperWidth()); }, [](Context &, const QString &) {}},
-        {u"纸张高度", Kind::Whole, RO | BO, Rule::NotRead, none, Rule::NotRead, none, false,
+        {u"纸张高度", {0, 0, 55, 0}, true, Kind::Whole, RO | BO, Rule::NotRead, none, Rule::NotRead, none, false,
          [](Context &c) { return V(printerOf(c).PaperHeight()); }, [](Context &, const QString &) {}},
-        {u"用户页眉", Kind::Flag, RO | RD | BO | BD, Rule::Zero, none, Rule::Zero, none, false, FIELD_FLAG(IsShowClientInfo)},
-        {u"显示图标", Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(true), Rule::Chain, DEF(true), false, FIELD_FLAG(IsShowLogo)},
-        {u"表格样式", Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(2)), Rule::Chain, DEF(int32_t(2)), false, FIELD_WHOLE(GridLineStyle)},
-        {u"自动换行", Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(false), Rule::Chain, DEF(false), false, FIELD_FLAG(IsWordWrap)},
-        {u"满页显示", Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(true), Rule::Chain, DEF(false), false, FIELD_FLAG(IsFitWidth)},
-        {u"表宽比例", Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(100)), Rule::Chain, DEF(int32_t(100)), false, FIELD_WHOLE(TableWidthRate)},
-        {u"页码位置", Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(1)), Rule::Chain, DEF(int32_t(1)), false, FIELD_WHOLE(PageCount)},
-        {u"标题字体名称", Kind::Text, RO | RD | BO | BD, Rule::Chain, DEF("黑体"), Rule::Chain, DEF("黑体"), false, FONT_NAME(TitleFont)},
-        {u"标题字体大小", Kind::Decimal, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(20)), Rule::Chain, DEF(int32_t(20)), false, FONT_SIZE(TitleFont)},
-        {u"标题字体粗体", Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(false), Rule::Chain, DEF(false), false, FONT_FLAG(TitleFont, Bold, setBold)},
-        {u"标题字体斜体", Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(false), Rule::Chain, DEF(false), false, FONT_FLAG(TitleFont, Italic, setItalic)},
-        {u"标题字体下划线", Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(false), Rule::Chain, DEF(false), false, FONT_FLAG(TitleFont, Underline, setUnderline)},
-        {u"标题字体删除线", Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(false), Rule::Chain, DEF(false), false, FONT_FLAG(TitleFont, Strikethrough, setStrikethrough)},
-        {u"标题前景色", Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(0)), Rule::NotRead, none, false, FIELD_WHOLE(TitleColor)},
-        {u"表格颜色", Kind::Flag, RO | RD | BO, Rule::Chain, DEF(true), Rule::NotRead, none, false, FIELD_FLAG(IsOriginalColor)},
+        {u"用户页眉", {25, 5, 5, 5}, false, Kind::Flag, RO | RD | BO | BD, Rule::Zero, none, Rule::Zero, none, false, FIELD_FLAG(IsShowClientInfo)},
+        {u"显示图标", {36, 51, 52, 50}, false, Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(true), Rule::Chain, DEF(true), false, FIELD_FLAG(IsShowLogo)},
+        {u"表格样式", {12, 38, 32, 40}, false, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(2)), Rule::Chain, DEF(int32_t(2)), false, FIELD_WHOLE(GridLineStyle)},
+        {u"自动换行", {13, 39, 53, 41}, false, Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(false), Rule::Chain, DEF(false), false, FIELD_FLAG(IsWordWrap)},
+        {u"满页显示", {14, 40, 29, 38}, false, Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(true), Rule::Chain, DEF(false), false, FIELD_FLAG(IsFitWidth)},
+        {u"表宽比例", {15, 41, 30, 39}, false, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(100)), Rule::Chain, DEF(int32_t(100)), false, FIELD_WHOLE(TableWidthRate)},
+        {u"页码位置", {20, 44, 40, 49}, false, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(1)), Rule::Chain, DEF(int32_t(1)), false, FIELD_WHOLE(PageCount)},
+        {u"标题字体名称", {21, 45, 33, 42}, false, Kind::Text, RO | RD | BO | BD, Rule::Chain, DEF("黑体"), Rule::Chain, DEF("黑体"), false, FONT_NAME(TitleFont)},
+        {u"标题字体大小", {22, 46, 34, 43}, false, Kind::Decimal, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(20)), Rule::Chain, DEF(int32_t(20)), false, FONT_SIZE(TitleFont)},
+        {u"标题字体粗体", {27, 47, 35, 44}, false, Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(false), Rule::Chain, DEF(false), false, FONT_FLAG(TitleFont, Bold, setBold)},
+        {u"标题字体斜体", {28, 48, 36, 45}, false, Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(false), Rule::Chain, DEF(false), false, FONT_FLAG(TitleFont, Italic, setItalic)},
+        {u"标题字体下划线", {29, 49, 37, 46}, false, Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(false), Rule::Chain, DEF(false), false, FONT_FLAG(TitleFont, Underline, setUnderline)},
+        {u"标题字体删除线", {30, 50, 38, 47}, false, Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(false), Rule::Chain, DEF(false), false, FONT_FLAG(TitleFont, Strikethrough, setStrikethrough)},
+        {u"标题前景色", {31, 0, 39, 48}, false, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(0)), Rule::NotRead, none, false, FIELD_WHOLE(TitleColor)},
+        {u"表格颜色", {11, 0, 31, 0}, false, Kind::Flag, RO | RD | BO, Rule::Chain, DEF(true), Rule::NotRead, none, false, FIELD_FLAG(IsOriginalColor)},
         // ---- report ----
-        {u"报表分栏", Kind::Whole, RO | RD, Rule::Chain, none, Rule::NotRead, none, false,
+        {u"报表分栏", {1, 0, 0, 0}, false, Kind::Whole, RO | RD, Rule::Chain, none, Rule::NotRead, none, false,
          [](Context &c) { return V(c.rs.ReportCols); },
          [](Context &c, const QString &t) {
              // The report document is built for one to four columns only.
@@ -101,54 +106,54 @@ const std::array<Key, 72> &keys()
                  throw vb::Error(380, QStringLiteral("报表分栏只能是1到4"));
              c.rs.ReportCols = n;
          }},
-        {u"用户标题", Kind::Flag, RO | RD, Rule::Zero, none, Rule::NotRead, none, false, FIELD_FLAG(IsShowTitle)},
-        {u"表格字体名称", Kind::Text, RO | RD, Rule::Chain, DEF("宋体"), Rule::NotRead, none, false, FONT_NAME(TableFont)},
-        {u"表格字体大小", Kind::Decimal, RO | RD, Rule::Chain, DEF(int32_t(9)), Rule::NotRead, none, false, FONT_SIZE(TableFont)},
-        {u"表格字体粗体", Kind::Flag, RO | RD, Rule::Chain, DEF(false), Rule::NotRead, none, false, FONT_FLAG(TableFont, Bold, setBold)},
-        {u"表格字体斜体", Kind::Flag, RO | RD, Rule::Chain, DEF(false), Rule::NotRead, none, false, FONT_FLAG(TableFont, Italic, setItalic)},
-        {u"表格字体下划线", Kind::Flag, RO | RD, Rule::Chain, DEF(false), Rule::NotRead, none, false, FONT_FLAG(TableFont, Underline, setUnderline)},
-        {u"表格字体删除线", Kind::Flag, RO | RD, Rule::Chain, DEF(false), Rule::NotRead, none, false, FONT_FLAG(TableFont, Strikethrough, setStrikethrough)},
-        {u"主体顺序", Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColOrder)},
-        {u"主体隐藏", Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColVisible)},
-        {u"表列宽度", Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColWidths)},
-        {u"表列名称", Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColNames)},
-        {u"对齐方式", Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColAligns)},
-        {u"格式字符", Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColFormats)},
-        {u"表栏排序", Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColSorts)},
-        // ---- bill (the zero rule in this order; 用户页眉 is shared) ----
-        {u"票据行数", Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(PageRowCount)},
-        {u"空行填充", Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsRowFillNull)},
-        {u"显示标题", Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsShowCaption)},
-        {u"单页打印", Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsAllInOnePage)},
-        {u"条码字体名称", Kind::Text, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_TEXT(BarFontName)},
-        {u"条码键值", Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(BarKey)},
-        {u"注释1键值", Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(Note1Key)},
-        {u"注释2键值", Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(Note2Key)},
-        {u"注释3键值", Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(Note3Key)},
-        {u"条码字体尺寸", Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(BarFontSize)},
-        {u"条码角度", Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(BarAngle)},
-        {u"条码X位置", Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(BarX)},
-        {u"条码Y位置", Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(BarY)},
-        {u"条码显示", Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsShowBar)},
-        {u"注释字体名称", Kind::Text, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_TEXT(NoteFontName)},
-        {u"注释字体尺寸", Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(NoteFontSize)},
-        {u"注释角度", Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(NoteAngle)},
-        {u"注释X1位置", Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(Note1X)},
-        {u"注释Y1位置", Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(Note1Y)},
-        {u"注释X2位置", Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(Note2X)},
-        {u"注释X3位置", Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(Note3X)},
-        {u"注释Y2位置", Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(Note2Y)},
-        {u"注释Y3位置", Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(Note3Y)},
-        {u"注释显示", Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsShowNote)},
-        {u"分隔显示", Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsShowSplit)},
-        {u"分隔垂直", Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsSplitVertical)},
-        {u"分隔位置", Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(SplitPos)},
-        {u"票据注释", Kind::Text, BO, Rule::NotRead, none, Rule::Current, DEF(""), false, FIELD_TEXT(ResultString)},
-        {u"注释文件", Kind::Text, BO, Rule::NotRead, none, Rule::Current, DEF(""), false, FIELD_TEXT(ResultFile)},
+        {u"用户标题", {26, 0, 0, 0}, false, Kind::Flag, RO | RD, Rule::Zero, none, Rule::NotRead, none, false, FIELD_FLAG(IsShowTitle)},
+        {u"表格字体名称", {23, 0, 0, 0}, false, Kind::Text, RO | RD, Rule::Chain, DEF("宋体"), Rule::NotRead, none, false, FONT_NAME(TableFont)},
+        {u"表格字体大小", {24, 0, 0, 0}, false, Kind::Decimal, RO | RD, Rule::Chain, DEF(int32_t(9)), Rule::NotRead, none, false, FONT_SIZE(TableFont)},
+        {u"表格字体粗体", {32, 0, 0, 0}, false, Kind::Flag, RO | RD, Rule::Chain, DEF(false), Rule::NotRead, none, false, FONT_FLAG(TableFont, Bold, setBold)},
+        {u"表格字体斜体", {33, 0, 0, 0}, false, Kind::Flag, RO | RD, Rule::Chain, DEF(false), Rule::NotRead, none, false, FONT_FLAG(TableFont, Italic, setItalic)},
+        {u"表格字体下划线", {34, 0, 0, 0}, false, Kind::Flag, RO | RD, Rule::Chain, DEF(false), Rule::NotRead, none, false, FONT_FLAG(TableFont, Underline, setUnderline)},
+        {u"表格字体删除线", {35, 0, 0, 0}, false, Kind::Flag, RO | RD, Rule::Chain, DEF(false), Rule::NotRead, none, false, FONT_FLAG(TableFont, Strikethrough, setStrikethrough)},
+        {u"主体顺序", {16, 0, 0, 0}, false, Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColOrder)},
+        {u"主体隐藏", {17, 0, 0, 0}, false, Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColVisible)},
+        {u"表列宽度", {18, 0, 0, 0}, false, Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColWidths)},
+        {u"表列名称", {19, 0, 0, 0}, false, Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColNames)},
+        {u"对齐方式", {37, 0, 0, 0}, false, Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColAligns)},
+        {u"格式字符", {39, 0, 0, 0}, false, Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColFormats)},
+        {u"表栏排序", {38, 0, 0, 0}, false, Kind::List, RO | RD, Rule::Chain, DEF(""), Rule::NotRead, none, false, FIELD_TEXT(MainColSorts)},
+        // ---- bill ----
+        {u"票据行数", {0, 1, 1, 1}, false, Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(PageRowCount)},
+        {u"空行填充", {0, 2, 2, 2}, false, Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsRowFillNull)},
+        {u"显示标题", {0, 3, 3, 3}, false, Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsShowCaption)},
+        {u"单页打印", {0, 4, 4, 4}, false, Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsAllInOnePage)},
+        {u"条码字体名称", {0, 6, 6, 6}, false, Kind::Text, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_TEXT(BarFontName)},
+        {u"条码键值", {0, 7, 7, 7}, false, Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(BarKey)},
+        {u"注释1键值", {0, 8, 14, 18}, false, Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(Note1Key)},
+        {u"注释2键值", {0, 9, 15, 19}, false, Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(Note2Key)},
+        {u"注释3键值", {0, 10, 16, 20}, false, Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(Note3Key)},
+        {u"条码字体尺寸", {0, 11, 8, 8}, false, Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(BarFontSize)},
+        {u"条码角度", {0, 12, 9, 9}, false, Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(BarAngle)},
+        {u"条码X位置", {0, 13, 10, 10}, false, Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(BarX)},
+        {u"条码Y位置", {0, 14, 11, 11}, false, Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(BarY)},
+        {u"条码显示", {0, 15, 12, 12}, false, Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsShowBar)},
+        {u"注释字体名称", {0, 16, 13, 16}, false, Kind::Text, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_TEXT(NoteFontName)},
+        {u"注释字体尺寸", {0, 17, 17, 17}, false, Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(NoteFontSize)},
+        {u"注释角度", {0, 18, 18, 21}, false, Kind::Whole, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_WHOLE(NoteAngle)},
+        {u"注释X1位置", {0, 19, 19, 22}, false, Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(Note1X)},
+        {u"注释Y1位置", {0, 20, 20, 23}, false, Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(Note1Y)},
+        {u"注释X2位置", {0, 21, 21, 24}, false, Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(Note2X)},
+        {u"注释X3位置", {0, 22, 23, 26}, false, Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(Note3X)},
+        {u"注释Y2位置", {0, 23, 22, 25}, false, Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(Note2Y)},
+        {u"注释Y3位置", {0, 24, 24, 27}, false, Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(Note3Y)},
+        {u"注释显示", {0, 25, 25, 28}, false, Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsShowNote)},
+        {u"分隔显示", {0, 26, 26, 13}, false, Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsShowSplit)},
+        {u"分隔垂直", {0, 27, 27, 14}, false, Kind::Flag, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_FLAG(IsSplitVertical)},
+        {u"分隔位置", {0, 28, 28, 15}, false, Kind::Decimal, BO | BD, Rule::NotRead, none, Rule::Zero, none, false, FIELD_DEC(SplitPos)},
+        {u"票据注释", {0, 42, 41, 0}, false, Kind::Text, BO, Rule::NotRead, none, Rule::Current, DEF(""), false, FIELD_TEXT(ResultString)},
+        {u"注释文件", {0, 43, 42, 0}, false, Kind::Text, BO, Rule::NotRead, none, Rule::Current, DEF(""), false, FIELD_TEXT(ResultFile)},
         // ---- template chooser (written by no part of the system) ----
-        {u"系统模版", Kind::List, 0, Rule::NotRead, none, Rule::NotRead, none, true,
+        {u"系统模版", {0, 0, 0, 0}, false, Kind::List, 0, Rule::NotRead, none, Rule::NotRead, none, true,
          [](Context &) { return V(); }, [](Context &, const QString &) {}},
-        {u"系统模版文件", Kind::List, 0, Rule::NotRead, none, Rule::NotRead, none, true,
+        {u"系统模版文件", {0, 0, 0, 0}, false, Kind::List, 0, Rule::NotRead, none, Rule::NotRead, none, true,
          [](Context &) { return V(); }, [](Context &, const QString &) {}},
     }};
     return table;
@@ -170,6 +175,16 @@ const Key &key(const QString &name)
         if (k.keyName() == name)
             return k;
     throw std::invalid_argument("unknown settings key");
+}
+
+std::vector<const Key *> keysInOrder(Order o)
+{
+    std::vector<const Key *> out;
+    for (const Key &k : keys())
+        if (k.place(o) > 0)
+            out.push_back(&k);
+    std::sort(out.begin(), out.end(), [o](const Key *a, const Key *b) { return a->place(o) < b->place(o); });
+    return out;
 }
 
 QString currentSection(const QString &reportName) { return reportName; }
@@ -238,22 +253,8 @@ void readByRule(Context &ctx, lxdom::IniFile &ini, const QString &reportName, co
 
 void readReportSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName)
 {
-    static const char16_t *const order[] = {
-        u"报表分栏",
-        u"打印机", u"纸张大小", u"纸张方向", u"下边距", u"页脚", u"页眉", u"左边距", u"右边距", u"上边距",
-        u"表格颜色", u"表格样式", u"自动换行", u"满页显示", u"表宽比例",
-        u"主体顺序", u"主体隐藏", u"表列宽度", u"表列名称",
-        u"页码位置",
-        u"标题字体名称", u"标题字体大小", u"表格字体名称", u"表格字体大小",
-        u"用户页眉", u"用户标题",
-        u"标题字体粗体", u"标题字体斜体", u"标题字体下划线", u"标题字体删除线", u"标题前景色",
-        u"表格字体粗体", u"表格字体斜体", u"表格字体下划线", u"表格字体删除线", u"显示图标",
-        u"对齐方式", u"表栏排序", u"格式字符",
-    };
-    for (const char16_t *n : order) {
-        const Key &k = key(QString::fromUtf16(n));
-        readByRule(ctx, ini, reportName, k, k.reportRule, k.reportDefault());
-    }
+    for (const Key *k : keysInOrder(Order::ReportRead))
+        readByRule(ctx, ini, reportName, *k, k->reportRule, k->reportDefault());
 }
 
 TemplateList readTemplateList(lxdom::IniFile &ini, const QString &reportName)
@@ -297,47 +298,6 @@ std::vector<const Key *> keysOf(unsigned writer)
     return out;
 }
 
-// The keys in the order the bill dialog writes them: its OK and its
-// "保存设置" each have an order of their own.
-std::vector<const Key *> keysInOrder(std::initializer_list<const char16_t *> names)
-{
-    std::vector<const Key *> out;
-    for (const char16_t *n : names)
-        out.push_back(&key(QString::fromUtf16(n)));
-    return out;
-}
-
-const std::vector<const Key *> &billCurrentOrder()
-{
-    static const std::vector<const Key *> order = keysInOrder({
-        u"票据行数", u"空行填充", u"显示标题", u"单页打印", u"用户页眉",
-        u"条码字体名称", u"条码键值", u"条码字体尺寸", u"条码角度", u"条码X位置", u"条码Y位置", u"条码显示",
-        u"注释字体名称", u"注释1键值", u"注释2键值", u"注释3键值", u"注释字体尺寸", u"注释角度",
-        u"注释X1位置", u"注释Y1位置", u"注释X2位置", u"注释Y2位置", u"注释X3位置", u"注释Y3位置", u"注释显示",
-        u"分隔显示", u"分隔垂直", u"分隔位置", u"满页显示", u"表宽比例", u"表格颜色", u"表格样式",
-        u"标题字体名称", u"标题字体大小", u"标题字体粗体", u"标题字体斜体", u"标题字体下划线", u"标题字体删除线",
-        u"标题前景色", u"页码位置", u"票据注释", u"注释文件", u"打印机", u"纸张大小", u"纸张方向",
-        u"上边距", u"下边距", u"左边距", u"右边距", u"页眉", u"页脚", u"显示图标", u"自动换行",
-        u"纸张宽度", u"纸张高度",
-    });
-    return order;
-}
-
-const std::vector<const Key *> &billDefaultsOrder()
-{
-    static const std::vector<const Key *> order = keysInOrder({
-        u"票据行数", u"空行填充", u"显示标题", u"单页打印", u"用户页眉",
-        u"条码字体名称", u"条码键值", u"条码字体尺寸", u"条码角度", u"条码X位置", u"条码Y位置", u"条码显示",
-        u"分隔显示", u"分隔垂直", u"分隔位置", u"注释字体名称", u"注释字体尺寸", u"注释1键值", u"注释2键值",
-        u"注释3键值", u"注释角度", u"注释X1位置", u"注释Y1位置", u"注释X2位置", u"注释Y2位置", u"注释X3位置",
-        u"注释Y3位置", u"注释显示", u"打印机", u"纸张大小", u"纸张方向", u"上边距", u"下边距", u"左边距",
-        u"右边距", u"页眉", u"页脚", u"满页显示", u"表宽比例", u"表格样式", u"自动换行",
-        u"标题字体名称", u"标题字体大小", u"标题字体粗体", u"标题字体斜体", u"标题字体下划线", u"标题字体删除线",
-        u"标题前景色", u"页码位置", u"显示图标",
-    });
-    return order;
-}
-
 bool writeKeys(Context &ctx, lxdom::IniFile &ini, const QString &section, const std::vector<const Key *> &order,
                const std::optional<QString> &widthText, bool skipRowCount)
 {
@@ -369,7 +329,8 @@ bool writeBillSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportN
                        const std::optional<QString> &widthText)
 {
     return writeKeys(ctx, ini, asDefaults ? defaultsSection(reportName) : currentSection(reportName),
-                     asDefaults ? billDefaultsOrder() : billCurrentOrder(), widthText, ctx.rs.IsAllInOnePage);
+                     keysInOrder(asDefaults ? Order::BillDefaults : Order::BillWrite), widthText,
+                     ctx.rs.IsAllInOnePage);
 }
 
 QString encodeList(const QStringList &entries, QChar separator)

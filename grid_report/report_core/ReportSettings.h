@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace lxdom {
 class IniFile;
@@ -65,8 +66,15 @@ struct Context {
     PrinterSettings *printer;  // may be null: printer keys are then skipped
 };
 
+// The orders in which the readers read the keys and the bill dialog writes
+// them (the report dialog writes in the table's order).
+enum class Order { ReportRead, BillRead, BillWrite, BillDefaults };
+
 struct Key {
     const char16_t *name;
+    // The key's place in each order (1 first), by Order; 0: not in it.
+    std::array<uint8_t, 4> at;
+    bool printer;  // a setting of the printer: the bill skips it without one
     Kind kind;
     unsigned writers;
     Rule reportRule;
@@ -82,11 +90,14 @@ struct Key {
     void (*set)(Context &, const QString &);
 
     QString keyName() const { return QString::fromUtf16(name); }
+    int place(Order o) const { return at[size_t(o)]; }
 };
 
 // The 72 keys: shared, report, bill, template chooser.
 const std::array<Key, 72> &keys();
 const Key &key(const QString &name);
+// The keys of one order, first to last.
+std::vector<const Key *> keysInOrder(Order o);
 
 // The sections of a report name.
 QString currentSection(const QString &reportName);   // the name itself

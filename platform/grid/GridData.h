@@ -4,7 +4,9 @@
 #include "platform/grid/GridModel.h"
 #include "platform/vb/Variant.h"
 #include <QString>
+#include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace grid {
@@ -34,22 +36,66 @@ struct CellExtra {
     }
 };
 
+// A cell's extra part, shared: cells that carry the same extra part (a whole
+// table in one font, a bill's lines made from one pattern line, a model and
+// the print layer's copy of it) point to one record, which never changes
+// while it is shared. A change makes a new record (ExtraEdit in the model).
+// Never blank: a cell without an extra part holds none.
+class ExtraRef {
+public:
+    ExtraRef() = default;
+    explicit ExtraRef(CellExtra value) : p_(new Node(std::move(value))) {}
+    ExtraRef(const ExtraRef &o) noexcept : p_(o.p_) { retain(); }
+    ExtraRef(ExtraRef &&o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    ExtraRef &operator=(const ExtraRef &o) noexcept
+    {
+        if (p_ != o.p_) {
+            o.retain();
+            release();
+            p_ = o.p_;
+        }
+        return *this;
+    }
+    ExtraRef &operator=(ExtraRef &&o) noexcept
+    {
+        if (this != &o) {
+            release();
+            p_ = std::exchange(o.p_, nullptr);
+        }
+        return *this;
+    }
+    ~ExtraRef() { release(); }
+
+    const CellExtra *get() const { return p_ ? &p_->value : nullptr; }
+    const CellExtra &operator*() const { return p_->value; }
+    const CellExtra *operator->() const { return &p_->value; }
+    explicit operator bool() const { return p_ != nullptr; }
+    void reset()
+    {
+        release();
+        p_ = nullptr;
+    }
+
+private:
+    struct Node {
+        explicit Node(CellExtra v) : value(std::move(v)) {}
+        std::atomic<uint32_t> refs{1};
+        const CellExtra value;
+    };
+    void retain() const
+    {
+        if (p_) p_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    void release()
+    {
+        if (p_ && p_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete p_;
+    }
+    Node *p_ = nullptr;
+};
+
 struct CellRec {
     QString text;
-    std::unique_ptr<CellExtra> x;
-
-    CellExtra &extra()
-    {
-        if (!x) x = std::make_unique<CellExtra>();
-        return *x;
-    }
-    CellRec clone() const
-    {
-        CellRec c;
-        c.text = text;
-        if (x) c.x = std::make_unique<CellExtra>(*x);
-        return c;
-    }
+    ExtraRef x;
 };
 
 struct RowRec {

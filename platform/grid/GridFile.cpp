@@ -4,11 +4,13 @@
 #include "platform/vb/Error.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 
 namespace grid {
 
@@ -33,10 +35,40 @@ enum Tag : uint8_t {
     throw vb::Error(380, QStringLiteral("网格超出网格文件的限度：%1").arg(detail));
 }
 
+uint32_t crcUpdate(uint32_t crc, const char *data, qsizetype n);
+
+// Writes into a buffer of its own that goes to `sink` a piece at a time, so
+// the whole file is never held at once and every byte is copied the same
+// number of times whatever the grid's size; the checksum is kept as the
+// pieces go.
 class Writer {
 public:
+    using Sink = std::function<void(const char *, qsizetype)>;
+    explicit Writer(Sink sink) : sink_(std::move(sink)) { out.reserve(kPiece + 4096); }
+
     QByteArray out;
     QStringEncoder utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+
+    // Hands the bytes so far to the sink when a piece is full (and at the end).
+    void pass(bool all = false)
+    {
+        if (!all && out.size() < kPiece) return;
+        written_ += out.size();
+        if (written_ + 4 > limits::kMaxFileBytes) unwritable(QStringLiteral("文件超过 %1 字节").arg(limits::kMaxFileBytes));
+        crc_ = crcUpdate(crc_, out.constData(), out.size());
+        sink_(out.constData(), out.size());
+        out.resize(0);
+    }
+    // The end mark and the checksum of everything before it.
+    void finish()
+    {
+        raw(kEnd, 4);
+        pass(true);
+        u32(crc_ ^ 0xFFFFFFFFu);
+        written_ += out.size();
+        sink_(out.constData(), out.size());
+        out.resize(0);
+    }
 
     void u8(uint8_t v) { out.append(char(v)); }
     void raw(const void *p, size_t n) { out.append(static_cast<const char *>(p), qsizetype(n)); }
@@ -78,6 +110,14 @@ public:
         out.resize(at + 4 + n);
         for (int i = 0; i < 4; ++i) out[at + i] = char(uint8_t(uint32_t(n) >> (8 * i)));
     }
+
+private:
+    static constexpr qsizetype kPiece = qsizetype(1) << 20;
+    Sink sink_;
+    qsizetype written_ = 0;
+    uint32_t crc_ = 0xFFFFFFFFu;
+
+public:
     void font(const CellFont &f)
     {
         str(f.name);
@@ -129,6 +169,13 @@ public:
     explicit Reader(const QByteArray &b, qsizetype end) : b_(b), end_(end) {}
 
     qsizetype left() const { return end_ - pos_; }
+    qsizetype pos() const { return pos_; }
+    const char *at(qsizetype p) const { return b_.constData() + p; }
+    void skip(qsizetype n)
+    {
+        need(n);
+        pos_ += n;
+    }
     void need(qsizetype n) const
     {
         if (n < 0 || n > left()) bad(QStringLiteral("文件在第 %1 字节处意外结束").arg(pos_));
@@ -243,8 +290,10 @@ private:
     qsizetype pos_ = 0;
 };
 
-// CRC-32 (the polynomial of zip and PNG) over the file's bytes.
-uint32_t crcOf(const char *data, qsizetype n)
+// CRC-32 (the polynomial of zip and PNG) over the file's bytes, a piece at
+// a time: start from 0xFFFFFFFF, and the checksum is the end value with
+// every bit flipped.
+uint32_t crcUpdate(uint32_t crc, const char *data, qsizetype n)
 {
     static const auto table = [] {
         std::array<uint32_t, 256> t{};
@@ -255,10 +304,98 @@ uint32_t crcOf(const char *data, qsizetype n)
         }
         return t;
     }();
-    uint32_t crc = 0xFFFFFFFFu;
     for (qsizetype i = 0; i < n; ++i) crc = table[(crc ^ uint8_t(data[i])) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return crc;
 }
+
+uint32_t crcOf(const char *data, qsizetype n) { return crcUpdate(0xFFFFFFFFu, data, n) ^ 0xFFFFFFFFu; }
+
+// Size in the file of a cell's extra part that starts at `p`, when the
+// bytes there are well formed as far as their lengths go; -1 otherwise.
+// Only the lengths are read: a size found here is compared byte for byte
+// with an extra part already read and checked.
+qsizetype extraSize(const char *p, qsizetype left)
+{
+    qsizetype n = 0;
+    auto has = [&](qsizetype k) { return k >= 0 && n + k <= left; };
+    auto u32at = [&](qsizetype at) {
+        const auto *q = reinterpret_cast<const uint8_t *>(p + at);
+        return uint32_t(q[0]) | (uint32_t(q[1]) << 8) | (uint32_t(q[2]) << 16) | (uint32_t(q[3]) << 24);
+    };
+    // The data variant.
+    if (!has(1)) return -1;
+    const uint8_t tag = uint8_t(p[n++]);
+    switch (tag) {
+    case TEmpty: case TNull: break;
+    case TBoolean: case TByte: n += 1; break;
+    case TInt16: case TInt32: case TSingle: case TError: n += 4; break;
+    case TDouble: case TCurrency: case TDate: case TInt64: n += 8; break;
+    case TString: case TBytes:
+        if (!has(4)) return -1;
+        n += 4 + qsizetype(u32at(n));
+        break;
+    default: return -1;
+    }
+    if (!has(1)) return -1;
+    const uint8_t flags = uint8_t(p[n++]);
+    if (flags & 1) n += 4;
+    if (flags & 2) n += 4;
+    if (flags & 4) {
+        if (!has(4)) return -1;
+        n += 4 + qsizetype(u32at(n)) + 8 + 1;  // name, size, style bits
+    }
+    n += 4 + 4 * 5;  // alignment, four edges
+    return has(0) ? n : -1;
+}
+
+// The extra parts read so far, by their bytes in the file, so that cells
+// written with the same extra part share one record as they did when the
+// grid was saved. Only the last few different ones are kept.
+class SeenExtras {
+public:
+    const ExtraRef *find(Reader &in, qsizetype start)
+    {
+        size_ = extraSize(in.at(start), in.left());
+        if (size_ < 0) return nullptr;
+        hash_ = qHashBits(in.at(start), size_t(size_));
+        for (size_t k = 0; k < kept_.size(); ++k) {
+            const size_t i = (last_ + k) % kept_.size();
+            const Entry &e = kept_[i];
+            if (e.hash == hash_ && e.size == size_ && std::memcmp(in.at(e.start), in.at(start), size_t(size_)) == 0) {
+                last_ = i;
+                in.skip(size_);
+                return &e.record;
+            }
+        }
+        return nullptr;
+    }
+    // After a find that found nothing, the record read there.
+    void add(const Reader &in, qsizetype start, const ExtraRef &record)
+    {
+        if (size_ != in.pos() - start) return;  // lengths misread: keep nothing
+        const Entry e{start, size_, hash_, record};
+        if (kept_.size() < kKept) {
+            kept_.push_back(e);
+            last_ = kept_.size() - 1;
+        } else {
+            last_ = next_;
+            kept_[next_] = e;
+            next_ = (next_ + 1) % kKept;
+        }
+    }
+
+private:
+    struct Entry {
+        qsizetype start, size;
+        size_t hash;
+        ExtraRef record;
+    };
+    static constexpr size_t kKept = 32;
+    std::vector<Entry> kept_;
+    size_t last_ = 0, next_ = 0;
+    qsizetype size_ = -1;
+    size_t hash_ = 0;
+};
 
 // Version 1: the layout README.md describes.
 void readVersion1(Reader &in, GridData &d)
@@ -321,6 +458,7 @@ void readVersion1(Reader &in, GridData &d)
         c.comboList = in.str();
     }
     d.rows.resize(size_t(rows));
+    SeenExtras seen;
     for (RowRec &r : d.rows) {
         r.height = in.range(-1, kMaxTwips, "RowHeight");
         const uint8_t f = in.u8();
@@ -340,7 +478,14 @@ void readVersion1(Reader &in, GridData &d)
                 if (cell.text.isEmpty()) bad(QStringLiteral("空文本不应写出"));
             }
             if (!(cf & 2)) continue;
-            CellExtra &x = cell.extra();
+            // A cell whose extra part is written as an earlier cell's (the
+            // same bytes) shares that cell's record: it reads the same.
+            const qsizetype start = in.pos();
+            if (const ExtraRef *same = seen.find(in, start)) {
+                cell.x = *same;
+                continue;
+            }
+            CellExtra x;
             x.data = in.variant();
             const uint8_t xf = in.u8();
             if (xf > 7) bad(QStringLiteral("单元格格式标志无效"));
@@ -353,6 +498,8 @@ void readVersion1(Reader &in, GridData &d)
             x.alignment = in.range(kNoAlignment, General, "CellAlignment");
             for (BorderEdge *e : {&x.borders.left, &x.borders.top, &x.borders.right, &x.borders.bottom}) *e = in.edge();
             if (x.isBlank()) bad(QStringLiteral("空的单元格格式不应写出"));
+            cell.x = ExtraRef(std::move(x));
+            seen.add(in, start, cell.x);
         }
     }
 
@@ -363,10 +510,10 @@ void readVersion1(Reader &in, GridData &d)
 // Layout (all numbers little-endian; see README.md):
 //   magic "QEBVFG\x1a\0", u32 version, grid settings, columns, rows with
 //   their cells, "END!", u32 CRC-32 of everything before it.
-QByteArray GridFile::write(const GridModel &model)
+void GridFile::write(const GridModel &model, const std::function<void(const char *, qsizetype)> &sink)
 {
     const GridData &d = *model.d_;
-    Writer w;
+    Writer w(sink);
     w.raw(kMagic, 8);
     w.u32(kVersion);
     w.i32(d.rowCount());
@@ -395,6 +542,14 @@ QByteArray GridFile::write(const GridModel &model)
         w.i32(c.dataType);
         w.str(c.comboList);
     }
+    // Where the last few extra parts were written: a cell sharing one of
+    // them repeats its bytes instead of encoding it again.
+    struct Written {
+        const CellExtra *record = nullptr;
+        QByteArray bytes;
+    };
+    std::array<Written, 32> written{};
+    size_t nextWritten = 0;
     for (const RowRec &r : d.rows) {
         w.i32(r.height);
         w.u8(uint8_t((r.hidden ? 1 : 0) | (r.mergeRow ? 2 : 0) | (r.subtotal ? 4 : 0) | (r.collapsed ? 8 : 0)));
@@ -407,6 +562,12 @@ QByteArray GridFile::write(const GridModel &model)
             if (hasText) w.str(cell.text);
             if (!hasExtra) continue;
             const CellExtra &x = *cell.x;
+            const auto found = std::find_if(written.begin(), written.end(), [&](const Written &e) { return e.record == &x; });
+            if (found != written.end()) {
+                w.out.append(found->bytes);
+                continue;
+            }
+            const qsizetype start = w.out.size();
             w.variant(x.data);
             w.u8(uint8_t((x.hasBack ? 1 : 0) | (x.hasFore ? 2 : 0) | (x.hasFont ? 4 : 0)));
             if (x.hasBack) w.i32(x.back);
@@ -414,12 +575,19 @@ QByteArray GridFile::write(const GridModel &model)
             if (x.hasFont) w.font(x.font);
             w.i32(x.alignment);
             for (const BorderEdge *e : {&x.borders.left, &x.borders.top, &x.borders.right, &x.borders.bottom}) w.edge(*e);
+            written[nextWritten] = {&x, w.out.sliced(start)};
+            nextWritten = (nextWritten + 1) % written.size();
         }
+        w.pass();
     }
-    w.raw(kEnd, 4);
-    if (w.out.size() + 4 > limits::kMaxFileBytes) unwritable(QStringLiteral("文件超过 %1 字节").arg(limits::kMaxFileBytes));
-    w.u32(crcOf(w.out.constData(), w.out.size()));
-    return w.out;
+    w.finish();
+}
+
+QByteArray GridFile::write(const GridModel &model)
+{
+    QByteArray bytes;
+    write(model, [&](const char *p, qsizetype n) { bytes.append(p, n); });
+    return bytes;
 }
 
 void GridFile::read(GridModel &model, const QByteArray &bytes)
@@ -461,12 +629,15 @@ void GridModel::loadGridData(const QByteArray &bytes) { GridFile::read(*this, by
 void GridModel::SaveGrid(const QString &path, int what) const
 {
     if (what != 0) throw vb::Error(380, QStringLiteral("属性值无效"));
-    const QByteArray bytes = saveGridData();
-    // Written beside the old file and renamed over it, so a crash leaves the
-    // old template whole.
+    // Written beside the old file and renamed over it, so a crash, or a grid
+    // the reader would refuse, leaves the old file whole.
+    auto unwritten = [&] { return vb::Error(vb::err::PathFileAccess, QStringLiteral("无法写入网格文件 %1").arg(path)); };
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw vb::Error(vb::err::PathFileAccess, QStringLiteral("无法写入网格文件 %1").arg(path));
+    if (!f.open(QIODevice::WriteOnly)) throw unwritten();
+    GridFile::write(*this, [&](const char *p, qsizetype n) {
+        if (f.write(p, n) != n) throw unwritten();
+    });
+    if (!f.commit()) throw unwritten();
 }
 
 void GridModel::LoadGrid(const QString &path, int what)

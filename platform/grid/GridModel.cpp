@@ -70,6 +70,50 @@ bool isTrueText(const QString &t)
     return vb::Val(s) != 0;
 }
 
+// Changes the extra part of many cells by one rule. Cells that had the same
+// record before (and, where the rule reads one, the same other record and
+// the same variant of the rule) get the same record after, so a change over
+// a range makes one record for each different record it meets, not one per
+// cell. A change that leaves nothing of the extra part leaves the cell none.
+class ExtraEdit {
+public:
+    template <class Change>
+    void apply(CellRec &cell, Change &&change, const ExtraRef &other = ExtraRef(), int variant = 0)
+    {
+        const CellExtra *before = cell.x.get();
+        auto same = [&](const Entry &e) { return e.before.get() == before && e.other.get() == other.get() && e.variant == variant; };
+        if (last_ < memo_.size() && same(memo_[last_])) {
+            cell.x = memo_[last_].after;
+            return;
+        }
+        for (size_t i = 0; i < memo_.size(); ++i)
+            if (same(memo_[i])) {
+                last_ = i;
+                cell.x = memo_[i].after;
+                return;
+            }
+        CellExtra value = before ? *before : CellExtra{};
+        change(value);
+        ExtraRef after = value.isBlank() ? ExtraRef() : ExtraRef(std::move(value));
+        // The entries hold their records, so no address in them is reused
+        // while they are kept; kept few, so records met once are let go.
+        if (memo_.size() >= kKept) memo_.clear();
+        memo_.push_back({cell.x, other, variant, after});
+        last_ = memo_.size() - 1;
+        cell.x = std::move(after);
+    }
+
+private:
+    struct Entry {
+        ExtraRef before, other;
+        int variant;
+        ExtraRef after;
+    };
+    static constexpr size_t kKept = 64;
+    std::vector<Entry> memo_;
+    size_t last_ = 0;
+};
+
 }  // namespace
 
 // ---- GridData geometry ----
@@ -166,8 +210,8 @@ void GridModel::swapContent(GridModel &other)
 void GridModel::copyContentFrom(const GridModel &source)
 {
     if (&source == this) return;
-    // As the grid file keeps them: objects are not copied, cells whose extra
-    // part is blank carry none.
+    // As the grid file keeps them: objects are not copied. Cells share their
+    // extra parts with the source's.
     auto keep = [](const vb::Variant &v) { return v.type() == vb::VarType::Object ? vb::Variant() : v; };
     const GridData &s = *source.d_;
     auto nd = std::make_unique<GridData>();
@@ -199,6 +243,7 @@ void GridModel::copyContentFrom(const GridModel &source)
         c.parsedFrom.clear();
     }
     nd->rows.resize(s.rows.size());
+    ExtraEdit dropObjects;
     for (size_t r = 0; r < s.rows.size(); ++r) {
         const RowRec &from = s.rows[r];
         RowRec &to = nd->rows[r];
@@ -209,15 +254,10 @@ void GridModel::copyContentFrom(const GridModel &source)
         to.collapsed = from.collapsed;
         to.level = from.level;
         to.data = keep(from.data);
-        to.cells.resize(from.cells.size());
-        for (size_t c = 0; c < from.cells.size(); ++c) {
-            const CellRec &cell = from.cells[c];
-            to.cells[c].text = cell.text;
-            if (cell.x && !cell.x->isBlank()) {
-                to.cells[c].x = std::make_unique<CellExtra>(*cell.x);
-                to.cells[c].x->data = keep(cell.x->data);
-            }
-        }
+        to.cells = from.cells;
+        for (CellRec &cell : to.cells)
+            if (cell.x && cell.x->data.type() == vb::VarType::Object)
+                dropObjects.apply(cell, [](CellExtra &x) { x.data = vb::Variant(); });
     }
     nd->measurer = d_->measurer;
     nd->redraw = d_->redraw;
@@ -348,7 +388,7 @@ void GridModel::RemoveItem(int index)
 
 namespace {
 // Copies the row settings `copy` names from one row onto another (texts stay).
-void copySettings(const RowRec &from, RowRec &to, unsigned copy)
+void copySettings(const RowRec &from, RowRec &to, unsigned copy, ExtraEdit &edit)
 {
     if (copy & CopyHeight) to.height = from.height;
     if (copy & CopyHidden) to.hidden = from.hidden;
@@ -357,24 +397,28 @@ void copySettings(const RowRec &from, RowRec &to, unsigned copy)
     if (!(copy & kCellParts)) return;
     static const CellExtra kNone;
     for (size_t c = 0; c < from.cells.size() && c < to.cells.size(); ++c) {
-        const CellExtra &src = from.cells[c].x ? *from.cells[c].x : kNone;
+        const ExtraRef &fromX = from.cells[c].x;
         CellRec &cell = to.cells[c];
-        if (!cell.x && src.isBlank()) continue;
-        CellExtra &x = cell.extra();
-        if (copy & CopyCellData) x.data = src.data;
-        if (copy & CopyCellAlignment) x.alignment = src.alignment;
-        if (copy & CopyCellFont) {
-            x.hasFont = src.hasFont;
-            x.font = src.font;
-        }
-        if (copy & CopyCellColors) {
-            x.hasBack = src.hasBack;
-            x.back = src.back;
-            x.hasFore = src.hasFore;
-            x.fore = src.fore;
-        }
-        if (copy & CopyCellBorders) x.borders = src.borders;
-        if (x.isBlank()) cell.x.reset();
+        if (!cell.x && !fromX) continue;
+        const CellExtra &src = fromX ? *fromX : kNone;
+        edit.apply(
+            cell,
+            [&](CellExtra &x) {
+                if (copy & CopyCellData) x.data = src.data;
+                if (copy & CopyCellAlignment) x.alignment = src.alignment;
+                if (copy & CopyCellFont) {
+                    x.hasFont = src.hasFont;
+                    x.font = src.font;
+                }
+                if (copy & CopyCellColors) {
+                    x.hasBack = src.hasBack;
+                    x.back = src.back;
+                    x.hasFore = src.hasFore;
+                    x.fore = src.fore;
+                }
+                if (copy & CopyCellBorders) x.borders = src.borders;
+            },
+            fromX);
     }
 }
 }  // namespace
@@ -385,17 +429,18 @@ void GridModel::insertRowsBelow(int pattern, int count, unsigned copy)
     if (count < 0 || (long long)(Rows() + (long long)count) * std::max(1, Cols()) > kMaxCells) badValue();
     if (count == 0) return;
     const int index = pattern + 1;
-    std::vector<RowRec> made(static_cast<size_t>(count));
+    // One new row made from the pattern; the others are copies of it that
+    // share its cells' extra parts.
+    RowRec first;
     {
         const RowRec &p = d_->rows[size_t(pattern)];
-        for (RowRec &row : made) {
-            row.cells.resize(size_t(Cols()));
-            row.mergeRow = p.mergeRow;
-            copySettings(p, row, copy);
-        }
+        first.cells.resize(size_t(Cols()));
+        first.mergeRow = p.mergeRow;
+        ExtraEdit edit;
+        copySettings(p, first, copy, edit);
     }
     const int before = Rows();
-    d_->rows.insert(d_->rows.begin() + index, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    d_->rows.insert(d_->rows.begin() + index, size_t(count), first);
     if (index < before) {
         if (d_->row >= index) d_->row += count;
         if (d_->rowSel >= index) d_->rowSel += count;
@@ -408,7 +453,8 @@ void GridModel::copyRowSettings(int from, int to, unsigned copy)
 {
     if (from < 0 || from >= Rows() || to < 0 || to >= Rows()) badIndex();
     if (from == to) return;
-    copySettings(d_->rows[size_t(from)], d_->rows[size_t(to)], copy);
+    ExtraEdit edit;
+    copySettings(d_->rows[size_t(from)], d_->rows[size_t(to)], copy, edit);
     touchRows(*d_);
     QEB_GRID_NOTIFY(layoutChanged());
     QEB_GRID_NOTIFY(cellsChanged(to, 0, to, std::max(0, Cols() - 1)));
@@ -426,15 +472,18 @@ void GridModel::Clear(int where, int what)
     } else if (where == ClearSelection) {
         GetSelection(r1, c1, r2, c2);
     }
+    const bool format = what == ClearEverything || what == ClearFormatting;
+    const bool data = what == ClearEverything || what == ClearData;
+    ExtraEdit edit;
     for (int r = r1; r <= r2; ++r) {
         for (int c = c1; c <= c2; ++c) {
             CellRec &cell = d_->rows[size_t(r)].cells[size_t(c)];
             if (what == ClearEverything || what == ClearText) cell.text.clear();
-            if (cell.x) {
-                if (what == ClearEverything || what == ClearFormatting) cell.x->clearFormat();
-                if (what == ClearEverything || what == ClearData) cell.x->data = vb::Variant();
-                if (cell.x->isBlank()) cell.x.reset();
-            }
+            if (!cell.x || !(format || data)) continue;
+            edit.apply(cell, [&](CellExtra &x) {
+                if (format) x.clearFormat();
+                if (data) x.data = vb::Variant();
+            });
         }
     }
     touchMerges(*d_);
@@ -793,8 +842,7 @@ void GridModel::setCellData(int r, int c, const vb::Variant &v)
 {
     CellRec &cell = CELL(r, c);
     if (v.isEmpty() && !cell.x) return;
-    cell.extra().data = v;
-    if (cell.x->isBlank()) cell.x.reset();
+    ExtraEdit().apply(cell, [&](CellExtra &x) { x.data = v; });
 }
 
 CellFont GridModel::cellFont(int r, int c) const
@@ -811,12 +859,13 @@ void GridModel::setCellFont(int r1, int c1, int r2, int c2, const CellFont &f)
     CELL(r2, c2);
     if (r1 > r2) std::swap(r1, r2);
     if (c1 > c2) std::swap(c1, c2);
+    ExtraEdit edit;
     for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c) {
-            CellExtra &x = d_->rows[size_t(r)].cells[size_t(c)].extra();
-            x.hasFont = true;
-            x.font = f;
-        }
+        for (int c = c1; c <= c2; ++c)
+            edit.apply(d_->rows[size_t(r)].cells[size_t(c)], [&](CellExtra &x) {
+                x.hasFont = true;
+                x.font = f;
+            });
     QEB_GRID_NOTIFY(cellsChanged(r1, c1, r2, c2));
 }
 
@@ -837,8 +886,7 @@ void GridModel::setCellBorders(int r, int c, const CellBorders &b)
     CellRec &cell = CELL(r, c);
     for (const BorderEdge *e : {&b.left, &b.top, &b.right, &b.bottom})
         if (e->width < 0 || e->width > 2) badValue();
-    cell.extra().borders = b;
-    if (cell.x->isBlank()) cell.x.reset();
+    if (cell.x || b != CellBorders{}) ExtraEdit().apply(cell, [&](CellExtra &x) { x.borders = b; });
     QEB_GRID_NOTIFY(cellsChanged(r, c, r, c));
 }
 
@@ -902,12 +950,11 @@ void GridModel::setCell(int setting, int r1, int c1, int r2, int c2, const vb::V
         // Writing False drops the cells' own formatting (colours, font,
         // alignment, borders) and keeps text and data; True changes nothing.
         if (vb::CBool(v)) return;
+        ExtraEdit edit;
         for (int r = r1; r <= r2; ++r) {
             for (int c = c1; c <= c2; ++c) {
                 CellRec &cell = d_->rows[size_t(r)].cells[size_t(c)];
-                if (!cell.x) continue;
-                cell.x->clearFormat();
-                if (cell.x->isBlank()) cell.x.reset();
+                if (cell.x) edit.apply(cell, [](CellExtra &x) { x.clearFormat(); });
             }
         }
         QEB_GRID_NOTIFY(cellsChanged(r1, c1, r2, c2));
@@ -948,6 +995,35 @@ void GridModel::setCell(int setting, int r1, int c1, int r2, int c2, const vb::V
     default: break;
     }
     if (setting == CpText) touchMerges(*d_);
+    // One rule for every cell of the range: cells that shared a record
+    // share the changed one.
+    auto change = [&](CellExtra &x) {
+        auto ownFont = [&]() -> CellFont & {
+            if (!x.hasFont) {
+                x.font = d_->font;
+                x.hasFont = true;
+            }
+            return x.font;
+        };
+        switch (setting) {
+        case CpAlignment: x.alignment = number; break;
+        // Colour 0 is black like any other colour; a cell's own colour
+        // goes with Cell 21 = False or a Clear of its formatting.
+        case CpBackColor: x.back = number; x.hasBack = true; break;
+        case CpForeColor: x.fore = number; x.hasFore = true; break;
+        case CpBorders: x.borders = borders; break;
+        case CpFont: x.font = font; x.hasFont = true; break;
+        case CpFontName: ownFont().name = text; break;
+        case CpFontSize: ownFont().size = size; break;
+        case CpFontBold: ownFont().bold = flag; break;
+        case CpFontItalic: ownFont().italic = flag; break;
+        case CpFontUnderline: ownFont().underline = flag; break;
+        case CpFontStrikethru: ownFont().strikethrough = flag; break;
+        case CpData: x.data = v; break;
+        default: break;
+        }
+    };
+    ExtraEdit edit;
     for (int r = r1; r <= r2; ++r) {
         for (int c = c1; c <= c2; ++c) {
             CellRec &cell = d_->rows[size_t(r)].cells[size_t(c)];
@@ -956,32 +1032,7 @@ void GridModel::setCell(int setting, int r1, int c1, int r2, int c2, const vb::V
                 continue;
             }
             if (setting == CpData && v.isEmpty() && !cell.x) continue;
-            CellExtra &x = cell.extra();
-            auto ownFont = [&]() -> CellFont & {
-                if (!x.hasFont) {
-                    x.font = d_->font;
-                    x.hasFont = true;
-                }
-                return x.font;
-            };
-            switch (setting) {
-            case CpAlignment: x.alignment = number; break;
-            // Colour 0 is black like any other colour; a cell's own colour
-            // goes with Cell 21 = False or a Clear of its formatting.
-            case CpBackColor: x.back = number; x.hasBack = true; break;
-            case CpForeColor: x.fore = number; x.hasFore = true; break;
-            case CpBorders: x.borders = borders; break;
-            case CpFont: x.font = font; x.hasFont = true; break;
-            case CpFontName: ownFont().name = text; break;
-            case CpFontSize: ownFont().size = size; break;
-            case CpFontBold: ownFont().bold = flag; break;
-            case CpFontItalic: ownFont().italic = flag; break;
-            case CpFontUnderline: ownFont().underline = flag; break;
-            case CpFontStrikethru: ownFont().strikethrough = flag; break;
-            case CpData: x.data = v; break;
-            default: break;
-            }
-            if (x.isBlank()) cell.x.reset();
+            edit.apply(cell, change);
         }
     }
     if (setting != CpData) QEB_GRID_NOTIFY(cellsChanged(r1, c1, r2, c2));
@@ -1109,17 +1160,21 @@ void GridModel::CellBorder(OleColor color, int left, int top, int right, int bot
         e.width = w;
         e.color = color;
     };
+    ExtraEdit edit;
     for (int r = r1; r <= r2; ++r) {
         for (int c = c1; c <= c2; ++c) {
-            CellRec &cell = d_->rows[size_t(r)].cells[size_t(c)];
-            CellBorders b = cell.x ? cell.x->borders : CellBorders{};
-            apply(b.left, c == c1 ? left : vertical);
-            apply(b.right, c == c2 ? right : vertical);
-            apply(b.top, r == r1 ? top : horizontal);
-            apply(b.bottom, r == r2 ? bottom : horizontal);
-            if (b == CellBorders{} && !cell.x) continue;
-            cell.extra().borders = b;
-            if (cell.x->isBlank()) cell.x.reset();
+            // Which edges are on the rim: the same rule, and the same
+            // records, for every cell in the same place of the selection.
+            const bool l = c == c1, rt = c == c2, t = r == r1, b = r == r2;
+            edit.apply(
+                d_->rows[size_t(r)].cells[size_t(c)],
+                [&](CellExtra &x) {
+                    apply(x.borders.left, l ? left : vertical);
+                    apply(x.borders.right, rt ? right : vertical);
+                    apply(x.borders.top, t ? top : horizontal);
+                    apply(x.borders.bottom, b ? bottom : horizontal);
+                },
+                ExtraRef(), int(l) | int(rt) << 1 | int(t) << 2 | int(b) << 3);
         }
     }
     QEB_GRID_NOTIFY(cellsChanged(r1, c1, r2, c2));

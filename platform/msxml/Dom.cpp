@@ -47,14 +47,21 @@ const void *NodeImpl::key() const
 std::shared_ptr<NodeImpl> handleFor(const DocPtr &doc, const pugi::xml_node &n)
 {
     if (!n) return nullptr;
-    const void *key = n.internal_object();
-    const auto it = doc->handles.find(key);
-    if (it != doc->handles.end())
+    // One probe of the table for a node without a handle (a walk makes one at
+    // every step): the slot is taken at once and filled below.
+    const auto [it, added] = doc->handles.try_emplace(n.internal_object(), nullptr);
+    if (!added)
         if (auto held = it->second->weak_from_this().lock()) return held;
-    auto h = std::make_shared<NodeImpl>();
+    std::shared_ptr<NodeImpl> h;
+    try {
+        h = std::make_shared<NodeImpl>();
+    } catch (...) {
+        if (added) doc->handles.erase(it);
+        throw;
+    }
     h->doc = doc;
     h->node = n;
-    doc->handles[key] = h.get();
+    it->second = h.get();
     return h;
 }
 
@@ -977,8 +984,12 @@ bool Node::attributeIs(const char *name, const char *value) const
 {
     const NodeImpl &h = impl();
     if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
-    const pugi::xml_attribute a = h.node.attribute(name);
-    return a && std::strcmp(a.value(), value) == 0;
+    // From the last attribute back: names are unique in an element, so the
+    // attribute found is the same, and the marks that rows carry at their end
+    // (a record's M) are found at once instead of after every field.
+    for (pugi::xml_attribute a = h.node.last_attribute(); a; a = a.previous_attribute())
+        if (std::strcmp(a.name(), name) == 0) return std::strcmp(a.value(), value) == 0;
+    return false;
 }
 
 void Node::setAttribute(const QString &name, const vb::Variant &value)
@@ -1069,6 +1080,7 @@ bool Document::load(const QString &path)
     if (info.size() > kMaxBytes) return fail(parse::TooLarge, QStringLiteral("The file is too large to load.\r\n"));
     if (!file.open(QIODevice::ReadOnly)) return fail(err::AccessDenied, QStringLiteral("Access is denied.\r\n"));
     QByteArray bytes;
+    bytes.reserve(qsizetype(std::min(info.size(), kMaxBytes)) + 1);  // one buffer, not grown piece by piece
     while (bytes.size() <= kMaxBytes) {  // in pieces: a device may not know its size
         const QByteArray piece = file.read(qint64(1) << 20);
         if (piece.isEmpty()) break;

@@ -132,22 +132,27 @@ Decoded fromGbkStrict(const QByteArray &bytes)
     thread_local text::Iconv decoder("UTF-16LE", "GBK");
     if (!decoder.ok()) return decoded(text::fromGbk(bytes));
     iconv_t cd = decoder.reset();
-    QByteArray wide(bytes.size() * 2 + 4, Qt::Uninitialized);
+    // Decoded straight into the text: a character of code page 936 takes one
+    // or two bytes and gives one UTF-16 unit, so the bytes' count is room
+    // enough, and a large file is not held a third time.
+    QString text(bytes.size() + 2, Qt::Uninitialized);
+    char *const start = reinterpret_cast<char *>(text.data());
     char *src = const_cast<char *>(bytes.constData());
     size_t inLeft = size_t(bytes.size());
-    char *dst = wide.data();
-    size_t outLeft = size_t(wide.size());
-    if (iconv(cd, &src, &inLeft, &dst, &outLeft) == size_t(-1) || inLeft != 0) {
-        const QString before = QString::fromUtf16(reinterpret_cast<const char16_t *>(wide.constData()),
-                                                  (dst - wide.data()) / 2);
-        const QString reason = errno == EINVAL
+    char *dst = start;
+    size_t outLeft = size_t(text.size()) * 2;
+    const bool whole = iconv(cd, &src, &inLeft, &dst, &outLeft) != size_t(-1) && inLeft == 0;
+    const int error = errno;
+    text.truncate((dst - start) / 2);
+    if (!whole) {
+        const QString reason = error == EINVAL
             ? QStringLiteral("The data ends in the middle of a character.\r\n")
             : QStringLiteral("An invalid character was found in text content.\r\n");
-        Decoded d = failed(parse::InvalidCharacter, reason, before.size());
-        d.text = before;
+        Decoded d = failed(parse::InvalidCharacter, reason, text.size());
+        d.text = text;
         return d;
     }
-    return decoded(QString::fromUtf16(reinterpret_cast<const char16_t *>(wide.constData()), (dst - wide.data()) / 2));
+    return decoded(std::move(text));
 }
 
 // The encoding name of a declaration at the start of ASCII-compatible bytes

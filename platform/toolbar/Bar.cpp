@@ -442,6 +442,7 @@ void Bar::showBand(Band &band, BandView &v)
 
 void Bar::RecalcLayout()
 {
+    ensureBuilt();
     placeBands();
     if (QLayout *l = layout())
         l->activate();
@@ -450,6 +451,7 @@ void Bar::RecalcLayout()
 
 void Bar::Refresh()
 {
+    ensureBuilt();
     for (auto &[band, v] : views_) {
         if (v->toolbar)
             v->toolbar->update();
@@ -463,6 +465,12 @@ void Bar::Refresh()
 
 void Bar::bandChanged(Band &band)
 {
+    if (buildPending(band)) {
+        // Its build places and shows it as it is then.
+        if (dialog_)
+            dialog_->refresh();
+        return;
+    }
     BandView *v = view(band);
     if (!v || v->kind != band.kind()) {
         bandRebuilt(band);
@@ -482,16 +490,51 @@ void Bar::bandChanged(Band &band)
 
 void Bar::bandRebuilt(Band &band)
 {
-    destroyView(band);
-    buildView(band);
-    placeBands();
+    scheduleBuild(band);
     if (dialog_)
         dialog_->refresh();
 }
 
+void Bar::scheduleBuild(Band &band)
+{
+    // Built in the order of their last change, as when each change built its band.
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), &band), pending_.end());
+    pending_.push_back(&band);
+    // Before its first show the bar builds while it is polished for it.
+    if (buildQueued_ || !testAttribute(Qt::WA_WState_Polished))
+        return;
+    buildQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { buildPendingBands(); }, Qt::QueuedConnection);
+}
+
+bool Bar::buildPending(const Band &band) const
+{
+    return std::find(pending_.begin(), pending_.end(), &band) != pending_.end();
+}
+
+void Bar::buildPendingBands()
+{
+    buildQueued_ = false;
+    if (pending_.empty() || dying_)
+        return;
+    const std::vector<Band *> bands = std::move(pending_);
+    pending_.clear();
+    for (Band *b : bands) {
+        destroyView(*b);
+        buildView(*b);
+    }
+    placeBands();
+}
+
+void Bar::ensureBuilt() const
+{
+    if (!pending_.empty())
+        const_cast<Bar *>(this)->buildPendingBands();
+}
+
 void Bar::toolChanged(Tool &tool)
 {
-    if (BandView *v = view(tool.band()))
+    if (BandView *v = buildPending(tool.band()) ? nullptr : view(tool.band()))
         if (auto it = v->tools.find(&tool); it != v->tools.end())
             showTool(tool, it->second);
     if (dialog_ && dialog_->isVisible())
@@ -522,24 +565,28 @@ void Bar::optionsChanged()
 
 QToolBar *Bar::toolbarOf(const Band &band) const
 {
+    ensureBuilt();
     BandView *v = view(band);
     return v ? v->toolbar : nullptr;
 }
 
 QDockWidget *Bar::dockOf(const Band &band) const
 {
+    ensureBuilt();
     BandView *v = view(band);
     return v ? v->dock : nullptr;
 }
 
 QFrame *Bar::dropDownOf(const Band &band) const
 {
+    ensureBuilt();
     BandView *v = view(band);
     return v ? v->popup : nullptr;
 }
 
 QWidget *Bar::widgetOf(const Tool &tool) const
 {
+    ensureBuilt();
     BandView *v = view(tool.band());
     if (!v)
         return nullptr;
@@ -549,6 +596,7 @@ QWidget *Bar::widgetOf(const Tool &tool) const
 
 QAction *Bar::actionOf(const Tool &tool) const
 {
+    ensureBuilt();
     BandView *v = view(tool.band());
     if (!v)
         return nullptr;
@@ -579,6 +627,7 @@ void Bar::userClicked(Tool *tool)
 
 void Bar::openDropDown(Tool &tool)
 {
+    ensureBuilt();
     Band *band = model_->bands().find(tool.SubBand());
     BandView *v = band ? view(*band) : nullptr;
     if (!v || !v->popup)
@@ -617,8 +666,18 @@ CustomizeDialog *Bar::Customize()
     return dialog_;
 }
 
+bool Bar::event(QEvent *e)
+{
+    // The first show polishes the bar: its bands are built then, once, with
+    // every tool the window gave them.
+    if (e->type() == QEvent::Polish)
+        buildPendingBands();
+    return QMainWindow::event(e);
+}
+
 void Bar::contextMenuEvent(QContextMenuEvent *e)
 {
+    ensureBuilt();
     // The client and the docked forms have menus of their own, if any.
     QWidget *under = childAt(e->pos());
     if (within(under, client_)) {

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QDockWidget;
 class QToolBar;
@@ -82,6 +83,7 @@ signals:
     void ClientAreaResize(int left, int top, int width, int height);
 
 protected:
+    bool event(QEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
@@ -96,6 +98,13 @@ private:
     void optionsChanged() override;
 
     BandView *view(const Band &band) const;
+    // A band whose tools change is built again once, not once per change:
+    // when the bar is first shown, when anything asks for its widgets or lays
+    // the bar out, or on the next turn of the event loop once the bar shows.
+    void scheduleBuild(Band &band);
+    bool buildPending(const Band &band) const;
+    void buildPendingBands();
+    void ensureBuilt() const;
     void destroyView(const Band &band);
     void buildView(Band &band);
     void fillToolbar(Band &band, BandView &v);
@@ -114,6 +123,8 @@ private:
     QWidget *client_ = nullptr;
     QWidget *placeholder_ = nullptr;  // the client area until the window gives one
     QPointer<CustomizeDialog> dialog_;
+    std::vector<Band *> pending_;  // to build, the most recently changed last
+    bool buildQueued_ = false;
     bool dying_ = false;
     bool placing_ = false;
 };

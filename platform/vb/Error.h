@@ -5,6 +5,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <new>
 #include <string>
 
 namespace vb {
@@ -49,6 +50,25 @@ constexpr int ObjectVariableNotSet = 91;
 constexpr int KeyAlreadyExists = 457;
 constexpr int NoSuchMember = 438;
 }  // namespace err
+
+// Runs body so that whatever fails reaches the caller as a run-time error,
+// for a handler that catches vb::Error only: a failed allocation becomes
+// "out of memory", any other exception an invalid call with its text.
+template <class F>
+auto asRunTimeError(F &&body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const Error &) {
+        throw;
+    } catch (const std::bad_alloc &) {
+        throw Error(err::OutOfMemory);
+    } catch (const std::exception &e) {
+        throw Error(err::InvalidCall, QString::fromUtf8(e.what()));
+    } catch (...) {
+        throw Error(err::InvalidCall);
+    }
+}
 
 // Runs one step "with errors ignored": a vb::Error (or any std::exception) is
 // swallowed. Returns true when the step finished without an error.

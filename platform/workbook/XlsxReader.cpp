@@ -475,7 +475,13 @@ void XlsxReader::Impl::readSharedStrings(const QString &partName)
     pugi::xml_document doc;
     std::vector<char> buffer;
     if (!parse(partName, doc, buffer, false)) return;
-    for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling())
+    const pugi::xml_node root = doc.document_element();
+    // Reserved from the parsed children, never from the count the part
+    // claims, which is outside input.
+    size_t count = 0;
+    for (pugi::xml_node si = root.first_child(); si; si = si.next_sibling()) ++count;
+    strings_.reserve(count);
+    for (pugi::xml_node si = root.first_child(); si; si = si.next_sibling())
         if (is(si, "si")) strings_.push_back(joinedText(si));
 }
 
@@ -620,6 +626,11 @@ void XlsxReader::Impl::readSheet(const QString &partName)
         row.hidden = flagValue(attr(r, "hidden"), false);
         if (row.hidden && row.height < 0) row.height = sheet.defaultRowHeight_;
         if (flagValue(attr(r, "customFormat"), false) && attr(r, "s")) row.format = styleIndex(attr(r, "s"));
+
+        // The row's cells are reserved at once instead of grown one by one.
+        size_t cellCount = 0;
+        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) ++cellCount;
+        row.cells.reserve(row.cells.size() + cellCount);
 
         int lastColumn = 0;
         for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {

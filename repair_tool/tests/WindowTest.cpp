@@ -484,6 +484,35 @@ TEST_F(RepairWindowTest, AnExistingOutputIsDeletedOnlyAfterYes)
     EXPECT_EQ(number(out, QStringLiteral("SELECT count(*) FROM T_ZMX_C")), 3);
 }
 
+TEST_F(RepairWindowTest, AnOutputNameHeldByAFolderOrALinkHarmsNothingBehindIt)
+{
+    const QString path = source(healthySource());
+    const QString out = Installation::outputOf(path);
+    open();
+    messages.answer(forms::vbYes);
+
+    // A folder under the output's name is refused after the question; it and
+    // what it holds stay.
+    ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/inner")));
+    pick(path);
+    EXPECT_EQ(newPrompts(), (QStringList{overwriteQuestion(), QStringLiteral("[%1]是一个文件夹，不能删除。").arg(out)}));
+    EXPECT_EQ(messages.transcript().back().buttons, forms::vbCritical);
+    EXPECT_EQ(messages.transcript().back().title, QStringLiteral("错误提示"));
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("/inner")).isDir());
+    EXPECT_FALSE(window->OKCB->Visible());
+    ASSERT_TRUE(QDir(out).removeRecursively());
+
+    // A link under the output's name goes, never the file it points to; the
+    // repair then writes a file of its own there.
+    const QString elsewhere = inst.write(healthySource(), QStringLiteral("elsewhere.kvb"));
+    keep(elsewhere);
+    ASSERT_TRUE(QFile::link(elsewhere, out));
+    ASSERT_TRUE(repair(path));
+    EXPECT_EQ(newPrompts(), (QStringList{overwriteQuestion(), repair::successMessage()}));
+    EXPECT_FALSE(QFileInfo(out).isSymLink());
+    EXPECT_EQ(number(out, QStringLiteral("SELECT count(*) FROM T_ZMX_C")), 3);
+}
+
 TEST_F(RepairWindowTest, ASourcePathWithQuotesBracketsSemicolonsBlanksAndChineseIsOnlyData)
 {
     const QString name = QStringLiteral("it's ]; [帐目] 'x'; DROP TABLE T_IKH_S; --/源 帐目 '[备份]'; a.kvb");

@@ -142,6 +142,16 @@ TEST_F(ProgramTest, EmptyCommandLineWarnsAndEnds)
     stop(*next);
 }
 
+TEST_F(ProgramTest, ArgumentsThatLookLikeToolkitOptionsAreTheMessage)
+{
+    // Read by the toolkit, "-platform nosuch" would end the program at once
+    // for want of that platform; as the message it is only text to show.
+    auto p = start({QStringLiteral("-platform"), QStringLiteral("nosuch")});
+    EXPECT_TRUE(waitUntilRunning(*p));
+    stop(*p);
+    EXPECT_TRUE(logText().isEmpty());
+}
+
 TEST_F(ProgramTest, TheShippedProgramHasNoMessageLog)
 {
     // The log is the test variant's alone: the program in the program folder

@@ -254,6 +254,19 @@ TEST_F(Records, DeleteThenAddKeepsIdsUnique)
     EXPECT_EQ(errNumber(r), 900004);
 }
 
+// After a true deletion a row's B is no longer its position: deleting the
+// current row moves on to the undeleted row after it, not to the first row
+// whose position lies past its B (here none, which would send the cursor
+// back to the first row).
+TEST_F(Records, DeletingTheCurrentRowMovesToTheRowAfterItWhateverItsBookmark)
+{
+    build(4);
+    ASSERT_TRUE(r.DelRecord(true, "1", lxdom::QEBID));  // B 0, 2, 3 at positions 0, 1, 2
+    ASSERT_TRUE(r.SetRecord("2", lxdom::QEBID));
+    ASSERT_TRUE(r.DelRecord());
+    EXPECT_EQ(rowAttr(r.RecordNode(), "B"), "3");
+}
+
 TEST_F(Records, BookmarksAcrossLayers)
 {
     ASSERT_TRUE(r.Initialize());

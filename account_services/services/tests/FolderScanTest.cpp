@@ -494,6 +494,17 @@ TEST_F(FolderScan, OddEntriesInTheFolderNeverStopTheScan)
     EXPECT_TRUE(QFileInfo(accounts + QStringLiteral("zero.kvb")).isSymLink());
 }
 
+// An account name is outside input: a file may hold megabytes there, and
+// the lists are what hosts show as the choice of account sets.
+TEST_F(FolderScan, AnAccountNameReadFromAFileIsCutToWhatAListShows)
+{
+    writeSystemDatabase(QStringLiteral("a.kvb"), QStringLiteral("甲"));
+    write(QStringLiteral("a.kvb"), QString(100000, QChar(u'名')));
+    EXPECT_TRUE(info.CreatLink());
+    EXPECT_EQ(info.DBNameString(), QString(255, QChar(u'名')) + QStringLiteral("…/"));
+    EXPECT_EQ(messages.transcript().size(), 0u);
+}
+
 // A current file stored as a path is never used as one: nothing outside the
 // accounts folder is opened, repaired or copied, not by the scan, nor by the
 // automatic repair and backup. A plain name that the folder lacks stays the

@@ -207,6 +207,51 @@ TEST_F(WizardWindow, Page0RefusesBadInputAndBuildsNothing)
     EXPECT_TRUE(QFileInfo::exists(accounts + QStringLiteral("a123.kvb")));
 }
 
+// Unit-price decimals start at 1. An accounts file keeps unit-price decimals
+// from 1 to 9 in its options row, and every wizard opened on a set reads any
+// other value as 2: a set made with 0 would hand 2 decimals on to the set
+// made from it at the next carry-over, without a word to the user.
+TEST_F(WizardWindow, PriceDecimalsBelowOneAreRefusedBecauseTheSetCannotKeepThem)
+{
+    const QStringList before = accountsFolder();
+    const auto typeInto = [](forms::TextBox *box, const QString &text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        ASSERT_EQ(box->text(), text);
+    };
+    open();
+    typeInto(window->TXTJD[1], QStringLiteral("0"));
+    EXPECT_TRUE(newPrompts().isEmpty());  // a digit: the box's own check is silent
+    next();
+    EXPECT_EQ(newPrompts(), QStringList{QStringLiteral("单价小数位数不能小于1位，请重新输入！")});
+    EXPECT_EQ(messages.transcript().back().buttons, forms::vbExclamation);
+    EXPECT_EQ(messages.transcript().back().title, QStringLiteral("系统提示"));
+    EXPECT_EQ(window->CurrentPage(), 0);
+    EXPECT_EQ(shownPage(*window), 0);
+    EXPECT_EQ(accountsFolder(), before);
+
+    // 1 is the fewest a set keeps: made, then opened as the current set, the
+    // next wizard proposes the same 1.
+    typeInto(window->TXTJD[1], QStringLiteral("1"));
+    page0(QStringLiteral("n"));
+    ASSERT_EQ(window->CurrentPage(), 1) << newPrompts().join('\n').toStdString();
+    next();
+    finish();
+    EXPECT_EQ(vb::CLng(scalar(QStringLiteral("n.kvb"), QStringLiteral("SELECT I_ZL FROM T_SWXXM_S"))), 1);
+    ModPub::Context().CurrentFileName = QStringLiteral("n.kvb");
+    open();
+    EXPECT_EQ(window->TXTJD[1]->text(), QStringLiteral("1"));
+    cancel();
+
+    // What the set would hold had 0 been taken: the next wizard makes it 2.
+    jet::Database::open(accounts + QStringLiteral("n.kvb"), jet::Database::Mode::ReadWrite)
+        ->execute(QStringLiteral("UPDATE T_SWXXM_S SET I_ZL = 0"));
+    open();
+    EXPECT_EQ(window->TXTJD[1]->text(), QStringLiteral("2"));
+    EXPECT_TRUE(newPrompts().isEmpty());
+}
+
 TEST_F(WizardWindow, KeyFilterDropsSeparatorsFromTheNames)
 {
     open();

@@ -271,6 +271,17 @@ TEST_F(CoolBtn, CaptionStandsTenPixelsRightOfCentreWithIcons)
     EXPECT_EQ(btn->textPosition().x(), centred) << "no normal icon: centred again";
 }
 
+TEST_F(CoolBtn, NoFontLeavesTheFontAsItIs)
+{
+    // The surface always has a font to measure and draw the caption with.
+    const automation::FontRef before = btn->FONT();
+    ASSERT_TRUE(before);
+    const QPoint at = btn->textPosition();
+    btn->setFONT(nullptr);
+    EXPECT_EQ(btn->FONT(), before);
+    EXPECT_EQ(btn->textPosition(), at);
+}
+
 TEST_F(CoolBtn, CaptionGoesThroughTheNarrowCodePage)
 {
     // A character the code page lacks is drawn as the code page shows it.

@@ -85,6 +85,17 @@ TEST_F(Splitter, NewControlPlacesPanesSideBySide)
     EXPECT_EQ(r->resizerLabel()->cursor().shape(), Qt::SizeHorCursor);
 }
 
+TEST_F(Splitter, BorderStyleZeroShowsNoBorderAndOneASingleBorder)
+{
+    // The numbers are what hosts store, whatever the constants' names say.
+    r->setBorderStyle(Resizer::ccFixedSingle);
+    EXPECT_EQ(forms::twipsWidth(r->container()), 6000);
+    EXPECT_EQ(forms::twipsHeight(r->container()), 4000);
+    r->setBorderStyle(Resizer::ccNone);
+    EXPECT_EQ(forms::twipsWidth(r->container()), 6000 - 2 * kBorder);
+    EXPECT_EQ(forms::twipsHeight(r->container()), 4000 - 2 * kBorder);
+}
+
 TEST_F(Splitter, DraggingTheSeparatorShowsTheGhostLineAndPlacesThePanesOnRelease)
 {
     QSignalSpy sizes(r, &Resizer::Controlresize);

@@ -183,6 +183,15 @@ TEST_F(Banner, FontWaitsForTheNextAlignmentAndCaptionReadMovesTheShadow)
     EXPECT_EQ(banner->grab().toImage(), before);
 }
 
+TEST_F(Banner, NoFontLeavesTheFontAsItIs)
+{
+    banner->setFont(std::make_shared<automation::Font>(QStringLiteral("黑体"), 15));
+    banner->setFont(nullptr);
+    ASSERT_TRUE(banner->Font());
+    EXPECT_EQ(banner->Font()->Name(), QStringLiteral("黑体"));
+    EXPECT_DOUBLE_EQ(banner->Font()->Size(), 15);
+}
+
 TEST_F(Banner, TextFromABarLibraryButton)
 {
     EXPECT_EQ(errorOf([&] { banner->QEBReload(); }), vb::err::ObjectVariableNotSet);

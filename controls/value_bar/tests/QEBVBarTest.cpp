@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -200,6 +201,15 @@ TEST_F(VBar, LetsKeepValuesAtZeroOrAboveAndDoNotRedraw)
     EXPECT_EQ(bar.valueLabel()->Caption(), QStringLiteral("#")) << "only Reloadbar redraws";
     bar.callMethod(QEBVBar::kReloadbar);
     EXPECT_EQ(bar.valueLabel()->Caption(), QString()) << "limits 0 and 0: an empty gauge";
+}
+
+TEST_F(VBar, ALetThatIsNoNumberKeepsZero)
+{
+    // A host's 0 / 0 would otherwise fail every comparison of the reload.
+    bar.setMaxValue(std::numeric_limits<float>::quiet_NaN());
+    bar.setRealValue(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(bar.MaxValue(), 0);
+    EXPECT_FLOAT_EQ(bar.RealValue(), 0);
 }
 
 TEST(VBarLayout, NeverNarrowerThan1000Twips)

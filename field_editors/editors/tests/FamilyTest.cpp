@@ -227,6 +227,19 @@ TEST_P(Family, CreatedThroughTheClassRegistry)
 INSTANTIATE_TEST_SUITE_P(Kinds, Family, ::testing::ValuesIn(kinds()),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A caption width beyond 16 bits, read from a bag, lays out whole and reads
+// back saturated instead of wrapped to a negative width.
+TEST(FieldEditorSizes, AWideCaptionReadsBackSaturated)
+{
+    automation::PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("Captionwidth"), vb::Variant(int32_t(40000)));
+    QEBXmlTextBox box;
+    box.ReadProperties(bag);
+    EXPECT_EQ(box.captionWidthTwips(), 40000);
+    EXPECT_EQ(box.CaptionWidth(), 32767);
+    EXPECT_EQ(box.ValueWidth(), 300);
+}
+
 // The identifier table: the yes/no option editor numbers its members apart.
 TEST(FieldEditorIds, FamilyAndShiftedNumbers)
 {

@@ -9,13 +9,18 @@
 #include "field_editors/editors/QEBXmlTextCmd.h"
 #include "field_editors/editors/QEBXmlTextDate.h"
 #include "field_editors/editors/QEBXmlTextList.h"
+#include "field_editors/editors/Registration.h"
+#include "platform/automation/ClassRegistry.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ControlFocus.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/DatePicker.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/HostedControl.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/OptionButton.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/forms/TextBox.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Error.h"
@@ -230,6 +235,112 @@ TEST(OptionEditorBag, LoadingFollowsTheSavedValue)
     bag.WriteProperty(QStringLiteral("DataValue"), vb::Variant(QStringLiteral("True")));
     box.ReadProperties(bag);
     EXPECT_FALSE(box.ChkBool->isChecked());  // the first DataValue entry is "False"
+}
+
+// A new check box or option pair, with no saved settings and no ShowStyle
+// set, made by its constructor or placed on a host form through the class
+// registry (which gives it InitProperties), clicked first thing on a shown
+// window: its edit box is not there to take the first focus and commit an
+// empty value, so the click commits and no message box is asked for.
+TEST(NewEditor, TheFirstClickOnAShownFormAsksNoMessage)
+{
+    struct Case {
+        const char *progId;
+        bool throughTheRegistry;
+    };
+    const Case cases[] = {{qebxtext::kTextBoolBoxProgId, false},
+                          {qebxtext::kTextBoolBoxProgId, true},
+                          {qebxtext::kTextBoolSltProgId, false},
+                          {qebxtext::kTextBoolSltProgId, true}};
+    for (const Case &c : cases) {
+        const bool box = QByteArray(c.progId) == qebxtext::kTextBoolBoxProgId;
+        SCOPED_TRACE(std::string(c.progId) + (c.throughTheRegistry ? " registry" : " constructor"));
+        forms::ScriptedMessageService messages;
+        forms::ScopedMessageService useMessages(&messages);
+        forms::Form form(QStringLiteral("F_Host"));
+        form.resize(420, 80);
+        FieldEditor *editor = nullptr;
+        vb::ObjectRef made;
+        if (c.throughTheRegistry) {
+            made = automation::CreateObject(QString::fromLatin1(c.progId));
+            editor = dynamic_cast<FieldEditor *>(made.get());
+            ASSERT_NE(editor, nullptr);
+            form.host(QStringLiteral("Field1"), editor, editor->typeInfo().typeName());
+        } else if (box) {
+            editor = new QEBXmlTextBoolBox(&form);
+        } else {
+            editor = new QEBXmlTextBoolSlt(&form);
+        }
+        forms::setTwipsGeometry(editor, 150, 150, 4500, 360);
+        edtest::Sink sink(*editor);
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(editor->TextValue->isHidden());
+        EXPECT_TRUE(editor->TextMask->isHidden());
+
+        if (box) {
+            auto *e = static_cast<QEBXmlTextBoolBox *>(editor);
+            EXPECT_EQ(e->ChkBool->text(), QStringLiteral("是"));
+            QTest::mouseClick(e->ChkBool, Qt::LeftButton, {}, QPoint(6, 10));
+            EXPECT_EQ(e->DataValue(), QStringLiteral("True"));
+            EXPECT_EQ(e->MaskValue(), QStringLiteral("是"));
+        } else {
+            auto *e = static_cast<QEBXmlTextBoolSlt *>(editor);
+            QTest::mouseClick(e->OptFalse, Qt::LeftButton, {}, QPoint(4, 8));
+            EXPECT_EQ(e->DataValue(), QStringLiteral("False"));
+            EXPECT_EQ(e->MaskValue(), QStringLiteral("否"));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sink.take(), QStringList{"QEBAfterDataEdited"});
+        EXPECT_TRUE(messages.transcript().empty()) << messages.prompts().join(u"; ").toStdString();
+    }
+}
+
+// A locked check box and option pair beside unlocked ones: the locked parts
+// are drawn greyed, and unlocking brings back exactly the look they had.
+TEST(EditorLook, ALockedCheckBoxAndOptionsLookLocked)
+{
+    edtest::Window host;
+    host.window->resize(640, 120);
+    QEBXmlTextBoolBox *boxes[2];
+    QEBXmlTextBoolSlt *options[2];
+    for (int col = 0; col < 2; ++col) {
+        boxes[col] = new QEBXmlTextBoolBox(host.window.get());
+        forms::setTwipsGeometry(boxes[col], 150 + col * 4650, 100, 4500, 360);
+        boxes[col]->setTitleCaption(col ? QStringLiteral("已审核(锁定)") : QStringLiteral("已审核"));
+        boxes[col]->setBoolLmtString(QStringLiteral("已审核/未审核"));
+        options[col] = new QEBXmlTextBoolSlt(host.window.get());
+        forms::setTwipsGeometry(options[col], 150 + col * 4650, 560, 4500, 360);
+        options[col]->setTitleCaption(col ? QStringLiteral("含税(锁定)") : QStringLiteral("含税"));
+        options[col]->setDataValue(QStringLiteral("False"));
+        // The unlocked look as a lock change leaves it.
+        boxes[col]->setLocked(false);
+        options[col]->setLocked(false);
+    }
+    boxes[0]->setDataValue(QStringLiteral("True"));
+    boxes[1]->setDataValue(QStringLiteral("True"));
+    host.show();
+    const QImage unlockedBox = boxes[1]->ChkBool->grab().toImage();
+    const QImage unlockedOptions = options[1]->PicBlSelect->grab().toImage();
+    const QColor caption = boxes[1]->ChkBool->palette().color(QPalette::Active, QPalette::WindowText);
+
+    boxes[1]->setLocked(true);
+    options[1]->setLocked(true);
+    QCoreApplication::processEvents();
+    edtest::saveGrab(host.window.get(), QStringLiteral("locked_check_and_options"));
+    EXPECT_NE(boxes[1]->ChkBool->grab().toImage(), unlockedBox);
+    EXPECT_EQ(options[1]->LabFalse->ForeColor(), automation::systemColorRef(automation::syscolor::GrayText));
+    EXPECT_EQ(boxes[1]->ChkBool->palette().color(QPalette::Active, QPalette::WindowText), caption);
+
+    // The look of the unlocked state is the one given, untouched by a lock.
+    boxes[1]->setLocked(false);
+    options[1]->setLocked(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes[1]->ChkBool->grab().toImage(), unlockedBox);
+    EXPECT_EQ(options[1]->PicBlSelect->grab().toImage(), unlockedOptions);
+    EXPECT_EQ(options[1]->LabFalse->ForeColor(), FieldEditor::kButtonText);
 }
 
 // ---- date ------------------------------------------------------------------------------

@@ -8,6 +8,9 @@
 #include "field_editors/editors/Registration.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/PropertyBag.h"
+#include "platform/automation/FormData.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/HostedControl.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/ScrollBar.h"
@@ -131,6 +134,92 @@ TEST_F(Grid, CaptionKeyNameAndStyleStrings)
     EXPECT_EQ(grid->ShowStyle(QStringLiteral("1")), QEBtextbox);  // 9 is shown as text
     for (const char *n : {"CaptionString", "KeyNameString", "TextStyle"})
         EXPECT_TRUE(site.notices.contains(QString::fromLatin1(n))) << n;
+}
+
+// The closing "/" that the get writes names no further field: a text naming
+// fewer kinds than fields reads back as it was saved, every time it is set
+// again (as loading the host form sets it).
+TEST_F(Grid, TheStyleStringStaysAsSaved)
+{
+    fields(3);
+    const struct {
+        const char *set, *got;
+    } rows[] = {{"5/3", "5/3/"}, {"5/3/", "5/3/"}, {"0/", "0/"},   {"", "0/0/0/"},
+                {"1/2/3/4/", "1/2/3/"}, {"/", "0/"},   {"2//", "2/0/"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.set);
+        grid->setTextStyleString(QString::fromLatin1(r.set));
+        EXPECT_EQ(grid->TextStyleString(), QString::fromLatin1(r.got));
+        for (int load = 0; load < 2; ++load) {
+            grid->setTextStyleString(grid->TextStyleString());
+            EXPECT_EQ(grid->TextStyleString(), QString::fromLatin1(r.got));
+        }
+    }
+}
+
+// A field without an editor (after UnloadCtl) is no match for a key name:
+// the search goes on and, finding none, gives the message and error 9.
+TEST_F(Grid, AKeyNameSearchSkipsFieldsWithoutAnEditor)
+{
+    fields(3);
+    grid->setTextKeyNameString(QStringLiteral("a/b/c"));
+    EXPECT_EQ(grid->QEBTextIndexByKeyName(QStringLiteral("b")), 1);
+    grid->UnloadCtl();
+    EXPECT_EQ(errorOf([&] { grid->QEBTextCaption(QStringLiteral("b")); }), 9);
+    ASSERT_EQ(service->transcript().size(), 1u);
+    EXPECT_EQ(service->transcript()[0].prompt, QStringLiteral("您输入的[b]为非法字段名称！"));
+}
+
+// An index string the grid cannot read, in a bag an older grid saved: the
+// host form still loads, the fields one per row.
+TEST_F(Grid, ABagWithAnUnreadableIndexStringStillLoads)
+{
+    automation::PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("QEBTextCount"), vb::Variant(int16_t(3)));
+    bag.WriteProperty(QStringLiteral("TextIndexString"), vb::Variant(QStringLiteral("0,,1/2")));
+    EXPECT_NO_THROW(grid->ReadProperties(bag));
+    EXPECT_EQ(grid->QEBTextCount(), 3);
+    EXPECT_EQ(grid->TextIndexString(), QStringLiteral("0/1/2"));
+}
+
+// A host form with a field grid, saved, loaded into a new form and saved
+// again, twice over: the same bags each time.
+TEST(GridOnAHostForm, SavedLoadedAndSavedAgainGivesTheSameBags)
+{
+    forms::ScriptedMessageService messages;
+    forms::ScopedMessageService useMessages(&messages);
+    const auto place = [](forms::Form &form) {
+        vb::ObjectRef made = automation::CreateObject(QString::fromLatin1(qebxtext::kGridtextProgId));
+        auto *g = dynamic_cast<QEBXmlGridtext *>(made.get());
+        EXPECT_NE(g, nullptr);
+        form.host(QStringLiteral("QEBXmlGridtext1"), g, QString::fromLatin1(QEBXmlGridtext::kTypeName))
+            ->Move(0, 0, 6000, 3000);
+        return g;
+    };
+    forms::Form first(QStringLiteral("F_Host"));
+    QEBXmlGridtext *g = place(first);
+    g->setQEBTextCount(5);
+    g->setTextStyleString(QStringLiteral("2/3"));  // fewer kinds than fields
+    g->setTextCaptionString(QStringLiteral("已审核/含税/编号/名称/备注"));
+    g->setTextKeyNameString(QStringLiteral("Checked/Tax/No*/Name/Note"));
+    g->setTextIndexString(QStringLiteral("0,1/2,3/4"));
+    g->setTextWidthString(QStringLiteral("1,2/1,1/1"));
+    g->setViewType(2);
+    g->setBackColor(automation::OleColor(0xEEFFEE));
+    const QByteArray saved = first.saveFormData().toJson();
+
+    QByteArray again = saved;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        forms::Form next(QStringLiteral("F_Host"));
+        next.setFormData(automation::FormData::fromJson(again));
+        QEBXmlGridtext *n = place(next);
+        EXPECT_EQ(n->TextStyleString(), QStringLiteral("2/3/"));
+        EXPECT_EQ(n->TextKeyNameString(), QStringLiteral("Checked/Tax/No*/Name/Note"));
+        again = next.saveFormData().toJson();
+        EXPECT_EQ(QString::fromUtf8(again), QString::fromUtf8(saved));
+    }
+    EXPECT_TRUE(messages.transcript().empty());
 }
 
 TEST_F(Grid, RedrawOffOnlyStores)

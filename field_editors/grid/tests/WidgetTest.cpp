@@ -2,6 +2,8 @@
 // focus events, caption colours, scrolling into view, caption clicks, the
 // editors' events passed on, and the design mode with its drag and prompts.
 #include "GridTestSupport.h"
+#include "field_editors/editors/QEBXmlTextBoolBox.h"
+#include "field_editors/editors/QEBXmlTextBoolSlt.h"
 #include "field_editors/editors/QEBXmlTextCmd.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Label.h"
@@ -250,4 +252,50 @@ TEST_F(Shown, GrabsOfBothViewTypes)
     focus(6);
     QCoreApplication::processEvents();
     edtest::saveGrab(window.get(), QStringLiteral("grid-view3"));
+}
+
+// A new grid whose first fields are a check box and an option pair, in a
+// window shown for the first time: each field shows its own kind's parts (the
+// check box its true text, no edit box under it), and the first click on a
+// check box commits without a message box.
+TEST(GridFirstSight, CheckBoxFieldsShowTheirTrueTextAndTakeTheFirstClick)
+{
+    forms::ScriptedMessageService messages;
+    forms::ScopedMessageService useMessages(&messages);
+    QWidget window;
+    window.resize(460, 110);
+    auto *grid = new QEBXmlGridtext(&window);
+    forms::setTwipsGeometry(grid, 0, 0, 6600, 1500);
+    grid->setQEBTextCount(3);
+    grid->setTextStyleString(QStringLiteral("2/3/2"));
+    grid->setTextCaptionString(QStringLiteral("已审核/含税/停用"));
+    grid->setTextIndexString(QStringLiteral("0,1/2"));
+    QStringList edited;
+    QObject::connect(grid, &QEBXmlGridtext::QEBAfterDataEdited,
+                     [&](int16_t &, int16_t &index, QString &) { edited << QString::number(index); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edtest::saveGrab(&window, QStringLiteral("grid-check-box-fields"));
+
+    for (int i : {0, 2}) {
+        auto *check = qobject_cast<QEBXmlTextBoolBox *>(grid->fieldEditor(i));
+        ASSERT_NE(check, nullptr) << i;
+        EXPECT_EQ(check->ChkBool->text(), QStringLiteral("是")) << i;
+        EXPECT_TRUE(check->TextValue->isHidden()) << i;
+        EXPECT_TRUE(check->TextMask->isHidden()) << i;
+    }
+    auto *options = qobject_cast<QEBXmlTextBoolSlt *>(grid->fieldEditor(1));
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->TextValue->isHidden());
+    EXPECT_FALSE(options->PicBlSelect->isHidden());
+
+    auto *second = qobject_cast<QEBXmlTextBoolBox *>(grid->fieldEditor(2));
+    QTest::mouseClick(second->ChkBool, Qt::LeftButton, {}, QPoint(6, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->QEBTextDataValue(QStringLiteral("2")), QStringLiteral("True"));
+    EXPECT_EQ(grid->QEBTextMaskValue(QStringLiteral("2")), QStringLiteral("是"));
+    EXPECT_EQ(edited, QStringList{"2"});
+    EXPECT_TRUE(messages.transcript().empty()) << messages.prompts().join(u"; ").toStdString();
 }

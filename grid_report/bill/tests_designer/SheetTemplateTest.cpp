@@ -219,3 +219,35 @@ TEST(SheetTemplate, ConvertedFromAWorkbook)
     templateGrid(small, 2, 2);
     EXPECT_FALSE(isFromWorkbook(small));
 }
+
+// One rule keeps a text apart from equal neighbours, for the bill sheet's
+// cells and the workbook import: a blank at a time, before a number (read
+// without its blanks) and after anything else, until no neighbour is equal.
+TEST(SheetTemplate, TextsKeptApartFromEqualNeighbours)
+{
+    const QString B = QStringLiteral("　");
+    struct Case {
+        QString text;
+        std::array<QString, 4> around;  // above, left, right, below
+        QString once, out;              // one step, and the whole rule
+    } cases[] = {
+        {"名称", {"", "名称", "", ""}, "名称 ", "名称 "},
+        {"12", {"12", "", "", ""}, " 12", " 12"},
+        {" 12", {" 12", "", "", ""}, "  12", "  12"},
+        {"-1.5", {"", "", "-1.5", " -1.5"}, " -1.5", "  -1.5"},
+        {"1,000", {"1,000", "", "", ""}, " 1,000", " 1,000"},
+        {"12abc", {"12abc", "", "", ""}, "12abc ", "12abc "},
+        // Blanks alone and the ideographic blank are no numbers.
+        {"", {"", "", "", ""}, " ", " "},
+        {" ", {" ", "  ", "", ""}, "  ", "   "},
+        {B, {B, B + " ", "", ""}, B + " ", B + "  "},
+        // Each neighbour counts, in any place; a text none equals stays.
+        {"c", {"x", "c", "c ", "c  "}, "c ", "c   "},
+        {"A", {"B", "C", "", "a"}, "A ", "A"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.text.toStdString());
+        EXPECT_EQ(sheet::apartFromNeighbour(k.text), k.once);
+        EXPECT_EQ(sheet::separated(k.text, k.around), k.out);
+    }
+}

@@ -3,6 +3,7 @@
 // forms and read back through the layer and openpyxl, and round trips (one
 // through LibreOffice).
 #include "ExchangeSupport.h"
+#include "grid_report/bill/ExcelExchange.h"
 #include "grid_report/bill/SheetTemplate.h"
 #include "grid_report/bill/TemplateWorkbook.h"
 #include "platform/printdoc/PageRenderer.h"
@@ -10,6 +11,8 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include "platform/vb/testing/TestSupport.h"
+#include "platform/testing/TestFiles.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +22,7 @@
 #include <QProcess>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <new>
 
 using namespace workbook;
 using exchangetest::markerBook;
@@ -724,4 +728,53 @@ TEST(TemplateExport, LibreOfficeRoundTrip)
                 EXPECT_EQ(data(second, r, c), data(first, r, c)) << r << "," << c;
             }
         }
+}
+
+// The exchange runs without a window: it reports each row to its callback,
+// and a callback that fails stops it with a run-time error, an existing
+// workbook kept as it was.
+TEST(TemplateExchange, WithoutAWindowThroughItsProgressCallback)
+{
+    const QString dir = testDir();
+    const QString source = dir + QStringLiteral("/模版.xlsx");
+    layerBook().save(source);
+    QString refused = QStringLiteral("x");
+    const auto book = sheet::openExchangeBook(source, refused);
+    EXPECT_TRUE(refused.isEmpty());
+    ASSERT_TRUE(book->area.has_value());
+
+    grid::GridModel g;
+    std::vector<std::pair<int32_t, int32_t>> rows;
+    sheet::importTemplate(*book, g, [&](int32_t total, int32_t done) { rows.emplace_back(total, done); });
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows.front(), std::make_pair(int32_t(11), int32_t(1)));
+    EXPECT_EQ(rows.back(), std::make_pair(int32_t(11), int32_t(11)));
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("[开始]"));
+
+    const QString target = dir + QStringLiteral("/导出.xlsx");
+    sheet::ExchangeBook out;
+    int calls = 0;
+    sheet::exportTemplate(g, out, target, true, [&](int32_t, int32_t) { ++calls; });
+    EXPECT_GT(calls, 0);
+    const QByteArray written = qebtest::fileBytes(target);
+    ASSERT_FALSE(written.isEmpty());
+
+    const auto failAt = [](int32_t, int32_t done) {
+        if (done == 2)
+            throw std::bad_alloc();
+    };
+    grid::GridModel other;
+    EXPECT_EQ(errorOf([&] { sheet::importTemplate(*book, other, failAt); }), vb::err::OutOfMemory);
+    sheet::ExchangeBook again;
+    EXPECT_EQ(errorOf([&] { sheet::exportTemplate(g, again, target, false, failAt); }), vb::err::OutOfMemory);
+    EXPECT_EQ(qebtest::fileBytes(target), written);
+
+    // A workbook without markers: the reason, and no area to import.
+    const QString empty = dir + QStringLiteral("/空.xlsx");
+    Workbook().save(empty);
+    const auto none = sheet::openExchangeBook(empty, refused);
+    EXPECT_FALSE(none->area.has_value());
+    EXPECT_EQ(refused, QStringLiteral("在你所选定的Excel文件第一页中系统没有发现标志正确的[开始]与[结束]标志，请打开文件仔细检查一下！"));
+    sheet::importTemplate(*none, other, failAt);
+    EXPECT_NE(errorOf([&] { sheet::openExchangeBook(dir + QStringLiteral("/没有.xlsx"), refused); }), 0);
 }

@@ -295,6 +295,64 @@ TEST_F(Sheet, SheetTotalsOfManyFormattedLinesAreExact)
     EXPECT_EQ(whole, all * 100);
 }
 
+// The whole block on small fixtures, each step at once: texts, the group's
+// font, the frame and the subtotal of every body cell, row by row.
+TEST_F(Sheet, WholeBlockOnSmallFixtures)
+{
+    auto dump = [](const grid::GridModel &g) {
+        QStringList rows;
+        for (int r = 2; r <= g.Rows() - 2; ++r) {
+            QStringList cells;
+            for (int c = 2; c <= g.Cols() - 2; ++c) {
+                const auto b = g.cellRender(r, c).borders;
+                cells << g.TextMatrix(r, c) + (g.cellFont(r, c).bold ? QStringLiteral("*") : QString()) +
+                             QStringLiteral("[%1%2%3%4]")
+                                 .arg(b.left.width).arg(b.top.width).arg(b.right.width).arg(b.bottom.width);
+            }
+            rows << cells.join(u'|');
+        }
+        return rows;
+    };
+    struct Case {
+        const char *name;
+        QStringList data, sums;
+        bool merged;
+        int hostRows, limit, bof;
+        bool keep;
+        int style;
+        QStringList want;
+    } cases[] = {
+        // Equal texts side by side: a blank once, judged on the left and
+        // above only.
+        {"constant column", {"<C>", "<C>", "<C>"}, {}, false, 2, 3, 1, true, 2,
+         {"头0[0000]|头1[0000]|头2[0000]", "c[0000]|c [0000]|c[0000]", "c [0000]|c[0000]|c [0000]",
+          B + "[0000]|" + B + " [0000]|" + B + "[0000]"}},
+        // A merged group takes its first cell's font and is framed as one
+        // cell; the subtotal adds the host lines of the group's first column.
+        {"merged group", {"<B>", "<B>", "<单页序号>"}, {"1/#0", "", ""}, true, 3, 4, 2, false, 3,
+         {"头0[0000]|头1[0000]|头2[0000]", "2*[2211]|2*[2211]|1[1221]", "3*[2112]|3*[2112]|2[1122]",
+          B + "5[0000]|[0000]|[0000]"}},
+        // No line at all: the frame falls on the pattern row, which goes.
+        {"no lines", {"<A>", "<B>"}, {"", "1/#0.00"}, false, 2, 0, 1, false, 1,
+         {"头0[0000]|头1[0000]", "[0000]|" + B + "0.00[0000]"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        makeHost(host, k.hostRows);
+        grid::GridModel t;
+        makeTemplate(t, k.data, k.sums);
+        if (k.merged) {
+            t.setMergeCells(1);
+            t.setMergeRow(3, true);
+            grid::CellFont bold = t.cellFont(3, 2);
+            bold.bold = true;
+            t.setCellFont(3, 2, 3, 2, bold);
+        }
+        BillSheet{t}.FillGridData(&host, k.limit, k.bof, k.keep, k.style);
+        EXPECT_EQ(dump(t), k.want);
+    }
+}
+
 TEST(SheetPlaces, FreeTextsAndSeparatorStayOnThePage)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();

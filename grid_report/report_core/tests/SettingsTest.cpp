@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <QHash>
+#include <algorithm>
 #include <set>
 
 using namespace greport;
@@ -83,6 +85,84 @@ TEST(SettingsTable, SeventyTwoKeysAndTheirWriters)
     EXPECT_EQ(bo, 55);
     EXPECT_EQ(bd, 50);
     EXPECT_EQ(chooser, 2);
+}
+
+// The readers' and the bill dialog's orders, as the files and readers have
+// always had them, come from the places in the one key table.
+const char16_t *const kReportRead[] = {
+    u"报表分栏", u"打印机", u"纸张大小", u"纸张方向", u"下边距", u"页脚", u"页眉", u"左边距", u"右边距", u"上边距", u"表格颜色", u"表格样式", u"自动换行",
+    u"满页显示", u"表宽比例", u"主体顺序", u"主体隐藏", u"表列宽度", u"表列名称", u"页码位置", u"标题字体名称", u"标题字体大小", u"表格字体名称", u"表格字体大小",
+    u"用户页眉", u"用户标题", u"标题字体粗体", u"标题字体斜体", u"标题字体下划线", u"标题字体删除线", u"标题前景色", u"表格字体粗体", u"表格字体斜体", u"表格字体下划线",
+    u"表格字体删除线", u"显示图标", u"对齐方式", u"表栏排序", u"格式字符",
+};
+const char16_t *const kBillRead[] = {
+    u"票据行数", u"空行填充", u"显示标题", u"单页打印", u"用户页眉", u"条码字体名称", u"条码键值", u"注释1键值", u"注释2键值", u"注释3键值", u"条码字体尺寸",
+    u"条码角度", u"条码X位置", u"条码Y位置", u"条码显示", u"注释字体名称", u"注释字体尺寸", u"注释角度", u"注释X1位置", u"注释Y1位置", u"注释X2位置",
+    u"注释X3位置", u"注释Y2位置", u"注释Y3位置", u"注释显示", u"分隔显示", u"分隔垂直", u"分隔位置", u"打印机", u"纸张大小", u"纸张方向", u"下边距",
+    u"页脚", u"页眉", u"左边距", u"右边距", u"上边距", u"表格样式", u"自动换行", u"满页显示", u"表宽比例", u"票据注释", u"注释文件", u"页码位置",
+    u"标题字体名称", u"标题字体大小", u"标题字体粗体", u"标题字体斜体", u"标题字体下划线", u"标题字体删除线", u"显示图标",
+};
+const char16_t *const kBillWrite[] = {
+    u"票据行数", u"空行填充", u"显示标题", u"单页打印", u"用户页眉", u"条码字体名称", u"条码键值", u"条码字体尺寸", u"条码角度", u"条码X位置", u"条码Y位置",
+    u"条码显示", u"注释字体名称", u"注释1键值", u"注释2键值", u"注释3键值", u"注释字体尺寸", u"注释角度", u"注释X1位置", u"注释Y1位置", u"注释X2位置",
+    u"注释Y2位置", u"注释X3位置", u"注释Y3位置", u"注释显示", u"分隔显示", u"分隔垂直", u"分隔位置", u"满页显示", u"表宽比例", u"表格颜色", u"表格样式",
+    u"标题字体名称", u"标题字体大小", u"标题字体粗体", u"标题字体斜体", u"标题字体下划线", u"标题字体删除线", u"标题前景色", u"页码位置", u"票据注释", u"注释文件",
+    u"打印机", u"纸张大小", u"纸张方向", u"上边距", u"下边距", u"左边距", u"右边距", u"页眉", u"页脚", u"显示图标", u"自动换行", u"纸张宽度", u"纸张高度",
+};
+const char16_t *const kBillDefaults[] = {
+    u"票据行数", u"空行填充", u"显示标题", u"单页打印", u"用户页眉", u"条码字体名称", u"条码键值", u"条码字体尺寸", u"条码角度", u"条码X位置", u"条码Y位置",
+    u"条码显示", u"分隔显示", u"分隔垂直", u"分隔位置", u"注释字体名称", u"注释字体尺寸", u"注释1键值", u"注释2键值", u"注释3键值", u"注释角度", u"注释X1位置",
+    u"注释Y1位置", u"注释X2位置", u"注释Y2位置", u"注释X3位置", u"注释Y3位置", u"注释显示", u"打印机", u"纸张大小", u"纸张方向", u"上边距", u"下边距",
+    u"左边距", u"右边距", u"页眉", u"页脚", u"满页显示", u"表宽比例", u"表格样式", u"自动换行", u"标题字体名称", u"标题字体大小", u"标题字体粗体",
+    u"标题字体斜体", u"标题字体下划线", u"标题字体删除线", u"标题前景色", u"页码位置", u"显示图标",
+};
+
+TEST(SettingsTable, OrdersComeFromTheTablesPlaces)
+{
+    const struct {
+        Order order;
+        std::vector<const char16_t *> names;
+        unsigned writer;  // the writer the order belongs to, 0 for a reader
+    } orders[] = {
+        {Order::ReportRead, {std::begin(kReportRead), std::end(kReportRead)}, 0},
+        {Order::BillRead, {std::begin(kBillRead), std::end(kBillRead)}, 0},
+        {Order::BillWrite, {std::begin(kBillWrite), std::end(kBillWrite)}, BO},
+        {Order::BillDefaults, {std::begin(kBillDefaults), std::end(kBillDefaults)}, BD},
+    };
+    for (const auto &o : orders) {
+        SCOPED_TRACE(int(o.order));
+        QStringList want, got;
+        for (const char16_t *n : o.names)
+            want << QString::fromUtf16(n);
+        for (const Key *k : keysInOrder(o.order))
+            got << k->keyName();
+        EXPECT_EQ(got, want);
+        // Places run from 1 without a gap or a twin.
+        std::set<int> places;
+        for (const Key &k : keys())
+            if (k.place(o.order) > 0)
+                places.insert(k.place(o.order));
+        EXPECT_EQ(places.size(), size_t(want.size()));
+        EXPECT_EQ(*places.rbegin(), int(want.size()));
+        for (const Key &k : keys()) {
+            SCOPED_TRACE(k.keyName().toStdString());
+            if (o.writer)
+                EXPECT_EQ(k.place(o.order) > 0, (k.writers & o.writer) != 0);
+            else if (o.order == Order::ReportRead)
+                EXPECT_EQ(k.place(o.order) > 0, k.reportRule != Rule::NotRead);
+            else
+                EXPECT_EQ(k.place(o.order) > 0, k.billRule != Rule::NotRead);
+        }
+    }
+    // The bill reads the zero rule's keys first: the sheet count follows them.
+    const auto billRead = keysInOrder(Order::BillRead);
+    const auto firstOther = std::find_if(billRead.begin(), billRead.end(),
+                                         [](const Key *k) { return k->billRule != Rule::Zero; });
+    EXPECT_TRUE(std::none_of(firstOther, billRead.end(), [](const Key *k) { return k->billRule == Rule::Zero; }));
+    int printerKeys = 0;
+    for (const Key &k : keys())
+        printerKeys += k.printer ? 1 : 0;
+    EXPECT_EQ(printerKeys, 11);
 }
 
 TEST_F(Settings, DefaultsSectionOnly)
@@ -313,6 +393,35 @@ TEST_F(Settings, ReportWritersByteForByteInGbk)
     EXPECT_EQ(RS().TitleColor, 255);
     EXPECT_EQ(printer.device, QStringLiteral("PDF"));
     EXPECT_EQ(decodeList(RS().MainColOrder, QLatin1Char(',')), QStringList({QStringLiteral("A"), QStringLiteral("B,C")}));
+}
+
+TEST_F(Settings, BillDefaultsWriterByteForByteInGbk)
+{
+    auto &rs = RS();
+    rs.IsAllInOnePage = false;
+    rs.PageRowCount = 7;
+    rs.BarFontName = QStringLiteral("条码体");
+    rs.Note2Y = 12.5;
+    rs.TitleFont()->setSize(14);
+    printer.device = QStringLiteral("PDF");
+    writeBillSettings(ctx, *ini, QStringLiteral("票据"), false);
+    writeBillSettings(ctx, *ini, QStringLiteral("票据"), true);
+    // The defaults section holds the current section's values of its keys,
+    // in the order that writer always had.
+    const QString all = text::fromGbk(qebtest::fileBytes(file));
+    QHash<QString, QString> current;
+    for (const QString &line : all.section(QStringLiteral("[票据]\r\n"), 1).section(QLatin1Char('['), 0, 0)
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        current.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    ASSERT_EQ(current.value(QStringLiteral("票据行数")), QStringLiteral("7"));
+    QString expected = QStringLiteral("[票据Default]\r\n");
+    for (const char16_t *n : kBillDefaults) {
+        const QString name = QString::fromUtf16(n);
+        ASSERT_TRUE(current.contains(name)) << name.toStdString();
+        expected += name + QLatin1Char('=') + current.value(name) + QStringLiteral("\r\n");
+    }
+    EXPECT_EQ(qebtest::fileBytes(file).mid(qebtest::fileBytes(file).indexOf(text::toGbk(QStringLiteral("[票据Default]")))),
+              text::toGbk(expected));
 }
 
 TEST_F(Settings, BillWritersCountTheirKeys)

@@ -452,3 +452,26 @@ TEST(GridFile, AGridBeyondTheReadersLimitsIsNotWritten)
         EXPECT_EQ(e.number(), 380);
     }
 }
+
+// A file of several megabytes goes to the disk in pieces: the pieces make
+// the same bytes as the whole, with one checksum over all of them, and the
+// file reads back.
+TEST(GridFile, AFileWrittenInPiecesIsTheWholeFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("大.vfg"));
+    GridModel m;
+    m.setRows(30001);
+    m.setCols(6);
+    for (int r = 1; r <= 30000; ++r)
+        for (int c = 0; c < 6; ++c) m.setTextMatrix(r, c, QStringLiteral("货品%1-%2").arg(r).arg(c));
+    m.setCellFont(1, 1, 30000, 2, CellFont{QStringLiteral("黑体"), 10, true, false, false, false});
+    m.SaveGrid(path);
+    const QByteArray bytes = qebtest::fileBytes(path);
+    ASSERT_GT(bytes.size(), 3 << 20);
+    EXPECT_EQ(bytes, m.saveGridData());
+    GridModel back;
+    back.LoadGrid(path);
+    EXPECT_EQ(back.saveGridData(), bytes);
+    EXPECT_TRUE(back.Cell(CpFontBold, 30000, 2).asBoolean());
+}

@@ -273,6 +273,13 @@ TEST(Dom, AttributesKeepTheOrderOfAddingAndSetNamedItemReplacesInPlace)
     row.removeAttribute(QStringLiteral("xmlns:z"));
     EXPECT_EQ(row.xml(), "<z:row N=\"12.5\" C=\"3\" I=\"i\"/>");
     EXPECT_EQ(names(row.selectNodes(QStringLiteral("@*"))), "N,C,I");
+    // The mark test finds an attribute at any place and compares its whole text.
+    EXPECT_TRUE(row.attributeIs("N", "12.5"));
+    EXPECT_TRUE(row.attributeIs("C", "3"));
+    EXPECT_TRUE(row.attributeIs("I", "i"));
+    EXPECT_FALSE(row.attributeIs("C", "33"));
+    EXPECT_FALSE(row.attributeIs("C", ""));
+    EXPECT_FALSE(row.attributeIs("missing", ""));
 }
 
 TEST(Dom, TextIsAllDescendantTextAndSettingItReplacesTheChildren)

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTableWidget>
+#include <functional>
 
 namespace demo {
 
@@ -30,6 +31,14 @@ inline automation::PictureRef glyph(QColor colour, const QString &letter, int si
     return automation::Picture::fromImage(img);
 }
 
+// Run after each tool the windows below add, once it has its settings (a
+// test that wants the bar shown after every tool).
+inline std::function<void(toolbar::Band &)> &afterEachTool()
+{
+    static std::function<void(toolbar::Band &)> hook;
+    return hook;
+}
+
 inline toolbar::Tool &addTool(toolbar::Band &band, const QString &key, toolbar::ToolType kind, const QString &caption,
                               const QString &tip = QString(), automation::PictureRef picture = {})
 {
@@ -39,6 +48,8 @@ inline toolbar::Tool &addTool(toolbar::Band &band, const QString &key, toolbar::
     t.setToolTipText(tip);
     if (picture)
         t.setPicture(std::move(picture));
+    if (afterEachTool())
+        afterEachTool()(band);
     return t;
 }
 

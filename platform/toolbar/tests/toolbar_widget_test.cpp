@@ -515,3 +515,130 @@ TEST_F(ToolbarWidget, BandsMovedByTheUserReadTheirNewEdge)
     EXPECT_EQ(win.AB2->toolBarArea(win.AB2->toolbarOf(top())), Qt::TopToolBarArea);
     EXPECT_FALSE(win.AB2->dockOf(win.AB2->Bands("FmProject"))->isFloating());
 }
+
+namespace {
+
+// Counts the toolbars that bars take in: one for each build of a band.
+class BandBuilds : public QObject {
+public:
+    BandBuilds() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::ChildAdded && qobject_cast<QToolBar *>(static_cast<QChildEvent *>(e)->child()))
+            ++count;
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+// Every band and tool as the bar shows it: where it lies in its window, its
+// size, and what its widget or action shows.
+QStringList shownLayout(Bar &bar)
+{
+    QStringList out;
+    auto place = [](const QWidget *w) {
+        const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+        return QStringLiteral("%1,%2 %3x%4 %5").arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height()).arg(w->isVisible());
+    };
+    for (const auto &band : bar.bands()) {
+        QToolBar *tb = bar.toolbarOf(*band);
+        out << band->Name() + ": " + (tb ? place(tb) + " " + shownTools(tb).join(' ') : QStringLiteral("-"));
+        for (const auto &t : band->tools()) {
+            QString line = QStringLiteral("  ") + t->Name() + ":";
+            if (QWidget *w = bar.widgetOf(*t))
+                line += QStringLiteral(" ") + place(w) + " " + w->toolTip();
+            if (QAction *a = bar.actionOf(*t))
+                line += QStringLiteral(" [%1|%2|%3|%4]").arg(a->text(), a->toolTip()).arg(a->isEnabled()).arg(a->isVisible());
+            if (auto *l = qobject_cast<QLabel *>(bar.widgetOf(*t)))
+                line += " " + l->text();
+            if (auto *c = qobject_cast<QComboBox *>(bar.widgetOf(*t)))
+                line += QStringLiteral(" %1 items, %2").arg(c->count()).arg(c->currentText());
+            out << line;
+        }
+    }
+    return out;
+}
+
+struct Shown {
+    QStringList layout;
+    QImage grab;
+    int builds = 0;
+};
+
+// Shows a window, alone, and takes its bar's layout and a grab of it. With
+// `eachTool` the bar is shown after every tool the window adds, as a bar
+// that built its band at each tool did.
+template <typename Window>
+Shown showWindow(bool eachTool, const QString &grabFile)
+{
+    BandBuilds builds;
+    if (eachTool)
+        demo::afterEachTool() = [](Band &band) {
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *bar = qobject_cast<Bar *>(w); bar && &bar->model() == &band.model())
+                    bar->toolbarOf(band);
+        };
+    Window win;
+    demo::afterEachTool() = nullptr;
+    const int built = builds.count;
+    win.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&win));
+    QApplication::processEvents();
+    Shown s{shownLayout(*win.AB2), win.grab().toImage(), built};
+    s.grab.save(outPath(grabFile));
+    return s;
+}
+
+}  // namespace
+
+TEST(ToolbarBuild, ABandIsBuiltOnceWithTheSameResultAsToolByTool)
+{
+    struct Case {
+        const char *window;
+        Shown (*once)(bool, const QString &);
+        int bands;
+    };
+    const Case cases[] = {
+        {"preview", &showWindow<demo::PreviewWindow>, 2},
+        {"designer", &showWindow<demo::DesignerWindow>, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString name = QString::fromLatin1(c.window);
+        const Shown once = c.once(false, "bar-" + name + "-built-once.png");
+        const Shown toolByTool = c.once(true, "bar-" + name + "-tool-by-tool.png");
+        EXPECT_EQ(once.builds, c.bands);  // each band once, whatever the number of its tools
+        EXPECT_GT(toolByTool.builds, 2 * c.bands);  // the comparison is with a bar built many times
+        EXPECT_EQ(once.layout, toolByTool.layout);
+        EXPECT_TRUE(once.grab == toolByTool.grab);
+    }
+}
+
+TEST(ToolbarBuild, BandsChangedOutsideALayoutShowAtTheFirstShowOrTheNextTurn)
+{
+    QWidget win;
+    win.resize(600, 200);
+    auto *bar = new Bar(&win);
+    Band &top = bar->bands().Add("BandTop");
+    demo::addTool(top, "ToolA", ToolType::Button, "甲");
+    demo::addTool(top, "ToolB", ToolType::Button, "乙");
+    // Nothing asked for the bar's widgets: the show builds the band.
+    win.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    auto *tb = bar->findChild<QToolBar *>("BandTop");
+    ASSERT_NE(tb, nullptr);
+    EXPECT_TRUE(tb->isVisible());
+    EXPECT_EQ(shownTools(tb), QStringList({"ToolA", "ToolB"}));
+
+    // A tool added to the shown bar shows at the next turn of the event loop.
+    demo::addTool(top, "ToolC", ToolType::Button, "丙");
+    QApplication::processEvents();
+    tb = nullptr;
+    for (QToolBar *t : bar->findChildren<QToolBar *>("BandTop"))
+        if (t->isVisible())
+            tb = t;
+    ASSERT_NE(tb, nullptr);
+    EXPECT_EQ(shownTools(tb), QStringList({"ToolA", "ToolB", "ToolC"}));
+}

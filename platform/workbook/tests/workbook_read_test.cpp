@@ -228,6 +228,28 @@ TEST(WorkbookRead, FirstWorksheetAndPrefixedNames)
     EXPECT_EQ(s.mergeArea(6, 2), (Area{5, 1, 2, 2}));
 }
 
+// Cells reach their places whatever order the file gives them in: a row
+// element given twice, cells out of column order within a row, and a
+// shared-string count that claims far more than the part holds.
+TEST(WorkbookRead, CellsOutOfOrderAndRowsGivenTwice)
+{
+    const QByteArray sheet = "<sheetData>"
+                             "<row r=\"2\"><c r=\"C2\" t=\"s\"><v>0</v></c><c r=\"A2\" t=\"s\"><v>1</v></c></row>"
+                             "<row r=\"1\"><c r=\"B1\"><v>7</v></c></row>"
+                             "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>2</v></c><c r=\"D2\"><v>4</v></c></row>"
+                             "</sheetData>";
+    Parts parts = wbtest::workbookParts(sheet, QByteArray(), "<si><t>-</t></si>");
+    wbtest::setPart(parts, QStringLiteral("xl/sharedStrings.xml"),
+                    "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"2000000000\" "
+                    "uniqueCount=\"2000000000\"><si><t>丙</t></si><si><t>甲</t></si><si><t>乙</t></si></sst>");
+    const Worksheet s = Workbook::fromBytes(wbtest::zipOf(parts)).firstWorksheet();
+    EXPECT_EQ(s.value(1, 2), QStringLiteral("7"));
+    const QStringList row2 = {s.value(2, 1), s.value(2, 2), s.value(2, 3), s.value(2, 4)};
+    EXPECT_EQ(row2, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("4")}));
+    ASSERT_EQ(s.rows().at(2).cells.size(), 4u);
+    EXPECT_EQ(s.usedRange(), (Area{1, 1, 2, 4}));
+}
+
 TEST(WorkbookRead, HostileAndDamagedFilesAreRefusedWithTheirReason)
 {
     const QByteArray good = wbtest::zipOf(wbtest::workbookParts(
