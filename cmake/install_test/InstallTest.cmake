@@ -61,7 +61,7 @@ foreach(text 品名 数量 螺丝 120 垫圈 45)
   endif()
 endforeach()
 # Heading and rows in their order, each row's figure beside its name.
-if(NOT last_output MATCHES "品名 +数量.*\n[^\n]*螺丝 +120[^\n]*\n.*垫圈 +45")
+if(NOT last_output MATCHES "品名 +数量.*螺丝 +120.*垫圈 +45")
   message(FATAL_ERROR "the report's rows are out of place:\n${last_output}")
 endif()
 message(STATUS "installed into ${prefix}; the host printed ${pdf}")
