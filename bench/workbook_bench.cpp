@@ -67,14 +67,24 @@ std::vector<char> unzipped(zip_t *za, const char *name)
     return data;
 }
 
-// What reading a workbook of texts needs at least: the file opened as a zip,
-// its shared strings and its sheet unpacked and parsed. True when both
-// parsed.
+// What reading a workbook of texts needs at least: the file read and opened
+// as a zip, its shared strings and its sheet unpacked and parsed, both held
+// until both are parsed. True when both parsed.
 bool readFloor(const QString &path)
 {
-    int error = 0;
-    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!za) return false;
+    // As the layer reads: the file into memory, the zip opened over it.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t *za = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!za) {
+        if (source) zip_source_free(source);
+        return false;
+    }
     std::vector<char> strings = unzipped(za, "xl/sharedStrings.xml");
     std::vector<char> sheet = unzipped(za, "xl/worksheets/sheet1.xml");
     zip_discard(za);
@@ -116,12 +126,16 @@ Figures run(long rows, const QString &dir)
                     worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), utf8[size_t(r) * kColumns + size_t(c)].constData(), nullptr);
             workbook_close(wb);
         });
-        workbook::Workbook book;
-        timed(read, [&] { book = workbook::Workbook::open(ours); });
-        timed(find, [&] {
-            const auto at = book.firstWorksheet().find(marker);
-            f.found = at && at->row == rows && at->column == kColumns;
-        });
+        {
+            // The workbook read is gone before the floor runs, so both start
+            // from the same free memory.
+            workbook::Workbook book;
+            timed(read, [&] { book = workbook::Workbook::open(ours); });
+            timed(find, [&] {
+                const auto at = book.firstWorksheet().find(marker);
+                f.found = at && at->row == rows && at->column == kColumns;
+            });
+        }
         timed(floorTimes, [&] { f.floorRead = readFloor(ours); });
     }
     f.write = bench::median(write);

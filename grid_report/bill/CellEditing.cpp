@@ -151,6 +151,10 @@ void F_ShtModel::DockTemplatePicker()
 {
     FmPFile *picker = FmPFile::instance();
     DockedPicker = picker;
+    picker->applyTemplate = [self = QPointer<F_ShtModel>(this)](const QString &file) {
+        if (self)
+            self->loadTemplate(file);
+    };
     picker->DockYourselfTo(*AB2, false, toolbar::area::Floating, 7, 0);
     AB2->RecalcLayout();
 }

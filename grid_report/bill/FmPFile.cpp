@@ -1,5 +1,4 @@
 #include "grid_report/bill/FmPFile.h"
-#include "grid_report/bill/F_ShtModel.h"
 #include "grid_report/report_core/ReportRoutines.h"
 #include "grid_report/report_core/ReportSettings.h"
 #include "grid_report/report_core/ReportState.h"
@@ -150,10 +149,9 @@ void FmPFile::failed(const QString &file, const QString &reason)
 void FmPFile::CMDok_Click()
 {
     const QString file = chosenFile();
-    F_ShtModel *designer = F_ShtModel::current();
-    if (file.isEmpty() || !designer)
+    if (file.isEmpty() || !applyTemplate)
         return;
-    designer->loadTemplate(file);
+    applyTemplate(file);
 }
 
 void FmPFile::Command1_Click()
@@ -177,12 +175,11 @@ void FmPFile::Command1_Click()
 
 void FmPFile::Command2_Click()
 {
-    F_ShtModel *designer = F_ShtModel::current();
-    if (!designer)
+    if (!dockedBar_)
         return;
-    if (toolbar::Band *band = designer->AB2->bands().find(Name())) {
+    if (toolbar::Band *band = dockedBar_->bands().find(Name())) {
         band->setVisible(false);
-        designer->AB2->RecalcLayout();
+        dockedBar_->RecalcLayout();
     }
 }
 
@@ -191,6 +188,7 @@ vb::Variant FmPFile::DockYourselfTo(toolbar::Bar &bar, bool parmIsVisible, int16
 {
     // Another bill may name another section: the list is read at each docking.
     ReadTemplates();
+    dockedBar_ = &bar;
     try {
         greport::dockFormToBar(*this, bar, parmIsVisible, paramDockingarea, paramGrabHandleStyle, paramDockingOffset,
                                nextFormToolId());

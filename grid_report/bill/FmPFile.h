@@ -9,9 +9,13 @@
 // One chooser per thread, kept in the report state: a closing designer lets
 // it go (its bar hands the window back), the next designer docks the same
 // object, and every docking reads the two keys again.
+// The chooser knows the designer only through what it is handed when docked:
+// the bar it is docked to and what "应用于当前" does with the chosen file.
 #include "grid_report/report/FmProject.h"
 #include "platform/forms/Form.h"
+#include <QPointer>
 #include <QStringList>
+#include <functional>
 
 namespace toolbar {
 class Bar;
@@ -50,6 +54,10 @@ public:
     // One file name per display name ("" where the file list is shorter).
     QStringList TemplateFileNames;
 
+    // Loads a chosen template into the designer the chooser is docked into;
+    // the designer sets it before docking the chooser.
+    std::function<void(const QString &file)> applyTemplate;
+
     // Reads the two keys into the list and chooses the first entry.
     void ReadTemplates();
 
@@ -65,4 +73,7 @@ private:
     // The chosen template's path after the checks; empty when one fails.
     QString chosenFile() const;
     void failed(const QString &file, const QString &reason);
+
+    // The bar the chooser was last docked to.
+    QPointer<toolbar::Bar> dockedBar_;
 };
