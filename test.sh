@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test through CTest.
+# Installs every package the build and the tests need, builds everything and
+# runs every test through CTest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/scripts/setup.sh"
+QEB_SETUP_NAME=test "$root/scripts/setup.sh" test
 cd "$root/build"
 ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@"
