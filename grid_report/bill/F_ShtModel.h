@@ -125,6 +125,7 @@ private:
     bool exportWorkbook(const QString &file, bool imported);
     void ToolExcIN();
     void ToolExcOut();
+    void prepareWorkbookDialog(const QString &filter, const QString &title);
     void exchangeFailed(const QString &file, const QString &reason);
 
     QString nowModelName_;

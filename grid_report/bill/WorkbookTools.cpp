@@ -153,17 +153,23 @@ QString startName()
 
 }  // namespace
 
+// The file dialog both workbook tools open: a workbook beside the last one.
+void F_ShtModel::prepareWorkbookDialog(const QString &filter, const QString &title)
+{
+    CdgSave.setCancelError(false);
+    CdgSave.setDefaultExt(QStringLiteral(".xlsx"));
+    CdgSave.setFileName(startName());
+    CdgSave.setFilter(filter);
+    CdgSave.setFilterIndex(1);
+    CdgSave.setDialogTitle(title);
+}
+
 void F_ShtModel::ToolExcIN()
 {
     int32_t total = 10, done = 0;
     ShowProgress(total, done);
     QPointer<F_ShtModel> self(this);
-    CdgSave.setCancelError(false);
-    CdgSave.setDefaultExt(QStringLiteral(".xlsx"));
-    CdgSave.setFileName(startName());
-    CdgSave.setFilter(QStringLiteral("模版文件(*.xlsx)|*.xlsx"));
-    CdgSave.setFilterIndex(1);
-    CdgSave.setDialogTitle(QStringLiteral("导入票据模版..."));
+    prepareWorkbookDialog(QStringLiteral("模版文件(*.xlsx)|*.xlsx"), QStringLiteral("导入票据模版..."));
     if (CdgSave.ShowOpen(this) && !CdgSave.FileName().isEmpty()) {
         const QString file = CdgSave.FileName();
         if (forms::MsgBox(QStringLiteral("系统将导入[") + file + QStringLiteral("]文件替换当前的模版文件是否继续?"),
@@ -200,12 +206,7 @@ void F_ShtModel::ToolExcOut()
     int32_t total = 10, done = 0;
     ShowProgress(total, done);
     QPointer<F_ShtModel> self(this);
-    CdgSave.setCancelError(false);
-    CdgSave.setDefaultExt(QStringLiteral(".xlsx"));
-    CdgSave.setFileName(startName());
-    CdgSave.setFilter(QStringLiteral("模版导出文件(*.xlsx)|*.xlsx"));
-    CdgSave.setFilterIndex(1);
-    CdgSave.setDialogTitle(QStringLiteral("票据模版导出为..."));
+    prepareWorkbookDialog(QStringLiteral("模版导出文件(*.xlsx)|*.xlsx"), QStringLiteral("票据模版导出为..."));
     if (CdgSave.ShowSave(this) && !CdgSave.FileName().isEmpty()) {
         const QString file = CdgSave.FileName();
         // Any cell descriptor marks a template that came from a workbook.
