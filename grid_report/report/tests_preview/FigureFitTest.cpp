@@ -116,14 +116,7 @@ protected:
         main.setTextMatrix(total, 0, QStringLiteral("合计"));
         main.setTextMatrix(total, 4, QStringLiteral("397350"));
         main.setTextMatrix(total, 6, QStringLiteral("54,945,571.60"));
-        foot.setRows(1);
-        foot.setCols(1);
-        foot.setFixedRows(0);
-        foot.setFixedCols(0);
-        foot.setTextMatrix(0, 0, QStringLiteral("制表人：王五"));
-        vb::Variant h(vb::ObjectRef(grid::GridObject::of(head))), m(vb::ObjectRef(grid::GridObject::of(main))),
-            f(vb::ObjectRef(grid::GridObject::of(foot))), none = vb::Variant::missing();
-        rpt->QEBReportload(h, none, m, f);
+        loadWithSignature(*rpt, head, main, foot);
     }
 
     // Prints the report through its preview window and checks every page:

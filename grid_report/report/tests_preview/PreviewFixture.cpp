@@ -113,6 +113,11 @@ void PreviewTest::loadReport(int mainRows)
     head.setTextMatrix(0, 1, QStringLiteral("日期：五月"));
     head.setTextMatrix(1, 0, QStringLiteral("仓库：一号库"));
     fillMain(main, mainRows, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("n")});
+    loadWithSignature(*rpt, head, main, foot);
+}
+
+void loadWithSignature(QEBGridRpt &rpt, grid::GridModel &head, grid::GridModel &main, grid::GridModel &foot)
+{
     foot.setRows(1);
     foot.setCols(1);
     foot.setFixedRows(0);
@@ -120,7 +125,7 @@ void PreviewTest::loadReport(int mainRows)
     foot.setTextMatrix(0, 0, QStringLiteral("制表人：王五"));
     vb::Variant h(vb::ObjectRef(grid::GridObject::of(head))), m(vb::ObjectRef(grid::GridObject::of(main))),
         f(vb::ObjectRef(grid::GridObject::of(foot))), none = vb::Variant::missing();
-    rpt->QEBReportload(h, none, m, f);
+    rpt.QEBReportload(h, none, m, f);
 }
 
 }  // namespace previewtest

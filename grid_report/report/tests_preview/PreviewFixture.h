@@ -28,6 +28,10 @@ void fillMain(grid::GridModel &g, int rows, const QStringList &keys);
 // Writes a settings section for `reportName` into `file`: the keys given.
 void writeSettings(const QString &file, const QString &reportName, const QList<QPair<QString, QString>> &keys);
 
+// Gives `foot` the one signature line the fixtures' reports end with and
+// loads head, main and foot into the control.
+void loadWithSignature(QEBGridRpt &rpt, grid::GridModel &head, grid::GridModel &main, grid::GridModel &foot);
+
 // pdftotext of a file (layout kept), "" when it fails.
 QString pdfText(const QString &pdf);
 int pdfPages(const QString &pdf);
