@@ -3,10 +3,13 @@
 # - sorts the targets into the programs' side (programs, libraries, data
 #   files: the target qeb_programs, which the run command builds) and the
 #   tests' side (every target that links GoogleTest or the test printers);
-# - compiles the tests' side with line tables only (-g1) in the default
-#   RelWithDebInfo build: full debug information made up a third of the
-#   processor time of a test source, and a failing test's backtrace keeps its
-#   files and lines;
+# - in the default RelWithDebInfo build, compiles everything with line tables
+#   only (-g1): full debug information (variable locations through the
+#   optimiser) made up about a third of the processor time of every source,
+#   while a backtrace keeps its files and lines (a Debug build has it all);
+# - compiles the tests' side with -Og there: the test sources are the code
+#   under test's callers, the libraries they test stay at -O2, and the
+#   optimiser took a fifth of a test source's time;
 # - with -DQEB_PCH=ON, gives every C++ target one of two shared precompiled
 #   headers: Qt and the standard library for the programs' side, the same plus
 #   GoogleTest, QtTest and the test printers for the tests' side. Off by
@@ -66,7 +69,8 @@ while(changed)
   endforeach()
 endwhile()
 
-set(QEB_TEST_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g1>")
+set(QEB_LINE_TABLES "$<$<CONFIG:RelWithDebInfo>:-g1>")
+set(QEB_TEST_OPTIONS ${QEB_LINE_TABLES} "$<$<CONFIG:RelWithDebInfo>:-Og>")
 
 if(QEB_PCH)
   set(QEB_PCH_QT_DEFINITIONS QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_PRINTSUPPORT_LIB)
@@ -85,6 +89,7 @@ if(QEB_PCH)
   target_link_libraries(qeb_pch PRIVATE Qt6::Widgets Qt6::PrintSupport)
   set_target_properties(qeb_pch PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
   target_compile_definitions(qeb_pch PRIVATE ${QEB_PCH_QT_DEFINITIONS})
+  target_compile_options(qeb_pch PRIVATE ${QEB_LINE_TABLES})
   # C++ only (the headers are C++).
   function(qeb_pch_headers target)
     set(items)
@@ -133,9 +138,13 @@ endif()
 foreach(t IN LISTS QEB_ALL_TARGETS)
   get_target_property(type ${t} TYPE)
   get_target_property(imported ${t} IMPORTED)
-  if(t IN_LIST QEB_TEST_SIDE AND NOT imported
-     AND type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY)$")
+  if(imported OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY)$")
+    continue()
+  endif()
+  if(t IN_LIST QEB_TEST_SIDE)
     target_compile_options(${t} PRIVATE ${QEB_TEST_OPTIONS})
+  else()
+    target_compile_options(${t} PRIVATE ${QEB_LINE_TABLES})
   endif()
 endforeach()
 
