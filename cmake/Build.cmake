@@ -163,25 +163,15 @@ endif()
 # Unity build: each target's sources are compiled eight to a translation
 # unit, so the Qt and standard headers are parsed once for eight sources
 # instead of once for each; parsing them was about half of every compile.
-# A target whose sources define the same local names (helpers in unnamed
-# namespaces, test fixtures) stays one source to a unit.
+# So the local names of a target's sources (helpers in unnamed namespaces,
+# test fixtures) differ within the target, and a using-directive at file
+# level reaches the sources after it in the batch.
 option(QEB_UNITY "Compile each target's sources in batches of eight" ON)
-set(QEB_NO_UNITY
-  QEBCoolBtn_tests
-  QEBGReport
-  QEBH7DateSel_tests
-  QEBLXDom
-  QEBResize
-  QEBXmlCom
-  qeb_automation
-  qeb_data_tests
-  qeb_forms
-  qeb_grid)
 if(QEB_UNITY)
   foreach(t IN LISTS QEB_ALL_TARGETS)
     get_target_property(type ${t} TYPE)
     get_target_property(imported ${t} IMPORTED)
-    if(NOT imported AND NOT t IN_LIST QEB_NO_UNITY
+    if(NOT imported
        AND type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY)$")
       set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
       # GCC takes a source included into the batch for a header and warns

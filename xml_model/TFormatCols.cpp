@@ -8,9 +8,9 @@ namespace {
 using automation::Args;
 using msxml::Node;
 
-const QString kSetPattern = QStringLiteral("*[@ Name=$name $and$ @ ActionString =$action]");
+const QString kFormatSetPattern = QStringLiteral("*[@ Name=$name $and$ @ ActionString =$action]");
 const QString kNamePattern = QStringLiteral("*[@ Name=$name]");
-const QString kRow = QStringLiteral("z:row");
+const QString kRowTag = QStringLiteral("z:row");
 
 // The methods that have an error handler: any run-time error gives False,
 // and what changed before it stays changed.
@@ -150,7 +150,7 @@ int32_t TFormatCols::RowIndex() const
     const QString id = attributeTextAt(row_, kIdPosition);
     const QString name = attributeTextAt(row_, kNamePosition);
     int32_t position = 0;
-    for (const Node &row : col_.selectNodes(kRow).toVector()) {
+    for (const Node &row : col_.selectNodes(kRowTag).toVector()) {
         ++position;
         if (attributeTextAt(row, kIdPosition) == id && attributeTextAt(row, kNamePosition) == name)
             return position;
@@ -219,7 +219,7 @@ bool TFormatCols::AddRow(const QString &vRowID, const QString &vRowName)
         const bool belowSets = col_ != root_;
         const bool indexed = belowSets && sets_.current(root_);
         const bool indexedByName = belowSets && setsByName_.current(root_);
-        Node row = dom_.createElement(kRow);
+        Node row = dom_.createElement(kRowTag);
         col_.appendChild(row);
         row_ = row;
         row.setAttribute(QStringLiteral("xmlns:z"), QString());
@@ -236,7 +236,7 @@ QString TFormatCols::rowLookup(const QString &attribute, const QString &value, c
     // Each step is skipped when it fails: no column, no row, no attribute
     // all give the empty text.
     try {
-        const Node row = col_.selectSingleNode(kRow + QStringLiteral("[@") + attribute + QStringLiteral("=$value]"),
+        const Node row = col_.selectSingleNode(kRowTag + QStringLiteral("[@") + attribute + QStringLiteral("=$value]"),
                                                {{QStringLiteral("value"), value}});
         return attributeText(row, wanted);
     } catch (const vb::Error &) {
@@ -284,7 +284,7 @@ Node TFormatCols::findSet(const QString &name, const QString &actionString) cons
 {
     if (root_)
         return sets_.find(root_, {name, actionString});
-    return root_.selectSingleNode(kSetPattern, {{QStringLiteral("name"), name}, {QStringLiteral("action"), actionString}});
+    return root_.selectSingleNode(kFormatSetPattern, {{QStringLiteral("name"), name}, {QStringLiteral("action"), actionString}});
 }
 
 bool TFormatCols::SetFormatCol(const QString &vName, const QString &vActionString)
@@ -366,7 +366,7 @@ bool TFormatCols::DelCol(const QString &vColName)
                 col_ = next;
             else
                 col_ = set_.childNodes().length() > 1 ? set_.selectSingleNode(QStringLiteral("Col")) : Node();
-            row_ = col_ ? col_.selectSingleNode(kRow) : Node();
+            row_ = col_ ? col_.selectSingleNode(kRowTag) : Node();
         }
         set_.removeChild(found);
         return true;

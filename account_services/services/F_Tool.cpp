@@ -4,6 +4,7 @@
 #include "account_services/services/Backup.h"
 #include "account_services/services/ModPub.h"
 #include "account_services/services/QEBBaseInfo.h"
+#include "account_services/services/QEBBaseInfoSupport.h"
 #include "account_services/services/WaitingWindow.h"
 #include "platform/files/Files.h"
 #include "platform/forms/CommandButton.h"
@@ -37,7 +38,7 @@ const QString kRestoreFailed = QStringLiteral(
 // The refusals of an action, told to the user by the action's failure message.
 [[noreturn]] void refuse(int number, const QString &description) { throw vb::Error(number, description); }
 
-void exclamation(const QString &text) { forms::MsgBox(text, forms::vbExclamation); }
+using baseinfo::exclamation;
 
 bool askYesNo(const QString &text, int32_t icon = 0)
 {

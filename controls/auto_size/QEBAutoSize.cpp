@@ -9,9 +9,9 @@
 
 namespace {
 
-class HostedItem : public resize::ScaledItem {
+class ScaledHostItem : public resize::ScaledItem {
 public:
-    explicit HostedItem(forms::HostedControl *h) : h_(h) {}
+    explicit ScaledHostItem(forms::HostedControl *h) : h_(h) {}
     QString typeName() const override { return h_->TypeName(); }
     // Lines and timers have no Left and Width to scale.
     bool hasHorizontal() const override
@@ -79,10 +79,10 @@ void QEBAutoSize::resizeEvent(QResizeEvent *e)
         return;
     }
     forms::guard([this] {
-        std::vector<std::unique_ptr<HostedItem>> owned;
+        std::vector<std::unique_ptr<ScaledHostItem>> owned;
         std::vector<resize::ScaledItem *> items;
         for (forms::HostedControl *h : forms::containedControls(this)) {
-            owned.push_back(std::make_unique<HostedItem>(h));
+            owned.push_back(std::make_unique<ScaledHostItem>(h));
             items.push_back(owned.back().get());
         }
         scaler_.resize(forms::twipsWidth(this), items);

@@ -1,5 +1,6 @@
 #include "data/Demo.h"
 #include "data/Schema.h"
+#include "data/tests/Numbers.h"
 #include "platform/jet/Database.h"
 
 #include <QFileInfo>
@@ -7,8 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-long long number(const vb::Variant &v) { return v.type() == vb::VarType::LongLong ? v.asLongLong() : v.asLong(); }
 
 // Rows of each main table that the repair's range and format filters leave
 // behind (a missing value fails every condition).

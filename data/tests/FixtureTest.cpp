@@ -1,5 +1,6 @@
 #include "platform/vb/testing/TestSupport.h"
 #include "data/Fixture.h"
+#include "data/tests/Numbers.h"
 #include "platform/jet/Connection.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetSql.h"
@@ -14,8 +15,6 @@
 namespace {
 
 vb::Variant t(const char *s) { return vb::Variant(QString::fromUtf8(s)); }
-
-long long number(const vb::Variant &v) { return v.type() == vb::VarType::LongLong ? v.asLongLong() : v.asLong(); }
 
 long long scalar(const QString &path, const QString &sql)
 {

@@ -1,5 +1,6 @@
 // The files that the build writes into the program folder.
 #include "data/Schema.h"
+#include "data/tests/Numbers.h"
 #include "platform/jet/Connection.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workgroup.h"
@@ -19,8 +20,7 @@ std::shared_ptr<jet::Database> openBuilt(const QString &name)
 
 long long count(jet::Database &db, const QString &sql)
 {
-    const vb::Variant v = db.scalar(sql);
-    return v.type() == vb::VarType::LongLong ? v.asLongLong() : v.asLong();
+    return number(db.scalar(sql));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ constexpr float kCopyWait = 0.2f;
 
 bool given(const vb::Variant &v) { return v.isObject() && v.asObject() != nullptr; }
 
-automation::Dispatchable &dispatchOf(const vb::Variant &v)
+automation::Dispatchable &sheetPart(const vb::Variant &v)
 {
     auto *d = dynamic_cast<automation::Dispatchable *>(v.asObject().get());
     if (!d)
@@ -269,10 +269,10 @@ void QEBGridSht::QEBSheetload(const vb::Variant &vHeadCollection, const vb::Vari
             throw vb::Error(vb::err::NoSuchMember);
         useHostGrid(grid);
     } else if (type == QLatin1String("DataGrid")) {
-        greport::DataGridToFlex(dispatchOf(vMainGridObj), *dbFace_);
+        greport::DataGridToFlex(sheetPart(vMainGridObj), *dbFace_);
         useHostGrid(dbFace_);
     } else if (type == QLatin1String("MSHFlexGrid")) {
-        greport::HFlexGridToFlex(dispatchOf(vMainGridObj), *dbGrid_);
+        greport::HFlexGridToFlex(sheetPart(vMainGridObj), *dbGrid_);
         useHostGrid(dbFace_);
     }
     // Any other kind of object leaves the data grid of the last load.

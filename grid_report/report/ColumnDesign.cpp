@@ -26,7 +26,7 @@ constexpr int32_t kRed = 255;
 
 // The report's grids are the grid layer's faces; anything else is refused
 // as the wrong type.
-grid::GridModel &modelOf(const GridRef &ref)
+grid::GridModel &requiredModel(const GridRef &ref)
 {
     auto face = std::dynamic_pointer_cast<grid::GridObject>(ref);
     if (!face)
@@ -84,7 +84,7 @@ void ColumnDesign::InitGrid(ReportState &rs)
         mainFixedRows_ = 0;
         if (!rs.MainGridObj)
             return;
-        grid::GridModel &main = modelOf(rs.MainGridObj);
+        grid::GridModel &main = requiredModel(rs.MainGridObj);
         if (main.Cols() == 0)
             return;
         mainFixedRows_ = main.FixedRows();
@@ -150,7 +150,7 @@ void ColumnDesign::rebuildLists(ReportState &rs)
     rs.MainColFormats.clear();
     rs.MainColSorts.clear();
     if (rs.MainGridObj)
-        modelOf(rs.MainGridObj).setExplorerBar(grid::ExMove);
+        requiredModel(rs.MainGridObj).setExplorerBar(grid::ExMove);
     const QChar comma(u','), slash(u'/');
     rs.MainColOrder = settings::encodeList(order, comma);
     rs.MainColVisible = settings::encodeList(visible, comma);
@@ -215,7 +215,7 @@ void reloadSavedGrids(ReportState &rs, bool keyCheck)
     auto load = [&](const GridRef &ref, const char *name) {
         const QString file = handOver(rs, name);
         if (ref && files::ordinaryFileExists(file))
-            modelOf(ref).LoadGrid(file, 0);
+            requiredModel(ref).LoadGrid(file, 0);
     };
     if (!keyCheck) {
         vb::step([&] { load(rs.HeadGridObj, "TmpHeadRpt.vfg"); });
@@ -227,7 +227,7 @@ void reloadSavedGrids(ReportState &rs, bool keyCheck)
     load(rs.MainGridObj, "TmpMainRpt.vfg");
     // A report without a main table has no keys to check; the rest goes on.
     if (rs.MainGridObj) {
-        grid::GridModel &main = modelOf(rs.MainGridObj);
+        grid::GridModel &main = requiredModel(rs.MainGridObj);
         for (int c = 0; c < main.Cols(); ++c) {
             const QString key = main.ColKey(c);
             if (key.isEmpty()) {

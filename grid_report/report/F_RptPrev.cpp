@@ -22,6 +22,7 @@
 #include <cmath>
 
 using greport::RS;
+using greport::modelOf;
 
 namespace {
 
@@ -59,12 +60,6 @@ automation::PictureRef toolPicture(int kind)
     }
     p.end();
     return automation::Picture::fromImage(img);
-}
-
-grid::GridModel *modelOf(const greport::GridRef &ref)
-{
-    auto face = std::dynamic_pointer_cast<grid::GridObject>(ref);
-    return face ? &face->model() : nullptr;
 }
 
 const QString kPanelBand = QStringLiteral("FmProject");

@@ -25,12 +25,6 @@ QString projectExchangeFile() { return RS().reportPathOrWorkFolder() + QStringLi
 
 namespace {
 
-grid::GridModel *modelOf(const greport::GridRef &ref)
-{
-    auto face = std::dynamic_pointer_cast<grid::GridObject>(ref);
-    return face ? &face->model() : nullptr;
-}
-
 void removeIfThere(const QString &file)
 {
     if (QFile::exists(file) && !QFile::remove(file))

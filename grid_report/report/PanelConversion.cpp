@@ -14,7 +14,7 @@ namespace greport {
 namespace {
 const QChar kIdeoSpace(0x3000);
 
-automation::Dispatchable &dispatchOf(const vb::Variant &v)
+automation::Dispatchable &panelObject(const vb::Variant &v)
 {
     auto *d = dynamic_cast<automation::Dispatchable *>(automation::coerce::toObject(v).get());
     if (!d)
@@ -48,7 +48,7 @@ void TextPanelToGrid(vb::Variant &source, grid::GridModel &grid, bool framed, in
 {
     grid.Clear();
     const int width = columnWidthFor(grid.Width(), columnCount);
-    automation::Dispatchable &panel = dispatchOf(source);
+    automation::Dispatchable &panel = panelObject(source);
     if (vb::CLng(panel.propertyGet(QStringLiteral("QEBTextCount"))) == 0) {
         grid.setRows(0);
         grid.setCols(0);

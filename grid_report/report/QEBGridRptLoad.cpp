@@ -24,7 +24,7 @@ const QString kProc = QStringLiteral("QEBReportload");
 
 bool given(const vb::Variant &v) { return v.isObject() && v.asObject() != nullptr; }
 
-automation::Dispatchable &dispatchOf(const vb::Variant &v)
+automation::Dispatchable &loadedPart(const vb::Variant &v)
 {
     auto *d = dynamic_cast<automation::Dispatchable *>(v.asObject().get());
     if (!d)
@@ -114,7 +114,7 @@ void QEBGridRpt::loadGridPart(Part part, vb::Variant &source, const QString &han
         if (type == QLatin1String("QEBXmlGridtext")) {
             greport::TextPanelToGrid(source, target, main, 36);
         } else if (type == QLatin1String("VSFlexGrid")) {
-            automation::Dispatchable &grid = dispatchOf(source);
+            automation::Dispatchable &grid = loadedPart(source);
             fileRoute(handOver, target, [&] {
                 callPart(grid, QStringLiteral("SaveGrid"), {vb::Variant(handOver), vb::Variant(int32_t(0))});
             });
@@ -126,12 +126,12 @@ void QEBGridRpt::loadGridPart(Part part, vb::Variant &source, const QString &han
         } else if (type == QLatin1String("Collection")) {
             greport::CollectionToGrid(source, target, part != Part::Head, 30);
         } else if (type == QLatin1String("QEBXSCroGrid")) {
-            automation::Dispatchable &cross = dispatchOf(source);
+            automation::Dispatchable &cross = loadedPart(source);
             fileRoute(handOver, target, [&] { callPart(cross, QStringLiteral("QEBGridSaveFile"), {vb::Variant(handOver)}); });
             if (main)
                 MarkMainGrid();
         } else if (type == QLatin1String("QEbDataSheet")) {
-            automation::Dispatchable &sheet = dispatchOf(source);
+            automation::Dispatchable &sheet = loadedPart(source);
             if (main)
                 RS().MainIsDataSheet = true;
             fileRoute(handOver, target, [&] {
@@ -149,13 +149,13 @@ void QEBGridRpt::loadGridPart(Part part, vb::Variant &source, const QString &han
                         rs.MainSourceHeight += target.RowHeight(r);
             }
         } else if (type == QLatin1String("DataGrid")) {
-            automation::Dispatchable &dataGrid = dispatchOf(source);
+            automation::Dispatchable &dataGrid = loadedPart(source);
             greport::DataGridToFlex(dataGrid, *dbFace_);
             fileRoute(handOver, target, [&] { dbGrid_->SaveGrid(handOver, 0); });
             if (main)
                 MarkMainGrid();
         } else if (type == QLatin1String("MSHFlexGrid")) {
-            greport::HFlexGridToFlex(dispatchOf(source), target);
+            greport::HFlexGridToFlex(loadedPart(source), target);
             if (main)
                 MarkMainGrid();
         } else {
@@ -174,7 +174,7 @@ void QEBGridRpt::loadChartPart(vb::Variant &source, const QString &jpegFile, con
     const QString type = automation::TypeName(source);
     try {
         if (type == QLatin1String("MSChart")) {
-            callPart(dispatchOf(source), QStringLiteral("EditCopy"));
+            callPart(loadedPart(source), QStringLiteral("EditCopy"));
             const QImage image = QGuiApplication::clipboard()->image();
             if (image.isNull())
                 throw vb::Error(automation::kInvalidPicture, QStringLiteral("剪贴板上没有图表的图片"));
@@ -184,20 +184,20 @@ void QEBGridRpt::loadChartPart(vb::Variant &source, const QString &jpegFile, con
                 files::deleteFile(jpegFile, true);
                 greport::WaitTime(kHandOverWait);
             }
-            callPart(dispatchOf(source), QStringLiteral("SaveImageAsJpeg"),
+            callPart(loadedPart(source), QStringLiteral("SaveImageAsJpeg"),
                  {vb::Variant(jpegFile), vb::Variant(int32_t(100)), vb::Variant(false), vb::Variant(false),
                   vb::Variant(true)});
             greport::WaitTime(kHandOverWait);
             chartImg_->setPicture(automation::Picture::LoadPicture(jpegFile));
         } else if (type == QLatin1String("PictureBox") || type == QLatin1String("Image")) {
             chartImg_->setPicture(automation::coerce::toObjectOf<automation::Picture>(
-                dispatchOf(source).propertyGet(QStringLiteral("Picture"))));
+                loadedPart(source).propertyGet(QStringLiteral("Picture"))));
         } else if (type == QLatin1String("AddFlow")) {
             if (QFile::exists(flowFile)) {
                 files::deleteFile(flowFile, true);
                 greport::WaitTime(kHandOverWait);
             }
-            callPart(dispatchOf(source), QStringLiteral("SaveImage"),
+            callPart(loadedPart(source), QStringLiteral("SaveImage"),
                  {vb::Variant(int32_t(0)), vb::Variant(int32_t(0)), vb::Variant(flowFile)});
             greport::WaitTime(kHandOverWait);
             automation::PictureRef picture = automation::Picture::LoadPicture(flowFile);

@@ -13,17 +13,12 @@
 #include "platform/vb/Error.h"
 
 using greport::RS;
+using greport::modelOf;
 
 namespace {
 
 constexpr automation::OleColor kWhite = 0xFFFFFF;
 const QChar CR(13);
-
-grid::GridModel *modelOf(const greport::GridRef &ref)
-{
-    auto face = std::dynamic_pointer_cast<grid::GridObject>(ref);
-    return face ? &face->model() : nullptr;
-}
 
 void tableFontNameAndSize(printdoc::PrintControl &vp)
 {

@@ -1,8 +1,15 @@
 #include "grid_report/report_core/ReportState.h"
 #include "grid_report/report_core/WorkFolder.h"
 #include "xml_model/ini_file/IniFile.h"
+#include "platform/grid/GridObject.h"
 
 namespace greport {
+
+grid::GridModel *modelOf(const GridRef &ref)
+{
+    auto face = std::dynamic_pointer_cast<grid::GridObject>(ref);
+    return face ? &face->model() : nullptr;
+}
 
 ReportState::ReportState() = default;
 ReportState::~ReportState() = default;

@@ -21,12 +21,19 @@
 namespace lxdom {
 class IniFile;
 }
+namespace grid {
+class GridModel;
+}
 
 namespace greport {
 
 // A grid part as the library holds it: any grid that answers by name
 // ("VSFlexGrid" of the grid layer, or a host's grid of that type).
 using GridRef = std::shared_ptr<automation::Dispatchable>;
+
+// The grid layer's model behind a grid part (nullptr for none, or for a
+// host's grid of another kind).
+grid::GridModel *modelOf(const GridRef &ref);
 
 struct ReportState {
     ReportState();

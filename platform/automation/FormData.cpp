@@ -9,13 +9,6 @@
 
 namespace automation {
 
-namespace {
-[[noreturn]] void badFormat(const QString &what)
-{
-    throw vb::Error(kInvalidFileFormat, QStringLiteral("无效的文件格式: ") + what);
-}
-}  // namespace
-
 FormData FormData::load(const QString &pathOrResource)
 {
     QFile f(pathOrResource);
@@ -31,25 +24,25 @@ FormData FormData::fromJson(const QByteArray &json)
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
     if (err.error != QJsonParseError::NoError)
-        badFormat(text::jsonErrorText(json, err));
+        throwInvalidFileFormat(text::jsonErrorText(json, err));
     if (!doc.isObject())
-        badFormat(QStringLiteral("内容必须是一个 JSON 对象"));
+        throwInvalidFileFormat(QStringLiteral("内容必须是一个 JSON 对象"));
     const QJsonObject root = doc.object();
     FormData data;
     data.formName_ = root.value("form").toString();
     const QJsonValue controls = root.value("controls");
     if (!controls.isUndefined() && !controls.isArray())
-        badFormat(QStringLiteral("controls"));
+        throwInvalidFileFormat(QStringLiteral("controls"));
     for (const QJsonValue &c : controls.toArray()) {
         if (!c.isObject())
-            badFormat(QStringLiteral("control"));
+            throwInvalidFileFormat(QStringLiteral("control"));
         const QJsonObject o = c.toObject();
         const QString name = o.value("name").toString();
         if (name.isEmpty())
-            badFormat(QStringLiteral("control name"));
+            throwInvalidFileFormat(QStringLiteral("control name"));
         const QJsonValue props = o.value("properties");
         if (!props.isUndefined() && !props.isArray())
-            badFormat(name);
+            throwInvalidFileFormat(name);
         data.setControl(name, o.value("type").toString(), PropertyBag::fromJson(props.toArray()));
     }
     return data;

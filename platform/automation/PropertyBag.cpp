@@ -19,11 +19,6 @@ bool isNumericLike(const vb::Variant &v)
     }
 }
 
-[[noreturn]] void badFormat(const QString &what)
-{
-    throw vb::Error(kInvalidFileFormat, QStringLiteral("无效的文件格式: ") + what);
-}
-
 QString typeName(const vb::Variant &v)
 {
     switch (v.type()) {
@@ -92,7 +87,7 @@ double wholeNumberOf(const QJsonValue &j, const QString &key)
         } catch (const vb::Error &) {
         }
     }
-    badFormat(key);
+    throwInvalidFileFormat(key);
 }
 
 vb::Variant variantOf(const QString &type, const QJsonValue &j, const QString &key)
@@ -106,13 +101,13 @@ vb::Variant variantOf(const QString &type, const QJsonValue &j, const QString &k
             bool ok = false;
             const qint64 n = j.isString() ? j.toString().toLongLong(&ok) : qint64(j.toDouble());
             if (j.isString() && !ok)
-                badFormat(key);
+                throwInvalidFileFormat(key);
             return vb::Variant(int64_t(n));
         }
         if (type == "Byte") {
             const double d = wholeNumberOf(j, key);
             if (d < 0 || d > 255)
-                badFormat(key);
+                throwInvalidFileFormat(key);
             return vb::Variant(uint8_t(d));
         }
         if (type == "Single") return vb::Variant(float(j.toDouble()));
@@ -121,18 +116,18 @@ vb::Variant variantOf(const QString &type, const QJsonValue &j, const QString &k
             bool ok = false;
             const qint64 raw = j.toString().toLongLong(&ok);
             if (!ok)
-                badFormat(key);
+                throwInvalidFileFormat(key);
             return vb::Variant(vb::Currency::fromRaw(raw));
         }
         if (type == "Date") return vb::Variant::fromDate(j.toDouble());
         if (type == "String") {
             if (!j.isString())
-                badFormat(key);
+                throwInvalidFileFormat(key);
             return vb::Variant(j.toString());
         }
         if (type == "Boolean") {
             if (!j.isBool())
-                badFormat(key);
+                throwInvalidFileFormat(key);
             return vb::Variant(j.toBool());
         }
         if (type == "Bytes") return vb::Variant(QByteArray::fromBase64(j.toString().toLatin1()));
@@ -142,12 +137,17 @@ vb::Variant variantOf(const QString &type, const QJsonValue &j, const QString &k
     } catch (const vb::Error &e) {
         if (e.number() == kInvalidFileFormat)
             throw;
-        badFormat(key + QStringLiteral(" (") + e.description() + QStringLiteral(")"));
+        throwInvalidFileFormat(key + QStringLiteral(" (") + e.description() + QStringLiteral(")"));
     }
-    badFormat(key);
+    throwInvalidFileFormat(key);
 }
 
 }  // namespace
+
+void throwInvalidFileFormat(const QString &what)
+{
+    throw vb::Error(kInvalidFileFormat, QStringLiteral("无效的文件格式: ") + what);
+}
 
 const PropertyBag::Entry *PropertyBag::find(const QString &key) const
 {
@@ -265,11 +265,11 @@ PropertyBag PropertyBag::fromJson(const QJsonArray &array)
     PropertyBag bag;
     for (const QJsonValue &item : array) {
         if (!item.isObject())
-            badFormat(QStringLiteral("entry"));
+            throwInvalidFileFormat(QStringLiteral("entry"));
         const QJsonObject o = item.toObject();
         const QString key = o.value("key").toString();
         if (key.isEmpty())
-            badFormat(QStringLiteral("key"));
+            throwInvalidFileFormat(QStringLiteral("key"));
         bag.entries_.push_back(Entry{key, variantOf(o.value("type").toString(), o.value("value"), key)});
     }
     return bag;

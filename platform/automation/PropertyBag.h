@@ -68,4 +68,7 @@ private:
 constexpr int kPropertyNotFound = 327;
 constexpr int kInvalidFileFormat = 321;
 
+// Raises "无效的文件格式: " and what is wrong, as run-time error 321.
+[[noreturn]] void throwInvalidFileFormat(const QString &what);
+
 }  // namespace automation

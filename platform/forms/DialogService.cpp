@@ -20,13 +20,13 @@ namespace forms {
 
 namespace {
 
-QtDialogService &qtService()
+QtDialogService &qtDialogService()
 {
     static QtDialogService service;
     return service;
 }
 
-DialogService *&installed()
+DialogService *&installedDialogService()
 {
     static DialogService *s = nullptr;
     return s;
@@ -145,14 +145,14 @@ DialogService::~DialogService() = default;
 
 DialogService &DialogService::current()
 {
-    DialogService *s = installed();
-    return s ? *s : qtService();
+    DialogService *s = installedDialogService();
+    return s ? *s : qtDialogService();
 }
 
 DialogService *DialogService::install(DialogService *service)
 {
-    DialogService *previous = installed();
-    installed() = service;
+    DialogService *previous = installedDialogService();
+    installedDialogService() = service;
     return previous;
 }
 

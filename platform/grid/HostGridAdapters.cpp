@@ -10,7 +10,7 @@ namespace co = automation::coerce;
 
 namespace {
 
-int argInt(const Args &a, size_t i)
+int requiredInt(const Args &a, size_t i)
 {
     if (i >= a.size()) throw vb::Error(449, QStringLiteral("缺少参数"));
     return co::toLong(a[i]);
@@ -26,17 +26,17 @@ void hostGridMembers(automation::TypeInfoBuilder<T> &b)
     b.property(QStringLiteral("FixedRows"), DISPID_UNKNOWN, Get([](T &g) { return vb::Variant(int32_t(g.FixedRows())); }));
     b.property(QStringLiteral("FixedCols"), DISPID_UNKNOWN, Get([](T &g) { return vb::Variant(int32_t(g.FixedCols())); }));
     b.indexedProperty(QStringLiteral("TextMatrix"), DISPID_UNKNOWN,
-                      [](T &g, Args &a) { return vb::Variant(g.TextMatrix(argInt(a, 0), argInt(a, 1))); });
+                      [](T &g, Args &a) { return vb::Variant(g.TextMatrix(requiredInt(a, 0), requiredInt(a, 1))); });
     b.indexedProperty(QStringLiteral("ColWidth"), DISPID_UNKNOWN,
-                      [](T &g, Args &a) { return vb::Variant(int32_t(g.ColWidth(argInt(a, 0)))); });
+                      [](T &g, Args &a) { return vb::Variant(int32_t(g.ColWidth(requiredInt(a, 0)))); });
     b.indexedProperty(QStringLiteral("ColAlignment"), DISPID_UNKNOWN,
-                      [](T &g, Args &a) { return vb::Variant(int32_t(g.ColAlignment(argInt(a, 0)))); });
+                      [](T &g, Args &a) { return vb::Variant(int32_t(g.ColAlignment(requiredInt(a, 0)))); });
     b.indexedProperty(QStringLiteral("ColIsVisible"), DISPID_UNKNOWN,
-                      [](T &g, Args &a) { return vb::Variant(g.ColIsVisible(argInt(a, 0))); });
+                      [](T &g, Args &a) { return vb::Variant(g.ColIsVisible(requiredInt(a, 0))); });
     b.indexedProperty(QStringLiteral("ColFormat"), DISPID_UNKNOWN,
-                      [](T &g, Args &a) { return vb::Variant(g.ColFormat(argInt(a, 0))); });
+                      [](T &g, Args &a) { return vb::Variant(g.ColFormat(requiredInt(a, 0))); });
     b.indexedProperty(QStringLiteral("Cell"), DISPID_UNKNOWN,
-                      [](T &g, Args &a) { return g.Cell(argInt(a, 0), argInt(a, 1), argInt(a, 2)); });
+                      [](T &g, Args &a) { return g.Cell(requiredInt(a, 0), requiredInt(a, 1), requiredInt(a, 2)); });
 }
 
 // `Columns` and its items, as a host reads a data grid's columns.
@@ -74,7 +74,7 @@ public:
             b.property(QStringLiteral("Count"), DISPID_UNKNOWN,
                        Get([](ColumnsObject &o) { return vb::Variant(int32_t(o.cols_.size())); }));
             b.method(QStringLiteral("Item"), 0, [](ColumnsObject &o, Args &a) {
-                const int j = argInt(a, 0);
+                const int j = requiredInt(a, 0);
                 if (j < 0 || size_t(j) >= o.cols_.size()) throw vb::Error(9, QStringLiteral("下标越界"));
                 return vb::Variant(vb::ObjectRef(std::make_shared<ColumnObject>(o.cols_[size_t(j)])));
             });

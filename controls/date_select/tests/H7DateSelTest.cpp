@@ -1,6 +1,7 @@
 // The date range selector driven as a host would: its properties, its two
 // preset menus (answered through the pop-up responder) and the period dialog
 // (answered by clicking its buttons while it waits modally).
+#include "controls/date_select/tests/DateText.h"
 #include "controls/date_select/DateSelModule.h"
 #include "controls/date_select/FrmDateSel.h"
 #include "controls/date_select/H7DateSel.h"
@@ -22,9 +23,6 @@
 #include <map>
 
 namespace {
-
-vb::DateValue d(const char *text) { return *vb::parseDate(QString::fromLatin1(text)); }
-QString text(vb::DateValue v) { return vb::dateText(v); }
 
 struct Site : automation::ControlSite {
     automation::AmbientProperties ambient() const override { return {}; }

@@ -1,6 +1,7 @@
 // The preset periods of the selector's menus and of the period dialog, on a
 // table of fixed days: the four days worked through by hand for the menus, a
 // year end, a month end that is a Monday, and a Monday on 1 January.
+#include "controls/date_select/tests/DateText.h"
 #include "controls/date_select/Periods.h"
 #include "platform/vb/Dates.h"
 #include <gtest/gtest.h>
@@ -11,9 +12,6 @@ namespace {
 using datesel::Period;
 using datesel::Preset;
 using datesel::SingleDay;
-
-vb::DateValue d(const char *text) { return *vb::parseDate(QString::fromLatin1(text)); }
-QString text(vb::DateValue v) { return vb::dateText(v); }
 
 struct Row {
     const char *today;

@@ -21,7 +21,7 @@ namespace {
 
 const QColor kFace(212, 208, 200);    // &H8000000F
 const QColor kWhite(255, 255, 255);
-const QColor kDark(128, 128, 128);    // &H80000003, also the disabled caption
+const QColor kDarkPixel(128, 128, 128);    // &H80000003, also the disabled caption
 const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0);
 
 automation::PictureRef solid(const QColor &c)
@@ -121,8 +121,8 @@ TEST_F(CoolBtn, RestHoverPressedLooksAndOneClick)
     QImage hov = shot();
     EXPECT_EQ(left(hov), kWhite);
     EXPECT_EQ(top(hov), kWhite);
-    EXPECT_EQ(right(hov), kDark);
-    EXPECT_EQ(bottom(hov), kDark);
+    EXPECT_EQ(right(hov), kDarkPixel);
+    EXPECT_EQ(bottom(hov), kDarkPixel);
     EXPECT_EQ(icon(hov), kBlue);
     EXPECT_EQ(captionBox(hov), restText);
     EXPECT_TRUE(btn->isPolling());
@@ -132,8 +132,8 @@ TEST_F(CoolBtn, RestHoverPressedLooksAndOneClick)
 
     QTest::mousePress(btn, Qt::LeftButton, {}, inside());
     QImage down = shot();
-    EXPECT_EQ(left(down), kDark);
-    EXPECT_EQ(top(down), kDark);
+    EXPECT_EQ(left(down), kDarkPixel);
+    EXPECT_EQ(top(down), kDarkPixel);
     EXPECT_EQ(right(down), kWhite);
     EXPECT_EQ(bottom(down), kWhite);
     EXPECT_EQ(captionBox(down), restText.translated(1, 1));
@@ -438,7 +438,7 @@ TEST(CoolBtnDesign, ADesignerShowsTheRaisedBorderAtRest)
     forms::setTwipsGeometry(&b, 0, 0, 1200, 450);
     const QImage img = b.grab().toImage();
     EXPECT_EQ(img.pixelColor(0, 15), kWhite);
-    EXPECT_EQ(img.pixelColor(79, 15), kDark);
+    EXPECT_EQ(img.pixelColor(79, 15), kDarkPixel);
     EXPECT_FALSE(b.isPolling());
     b.setSite(nullptr);
 }
