@@ -5,7 +5,7 @@
 // the same document in the same run. Each step runs at 10,000, 30,000,
 // 100,000 and 300,000 rows, so its growth can be read off. The walk and its
 // floor are timed five times each, in turns, and their medians are set side
-// by side; the other steps run once.
+// by side; the load is the median of three; the other steps run once.
 //
 //   xml_records_bench [rows ...]     (default 10000 30000 100000 300000)
 #include "bench/BenchSupport.h"
@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int kWalkRounds = 5;
+constexpr int kLoadRounds = 3;
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -111,14 +112,18 @@ Figures run(long rows, const QString &dir)
     r.XmlDataDom().save(path);
     f.save = ms(t);
     f.megabytes = double(QFileInfo(path).size()) / 1e6;
-    t.restart();
-    {
+    // The load is timed three times, each a whole load from the file, and its
+    // median taken: one load of a small file is at the mercy of the machine.
+    std::vector<double> loads;
+    for (int round = 0; round < kLoadRounds; ++round) {
+        t.restart();
         msxml::Document loaded = msxml::Document::create();
         loaded.load(path);
         lxdom::TXmlRecords back;
         back.setXmlDataDom(loaded);
-        f.load = ms(t);
+        loads.push_back(ms(t));
     }
+    f.load = bench::median(loads);
     return f;
 }
 
@@ -140,8 +145,9 @@ int main(int argc, char **argv)
         all.push_back(run(rows, dir.path()));
 
     std::printf("xml_records_bench: rows of 20 fields (code page 936); times in ms; the walk and its floor are\n"
-                "medians of %d walks in turns, the ratio beside them the median's, with the lowest and highest\n\n",
-                kWalkRounds);
+                "medians of %d walks in turns, the ratio beside them the median's, with the lowest and highest;\n"
+                "the load is the median of %d loads\n\n",
+                kWalkRounds, kLoadRounds);
     std::printf("%8s %7s | %8s | %8s %8s %5s %11s | %8s %8s %5s | %8s | %8s\n", "rows", "file MB", "build", "walk",
                 "floor", "ratio", "low-high", "filter", "floor", "ratio", "save", "load");
     for (const Figures &f : all)

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace msxml::detail {
@@ -33,9 +34,9 @@ QString line(const char *text) { return QString::fromUtf8(text) + QStringLiteral
 
 // "<?xml" followed by a blank starts the declaration; "<?xml-stylesheet" and
 // the like are processing instructions.
-bool declarationAt(const std::string &text, size_t at)
+bool declarationAt(std::string_view text, size_t at)
 {
-    return text.compare(at, 5, "<?xml") == 0 && at + 5 < text.size()
+    return at + 5 < text.size() && text.compare(at, 5, "<?xml") == 0
         && std::isspace(static_cast<unsigned char>(text[at + 5]));
 }
 
@@ -101,7 +102,7 @@ bool expandReferences(const char *s, std::string &out, ptrdiff_t *bad, bool *bad
 }
 
 // Characters (code points) in the first `bytes` bytes of UTF-8 text.
-qsizetype charsBefore(const std::string &utf8, ptrdiff_t bytes)
+qsizetype charsBefore(std::string_view utf8, ptrdiff_t bytes)
 {
     bytes = std::clamp<ptrdiff_t>(bytes, 0, ptrdiff_t(utf8.size()));
     qsizetype n = 0;
@@ -131,8 +132,59 @@ bool validName(const char *s)
     return true;
 }
 
-Fault pugiFault(const pugi::xml_parse_result &r, const pugi::xml_document &partial, const std::string &text)
+// Writes in as UTF-8 at out (room for three bytes a unit) and returns the
+// end; a lone surrogate becomes "?", as QString::toUtf8 has it.
+char *appendUtf8(char *out, QStringView in)
 {
+    const char16_t *p = in.utf16();
+    const char16_t *const end = p + in.size();
+    while (p != end) {
+        const char32_t u = *p++;
+        if (u < 0x80) {
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (u < 0xDC00 && p != end && *p >= 0xDC00 && *p <= 0xDFFF) {
+            const char32_t c = 0x10000 + ((u - 0xD800) << 10) + (*p++ - 0xDC00);
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            *out++ = '?';
+        }
+    }
+    return out;
+}
+
+// The document's text as UTF-8, made only when a fault is to be placed in
+// it: the parse works in a buffer that it changes as it goes.
+class SourceText {
+public:
+    explicit SourceText(QStringView body) : body_(body) {}
+    std::string_view view() const
+    {
+        if (!made_) {
+            utf8_ = body_.toUtf8();
+            made_ = true;
+        }
+        return {utf8_.constData(), size_t(utf8_.size())};
+    }
+
+private:
+    QStringView body_;
+    mutable QByteArray utf8_;
+    mutable bool made_ = false;
+};
+
+Fault pugiFault(const pugi::xml_parse_result &r, const pugi::xml_document &partial, const SourceText &source)
+{
+    const std::string_view text = source.view();
     Fault f;
     f.offset = r.offset;
     switch (r.status) {
@@ -210,7 +262,7 @@ Fault pugiFault(const pugi::xml_parse_result &r, const pugi::xml_document &parti
 // Where a node starts in the text: pugixml reports where its name or value
 // starts; the fault is shown at the "<" of a tag and at the first character
 // of a text that is not blank.
-ptrdiff_t startOf(const pugi::xml_node &n, const std::string &text)
+ptrdiff_t startOf(const pugi::xml_node &n, std::string_view text)
 {
     ptrdiff_t at = std::max<ptrdiff_t>(0, n.offset_debug());
     if (n.type() == pugi::node_pcdata) {
@@ -222,12 +274,13 @@ ptrdiff_t startOf(const pugi::xml_node &n, const std::string &text)
 }
 
 // The checks pugixml does not make. Iterative: depth is not bounded.
-bool checkTree(const pugi::xml_document &doc, const std::string &text, Fault &f)
+// declaredFirst: the text starts with the declaration.
+bool checkTree(const pugi::xml_document &doc, bool declaredFirst, const SourceText &text, Fault &f)
 {
     auto fault = [&](int32_t code, const char *reason, const pugi::xml_node &at) {
         f.code = code;
         f.reason = line(reason);
-        f.offset = startOf(at, text);
+        f.offset = startOf(at, text.view());
         return false;
     };
     int elements = 0;
@@ -240,7 +293,7 @@ bool checkTree(const pugi::xml_document &doc, const std::string &text, Fault &f)
         case pugi::node_pcdata:
         case pugi::node_cdata: return fault(parse::InvalidAtTopLevel, "Invalid at the top level of the document.", top);
         case pugi::node_declaration:
-            if (index != 0 || !declarationAt(text, 0))
+            if (index != 0 || !declaredFirst)
                 return fault(parse::BadDeclaration, "Invalid xml declaration.", top);
             break;
         default: break;
@@ -250,7 +303,7 @@ bool checkTree(const pugi::xml_document &doc, const std::string &text, Fault &f)
     if (elements == 0) {
         f.code = parse::MissingRoot;
         f.reason = line("XML document must have a top level element.");
-        f.offset = ptrdiff_t(text.size());
+        f.offset = ptrdiff_t(text.view().size());
         return false;
     }
     std::vector<const char *> names;
@@ -262,7 +315,7 @@ bool checkTree(const pugi::xml_document &doc, const std::string &text, Fault &f)
         // Where the value lies in the text, when pugixml's buffer tells.
         const ptrdiff_t base = at.offset_debug();
         const char *anchor = at.type() == pugi::node_element ? at.name() : at.value();
-        f.offset = base >= 0 && value >= anchor ? base + (value - anchor) + in : startOf(at, text);
+        f.offset = base >= 0 && value >= anchor ? base + (value - anchor) + in : startOf(at, text.view());
         return false;
     };
     pugi::xml_node n = doc.first_child();
@@ -316,7 +369,7 @@ bool checkTree(const pugi::xml_document &doc, const std::string &text, Fault &f)
 
 }  // namespace
 
-void locateError(ParseError &error, const QString &text, qsizetype position)
+void locateError(ParseError &error, QStringView text, qsizetype position)
 {
     position = std::clamp<qsizetype>(position, 0, text.size());
     const qsizetype lineStart = position == 0 ? 0 : text.lastIndexOf(u'\n', position - 1) + 1;
@@ -325,21 +378,33 @@ void locateError(ParseError &error, const QString &text, qsizetype position)
     error.linepos = int32_t(position - lineStart + 1);
     qsizetype lineEnd = text.indexOf(u'\n', lineStart);
     if (lineEnd < 0) lineEnd = text.size();
-    error.srcText = text.mid(lineStart, std::min<qsizetype>(lineEnd - lineStart, 200));
+    error.srcText = text.mid(lineStart, std::min<qsizetype>(lineEnd - lineStart, 200)).toString();
     if (error.srcText.endsWith(u'\r')) error.srcText.chop(1);
 }
 
 bool parseDocument(pugi::xml_document &out, const QString &text, ParseError &error)
 {
-    QString body = text;
-    if (body.startsWith(QChar(0xFEFF))) body.remove(0, 1);
-    const std::string utf8 = body.toStdString();
-    out.reset();
-    const pugi::xml_parse_result r = out.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8);
+    QStringView body = text;
+    if (body.startsWith(QChar(0xFEFF))) body = body.mid(1);
+    const SourceText source(body);
+    // The text goes as UTF-8 straight into a buffer that the tree then owns
+    // and is parsed where it lies: no further copy of a large document.
+    const size_t room = size_t(std::max<qsizetype>(1, body.size() * 3));
+    char *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(room));
     Fault f;
-    bool ok = bool(r);
-    if (!ok) f = pugiFault(r, out, utf8);
-    else ok = checkTree(out, utf8, f);
+    bool ok = buffer != nullptr;
+    out.reset();
+    if (!ok) {
+        f.code = parse::OutOfMemory;
+        f.reason = line("Not enough storage is available to complete this operation.");
+    } else {
+        const size_t size = size_t(appendUtf8(buffer, body) - buffer);
+        const bool declaredFirst = declarationAt(std::string_view(buffer, size), 0);
+        const pugi::xml_parse_result r = out.load_buffer_inplace_own(buffer, size, kParseOptions, pugi::encoding_utf8);
+        ok = bool(r);
+        if (!ok) f = pugiFault(r, out, source);
+        else ok = checkTree(out, declaredFirst, source, f);
+    }
     if (ok) {
         error = ParseError();
         return true;
@@ -348,7 +413,7 @@ bool parseDocument(pugi::xml_document &out, const QString &text, ParseError &err
     error = ParseError();
     error.errorCode = f.code;
     error.reason = f.reason.size() > kMaxReason ? f.reason.left(kMaxReason - 5) + QStringLiteral("...\r\n") : f.reason;
-    locateError(error, body, charsBefore(utf8, f.offset));
+    locateError(error, body, charsBefore(source.view(), f.offset));
     return false;
 }
 

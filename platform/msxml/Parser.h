@@ -15,6 +15,6 @@ bool parseDocument(pugi::xml_document &out, const QString &text, ParseError &err
 
 // Fills error's line, linepos, filepos and srcText for a fault at the given
 // character position of text.
-void locateError(ParseError &error, const QString &text, qsizetype position);
+void locateError(ParseError &error, QStringView text, qsizetype position);
 
 }  // namespace msxml::detail

@@ -46,6 +46,43 @@ TEST(Parse, KeepsWhatMsxmlKept)
     EXPECT_EQ(d.documentElement().getAttribute(QStringLiteral("w")).asString(), "1 2");
 }
 
+TEST(Parse, TheTextIsReadAsUtf8WhateverItHolds)
+{
+    Document d = Document::create();
+    // A byte order mark is skipped; a lone surrogate anywhere reads as "?".
+    QString text = QStringLiteral("\uFEFF<a v=\"x");
+    text += QChar(0xD800);
+    text += QStringLiteral("y\">1");
+    text += QChar(0xDC00);
+    text += QChar(0xD83D);
+    text += QStringLiteral("</a>");
+    ASSERT_TRUE(d.loadXML(text));
+    EXPECT_EQ(d.documentElement().getAttribute(QStringLiteral("v")).asString(), "x?y");
+    EXPECT_EQ(d.documentElement().text(), "1??");
+    // A fault after such text is placed by characters, the mark not counted.
+    text.replace(QStringLiteral("</a>"), QStringLiteral("</b>"));
+    EXPECT_FALSE(d.loadXML(text));
+    EXPECT_EQ(d.parseError().errorCode, parse::EndTagMismatch);
+    EXPECT_EQ(d.parseError().linepos, 17);
+    // Any mix of one- to four-byte characters and lone surrogates reads as
+    // QString::toUtf8 writes it.
+    const char16_t pool[] = {u'a', u'Z', 0x00E9, 0x4E2D, 0xD83D, 0xDE00, 0xDC00, 0xD800, u' '};
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        QString v;
+        for (int i = int(random() % 12); i > 0; --i) v += QChar(pool[random() % std::size(pool)]);
+        ASSERT_TRUE(d.loadXML(QStringLiteral("<a v=\"") + v + QStringLiteral("\"/>")));
+        EXPECT_EQ(d.documentElement().getAttribute(QStringLiteral("v")).asString(), QString::fromUtf8(v.toUtf8()));
+    }
+    // A large document, every row kept.
+    QString rows = QStringLiteral("<r>");
+    for (int i = 0; i < 20000; ++i) rows += QStringLiteral("<z a=\"中%1\"/>").arg(i);
+    rows += QStringLiteral("</r>");
+    ASSERT_TRUE(d.loadXML(rows));
+    EXPECT_EQ(d.documentElement().childNodes().length(), 20000);
+    EXPECT_EQ(d.documentElement().lastChild().getAttribute(QStringLiteral("a")).asString(), "中19999");
+}
+
 TEST(Parse, MalformedDocumentsGiveAParseErrorAndAnEmptyDocument)
 {
     const struct {
