@@ -353,6 +353,9 @@ void Bar::showTool(Tool &t, ToolView &tv)
     if (auto *e = qobject_cast<QLineEdit *>(tv.widget); e && e->text() != t.Text()) {
         const QSignalBlocker block(e);
         e->setText(t.Text());
+        // Shown from its first character, as an edit box given its text by
+        // the program is: a long figure is not seen by its last digits.
+        e->home(false);
     }
     if (auto *c = qobject_cast<QComboBox *>(tv.widget)) {
         const QSignalBlocker block(c);
@@ -362,6 +365,7 @@ void Bar::showTool(Tool &t, ToolView &tv)
         else
             c->setEditText(t.Text());
         c->lineEdit()->setModified(false);
+        c->lineEdit()->home(false);
     }
     if (tv.action)
         tv.action->setVisible(t.Visible());

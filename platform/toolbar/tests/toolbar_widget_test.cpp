@@ -192,6 +192,21 @@ TEST_F(ToolbarWidget, ValuesSetByCodeSendNothingAndDisabledButtonsGreyOut)
     EXPECT_EQ(clicked(clicks), QStringList({"ToolNext"}));
 }
 
+TEST_F(ToolbarWidget, ATextLongerThanItsBoxShowsItsBeginning)
+{
+    // A box given its text by the program shows it from the first character,
+    // so a long figure is never seen by its last digits alone.
+    top().Tools("ToolZoom").setText("84.0364583333333%");
+    top().Tools("ToolPage").setText("1234567/89012345");
+    auto *zoom = qobject_cast<QComboBox *>(widget("ToolZoom"))->lineEdit();
+    auto *page = qobject_cast<QLineEdit *>(widget("ToolPage"));
+    EXPECT_EQ(zoom->text(), "84.0364583333333%");
+    EXPECT_EQ(page->text(), "1234567/89012345");
+    EXPECT_EQ(zoom->cursorPosition(), 0);
+    EXPECT_EQ(page->cursorPosition(), 0);
+    ASSERT_TRUE(win.grab().save(outPath("toolbar_long_texts.png")));
+}
+
 TEST_F(ToolbarWidget, PanelDocksUnderTheClientHiddenThenShown)
 {
     demo::ProjectPanel panel;
