@@ -64,6 +64,21 @@ QString saved(const QString &dir, const QString &name, const Workbook &b)
     return path;
 }
 
+// A small process: the address sanitizer's shadow memory and quarantine add
+// a few hundred megabytes to any process; a grid of a million rows would
+// still be far above either bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kSmallProcessKiB = 400 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long kSmallProcessKiB = 400 * 1024;
+#else
+constexpr long kSmallProcessKiB = 100 * 1024;
+#endif
+#else
+constexpr long kSmallProcessKiB = 100 * 1024;
+#endif
+
 }  // namespace
 
 // The end marker in the sheet's very last row: a tiny file that once asked
@@ -79,7 +94,7 @@ TEST(TemplateImportFuzz, FarEndMarkerCostsNothing)
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("area beyond the template limits (1048576 x 18)"), std::string::npos) << r.output;
     ASSERT_GT(r.peakKiB, 0) << r.output;
-    EXPECT_LT(r.peakKiB, 100 * 1024) << r.output;
+    EXPECT_LT(r.peakKiB, kSmallProcessKiB) << r.output;
     std::printf("far end marker: refused in %lld ms, peak %ld KiB\n", (long long)r.millis, r.peakKiB);
 
     // Just inside the limits the same program imports.
@@ -87,7 +102,7 @@ TEST(TemplateImportFuzz, FarEndMarkerCostsNothing)
     const FuzzRun in = fuzz(saved(dir, QStringLiteral("inside.xlsx"), markerBook({2, 2}, {1 + side, 1 + side})));
     EXPECT_EQ(in.exitCode, 0) << in.output;
     EXPECT_NE(in.output.find("imported: 257 x 257"), std::string::npos) << in.output;
-    EXPECT_LT(in.peakKiB, 100 * 1024) << in.output;
+    EXPECT_LT(in.peakKiB, kSmallProcessKiB) << in.output;
 }
 
 TEST(TemplateImportFuzz, SeedsAndDamagedVariants)
