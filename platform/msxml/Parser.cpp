@@ -132,8 +132,32 @@ bool validName(const char *s)
     return true;
 }
 
-// Writes in as UTF-8 at out (room for three bytes a unit) and returns the
-// end; a lone surrogate becomes "?", as QString::toUtf8 has it.
+// The bytes appendUtf8 writes for in.
+size_t utf8Size(QStringView in)
+{
+    size_t n = 0;
+    const char16_t *p = in.utf16();
+    const char16_t *const end = p + in.size();
+    while (p != end) {
+        const char16_t u = *p++;
+        if (u < 0x80) {
+            n += 1;
+        } else if (u < 0x800) {
+            n += 2;
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            n += 3;
+        } else if (u < 0xDC00 && p != end && *p >= 0xDC00 && *p <= 0xDFFF) {
+            ++p;
+            n += 4;
+        } else {
+            n += 1;
+        }
+    }
+    return n;
+}
+
+// Writes in as UTF-8 at out (utf8Size(in) bytes) and returns the end; a
+// lone surrogate becomes "?", as QString::toUtf8 has it.
 char *appendUtf8(char *out, QStringView in)
 {
     const char16_t *p = in.utf16();
@@ -389,7 +413,8 @@ bool parseDocument(pugi::xml_document &out, const QString &text, ParseError &err
     const SourceText source(body);
     // The text goes as UTF-8 straight into a buffer that the tree then owns
     // and is parsed where it lies: no further copy of a large document.
-    const size_t room = size_t(std::max<qsizetype>(1, body.size() * 3));
+    // Sized exactly: the tree keeps the buffer as long as the document.
+    const size_t room = std::max<size_t>(1, utf8Size(body));
     char *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(room));
     Fault f;
     bool ok = buffer != nullptr;
@@ -399,6 +424,7 @@ bool parseDocument(pugi::xml_document &out, const QString &text, ParseError &err
         f.reason = line("Not enough storage is available to complete this operation.");
     } else {
         const size_t size = size_t(appendUtf8(buffer, body) - buffer);
+        Q_ASSERT(size <= room);
         const bool declaredFirst = declarationAt(std::string_view(buffer, size), 0);
         const pugi::xml_parse_result r = out.load_buffer_inplace_own(buffer, size, kParseOptions, pugi::encoding_utf8);
         ok = bool(r);
