@@ -413,8 +413,10 @@ bool parseDocument(pugi::xml_document &out, const QString &text, ParseError &err
     const SourceText source(body);
     // The text goes as UTF-8 straight into a buffer that the tree then owns
     // and is parsed where it lies: no further copy of a large document.
-    // Sized exactly: the tree keeps the buffer as long as the document.
-    const size_t room = std::max<size_t>(1, utf8Size(body));
+    // Sized exactly, as the tree keeps the buffer as long as the document,
+    // and ended by a NUL that the parse takes as the text's end, as it does
+    // in a copy of its own: a text cut short fails as it always did.
+    const size_t room = utf8Size(body) + 1;
     char *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(room));
     Fault f;
     bool ok = buffer != nullptr;
@@ -423,10 +425,12 @@ bool parseDocument(pugi::xml_document &out, const QString &text, ParseError &err
         f.code = parse::OutOfMemory;
         f.reason = line("Not enough storage is available to complete this operation.");
     } else {
-        const size_t size = size_t(appendUtf8(buffer, body) - buffer);
-        Q_ASSERT(size <= room);
+        char *const end = appendUtf8(buffer, body);
+        *end = 0;
+        const size_t size = size_t(end - buffer);
         const bool declaredFirst = declarationAt(std::string_view(buffer, size), 0);
-        const pugi::xml_parse_result r = out.load_buffer_inplace_own(buffer, size, kParseOptions, pugi::encoding_utf8);
+        const pugi::xml_parse_result r =
+            out.load_buffer_inplace_own(buffer, size + 1, kParseOptions, pugi::encoding_utf8);
         ok = bool(r);
         if (!ok) f = pugiFault(r, out, source);
         else ok = checkTree(out, declaredFirst, source, f);
