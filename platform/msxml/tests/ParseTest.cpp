@@ -110,6 +110,14 @@ TEST(Parse, MalformedDocumentsGiveAParseErrorAndAnEmptyDocument)
         {" <?xml version='1.0'?><a/>", parse::BadDeclaration, 0, 0},
         {"<a/><?xml version='1.0'?>", parse::BadDeclaration, 0, 0},
         {"<?xml version='1.0'?>\n<r>\n  <a>\n</r>", parse::EndTagMismatch, 0, 0},
+        // Texts cut short: the fault and its place depend on the text's very
+        // last character, read as the parser always read it.
+        {"<r><a x=\"1\"", parse::BadName, 1, 11},
+        {"<r><a x", parse::BadAttribute, 1, 8},
+        {"<r><", parse::BadName, 1, 4},
+        {"<r", parse::BadName, 1, 2},
+        {"<r x=\"1\" y", parse::BadAttribute, 1, 11},
+        {"<r>text", parse::UnclosedTags, 1, 7},
     };
     for (const auto &c : cases) {
         Document d = Document::create();
@@ -132,6 +140,8 @@ TEST(Parse, MalformedDocumentsGiveAParseErrorAndAnEmptyDocument)
     Document d = Document::create();
     EXPECT_FALSE(d.loadXML(QStringLiteral("<a>")));
     EXPECT_EQ(d.parseError().reason, "The following tags were not closed: a.\r\n");
+    EXPECT_FALSE(d.loadXML(QStringLiteral("<r")));
+    EXPECT_EQ(d.parseError().reason, "A name contained an invalid character.\r\n");
     EXPECT_FALSE(d.loadXML(QStringLiteral("<r>\n  <x>\n</r>")));
     EXPECT_EQ(d.parseError().line, 3);
     EXPECT_EQ(d.parseError().srcText, "</r>");
