@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <functional>
 
+using greport::holdsObject;
+using greport::partObject;
 using greport::RS;
 
 const QString QEBGridSht::kTypeName = QStringLiteral("QEBGridSht");
@@ -29,16 +31,6 @@ const automation::ClassRegistration registration(QEBGridSht::kProgId, QEBGridSht
 
 // A template copied over is read back by the grid only after this wait.
 constexpr float kCopyWait = 0.2f;
-
-bool given(const vb::Variant &v) { return v.isObject() && v.asObject() != nullptr; }
-
-automation::Dispatchable &sheetPart(const vb::Variant &v)
-{
-    auto *d = dynamic_cast<automation::Dispatchable *>(v.asObject().get());
-    if (!d)
-        throw vb::Error(vb::err::NoSuchMember);
-    return *d;
-}
 
 // The check messages of the load: a warning under the library's title.
 bool stopWith(const QString &text)
@@ -248,7 +240,7 @@ void QEBGridSht::QEBSheetload(const vb::Variant &vHeadCollection, const vb::Vari
         greport::WaitTime(kCopyWait);
     }
 
-    if (given(vHeadCollection)) {
+    if (holdsObject(vHeadCollection)) {
         auto items = std::dynamic_pointer_cast<vb::Collection>(vHeadCollection.asObject());
         if (!items)
             throw vb::Error(vb::err::TypeMismatch, QStringLiteral("票据的表头字段必须是一个集合"));
@@ -257,7 +249,7 @@ void QEBGridSht::QEBSheetload(const vb::Variant &vHeadCollection, const vb::Vari
         rs.setHeadCollection(nullptr);
     }
 
-    if (!given(vMainGridObj)) {
+    if (!holdsObject(vMainGridObj)) {
         QObject::disconnect(hostGridGone_);
         rs.MainGridObj.reset();
         return;
@@ -269,10 +261,10 @@ void QEBGridSht::QEBSheetload(const vb::Variant &vHeadCollection, const vb::Vari
             throw vb::Error(vb::err::NoSuchMember);
         useHostGrid(grid);
     } else if (type == QLatin1String("DataGrid")) {
-        greport::DataGridToFlex(sheetPart(vMainGridObj), *dbFace_);
+        greport::DataGridToFlex(partObject(vMainGridObj), *dbFace_);
         useHostGrid(dbFace_);
     } else if (type == QLatin1String("MSHFlexGrid")) {
-        greport::HFlexGridToFlex(sheetPart(vMainGridObj), *dbGrid_);
+        greport::HFlexGridToFlex(partObject(vMainGridObj), *dbGrid_);
         useHostGrid(dbFace_);
     }
     // Any other kind of object leaves the data grid of the last load.

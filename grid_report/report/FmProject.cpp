@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+using greport::modelOf;
 using greport::RS;
 
 namespace greport {

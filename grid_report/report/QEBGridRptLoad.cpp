@@ -15,22 +15,14 @@
 #include <QFile>
 #include <QGuiApplication>
 
+using greport::holdsObject;
+using greport::partObject;
 using greport::RS;
 
 namespace {
 constexpr float kHandOverWait = 0.05f;
 
 const QString kProc = QStringLiteral("QEBReportload");
-
-bool given(const vb::Variant &v) { return v.isObject() && v.asObject() != nullptr; }
-
-automation::Dispatchable &loadedPart(const vb::Variant &v)
-{
-    auto *d = dynamic_cast<automation::Dispatchable *>(v.asObject().get());
-    if (!d)
-        throw vb::Error(vb::err::NoSuchMember);
-    return *d;
-}
 
 void callPart(automation::Dispatchable &d, const QString &member, automation::Args args = {})
 {
@@ -114,7 +106,7 @@ void QEBGridRpt::loadGridPart(Part part, vb::Variant &source, const QString &han
         if (type == QLatin1String("QEBXmlGridtext")) {
             greport::TextPanelToGrid(source, target, main, 36);
         } else if (type == QLatin1String("VSFlexGrid")) {
-            automation::Dispatchable &grid = loadedPart(source);
+            automation::Dispatchable &grid = partObject(source);
             fileRoute(handOver, target, [&] {
                 callPart(grid, QStringLiteral("SaveGrid"), {vb::Variant(handOver), vb::Variant(int32_t(0))});
             });
@@ -126,12 +118,12 @@ void QEBGridRpt::loadGridPart(Part part, vb::Variant &source, const QString &han
         } else if (type == QLatin1String("Collection")) {
             greport::CollectionToGrid(source, target, part != Part::Head, 30);
         } else if (type == QLatin1String("QEBXSCroGrid")) {
-            automation::Dispatchable &cross = loadedPart(source);
+            automation::Dispatchable &cross = partObject(source);
             fileRoute(handOver, target, [&] { callPart(cross, QStringLiteral("QEBGridSaveFile"), {vb::Variant(handOver)}); });
             if (main)
                 MarkMainGrid();
         } else if (type == QLatin1String("QEbDataSheet")) {
-            automation::Dispatchable &sheet = loadedPart(source);
+            automation::Dispatchable &sheet = partObject(source);
             if (main)
                 RS().MainIsDataSheet = true;
             fileRoute(handOver, target, [&] {
@@ -149,13 +141,13 @@ void QEBGridRpt::loadGridPart(Part part, vb::Variant &source, const QString &han
                         rs.MainSourceHeight += target.RowHeight(r);
             }
         } else if (type == QLatin1String("DataGrid")) {
-            automation::Dispatchable &dataGrid = loadedPart(source);
+            automation::Dispatchable &dataGrid = partObject(source);
             greport::DataGridToFlex(dataGrid, *dbFace_);
             fileRoute(handOver, target, [&] { dbGrid_->SaveGrid(handOver, 0); });
             if (main)
                 MarkMainGrid();
         } else if (type == QLatin1String("MSHFlexGrid")) {
-            greport::HFlexGridToFlex(loadedPart(source), target);
+            greport::HFlexGridToFlex(partObject(source), target);
             if (main)
                 MarkMainGrid();
         } else {
@@ -174,7 +166,7 @@ void QEBGridRpt::loadChartPart(vb::Variant &source, const QString &jpegFile, con
     const QString type = automation::TypeName(source);
     try {
         if (type == QLatin1String("MSChart")) {
-            callPart(loadedPart(source), QStringLiteral("EditCopy"));
+            callPart(partObject(source), QStringLiteral("EditCopy"));
             const QImage image = QGuiApplication::clipboard()->image();
             if (image.isNull())
                 throw vb::Error(automation::kInvalidPicture, QStringLiteral("剪贴板上没有图表的图片"));
@@ -184,20 +176,20 @@ void QEBGridRpt::loadChartPart(vb::Variant &source, const QString &jpegFile, con
                 files::deleteFile(jpegFile, true);
                 greport::WaitTime(kHandOverWait);
             }
-            callPart(loadedPart(source), QStringLiteral("SaveImageAsJpeg"),
+            callPart(partObject(source), QStringLiteral("SaveImageAsJpeg"),
                  {vb::Variant(jpegFile), vb::Variant(int32_t(100)), vb::Variant(false), vb::Variant(false),
                   vb::Variant(true)});
             greport::WaitTime(kHandOverWait);
             chartImg_->setPicture(automation::Picture::LoadPicture(jpegFile));
         } else if (type == QLatin1String("PictureBox") || type == QLatin1String("Image")) {
             chartImg_->setPicture(automation::coerce::toObjectOf<automation::Picture>(
-                loadedPart(source).propertyGet(QStringLiteral("Picture"))));
+                partObject(source).propertyGet(QStringLiteral("Picture"))));
         } else if (type == QLatin1String("AddFlow")) {
             if (QFile::exists(flowFile)) {
                 files::deleteFile(flowFile, true);
                 greport::WaitTime(kHandOverWait);
             }
-            callPart(loadedPart(source), QStringLiteral("SaveImage"),
+            callPart(partObject(source), QStringLiteral("SaveImage"),
                  {vb::Variant(int32_t(0)), vb::Variant(int32_t(0)), vb::Variant(flowFile)});
             greport::WaitTime(kHandOverWait);
             automation::PictureRef picture = automation::Picture::LoadPicture(flowFile);
@@ -233,20 +225,20 @@ void QEBGridRpt::QEBReportload(vb::Variant &vHeadGridObj, vb::Variant &vChartPic
     resetLoad({head, main, foot, jpeg, flow});
 
     // From here on a failing step is recorded and the load goes on.
-    if (given(vHeadGridObj)) {
+    if (holdsObject(vHeadGridObj)) {
         loadGridPart(Part::Head, vHeadGridObj, head);
         rs.HeadGridObj = headFace_;
     }
-    if (given(vChartPicObj)) {
+    if (holdsObject(vChartPicObj)) {
         loadChartPart(vChartPicObj, jpeg, flow);
         rs.ChartPicObj = chartImg_->Picture();
     }
-    if (given(vMainGridObj)) {
+    if (holdsObject(vMainGridObj)) {
         rs.MainIsDataSheet = false;
         loadGridPart(Part::Main, vMainGridObj, main);
         rs.MainGridObj = mainFace_;
     }
-    if (given(vFootGridObj)) {
+    if (holdsObject(vFootGridObj)) {
         loadGridPart(Part::Foot, vFootGridObj, foot);
         rs.FootGridObj = footFace_;
     }

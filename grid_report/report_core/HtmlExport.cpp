@@ -22,8 +22,6 @@ namespace greport {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 ExportPlatform &platformSlot()
 {
     static ExportPlatform p;

@@ -35,6 +35,9 @@ class TextFileWriter;
 
 namespace greport {
 
+// The line end of the pages and of the mail file: CR LF.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 // What the exports take from the platform: the system colours, the screen's
 // twips per pixel and the program that opens a finished file. Unset members
 // take the automation layer's colour table, the forms layer's screen and

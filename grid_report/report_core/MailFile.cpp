@@ -12,7 +12,6 @@ namespace greport {
 
 namespace {
 
-const QString kMailCrLf = QStringLiteral("\r\n");
 const QByteArray kBoundary = QByteArrayLiteral("------------varnoke html maker");
 
 bool isControl(QChar ch) { return ch.category() == QChar::Other_Control; }
@@ -41,9 +40,9 @@ QString mimeHeaderText(const QString &boundary, bool quotedPrintable)
                           "X-Unsent: 1\r\n"
                           "X-MimeOLE: Produced By Microsoft MimeOLE V4.72.3110.3\r\n"
                           "\r\n") +
-           QStringLiteral("--") + boundary + kMailCrLf + QStringLiteral("Content-Type: text/html; charset=GB2312\r\n") +
+           QStringLiteral("--") + boundary + kCrLf + QStringLiteral("Content-Type: text/html; charset=GB2312\r\n") +
            QStringLiteral("Content-Transfer-Encoding: ") +
-           (quotedPrintable ? QStringLiteral("quoted-printable") : QStringLiteral("8bit")) + kMailCrLf;
+           (quotedPrintable ? QStringLiteral("quoted-printable") : QStringLiteral("8bit")) + kCrLf;
 }
 
 // Text B: the page head with its script.
@@ -68,14 +67,14 @@ QString styleText()
                                       23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 34, 36};
     QString t = QStringLiteral("<style type=\"Text/css\">");
     for (int n = 5; n <= 28; ++n) {
-        t += kMailCrLf + QStringLiteral("<!--") + kMailCrLf;
+        t += kCrLf + QStringLiteral("<!--") + kCrLf;
         t += QStringLiteral(".font%1%2{font-size: %1pt ; line-height:%3pt;}")
                  .arg(n)
                  .arg(n == 11 ? QString() : QStringLiteral(" "))
                  .arg(kLineHeight[n - 5]);
-        t += kMailCrLf + QStringLiteral("-->");
+        t += kCrLf + QStringLiteral("-->");
     }
-    return t + kMailCrLf + QStringLiteral("</style>");
+    return t + kCrLf + QStringLiteral("</style>");
 }
 
 // Text D and text E: the frame rows around the body.
@@ -222,11 +221,11 @@ void WriteMailFile(const QString &Body)
     QString body = Body;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    body.replace(QLatin1Char('\n'), kMailCrLf);
+    body.replace(QLatin1Char('\n'), kCrLf);
     const QStringList part = {QStringLiteral("<html>"), QStringLiteral("<head>"), kPageHead, styleText(),
                               QStringLiteral("</head>"), QStringLiteral("<body>"), kFrameOpen, body, kFrameClose,
                               QStringLiteral("</body>"), QStringLiteral("</html>")};
-    QByteArray partBytes = text::toGbk(gb2312References(part.join(kMailCrLf)));
+    QByteArray partBytes = text::toGbk(gb2312References(part.join(kCrLf)));
     bool longLine = false;
     for (const QByteArray &line : partBytes.split('\n'))
         if (line.size() - (line.endsWith('\r') ? 1 : 0) > 998) longLine = true;

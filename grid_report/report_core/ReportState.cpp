@@ -2,6 +2,7 @@
 #include "grid_report/report_core/WorkFolder.h"
 #include "xml_model/ini_file/IniFile.h"
 #include "platform/grid/GridObject.h"
+#include "platform/vb/Error.h"
 
 namespace greport {
 
@@ -9,6 +10,16 @@ grid::GridModel *modelOf(const GridRef &ref)
 {
     auto face = std::dynamic_pointer_cast<grid::GridObject>(ref);
     return face ? &face->model() : nullptr;
+}
+
+bool holdsObject(const vb::Variant &part) { return part.isObject() && part.asObject() != nullptr; }
+
+automation::Dispatchable &partObject(const vb::Variant &part)
+{
+    auto *d = dynamic_cast<automation::Dispatchable *>(part.asObject().get());
+    if (!d)
+        throw vb::Error(vb::err::NoSuchMember);
+    return *d;
 }
 
 ReportState::ReportState() = default;

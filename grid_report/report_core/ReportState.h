@@ -35,6 +35,11 @@ using GridRef = std::shared_ptr<automation::Dispatchable>;
 // host's grid of another kind).
 grid::GridModel *modelOf(const GridRef &ref);
 
+// A part handed to a load: whether it holds an object, and that object's
+// face (438, no such member, when it holds none that answers by name).
+bool holdsObject(const vb::Variant &part);
+automation::Dispatchable &partObject(const vb::Variant &part);
+
 struct ReportState {
     ReportState();
     ~ReportState();

@@ -6,6 +6,7 @@
 // ends by itself, reading or refusing; a hostile area costs no memory.
 #include "ExchangeSupport.h"
 #include "grid_report/bill/TemplateWorkbook.h"
+#include "platform/testing/Sanitizer.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/tests/ZipParts.h"
@@ -64,20 +65,9 @@ QString saved(const QString &dir, const QString &name, const Workbook &b)
     return path;
 }
 
-// A small process: the address sanitizer's shadow memory and quarantine add
-// a few hundred megabytes to any process; a grid of a million rows would
-// still be far above either bound.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kSmallProcessKiB = 400 * 1024;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr long kSmallProcessKiB = 400 * 1024;
-#else
-constexpr long kSmallProcessKiB = 100 * 1024;
-#endif
-#else
-constexpr long kSmallProcessKiB = 100 * 1024;
-#endif
+// A small process, the address sanitizer's own memory allowed for; a grid of
+// a million rows would be far above either bound.
+constexpr long kSmallProcessKiB = (qebtest::kAddressSanitizer ? 400 : 100) * 1024;
 
 }  // namespace
 

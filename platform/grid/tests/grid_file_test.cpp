@@ -3,6 +3,7 @@
 #include "platform/grid/GridFile.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridObject.h"
+#include "platform/testing/Sanitizer.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
@@ -363,13 +364,8 @@ TEST(GridFile, ATinyFileClaimingAHugeGridIsRefusedByItsLength)
 
     const QByteArray programDir = qgetenv("QEB_PROGRAM_DIR");
     if (programDir.isEmpty()) GTEST_SKIP() << "QEB_PROGRAM_DIR not set";
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the cap";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the cap";
-#endif
-#endif
+    if (qebtest::kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer reserves more address space than the cap";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("huge.vfg"));
     ASSERT_TRUE(qebtest::writeFileBytes(path, b));
