@@ -4,7 +4,11 @@
 //            on a one-page report (startup_report_host)
 //   repair - the repair program's start on the demo accounts folder with
 //            the damaged demo account set (startup_repair_host)
-// Each round starts the three in turn, the first of them changing from round
+//   window - a second reference: a blank window of the preview's size with
+//            its page area's scroll bar (startup_window_floor); the report's
+//            ratio to it is printed too, as what the preview costs beyond
+//            what Qt costs for any window that size
+// Each round starts the four in turn, the first of them changing from round
 // to round; the ratios are per round, to the floor of the same round. The
 // figure is processor time (user and system of the process, from its start
 // to its exit right after the first paint): on a busy machine it varies far
@@ -83,18 +87,20 @@ int main(int argc, char **argv)
         QStringList args;
         std::vector<double> processor, clock, ratio, clockRatio;
     };
-    std::array<Program, 3> programs{{
+    std::array<Program, 4> programs{{
         {"floor", here + QStringLiteral("/startup_floor"), {}, {}, {}, {}, {}},
         {"report", here + QStringLiteral("/startup_report_host"), {work.path()}, {}, {}, {}, {}},
         {"repair", here + QStringLiteral("/startup_repair_host"), {QStringLiteral("损坏帐目.kvb")}, {}, {}, {}, {}},
+        {"window", here + QStringLiteral("/startup_window_floor"), {}, {}, {}, {}, {}},
     }};
+    std::vector<double> reportToWindow;
     // One untimed start of each fills the disk cache for all.
     for (Program &p : programs)
         if (start(p.path, p.args, env).processor < 0)
             return 1;
 
     for (int round = 0; round < rounds; ++round) {
-        std::array<Run, 3> runs;
+        std::array<Run, 4> runs;
         for (std::size_t k = 0; k < programs.size(); ++k) {
             const std::size_t i = (k + std::size_t(round)) % programs.size();
             runs[i] = start(programs[i].path, programs[i].args, env);
@@ -107,6 +113,7 @@ int main(int argc, char **argv)
             programs[i].ratio.push_back(runs[i].processor / runs[0].processor);
             programs[i].clockRatio.push_back(runs[i].clock / runs[0].clock);
         }
+        reportToWindow.push_back(runs[1].processor / runs[3].processor);
     }
 
     std::printf("%d rounds; start to first paint, whole processes; medians [lowest highest] of the rounds\n", rounds);
@@ -116,5 +123,7 @@ int main(int argc, char **argv)
         std::printf("%-7s %6.3f  %7.3f | %5.2f [%5.2f %5.2f]   | %5.2f [%5.2f %5.2f]\n", p.name, median(p.processor),
                     median(p.clock), r.median, r.low, r.high, c.median, c.low, c.high);
     }
+    const Spread w = spread(reportToWindow);
+    std::printf("report to the blank window of its size (cpu): %.2f [%.2f %.2f]\n", w.median, w.low, w.high);
     return 0;
 }
