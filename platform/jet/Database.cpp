@@ -4,6 +4,7 @@
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetFunctions.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -110,7 +111,10 @@ std::shared_ptr<Database> Database::open(const QString &path, Mode mode)
     const int rc = sqlite3_open_v2(abs.toUtf8().constData(), &raw, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
-        const int code = raw ? sqlite3_extended_errcode(raw) : rc;
+        int code = raw ? sqlite3_extended_errcode(raw) : rc;
+        // A file still to be made is missing by nature: when its folder is
+        // there, the folder refused it, and that is the cause to name.
+        if (mode == Mode::CreateNew && (code & 0xff) == SQLITE_CANTOPEN && info.dir().exists()) code = SQLITE_PERM;
         sqlite3_close(raw);
         raiseEngineCode(code, message, abs);
     }

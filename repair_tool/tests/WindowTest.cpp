@@ -20,6 +20,11 @@
 #include <QTimer>
 #include <functional>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 using namespace repairtest;
 using vb::Variant;
 
@@ -294,6 +299,47 @@ TEST_F(RepairWindowTest, StageOneFailsOnAnEmptyRequiredTableOrAMissingTable)
     ASSERT_TRUE(repair(sparse));
     EXPECT_EQ(newPrompts().size(), 1);
     EXPECT_EQ(window->LabSm->Caption(), allRepairedReport());
+}
+
+TEST_F(RepairWindowTest, AFolderThatRefusesTheOutputIsNamedAsTheCause)
+{
+    const QString path = source(healthySource(), QStringLiteral("只读 文件夹/a.kvb"));
+    const QString folder = QFileInfo(path).absolutePath();
+    // Read-only for everyone; the superuser is held back by the immutable flag.
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    struct Immutable {
+        int fd = -1;
+        ~Immutable()
+        {
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0) ::close(fd);
+        }
+    } immutable;
+    if (::geteuid() == 0) {
+        immutable.fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (immutable.fd < 0 || ::ioctl(immutable.fd, FS_IOC_GETFLAGS, &flags) != 0) GTEST_SKIP() << "no file flags here";
+        flags |= FS_IMMUTABLE_FL;
+        if (::ioctl(immutable.fd, FS_IOC_SETFLAGS, &flags) != 0) GTEST_SKIP() << "cannot make the folder immutable";
+    }
+
+    open();
+    ASSERT_TRUE(repair(path));
+    // The copy of the template fails: the folder refused it, no file is missing.
+    const QStringList prompts = newPrompts();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith(failure(QStringLiteral("T_ZZJ_Z 的帐目表错误！"), QString())) &&
+                prompts[0].endsWith(QStringLiteral("时出错：没有访问权限")))
+        << prompts[0].toStdString();
+    EXPECT_FALSE(prompts[0].contains(QStringLiteral("找不到"))) << prompts[0].toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.kvb")});
+    EXPECT_FALSE(window->LabSm->Visible());
+    EXPECT_FALSE(window->OKCB->Visible());
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(RepairWindowTest, StageThreeNeedsCustomer10000AndAWarehouse)
