@@ -611,6 +611,27 @@ void XlsxReader::Impl::readSheet(const QString &partName)
 
     const pugi::xml_node data = child(root, "sheetData");
     int lastRow = 0;
+    // Cells mostly come in order and are appended to their row. A new cell
+    // that belongs before the row's last one is kept aside and merged in once
+    // the sheet is read: inserting each into the row's vector would cost time
+    // quadratic in the row's cells (a crafted row in descending order, or a
+    // row given again and again with one cell each time).
+    std::map<std::pair<int, int>, Worksheet::Cell> late;
+    auto cellAt = [&late](Worksheet::Row &row, int rowIndex, int column) -> Worksheet::Cell & {
+        auto &cells = row.cells;
+        if (cells.empty() || cells.back().column < column) {
+            cells.push_back(Worksheet::Cell{column, ValueKind::Empty, -1, QString()});
+            return cells.back();
+        }
+        auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                   [](const Worksheet::Cell &c, int col) { return c.column < col; });
+        if (it != cells.end() && it->column == column) return *it;
+        // Such a column never reaches the vector later, as the row's last
+        // column only grows: the cells aside and the row's stay disjoint.
+        Worksheet::Cell &aside = late[{rowIndex, column}];
+        aside.column = column;
+        return aside;
+    };
     for (pugi::xml_node r = data.first_child(); r; r = r.next_sibling()) {
         if (!is(r, "row")) continue;
         int rowIndex = lastRow + 1;
@@ -627,10 +648,14 @@ void XlsxReader::Impl::readSheet(const QString &partName)
         if (row.hidden && row.height < 0) row.height = sheet.defaultRowHeight_;
         if (flagValue(attr(r, "customFormat"), false) && attr(r, "s")) row.format = styleIndex(attr(r, "s"));
 
-        // The row's cells are reserved at once instead of grown one by one.
-        size_t cellCount = 0;
-        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) ++cellCount;
-        row.cells.reserve(row.cells.size() + cellCount);
+        // A new row's cells are reserved at once instead of grown one by one;
+        // a row given again grows as vectors do, never by a reallocation for
+        // each time it is given.
+        if (row.cells.empty()) {
+            size_t cellCount = 0;
+            for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) ++cellCount;
+            row.cells.reserve(cellCount);
+        }
 
         int lastColumn = 0;
         for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
@@ -646,7 +671,7 @@ void XlsxReader::Impl::readSheet(const QString &partName)
             if (column > kMaxColumns) refuse(QStringLiteral("列数超出 %1").arg(kMaxColumns));
             lastColumn = column;
 
-            Worksheet::Cell &cell = Worksheet::touch(row, column);
+            Worksheet::Cell &cell = cellAt(row, rowIndex, column);
             const pugi::xml_attribute sa = attr(c, "s");
             const int xf = sa ? int(wholeOf(sa.value()).value_or(-1)) : 0;
             cell.format = sa ? styleIndex(sa) : 0;
@@ -715,6 +740,14 @@ void XlsxReader::Impl::readSheet(const QString &partName)
                 cell.kind = ValueKind::Number;
             }
         }
+    }
+    for (auto it = late.begin(); it != late.end();) {
+        auto &cells = sheet.rows_[it->first.first].cells;
+        const auto inOrder = std::ptrdiff_t(cells.size());
+        for (const int rowIndex = it->first.first; it != late.end() && it->first.first == rowIndex; ++it)
+            cells.push_back(std::move(it->second));
+        std::inplace_merge(cells.begin(), cells.begin() + inOrder, cells.end(),
+                           [](const Worksheet::Cell &a, const Worksheet::Cell &b) { return a.column < b.column; });
     }
 }
 

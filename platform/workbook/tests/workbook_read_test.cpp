@@ -250,6 +250,61 @@ TEST(WorkbookRead, CellsOutOfOrderAndRowsGivenTwice)
     EXPECT_EQ(s.usedRange(), (Area{1, 1, 2, 4}));
 }
 
+// Full rows of 16,384 cells placed against the usual order: each cell before
+// the ones already read, or each in a row element of its own. Each such cell
+// used to cost a move of the whole row; now they read in about the time the
+// same cells take in order, every cell at its place, a cell given twice by its
+// later value.
+TEST(WorkbookRead, FullRowsAgainstTheUsualOrderReadInBoundedTime)
+{
+    enum class Order { Ascending, Descending, RowPerCell };
+    constexpr int kRows = 24;
+    auto sheetOf = [](Order order) {
+        QByteArray sheet = "<sheetData>";
+        for (int r = 1; r <= kRows; ++r) {
+            const QByteArray row = "<row r=\"" + QByteArray::number(r) + "\">";
+            if (order != Order::RowPerCell) sheet += row;
+            for (int i = 0; i < kMaxColumns; ++i) {
+                const int c = order == Order::Descending ? kMaxColumns - i : i + 1;
+                if (order == Order::RowPerCell) sheet += row;
+                sheet += "<c r=\"" + cellName(r, c).toLatin1() + "\"><v>" + QByteArray::number(c) + "</v></c>";
+                if (order == Order::RowPerCell) sheet += "</row>";
+            }
+            // Given again: the row's first cell read, and one placed before it.
+            if (order == Order::RowPerCell) sheet += row;
+            sheet += "<c r=\"" + cellName(r, order == Order::Descending ? kMaxColumns : 1).toLatin1() + "\"><v>-1</v></c>";
+            sheet += "<c r=\"" + cellName(r, 2).toLatin1() + "\"><v>-2</v></c></row>";
+        }
+        return wbtest::zipOf(wbtest::workbookParts(sheet + "</sheetData>"), true);
+    };
+    auto timedRead = [](const QByteArray &bytes, qint64 &ms) {
+        QElapsedTimer t;
+        t.start();
+        Worksheet s = Workbook::fromBytes(bytes).firstWorksheet();
+        ms = t.elapsed();
+        return s;
+    };
+    qint64 inOrder = 0;
+    (void)timedRead(sheetOf(Order::Ascending), inOrder);
+    for (const Order order : {Order::Descending, Order::RowPerCell}) {
+        const char *what = order == Order::Descending ? "descending columns" : "a row element for each cell";
+        qint64 ms = 0;
+        const Worksheet s = timedRead(sheetOf(order), ms);
+        EXPECT_LT(ms, 2 * inOrder + 1000) << what << " (in order: " << inOrder << " ms)";
+        EXPECT_EQ(s.usedRange(), (Area{1, 1, kRows, kMaxColumns})) << what;
+        for (int r : {1, kRows}) {
+            const std::vector<Worksheet::Cell> &cells = s.rows().at(r).cells;
+            ASSERT_EQ(cells.size(), size_t(kMaxColumns)) << what;
+            EXPECT_TRUE(std::is_sorted(cells.begin(), cells.end(), [](const auto &a, const auto &b) { return a.column <= b.column; }))
+                << what;
+            const bool descending = order == Order::Descending;
+            const QStringList some = {s.value(r, 1), s.value(r, 2), s.value(r, 3), s.value(r, 1000), s.value(r, kMaxColumns)};
+            const QStringList want = {descending ? "1" : "-1", "-2", "3", "1000", descending ? "-1" : "16384"};
+            EXPECT_EQ(some, want) << what << " row " << r;
+        }
+    }
+}
+
 TEST(WorkbookRead, HostileAndDamagedFilesAreRefusedWithTheirReason)
 {
     const QByteArray good = wbtest::zipOf(wbtest::workbookParts(
