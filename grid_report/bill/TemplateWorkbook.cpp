@@ -4,6 +4,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
 #include <algorithm>
+#include <vector>
 
 namespace sheet {
 
@@ -207,6 +208,20 @@ void readTemplate(const workbook::Worksheet &ws, const workbook::Area &area, gri
     g.setRowHeight(0, 300);
     g.setColWidth(0, 300);
 
+    // The merged areas over the template area, found once: asking the sheet
+    // cell by cell scans every area that starts above the cell, which a sheet
+    // with many merges above its markers turns into minutes.
+    std::vector<workbook::Area> merges;
+    std::vector<int> mergeOf(size_t(n) * size_t(m), -1);
+    for (const workbook::Area &a : ws.mergedAreas()) {
+        if (!a.overlaps(area))
+            continue;
+        for (int r = std::max(a.row, area.row); r <= std::min(a.lastRow(), area.lastRow()); ++r)
+            for (int c = std::max(a.column, area.column); c <= std::min(a.lastColumn(), area.lastColumn()); ++c)
+                mergeOf[size_t(r - area.row) * size_t(m) + size_t(c - area.column)] = int(merges.size());
+        merges.push_back(a);
+    }
+
     const int lastRow = n, lastCol = m;
     auto text = [&](int r, int c) {
         return r < 1 || c < 1 || r > lastRow || c > lastCol ? QString() : g.TextMatrix(r, c);
@@ -217,7 +232,9 @@ void readTemplate(const workbook::Worksheet &ws, const workbook::Area &area, gri
             const int sc = area.column + j - 1;
             g.setRow(i);
             g.setCol(j);
-            const std::optional<workbook::Area> merged = ws.mergeArea(sr, sc);
+            const int mergeIndex = mergeOf[size_t(i - 1) * size_t(m) + size_t(j - 1)];
+            const std::optional<workbook::Area> merged =
+                mergeIndex < 0 ? std::nullopt : std::optional(merges[size_t(mergeIndex)]);
             if (merged) {
                 if (g.cellData(i, j).isEmpty()) {
                     // The first cell of a merged area met in the scan: the

@@ -5,6 +5,7 @@
 // and the sheet's XML damaged and resealed so the parsers see it). Each run
 // ends by itself, reading or refusing; a hostile area costs no memory.
 #include "ExchangeSupport.h"
+#include "grid_report/bill/SheetTemplate.h"
 #include "grid_report/bill/TemplateWorkbook.h"
 #include "platform/testing/Sanitizer.h"
 #include "platform/testing/TestFiles.h"
@@ -93,6 +94,38 @@ TEST(TemplateImportFuzz, FarEndMarkerCostsNothing)
     EXPECT_EQ(in.exitCode, 0) << in.output;
     EXPECT_NE(in.output.find("imported: 257 x 257"), std::string::npos) << in.output;
     EXPECT_LT(in.peakKiB, kSmallProcessKiB) << in.output;
+}
+
+// A full template area under 400,000 merged cell pairs: the import looks up
+// the merges over its area once, not by a scan of every merge above each of
+// its cells (seconds for each thousand cells), and still joins the one merge
+// inside the area.
+TEST(TemplateImportFuzz, ManyMergesAboveTheAreaCostLittle)
+{
+    constexpr int kMerges = 400000, kTop = kMerges - 255, kLeft = 3;
+    QByteArray sheet = "<sheetData><row r=\"" + QByteArray::number(kTop) + "\">" +
+                       "<c r=\"C" + QByteArray::number(kTop) + "\" t=\"inlineStr\"><is><t>[开始]</t></is></c>" +
+                       "<c r=\"D" + QByteArray::number(kTop) + "\" t=\"inlineStr\"><is><t>合并</t></is></c></row>" +
+                       "<row r=\"" + QByteArray::number(kMerges) + "\"><c r=\"" + cellName(kMerges, 130).toLatin1() +
+                       "\" t=\"inlineStr\"><is><t>[结束]</t></is></c></row></sheetData><mergeCells>";
+    for (int r = 1; r <= kMerges; ++r)
+        sheet += "<mergeCell ref=\"A" + QByteArray::number(r) + ":B" + QByteArray::number(r) + "\"/>";
+    sheet += "<mergeCell ref=\"D" + QByteArray::number(kTop) + ":E" + QByteArray::number(kTop + 1) + "\"/></mergeCells>";
+    const Workbook book = Workbook::fromBytes(wbtest::zipOf(wbtest::workbookParts(sheet)));
+    const std::optional<Area> area = sheet::templateArea(book.firstWorksheet());
+    ASSERT_EQ(area, (Area{kTop, kLeft, 256, 128}));
+
+    grid::GridModel g;
+    QElapsedTimer t;
+    t.start();
+    sheet::readTemplate(book.firstWorksheet(), *area, g);
+    EXPECT_LT(t.elapsed(), qebtest::kAddressSanitizer ? 8000 : 2000);
+    for (int r : {2, 3})
+        for (int c : {2, 3})
+            EXPECT_EQ(g.TextMatrix(r - 1, c), QStringLiteral("合并")) << r << ',' << c;
+    EXPECT_EQ(sheet::dataText(g, 2, 3).left(15), QStringLiteral("R1C2|1|0|=|0|$|"));
+    EXPECT_TRUE(g.MergeRow(1) && g.MergeCol(2));
+    EXPECT_NE(g.TextMatrix(1, 4), QStringLiteral("合并"));
 }
 
 TEST(TemplateImportFuzz, SeedsAndDamagedVariants)
