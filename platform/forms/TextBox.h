@@ -1,5 +1,8 @@
 #pragma once
 // A single-line text box: a QLineEdit whose Qt property `text` is its Text.
+// A paste takes the clipboard's text up to its first line break, as the
+// system's single-line boxes always did: a cell copied from a spreadsheet
+// ends in a line break, which would otherwise stay in the value unseen.
 #include "platform/automation/Font.h"
 #include "platform/forms/Control.h"
 #include <QLineEdit>
@@ -27,6 +30,12 @@ public:
     automation::FontRef Font() const { return font_; }
     void setFont(automation::FontRef f);
     using QLineEdit::setFont;
+    // The paste of Ctrl+V and of the box's menu; nothing on a locked box.
+    void pasteFirstLine();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     int32_t maxLength_ = 0;

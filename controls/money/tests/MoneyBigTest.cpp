@@ -11,6 +11,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/vb/Error.h"
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -166,6 +167,31 @@ TEST_F(MoneyBox, LeavingWithTextThatIsNoAmountShowsTheStoredAmountAgain)
         EXPECT_EQ(number()->text(), QStringLiteral("￥7.00"));
     }
     EXPECT_TRUE(site.notices.isEmpty());
+}
+
+TEST_F(MoneyBox, ACellPastedFromASpreadsheetIsTakenAndAWholeRowRefused)
+{
+    box->setValue(yuan(7));
+    struct Row {
+        const char *clip;
+        double value;
+        const char *shown;
+    };
+    const Row rows[] = {
+        {"1,234.50\r\n", 1234.5, "￥1,234.50"},  // a copied cell ends in a line break
+        {"-5\n", -5, "-￥5.00"},
+        {"1,234.50\t5\t6\r\n", -5, "-￥5.00"},  // a whole row is no amount: the last one stays
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.clip);
+        enter();
+        number()->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(r.clip));
+        number()->pasteFirstLine();  // the box menu's paste (Ctrl+V is swallowed as a control key)
+        leave();
+        EXPECT_EQ(box->Value(), yuan(r.value));
+        EXPECT_EQ(number()->text(), QString::fromUtf8(r.shown));
+    }
 }
 
 TEST_F(MoneyBox, ALongAmountSetByCodeIsShownWholeAndCommitsUnchanged)

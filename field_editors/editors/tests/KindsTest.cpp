@@ -26,6 +26,7 @@
 #include "platform/vb/Error.h"
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -101,6 +102,17 @@ TEST_F(TextEditor, EnterUpDownAndFocusLossInOrder)
     host.leave();
     EXPECT_EQ(sink->take(), QStringList{"QEBAfterDataEdited"});
     EXPECT_EQ(editor->maskAlignment(), 0);
+}
+
+TEST_F(TextEditor, ACellPastedFromASpreadsheetIsStoredWithoutItsLineBreak)
+{
+    editor->setDataValue(QStringLiteral("old"));
+    click(editor->TextMask);
+    QGuiApplication::clipboard()->setText(QStringLiteral("ABC公司\r\n"));
+    QTest::keyClick(editor->TextValue, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor->TextValue, Qt::Key_Return);
+    EXPECT_EQ(editor->DataValue(), QStringLiteral("ABC公司"));
+    EXPECT_EQ(editor->MaskValue(), QStringLiteral("ABC公司"));
 }
 
 TEST_F(TextEditor, AHostMovingOnAtEnterKeepsTheFocus)
