@@ -509,7 +509,10 @@ void W_New_S::RunPage0()
     Wizard::setQtyDecimals(vb::CLng(vb::Variant(TXTJD[0]->text())));
     Wizard::setPriceDecimals(vb::CLng(vb::Variant(TXTJD[1]->text())));
 
-    if (txt[0]->text().isEmpty()) {
+    // The scan hands the account names to the hosts joined with "/", so a
+    // pasted name holding one would pair the names after it with the wrong
+    // files; typed, the key filter drops it.
+    if (txt[0]->text().isEmpty() || txt[0]->text().contains(QLatin1Char('/'))) {
         plainMessage(kNoAccountName);
         return;
     }
@@ -521,6 +524,16 @@ void W_New_S::RunPage0()
     const QString newFileName = fileName + QStringLiteral(".kvb");
     if (newFileName.compare(Context().CurrentFileName, Qt::CaseInsensitive) == 0) {
         forms::MsgBox(kSameAsCurrent, forms::vbExclamation, kTitle);
+        return;
+    }
+    // The engine writes a journal beside the set under its name and a
+    // suffix: a name the file system takes only without that suffix would
+    // make a set that can never be written, a longer one fail only after
+    // all the work. Such a name is refused before anything is built.
+    try {
+        jet::checkNameLength(BackWay() + newFileName);
+    } catch (const vb::Error &e) {
+        plainMessage(e.description());
         return;
     }
     newFileName_ = newFileName;

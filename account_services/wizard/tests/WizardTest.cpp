@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
+#include <unistd.h>
 
 using namespace wizardtest;
 namespace wiz = ::Wizard;
@@ -156,6 +157,8 @@ TEST_F(WizardWindow, Page0RefusesBadInputAndBuildsNothing)
         {"price decimals 5", "2", "5", "新帐", "n", {"单价小数位数不能大于4位，请重新输入！"}},
         {"price decimals 0", "2", "0", "新帐", "n", {"单价小数位数不能小于1位，请重新输入！"}},
         {"no account name", "2", "2", "", "n", {"请您正确填写完新的帐目名称后再按下[下一步]按钮！"}},
+        {"pasted slash in the account name", "2", "2", "甲公司/2024", "n",
+         {"请您正确填写完新的帐目名称后再按下[下一步]按钮！"}},
         {"no file name", "2", "2", "新帐", "", {kBadFileName}},
         {"digits only", "2", "2", "新帐", "123", {kBadFileName}},
         {"pasted path", "2", "2", "新帐", "../x", {kBadFileName}},
@@ -211,6 +214,45 @@ TEST_F(WizardWindow, Page0RefusesBadInputAndBuildsNothing)
 // from 1 to 9 in its options row, and every wizard opened on a set reads any
 // other value as 2: a set made with 0 would hand 2 decimals on to the set
 // made from it at the next carry-over, without a word to the user.
+// A file name is refused when the file system would not take the name of
+// the set's journal beside it: such a set could be made but never written.
+// Chinese characters take 3 bytes each; the longest name that passes gives a
+// set that is sound and takes writes.
+TEST_F(WizardWindow, FileNamesTooLongForTheSetsJournalAreRefused)
+{
+    const long limit = ::pathconf(QFile::encodeName(accounts).constData(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 20);
+    // Stem + ".kvb" + "-journal" fits the limit: that many whole characters.
+    const int longest = int((limit - 4 - 8) / 3);
+    const QStringList before = accountsFolder();
+    for (int length : {longest + 1, longest + 2, int(limit / 3) + 1}) {
+        SCOPED_TRACE(length);
+        open();
+        page0(QString(length, QChar(0x5E10)));
+        const QStringList prompts = newPrompts();
+        ASSERT_EQ(prompts.size(), 1) << prompts.join('\n').toStdString();
+        EXPECT_TRUE(prompts[0].contains(QStringLiteral("名称太长"))) << prompts[0].toStdString();
+        EXPECT_EQ(messages.transcript().back().buttons, forms::vbOKOnly);
+        EXPECT_EQ(window->CurrentPage(), 0);
+        EXPECT_TRUE(window->CmdNext->isEnabled());
+        EXPECT_EQ(accountsFolder(), before);
+        cancel();
+        EXPECT_EQ(accountsFolder(), before);
+    }
+
+    const QString name = QString(longest, QChar(0x5E10));
+    open();
+    page0(name);
+    ASSERT_EQ(window->CurrentPage(), 1) << newPrompts().join('\n').toStdString();
+    next();
+    finish();
+    const QString made = name + QStringLiteral(".kvb");
+    expectSound(made);
+    auto db = jet::Database::open(accounts + made, jet::Database::Mode::ReadWrite);
+    db->execute(QStringLiteral("UPDATE T_IZM_S SET T_DWMC = 'w'"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT T_ZMMC FROM T_IZM_S")).asString(), QStringLiteral("新帐"));
+}
+
 TEST_F(WizardWindow, PriceDecimalsBelowOneAreRefusedBecauseTheSetCannotKeepThem)
 {
     const QStringList before = accountsFolder();
