@@ -398,6 +398,7 @@ CarryOverStatus CarryOverAccounts(const CarryOverRequest &request, int32_t &wait
         currentFile.close();
     } catch (const vb::Error &) {
     }
+    if (request.beforeSuccess) request.beforeSuccess();
     forms::Delay(0.1);
     ModPub::EndProcess(waitingPid);
     MsgBox(QStringLiteral("新建或重建成功！在启动澄屿8800系统时可能提示帐目重整。请帐目重整后使用。"),

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct CarryOverRequest {
     QString newFileName;      // the new accounts file, a file name in BackWay
     QDate date;               // the carry-over date D
     int32_t qtyDecimals = 2;  // decimals of quantities, 0 to 9
+    // Called once the new file is written whole and closed, before the
+    // success message: the wizard gives the set its name here, so that a
+    // set that cannot take it is never announced as made. An error it
+    // raises leaves the procedure as a database error does.
+    std::function<void()> beforeSuccess;
 };
 
 // Runs the procedure on BackWay + request.newFileName from BackWay +

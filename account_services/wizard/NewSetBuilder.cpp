@@ -220,11 +220,13 @@ CarryOverStatus NewSetBuilder::carryOver(CarryOverRequest request, int32_t &wait
 {
     requireStarted();
     request.newFileName = workFileName();
+    request.beforeSuccess = [this] { complete(); };
     return CarryOverAccounts(request, waitingPid);
 }
 
 void NewSetBuilder::complete()
 {
+    if (completed_) return;  // a carry-over completes the set itself
     requireStarted();
     jet::replaceFile(work_, ModPub::BackWay() + target_);
     completed_ = true;

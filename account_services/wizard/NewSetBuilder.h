@@ -66,13 +66,15 @@ public:
     void dropCustomers(const NewSetOptions &options, const Wait &wait);
     void prepareCarryOver(const NewSetOptions &options, bool isRebuild, const Wait &wait);
     // The carry-over from the current file into the work file
-    // (CarryOverAccounts; request.newFileName is set here).
+    // (CarryOverAccounts; request.newFileName is set here). On success the
+    // set is complete() before the success message shows.
     CarryOverStatus carryOver(CarryOverRequest request, int32_t &waitingPid);
 
     // Gives the finished set its name: the work file is renamed over BackWay
     // + targetName, under the exclusive lock of a set of that name. When
     // another connection holds that set, FileInUse is raised and nothing is
-    // replaced (the work file stays until abandon()).
+    // replaced (the work file stays until abandon()). On a completed set it
+    // does nothing.
     void complete();
 
     // Removes the work file and its lock; a completed set is not touched.

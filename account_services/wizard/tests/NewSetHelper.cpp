@@ -8,8 +8,9 @@
 // "blank" prepares a brand-new set with its waits stretched to seconds;
 // "carry" carries the current set forward at the date. Each step is told on
 // standard output ("work <name>", "preparing", "carrying", "done <status>")
-// as it starts; every message box is answered with its default button. The
-// set is completed (takes its name) only with a last argument "complete".
+// as it starts; every message box is answered with its default button. A
+// blank set is completed (takes its name) only with a last argument
+// "complete"; a carry-over that succeeds completes it itself.
 #include "account_services/services/AccountContext.h"
 #include "account_services/services/ContextFolders.h"
 #include "account_services/wizard/NewSetBuilder.h"

@@ -904,6 +904,45 @@ TEST_F(Overwrite, ASetThatAnotherConnectionHoldsIsNotReplaced)
     expectOldSetKept();
 }
 
+// The carried set takes its name before the carry-over says it is made: a
+// set of that name that another user holds then is never announced as
+// replaced.
+TEST_F(Overwrite, ACarriedSetThatCannotTakeItsNameIsNeverAnnouncedAsMade)
+{
+    overwrite();
+    window->Opt[2]->setValue(true);
+    next();
+    window->DTPicker->setDate(QDate(2024, 3, 31));
+    auto other = jet::Database::open(accounts + QStringLiteral("n.kvb"), jet::Database::Mode::ReadWrite);
+    other->executeScript(QStringLiteral("BEGIN; SELECT count(*) FROM T_IZM_S;"));
+    next();
+    const QStringList prompts = newPrompts();
+    other->executeScript(QStringLiteral("COMMIT;"));
+    other->close();
+    ASSERT_GE(prompts.size(), 2);
+    for (const QString &p : prompts) EXPECT_FALSE(p.startsWith(QStringLiteral("新建或重建成功"))) << p.toStdString();
+    EXPECT_TRUE(prompts[prompts.size() - 2].contains(QStringLiteral("n.kvb"))) << prompts.join('\n').toStdString();
+    EXPECT_EQ(prompts.back(), kFailed);
+    EXPECT_NE(shownPage(*window), 4);
+    expectOldSetKept();
+    cancel();
+    expectOldSetKept();
+
+    // Not held, the same carry-over replaces it and then says so.
+    overwrite();
+    window->Opt[2]->setValue(true);
+    next();
+    window->DTPicker->setDate(QDate(2024, 3, 31));
+    next();
+    ASSERT_EQ(window->CurrentPage(), 4);
+    EXPECT_EQ(newPrompts().back(), QStringLiteral("新建或重建成功！在启动澄屿8800系统时可能提示帐目重整。请帐目重整后使用。"));
+    EXPECT_EQ(scalar(QStringLiteral("n.kvb"), QStringLiteral("SELECT T_ZMMC FROM T_IZM_S")).asString(),
+              QStringLiteral("新帐"));
+    finish();
+    expectSound(QStringLiteral("n.kvb"));
+    EXPECT_EQ(accountsFolder(), before);
+}
+
 // Work files that a killed wizard left are removed when a wizard opens; those
 // of a wizard at work are not.
 TEST_F(Overwrite, AWizardRemovesTheWorkFilesThatAKilledOneLeft)
