@@ -14,6 +14,7 @@
 #include "platform/vb/Collection.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
+#include "platform/testing/TestHome.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ class SheetLoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/bill_control/") +
+        folder = qebtest::testHome() + QStringLiteral("/bill_control/") +
                  QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);

@@ -25,6 +25,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/vb/Collection.h"
 #include "xml_model/ini_file/IniFile.h"
+#include "platform/testing/TestHome.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,7 @@ class BillDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/bill_dialog/") +
+        dir = qebtest::testHome() + QStringLiteral("/bill_dialog/") +
               QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);

@@ -11,6 +11,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
+#include "platform/testing/TestHome.h"
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ class BillReader : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/bill_reader/") +
+        dir = qebtest::testHome() + QStringLiteral("/bill_reader/") +
               QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);

@@ -6,6 +6,7 @@
 #include "platform/toolbar/Bar.h"
 #include "platform/toolbar/CustomizeDialog.h"
 #include "xml_model/ini_file/IniFile.h"
+#include "platform/testing/TestHome.h"
 #include <QAction>
 #include <QApplication>
 #include <QPainter>
@@ -55,7 +56,7 @@ QByteArray fileBytes(const QString &path)
 void DesignerTest::SetUp()
 {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/designer/") + QString::fromUtf8(info->test_suite_name()) +
+    dir = qebtest::testHome() + QStringLiteral("/designer/") + QString::fromUtf8(info->test_suite_name()) +
           QLatin1Char('/') + QString::fromUtf8(info->name());
     QDir(dir).removeRecursively();
     modelDir = dir + QStringLiteral("/Model/");

@@ -2,6 +2,7 @@
 // What the exchange tests share: each test's own folder under the test home
 // and workbooks holding nothing but the two markers.
 #include "platform/workbook/Workbook.h"
+#include "platform/testing/TestHome.h"
 #include <QDir>
 #include <QString>
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace exchangetest {
 // <test home>/exchange/<test name>, emptied.
 inline QString testDir()
 {
-    const QString d = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/exchange/") +
+    const QString d = qebtest::testHome() + QStringLiteral("/exchange/") +
                       QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
     QDir(d).removeRecursively();
     QDir().mkpath(d);

@@ -14,6 +14,7 @@
 #include "platform/vb/testing/TestSupport.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/text/CodePage.h"
+#include "platform/testing/TestHome.h"
 #include <QDateTime>
 #include <QDir>
 #include <gtest/gtest.h>
@@ -366,7 +367,7 @@ TEST(SheetPlaces, FreeTextsAndSeparatorStayOnThePage)
 
 TEST_F(Sheet, NoteFileIsReadUpToItsBound)
 {
-    const QString folder = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/note_file");
+    const QString folder = qebtest::testHome() + QStringLiteral("/note_file");
     QDir().mkpath(folder);
     auto lines = [](int n, const QString &text) {
         QStringList l;
@@ -569,7 +570,7 @@ TEST_F(Sheet, WidthsFitTheUsableWidthOverShownColumns)
 
 TEST_F(Sheet, ShowVFgridLoadsFillsAndHidesTheFrame)
 {
-    const QString folder = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/bill_sheet");
+    const QString folder = qebtest::testHome() + QStringLiteral("/bill_sheet");
     QDir().mkpath(folder);
     makeTemplate(tpl, {QStringLiteral("<A>"), QStringLiteral("<B>")}, {QStringLiteral(" "), QStringLiteral("1/#0")});
     tpl.setTextMatrix(2, 2, QStringLiteral("<票据页码>"));

@@ -8,6 +8,7 @@
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/vb/Collection.h"
+#include "platform/testing/TestHome.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -262,7 +263,7 @@ TEST(GridCopy, HierarchicalGridCellByCell)
 
 TEST(GridCopy, DataGridOnASmallTable)
 {
-    const QString dir = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/datagrid");
+    const QString dir = qebtest::testHome() + QStringLiteral("/datagrid");
     QDir().mkpath(dir);
     QFile::remove(dir + QStringLiteral("/t.kvb"));
     auto db = jet::Database::open(dir + QStringLiteral("/t.kvb"), jet::Database::Mode::CreateNew);

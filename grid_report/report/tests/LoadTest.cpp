@@ -11,6 +11,7 @@
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/vb/Collection.h"
+#include "platform/testing/TestHome.h"
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,7 @@ class Load : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/load/") +
+        folder = qebtest::testHome() + QStringLiteral("/load/") +
                  QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);

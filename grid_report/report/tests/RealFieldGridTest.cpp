@@ -5,6 +5,7 @@
 #include "grid_report/report_core/ReportState.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/forms/Geometry.h"
+#include "platform/testing/TestHome.h"
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(RealFieldGrid, BecomesTheHeadPart)
     g->EditQEBTextMaskValue(QStringLiteral("华东"), QStringLiteral("0"));
     g->EditQEBTextVisible(false, QStringLiteral("1"));
 
-    const QString folder = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/realgrid");
+    const QString folder = qebtest::testHome() + QStringLiteral("/realgrid");
     QDir().mkpath(folder);
     QEBGridRpt rpt;
     rpt.setReportPath(folder);

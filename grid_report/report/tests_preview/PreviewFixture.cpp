@@ -3,6 +3,7 @@
 #include "grid_report/report_core/ReportState.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridObject.h"
+#include "platform/testing/TestHome.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,7 @@ namespace previewtest {
 
 QString outDir(const QString &name)
 {
-    const QString d = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/preview/") + name;
+    const QString d = qebtest::testHome() + QStringLiteral("/preview/") + name;
     QDir(d).removeRecursively();
     QDir().mkpath(d);
     return d;

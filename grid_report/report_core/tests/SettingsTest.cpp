@@ -8,6 +8,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
 #include "xml_model/ini_file/IniFile.h"
+#include "platform/testing/TestHome.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ class Settings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/settings/") +
+        dir = qebtest::testHome() + QStringLiteral("/settings/") +
               QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);

@@ -2,6 +2,7 @@
 // takes its folder along, and folders that ended processes left are removed
 // at the next process's first use; nothing else in the library folder goes.
 #include "grid_report/report_core/WorkFolder.h"
+#include "platform/testing/TestHome.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ TEST(WorkFolder, GoesWithItsProcessAndLeftoversGoAtTheNextStart)
     const QStringList notIds = {library + QStringLiteral("/notes"), library + QStringLiteral("/0123"),
                                 library + QStringLiteral("/-5")};
     for (const QString &folder : notIds) makeFolderWithFile(folder);
-    const QString elsewhere = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/elsewhere");
+    const QString elsewhere = qebtest::testHome() + QStringLiteral("/elsewhere");
     makeFolderWithFile(elsewhere);
     const QString link = library + QStringLiteral("/999999998");
     ASSERT_TRUE(QFile::link(elsewhere, link));

@@ -1,6 +1,7 @@
 #include "HtmlFixtures.h"
 #include "platform/automation/OleColor.h"
 #include "platform/testing/TestFiles.h"
+#include "platform/testing/TestHome.h"
 #include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -154,7 +155,7 @@ FileSizeLimit::~FileSizeLimit()
 
 QString testFolder()
 {
-    const QString folder = qEnvironmentVariable("QEB_TEST_HOME") + QStringLiteral("/out");
+    const QString folder = qebtest::testHome() + QStringLiteral("/out");
     QDir().mkpath(folder);
     return folder;
 }

@@ -1,0 +1,17 @@
+#pragma once
+// The running test program's home folder: QEB_TEST_HOME, which the test
+// runner sets to the program's own folder under build/test-home. A test
+// program started by hand without it writes under the system's temporary
+// folder instead, never at the top of the file system.
+#include <QDir>
+#include <QString>
+
+namespace qebtest {
+
+inline QString testHome()
+{
+    const QString home = qEnvironmentVariable("QEB_TEST_HOME");
+    return home.isEmpty() ? QDir::tempPath() + QStringLiteral("/qeb-test-home") : home;
+}
+
+}  // namespace qebtest
