@@ -60,9 +60,10 @@ int verticalOf(int code) { return code % 3; }  // 0 top, 1 centre, 2 bottom
 
 // A figure is what the system's number and date formats write: digits,
 // grouping commas, sign, decimal point, currency signs, percent, exponent,
-// date and time separators (the long date's 年, 月 and 日 too). Cut at
-// either end, a figure still reads as a figure - another one - so it is
-// always drawn whole.
+// date and time separators (the long date's 年, 月 and 日 too), blanks (the
+// ideographic one too: a bill's subtotal stands after one). Cut at either
+// end, a figure still reads as a figure - another one - so it is always
+// drawn whole.
 bool isFigure(QStringView text)
 {
     bool digit = false;
@@ -75,7 +76,7 @@ bool isFigure(QStringView text)
         switch (c) {
         case u',': case u'.': case u'-': case u'+': case u'(': case u')': case u'%': case u'/': case u':':
         case u' ': case u'E': case u'e': case u'$': case u'¥': case u'￥': case u'年': case u'月':
-        case u'日': case u'\r': case u'\n':
+        case u'日': case u'\r': case u'\n': case u'\u3000':
             continue;
         default:
             return false;

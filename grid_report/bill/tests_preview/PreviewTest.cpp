@@ -454,6 +454,38 @@ TEST_F(Bill, EverySheetOfAPrintRunGoesWhereTheDialogChose)
     EXPECT_EQ(dialogs.transcript().size(), 3u);  // the dialog once a run
 }
 
+TEST_F(Bill, SheetTotalsPrintWholeInANarrowAmountColumn)
+{
+    // The amount column is narrow for the sheets' totals: on paper a total,
+    // written after the blank "　", takes a smaller size like every other
+    // figure and is never cut at its end with "…".
+    grid::GridModel t;
+    t.LoadGrid(sht->DefaultModelFile());
+    t.setColWidth(3, 700);
+    t.setTextMatrix(5, 3, QStringLiteral("2/#,##0.00"));
+    t.SaveGrid(sht->DefaultModelFile());
+    load(8);
+    const char *const amounts[] = {"1,234,567.89", "-65,000.00", "0.00", "98,765,432,109.87",
+                                   "-1,234,567,890.12", "12,345,678.90", "", "5.00"};
+    for (int r = 1; r <= 8; ++r)
+        host.setTextMatrix(r, 1, QString::fromUtf8(amounts[r - 1]));
+    sht->QEBPrint(false);
+    ASSERT_EQ(printers->files().size(), 1);
+    const QString pdf = printers->files().front();
+    const QStringList pages = pdfText(pdf).split(u'\f');
+    const char *const totals[] = {"98,766,601,677.76", "-1,222,222,206.22"};
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const QString &page = pages.value(n - 1);
+        EXPECT_TRUE(page.contains(QStringLiteral("合计"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QString::fromUtf8(totals[n - 1]))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QString::fromUtf8(amounts[4 * n - 1]))) << page.toStdString();
+        EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
+    }
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                   pdf, dir + QStringLiteral("/sheet")});
+}
+
 TEST_F(Bill, MissingTemplateStopsTheBuild)
 {
     load();

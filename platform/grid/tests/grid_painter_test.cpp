@@ -389,6 +389,7 @@ TEST(GridPainter, PaperFitsEachTextToItsCellAndTheWindowClips)
         {"2024-05-06 13:45:00", 1200, 300, false, false, Smaller},
         {"2024/5/6", 300, 300, false, false, BelowHalf},
         {"2024年5月6日", 500, 300, false, false, BelowHalf},
+        {"　98,886,584,392.06", 600, 300, false, false, BelowHalf},  // a bill's subtotal after its blank
         {"1,099.00", 2000, 200, false, false, Smaller},  // a row too low: smaller to fit its height
         {"无线蓝牙耳机", 1100, 300, false, false, Smaller},
         {"特级碧螺春绿茶礼盒装（二十四罐）", 900, 300, false, false, HalfCut},
