@@ -904,12 +904,39 @@ void TXmlRecords::setFirst(const Node &deleted)
 }
 
 namespace {
-// The predicate that finds a row by kind: position, identifier or caption.
+// The row "z:row[index()=$v]" selects under parent, found in one walk over
+// the children: evaluated as a pattern, index() counts the rows before every
+// row again, which takes seconds on a few thousand rows and then stops on
+// the query budget. index() compares as text, so only the plain decimal form
+// of a position names a row.
+Node rowAtPosition(const Node &parent, const QString &position)
+{
+    bool isNumber = false;
+    const qlonglong wanted = position.toLongLong(&isNumber);
+    if (!isNumber || wanted < 0 || QString::number(wanted) != position)
+        return Node();
+    qlonglong at = 0;
+    for (Node row = parent.firstChild(); row; row = row.nextSibling()) {
+        if (row.nodeType() != msxml::NodeType::Element || row.nodeName() != kRow)
+            continue;
+        if (at++ == wanted)
+            return row;
+    }
+    return Node();
+}
+
+// "@M!='D'": the row has an M, and it is not "D".
+bool isUndeleted(const Node &row)
+{
+    const vb::Variant m = row.getAttribute(QStringLiteral("M"));
+    return !m.isNull() && m.asString() != QLatin1String("D");
+}
+
+// The predicate that finds a row by identifier or caption (a position is
+// found by rowAtPosition).
 QString byWhatPredicate(int32_t byWhat)
 {
     switch (byWhat) {
-    case QEBBookMark:
-        return QStringLiteral("index()=$v");
     case QEBID:
         return QStringLiteral("@I=$v");
     case QEBCaption:
@@ -929,8 +956,10 @@ bool TXmlRecords::DelRecord(bool IsTrueDele, const QString &vValue, int32_t vByW
     try {
         Node target;
         if (!vValue.isEmpty()) {
-            target = root_.selectSingleNode(kRow + QLatin1Char('[') + byWhatPredicate(vByWhat) + QLatin1Char(']'),
-                                            {{QStringLiteral("v"), vb::Variant(vValue)}});
+            target = vByWhat == QEBBookMark
+                ? rowAtPosition(root_, vValue)
+                : root_.selectSingleNode(kRow + QLatin1Char('[') + byWhatPredicate(vByWhat) + QLatin1Char(']'),
+                                         {{QStringLiteral("v"), vb::Variant(vValue)}});
             if (!target)
                 return fail(proc, RecordsError::NotFound, QStringLiteral("未找到满足条件的记录!"));
         } else {
@@ -968,9 +997,16 @@ bool TXmlRecords::SetRecord(const QString &vValue, int32_t vByWhat, bool ISCurre
     if (ISCurrentRecord && !current_)
         return fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录, 定位失败!"));
     try {
-        const QString pattern = kRow + QLatin1Char('[') + byWhatPredicate(vByWhat) + QStringLiteral(" and @M!='D']");
-        const Node found =
-            (ISCurrentRecord ? current_ : root_).selectSingleNode(pattern, {{QStringLiteral("v"), vb::Variant(vValue)}});
+        const Node context = ISCurrentRecord ? current_ : root_;
+        Node found;
+        if (vByWhat == QEBBookMark) {
+            found = rowAtPosition(context, vValue);
+            if (found && !isUndeleted(found))
+                found = Node();
+        } else {
+            const QString pattern = kRow + QLatin1Char('[') + byWhatPredicate(vByWhat) + QStringLiteral(" and @M!='D']");
+            found = context.selectSingleNode(pattern, {{QStringLiteral("v"), vb::Variant(vValue)}});
+        }
         if (!found)
             return fail(proc, RecordsError::NotFound, QStringLiteral("未找到满足条件的记录!"));
         current_ = found;

@@ -267,6 +267,57 @@ TEST_F(Records, DeletingTheCurrentRowMovesToTheRowAfterItWhateverItsBookmark)
     EXPECT_EQ(rowAttr(r.RecordNode(), "B"), "3");
 }
 
+// A position finds what "z:row[index()=$v]" finds: the row at that place
+// among its parent's rows, named by the plain decimal text only, and for
+// SetRecord not marked deleted. The DOM's own pattern is the reference.
+TEST_F(Records, PositionsFindWhatIndexFinds)
+{
+    msxml::Document doc = msxml::Document::create();
+    ASSERT_TRUE(doc.loadXML(
+        "<Databody><!-- note --><z:row L='0' I='0' B='0' M='U'/><other B='x'/><z:row L='0' I='1' B='1' M='D'/>"
+        "<z:row L='0' I='2' B='2'/><z:row L='0' I='3' B='3' M='A'><z:row L='1' I='0' B='0' M='U'/>"
+        "<z:row L='1' I='1' B='1' M='E'/></z:row></Databody>"));
+    r.setXmlDataDom(doc);
+    const QString positions[] = {"0", "1", "2", "3", "4", "01", "+1", " 1", "1 ", "1.0", "-0", "1e0", "x", "99999999999"};
+    for (const bool underCurrent : {false, true}) {
+        for (const QString &p : positions) {
+            ASSERT_TRUE(r.SetRecord("3", lxdom::QEBID));
+            const Node context = underCurrent ? r.RecordNode() : root();
+            const Node expected = context.selectSingleNode("z:row[index()=$v and @M!='D']", {{"v", vb::Variant(p)}});
+            EXPECT_EQ(r.SetRecord(p, lxdom::QEBBookMark, underCurrent), bool(expected)) << p.toStdString();
+            if (expected)
+                EXPECT_EQ(r.RecordNode(), expected) << p.toStdString();
+            else
+                EXPECT_EQ(errNumber(r), 900004) << p.toStdString();
+        }
+    }
+    for (const QString &p : positions) {
+        r.setXmlDataDom(doc);
+        const Node expected = root().selectSingleNode("z:row[index()=$v]", {{"v", vb::Variant(p)}});
+        EXPECT_EQ(r.DelRecord(false, p, lxdom::QEBBookMark), bool(expected)) << p.toStdString();
+        if (expected)
+            EXPECT_EQ(rowAttr(expected, "M"), "D") << p.toStdString();
+        else
+            EXPECT_EQ(errNumber(r), 900004) << p.toStdString();
+    }
+}
+
+// In a long layer the rows near its end are found as fast as the first, and
+// found at all (evaluated as a pattern, each row counted the rows before it
+// and the query was stopped past a few thousand rows).
+TEST_F(Records, PositionsInALongLayer)
+{
+    build(20000);
+    for (const char *p : {"19999", "10000", "0"}) {
+        ASSERT_TRUE(r.SetRecord(p, lxdom::QEBBookMark)) << p << r.ErrValue().toStdString();
+        EXPECT_EQ(rowAttr(r.RecordNode(), "I"), p);
+    }
+    ASSERT_TRUE(r.DelRecord(false, "19998", lxdom::QEBBookMark)) << r.ErrValue().toStdString();
+    EXPECT_EQ(rowAttr(root().lastChild().previousSibling(), "M"), "D");
+    EXPECT_FALSE(r.SetRecord("19998", lxdom::QEBBookMark));
+    EXPECT_EQ(errNumber(r), 900004);
+}
+
 TEST_F(Records, BookmarksAcrossLayers)
 {
     ASSERT_TRUE(r.Initialize());
