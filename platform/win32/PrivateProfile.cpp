@@ -6,11 +6,14 @@
 #include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace win32 {
 
@@ -73,21 +76,50 @@ Line parseLine(const QString &text)
 }
 
 const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray kUtf16LeMark = QByteArrayLiteral("\xFF\xFE");
+const QByteArray kUtf16BeMark = QByteArrayLiteral("\xFE\xFF");
+
+enum class Encoding { CodePage, Utf8, Utf16Le, Utf16Be };
 
 struct Document {
     QList<Line> lines;
-    bool utf8 = false;                           // read and written in UTF-8
-    bool mark = false;                           // starts with the UTF-8 mark
+    Encoding encoding = Encoding::CodePage;
+    QByteArray mark;                             // the byte-order mark the file starts with
+    QByteArray tail;                             // an odd last byte of a UTF-16 file, kept last
     QByteArray eol = QByteArrayLiteral("\r\n");  // for new lines: the file's first line end
+
+    bool unicode() const { return encoding != Encoding::CodePage; }
+    bool wide() const { return encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be; }
 
     // A text as the file's encoding holds it: in a code-page file what the
     // narrow functions pass.
-    QString held(const QString &s) const { return utf8 ? s : text::throughGbk(s); }
+    QString held(const QString &s) const { return unicode() ? s : text::throughGbk(s); }
+
+    QByteArray encode(const QString &s) const
+    {
+        switch (encoding) {
+        case Encoding::CodePage: return text::toGbk(s);
+        case Encoding::Utf8: return s.toUtf8();
+        case Encoding::Utf16Le: return QStringEncoder(QStringConverter::Utf16LE)(s);
+        case Encoding::Utf16Be: return QStringEncoder(QStringConverter::Utf16BE)(s);
+        }
+        return QByteArray();
+    }
+    QString decode(const QByteArray &bytes) const
+    {
+        switch (encoding) {
+        case Encoding::CodePage: return text::fromGbk(bytes);
+        case Encoding::Utf8: return QString::fromUtf8(bytes);
+        case Encoding::Utf16Le: return QStringDecoder(QStringConverter::Utf16LE)(bytes);
+        case Encoding::Utf16Be: return QStringDecoder(QStringConverter::Utf16BE)(bytes);
+        }
+        return QString();
+    }
 
     Line newLine(const QString &text, const QByteArray &lineEnd) const
     {
         Line line = parseLine(text);
-        line.raw = utf8 ? text.toUtf8() : text::toGbk(text);
+        line.raw = encode(text);
         line.eol = lineEnd.isEmpty() ? eol : lineEnd;
         line.made = true;
         return line;
@@ -108,32 +140,56 @@ bool hasNonAscii(const QByteArray &bytes)
 // file without the mark whose bytes are valid UTF-8 and not all ASCII is
 // UTF-8 (and stays so, still without the mark); every other file is in the
 // code page. Code-page text is seldom valid UTF-8 as well, but it can be.
+// A file that starts with a UTF-16 mark (Notepad's "Unicode") is UTF-16, as
+// the platform read and wrote it.
 void decideEncoding(QByteArray &bytes, Document &doc)
 {
-    if (bytes.startsWith(kUtf8Mark)) {
-        doc.utf8 = true;
-        doc.mark = true;
-        bytes.remove(0, kUtf8Mark.size());
-    } else {
-        doc.utf8 = hasNonAscii(bytes) && text::isValidUtf8(bytes);
+    const std::pair<QByteArray, Encoding> marks[] = {
+        {kUtf8Mark, Encoding::Utf8}, {kUtf16LeMark, Encoding::Utf16Le}, {kUtf16BeMark, Encoding::Utf16Be}};
+    for (const auto &[mark, encoding] : marks) {
+        if (bytes.startsWith(mark)) {
+            doc.encoding = encoding;
+            doc.mark = mark;
+            bytes.remove(0, mark.size());
+            return;
+        }
     }
+    doc.encoding = hasNonAscii(bytes) && text::isValidUtf8(bytes) ? Encoding::Utf8 : Encoding::CodePage;
 }
 
 void parse(QByteArray bytes, Document &doc)
 {
     decideEncoding(bytes, doc);
+    if (doc.wide()) {
+        doc.eol = doc.encode(QStringLiteral("\r\n"));
+        // Half a code unit at the end stays the end, so that the lines a
+        // write adds keep to whole code units.
+        if (bytes.size() % 2 != 0) {
+            doc.tail = bytes.right(1);
+            bytes.chop(1);
+        }
+    }
     bool eolSeen = false;
+    // Lines are split on code units: bytes, or pairs of bytes in UTF-16.
+    const qsizetype w = doc.wide() ? 2 : 1;
     const qsizetype n = bytes.size();
+    const auto unitAt = [&](qsizetype at) -> char16_t {
+        if (w == 1)
+            return static_cast<unsigned char>(bytes.at(at));
+        const auto lo = static_cast<unsigned char>(bytes.at(doc.encoding == Encoding::Utf16Le ? at : at + 1));
+        const auto hi = static_cast<unsigned char>(bytes.at(doc.encoding == Encoding::Utf16Le ? at + 1 : at));
+        return char16_t(lo | (hi << 8));
+    };
     qsizetype start = 0;
     qsizetype i = 0;
     while (start < n) {
-        while (i < n && bytes.at(i) != '\n' && bytes.at(i) != '\r')
-            ++i;
+        while (i < n && unitAt(i) != u'\n' && unitAt(i) != u'\r')
+            i += w;
         const qsizetype end = i;
         if (i < n)
-            i += (bytes.at(i) == '\r' && i + 1 < n && bytes.at(i + 1) == '\n') ? 2 : 1;
+            i += (unitAt(i) == u'\r' && i + 2 * w <= n && unitAt(i + w) == u'\n') ? 2 * w : w;
         const QByteArray raw = bytes.mid(start, end - start);
-        Line line = parseLine(doc.utf8 ? QString::fromUtf8(raw) : text::fromGbk(raw));
+        Line line = parseLine(doc.decode(raw));
         line.raw = raw;
         line.eol = bytes.mid(end, i - end);
         if (!eolSeen && !line.eol.isEmpty()) {
@@ -147,7 +203,7 @@ void parse(QByteArray bytes, Document &doc)
 
 QByteArray serialize(const Document &doc)
 {
-    QByteArray bytes = doc.mark ? kUtf8Mark : QByteArray();
+    QByteArray bytes = doc.mark;
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
         const Line &line = doc.lines.at(i);
         bytes += line.raw;
@@ -155,6 +211,7 @@ QByteArray serialize(const Document &doc)
         // write moved off the end gets the file's own.
         bytes += line.eol.isEmpty() && i + 1 < doc.lines.size() ? doc.eol : line.eol;
     }
+    bytes += doc.tail;
     return bytes;
 }
 
@@ -292,9 +349,9 @@ private:
 QByteArray serializeReadable(Document &doc)
 {
     QByteArray bytes = serialize(doc);
-    if (doc.utf8 || !hasNonAscii(bytes) || !text::isValidUtf8(bytes))
+    if (doc.unicode() || !hasNonAscii(bytes) || !text::isValidUtf8(bytes))
         return bytes;
-    doc.utf8 = true;
+    doc.encoding = Encoding::Utf8;
     for (Line &line : doc.lines)
         if (line.made)
             line.raw = line.text.toUtf8();

@@ -32,6 +32,9 @@
 //   code-page file every name and value goes through the code page as the
 //   narrow functions pass it: a character it lacks is written (and looked
 //   for) as "?", and the write succeeds, as WritePrivateProfileStringA does.
+//   A file that starts with a UTF-16 mark (little or big endian, Notepad's
+//   "Unicode") is read and written in UTF-16 with its mark, as the platform
+//   did.
 // - A line ends with CR LF, LF or CR alone. A write changes only the lines it
 //   writes: every other line keeps its bytes and its own line end (a new
 //   line gets the file's first line end, CR LF in a new file).

@@ -11,6 +11,7 @@
 #include "xml_model/ini_file/IniFile.h"
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -146,7 +147,8 @@ TEST_F(XmlIniFile, WritesGoThroughTheNarrowCodePageAndNullRaises)
 }
 
 // A settings file saved by an editor in UTF-8 without a mark is read and
-// written in UTF-8; the product's own code-page file stays in the code page.
+// written in UTF-8, one saved in UTF-16 with its mark in UTF-16; the
+// product's own code-page file stays in the code page.
 TEST_F(XmlIniFile, SettingsFilesKeepTheirEncoding)
 {
     const QString before = QStringLiteral("[销货单]\n票据名称=销售单\n行数=12\n");
@@ -157,6 +159,9 @@ TEST_F(XmlIniFile, SettingsFilesKeepTheirEncoding)
     } encodings[] = {
         {"UTF-8", [](const QString &s) { return s.toUtf8(); }},
         {"code page", [](const QString &s) { return text::toGbk(s); }},
+        // Notepad's "Unicode" and "Unicode big endian".
+        {"UTF-16 LE", [](const QString &s) { return "\xFF\xFE" + QByteArray(QStringEncoder(QStringConverter::Utf16LE)(s)); }},
+        {"UTF-16 BE", [](const QString &s) { return "\xFE\xFF" + QByteArray(QStringEncoder(QStringConverter::Utf16BE)(s)); }},
     };
     for (const auto &e : encodings) {
         writeFile(QStringLiteral("set.ini"), e.encode(before));

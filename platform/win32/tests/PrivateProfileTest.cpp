@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -276,6 +277,47 @@ TEST_F(PrivateProfileTest, ChineseNamesAreFoundInEitherEncodingAndWritesKeepIt)
         EXPECT_EQ(get(section, QStringLiteral("纸张")), QStringLiteral("B5")) << e.name;
         EXPECT_EQ(get(section, QStringLiteral("方向")), QStringLiteral("横向")) << e.name;
     }
+}
+
+// A file saved in UTF-16 with its mark is read in UTF-16 and written in it:
+// lines the write makes are UTF-16 with the file's line end, every other
+// byte stays.
+TEST_F(PrivateProfileTest, Utf16FilesWithTheirMarkStayUtf16)
+{
+    const auto le = [](const char16_t *s) {
+        return QByteArray(QStringEncoder(QStringConverter::Utf16LE)(QString::fromUtf16(s)));
+    };
+    const auto be = [](const char16_t *s) {
+        return QByteArray(QStringEncoder(QStringConverter::Utf16BE)(QString::fromUtf16(s)));
+    };
+    const QByteArray leMark("\xFF\xFE"), beMark("\xFE\xFF");
+    const struct {
+        const char *name;
+        QByteArray before;
+        QByteArray after;  // once 票据=新 is written to [设置] and k=v to [Z]
+    } cases[] = {
+        {"LE, CR LF", leMark + le(u"[设置]\r\n票据 = 旧\r\n"), leMark + le(u"[设置]\r\n票据=新\r\n[Z]\r\nk=v\r\n")},
+        {"BE, LF", beMark + be(u"[设置]\n票据=旧\n"), beMark + be(u"[设置]\n票据=新\n[Z]\nk=v\n")},
+        {"LE, last line without a line end", leMark + le(u"; 注\r\n[设置]\r\n票据=旧"),
+         leMark + le(u"; 注\r\n[设置]\r\n票据=新\r\n[Z]\r\nk=v\r\n")},
+        {"LE, the mark alone", leMark, leMark + le(u"[设置]\r\n票据=新\r\n[Z]\r\nk=v\r\n")},
+    };
+    for (const auto &c : cases) {
+        write(c.before);
+        const QString old = c.before.size() > 2 ? QStringLiteral("旧") : QStringLiteral("DEF");
+        EXPECT_EQ(get(QStringLiteral("设置"), QStringLiteral("票据")), old) << c.name;
+        ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("设置"), QStringLiteral("票据"), QStringLiteral("新"), path()));
+        ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("Z"), QStringLiteral("k"), QStringLiteral("v"), path()));
+        EXPECT_EQ(read().toHex(' '), c.after.toHex(' ')) << c.name;
+        EXPECT_EQ(get(QStringLiteral("设置"), QStringLiteral("票据")), QStringLiteral("新")) << c.name;
+        EXPECT_EQ(get(QStringLiteral("z"), QStringLiteral("K")), QStringLiteral("v")) << c.name;
+    }
+    // Half a code unit at the end of a damaged file stays at its end.
+    write(leMark + le(u"[A]\r\nx=1") + "y");
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("Z"), QStringLiteral("k"), QStringLiteral("v"), path()));
+    EXPECT_EQ(read().toHex(' '), (leMark + le(u"[A]\r\nx=1\r\n[Z]\r\nk=v\r\n") + "y").toHex(' '));
+    EXPECT_EQ(get(QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
+    EXPECT_EQ(get(QStringLiteral("Z"), QStringLiteral("k")), QStringLiteral("v"));
 }
 
 TEST_F(PrivateProfileTest, LineEndsOfEveryKindAndUntouchedLinesStayAsTheyAre)
