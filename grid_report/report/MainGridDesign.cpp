@@ -102,48 +102,36 @@ void applyColumnDesign(grid::GridModel &g, const ReportState &rs)
     const int designed = int(std::min<qsizetype>(g.Cols(), widths.size()));
     // The columns are moved first, all in one pass over the rows: a move to
     // position i touches no position before it, so each position's settings
-    // below land where they would after its own move. The batch stops before
-    // a width the grid refuses, so that a refused width leaves the grid as
-    // it did when columns moved one at a time.
+    // below land where they would after its own move.
     std::vector<QString> keys(size_t(g.Cols()));
     for (int c = 0; c < g.Cols(); ++c)
         keys[size_t(c)] = columnKey(g, c);
     std::vector<std::pair<int, int>> moves;
     std::vector<char> found(size_t(designed), 0);
-    int batched = 0;
-    for (; batched < designed; ++batched) {
-        const double w = vb::Val(widths[batched]);
-        if (!(w >= -1 && w <= grid::limits::kMaxTwips))
-            break;
-        const QString *key = entry(order, batched);
-        if (!key)
-            continue;
-        int j = batched;
-        while (j < g.Cols() && keys[size_t(j)] != *key)
-            ++j;
-        if (j >= g.Cols())
-            continue;
-        found[size_t(batched)] = 1;
-        moves.emplace_back(j, batched);
-        std::rotate(keys.begin() + batched, keys.begin() + j, keys.begin() + j + 1);
-    }
-    g.setColPositions(moves);
-
-    for (int i = 0; i < g.Cols() && i < widths.size(); ++i) {
+    for (int i = 0; i < designed; ++i) {
         const QString *key = entry(order, i);
         if (!key)
             continue;
-        if (i >= batched) {
-            int j = i;
-            while (j < g.Cols() && columnKey(g, j) != *key)
-                ++j;
-            if (j >= g.Cols())
-                continue;  // no such column: this position stays as it is
-            g.setColPosition(j, i);
-        } else if (!found[size_t(i)]) {
+        int j = i;
+        while (j < g.Cols() && keys[size_t(j)] != *key)
+            ++j;
+        if (j >= g.Cols())
+            continue;  // no such column: this position stays as it is
+        found[size_t(i)] = 1;
+        moves.emplace_back(j, i);
+        std::rotate(keys.begin() + i, keys.begin() + j, keys.begin() + j + 1);
+    }
+    g.setColPositions(moves);
+
+    for (int i = 0; i < designed; ++i) {
+        if (!found[size_t(i)])
             continue;
-        }
-        g.setColWidth(i, int(vb::Val(widths[i])));
+        // A width the grid cannot take (negative, or 99999999 typed into the
+        // file or the design grid) leaves the column's width, as any other
+        // bad entry leaves its setting, instead of dropping the whole table.
+        const double w = vb::Val(widths[i]);
+        if (w >= -1 && w <= grid::limits::kMaxTwips)
+            g.setColWidth(i, int(w));
         if (const QString *f = entry(formats, i))
             g.setColFormat(i, *f);
         if (const QString *a = entry(aligns, i)) {

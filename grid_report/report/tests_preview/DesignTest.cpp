@@ -86,6 +86,8 @@ TEST_F(Design, MissingKeysShortListsAndBadEntriesLeaveThatSettingAlone)
         {"short widths", "c,b,a", "800,700", "", "", {"c", "b", "a"}, {800, 700, 1200}, {false, false, false}},
         // A flag that is no truth value and an alignment out of range change nothing.
         {"bad entries", "a,b", "1000,1000", "maybe,0", "12,x", {"a", "b", "c"}, {1000, 1000, 1200}, {false, true, false}},
+        // Widths the grid cannot take: the columns still move and take the rest.
+        {"widths out of range", "b,a", "99999999,-5", "True,False", "", {"b", "a", "c"}, {1200, 1200, 1200}, {false, true, false}},
     };
     for (const auto &c : cases) {
         SetUp();
