@@ -1,5 +1,6 @@
 #include "grid_report/report_core/ReportSettings.h"
 #include "grid_report/report_core/ReportState.h"
+#include "platform/grid/GridLimits.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
 #include "xml_model/ini_file/IniFile.h"
@@ -29,6 +30,47 @@ float decimalOf(const QString &t) { return vb::CSng(V(t)); }
 
 V none() { return V(); }
 
+// A file edited by hand may hold values that neither the print document nor
+// the grids can take: a font size of 0 leaves the whole report blank, a
+// width percent of 99999999 drops the main table. Such a value is refused
+// like a value the printer refuses, so the reader falls back on the defaults
+// section or the value in use.
+[[noreturn]] void refuse() { throw vb::Error(380, QStringLiteral("属性值无效")); }
+
+double fontSizeOf(const QString &t)
+{
+    const double size = vb::CDbl(V(t));
+    if (!(size > 0 && size <= grid::limits::kMaxFontSize))
+        refuse();
+    return size;
+}
+
+// The width percent the settings dialogs take.
+int32_t widthPercentOf(const QString &t)
+{
+    const int32_t rate = wholeOf(t);
+    if (rate < 1 || rate > 1000)
+        refuse();
+    return rate;
+}
+
+// A margin that leaves no room between it and the opposite margin.
+void setMarginOf(Context &c, PrinterSettings::Margin m, const QString &t)
+{
+    PrinterSettings &p = printerOf(c);
+    using M = PrinterSettings::Margin;
+    const bool across = m == M::Left || m == M::Right;
+    if (across || m == M::Top || m == M::Bottom) {
+        const bool landscape = p.Orientation() == 1;
+        const double page = across == landscape ? p.PaperHeight() : p.PaperWidth();
+        const M opposite = m == M::Left ? M::Right : m == M::Right ? M::Left : m == M::Top ? M::Bottom : M::Top;
+        const double v = vb::CDbl(V(t));
+        if (v + p.margin(opposite) >= page)
+            refuse();
+    }
+    p.setMargin(m, V(t));
+}
+
 // Reading a font attribute of a font field of the state.
 using FontField = automation::FontRef (ReportState::*)();
 
@@ -46,12 +88,12 @@ using FontField = automation::FontRef (ReportState::*)();
     [](Context &c) { return V(c.rs.F()->Name()); }, [](Context &c, const QString &t) { c.rs.F()->setName(t); }
 #define FONT_SIZE(F) \
     [](Context &c) { return V(float(c.rs.F()->Size())); }, \
-        [](Context &c, const QString &t) { c.rs.F()->setSize(vb::CDbl(V(t))); }
+        [](Context &c, const QString &t) { c.rs.F()->setSize(fontSizeOf(t)); }
 #define FONT_FLAG(F, Get, Set) \
     [](Context &c) { return V(c.rs.F()->Get()); }, [](Context &c, const QString &t) { c.rs.F()->Set(flagOf(t)); }
 #define MARGIN(M) \
     [](Context &c) { return V(printerOf(c).margin(PrinterSettings::M)); }, \
-        [](Context &c, const QString &t) { printerOf(c).setMargin(PrinterSettings::M, V(t)); }
+        [](Context &c, const QString &t) { setMarginOf(c, PrinterSettings::M, t); }
 #define DEF(x) []() { return V(x); }
 
 // Each row: name, place in the report's read, the bill's read, the bill's
@@ -86,7 +128,9 @@ const std::array<Key, 72> &keys()
         {u"表格样式", {12, 38, 32, 40}, false, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(2)), Rule::Chain, DEF(int32_t(2)), false, FIELD_WHOLE(GridLineStyle)},
         {u"自动换行", {13, 39, 53, 41}, false, Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(false), Rule::Chain, DEF(false), false, FIELD_FLAG(IsWordWrap)},
         {u"满页显示", {14, 40, 29, 38}, false, Kind::Flag, RO | RD | BO | BD, Rule::Chain, DEF(true), Rule::Chain, DEF(false), false, FIELD_FLAG(IsFitWidth)},
-        {u"表宽比例", {15, 41, 30, 39}, false, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(100)), Rule::Chain, DEF(int32_t(100)), false, FIELD_WHOLE(TableWidthRate)},
+        {u"表宽比例", {15, 41, 30, 39}, false, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(100)), Rule::Chain, DEF(int32_t(100)), false,
+         [](Context &c) { return V(c.rs.TableWidthRate); },
+         [](Context &c, const QString &t) { c.rs.TableWidthRate = widthPercentOf(t); }},
         {u"页码位置", {20, 44, 40, 49}, false, Kind::Whole, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(1)), Rule::Chain, DEF(int32_t(1)), false, FIELD_WHOLE(PageCount)},
         {u"标题字体名称", {21, 45, 33, 42}, false, Kind::Text, RO | RD | BO | BD, Rule::Chain, DEF("黑体"), Rule::Chain, DEF("黑体"), false, FONT_NAME(TitleFont)},
         {u"标题字体大小", {22, 46, 34, 43}, false, Kind::Decimal, RO | RD | BO | BD, Rule::Chain, DEF(int32_t(20)), Rule::Chain, DEF(int32_t(20)), false, FONT_SIZE(TitleFont)},

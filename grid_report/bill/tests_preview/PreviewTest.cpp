@@ -704,8 +704,10 @@ TEST_F(Bill, PaperMarginsAndAllOnOneSheet)
     w->ReloadSheet();  // the caption shows the paper as it was before the read
     EXPECT_EQ(tool(w, "BandBott", "ToolPaper").Caption(), QStringLiteral("特殊定义......"));
 
-    // Margins wider than the page: no document, the tools left as they were.
-    settings({{QStringLiteral("左边距"), QStringLiteral("6000")}, {QStringLiteral("右边距"), QStringLiteral("6000")}});
+    // Margins that leave too little of the page: no document, the tools left
+    // as they were. (Margins wider than the page together never get there:
+    // the reader refuses the second one.)
+    settings({{QStringLiteral("左边距"), QStringLiteral("5700")}, {QStringLiteral("右边距"), QStringLiteral("5706")}});
     tool(w, "BandTop", "ToolPage").setText(QStringLiteral("x"));
     EXPECT_TRUE(w->ReloadSheet().isEmpty());
     EXPECT_EQ(w->VP->PageCount(), 0);

@@ -289,6 +289,50 @@ TEST_F(Settings, ColumnsOutsideOneToFourKeepTheCurrentCount)
     }
 }
 
+// Values edited by hand that the print document or the grids cannot take
+// are refused as the printer refuses a value: the defaults section, else the
+// built-in default, holds.
+TEST_F(Settings, ValuesThePrintCannotTakeFallBack)
+{
+    struct Case {
+        const char *file;
+        double tableFont, titleFont;
+        int32_t rate;
+        double margins[4];  // top, bottom, left, right
+    } cases[] = {
+        {"[日报]\r\n表格字体大小=0\r\n标题字体大小=-3\r\n表宽比例=0\r\n", 9, 20, 100, {1440, 1440, 1440, 1440}},
+        {"[日报]\r\n表格字体大小=99999\r\n标题字体大小=\r\n表宽比例=99999999\r\n", 9, 20, 100, {1440, 1440, 1440, 1440}},
+        {"[日报Default]\r\n表格字体大小=12\r\n表宽比例=80\r\n[日报]\r\n表格字体大小=1639\r\n标题字体大小=1638\r\n"
+         "表宽比例=1001\r\n",
+         12, 1638, 80, {1440, 1440, 1440, 1440}},
+        {"[日报]\r\n表宽比例=1000\r\n表格字体大小=0.5\r\n", 0.5, 20, 1000, {1440, 1440, 1440, 1440}},
+        // Bottom is read before top, left before right: the second of each
+        // pair leaves no page and keeps what the printer had.
+        {"[日报]\r\n上边距=9000\r\n下边距=9000\r\n左边距=9000\r\n右边距=9000\r\n", 9, 20, 100, {1440, 9000, 9000, 1440}},
+        {"[日报Default]\r\n上边距=2000\r\n[日报]\r\n上边距=15398\r\n右边距=10466\r\n", 9, 20, 100, {2000, 1440, 1440, 1440}},
+        {"[日报]\r\n上边距=15397\r\n右边距=10465\r\n", 9, 20, 100, {15397, 1440, 1440, 10465}},
+        // Landscape: the page is wider than high.
+        {"[日报]\r\n纸张方向=1\r\n左边距=9000\r\n右边距=7000\r\n上边距=5000\r\n下边距=7000\r\n", 9, 20, 100,
+         {1440, 7000, 9000, 7000}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        RS().TableFont()->setSize(9);
+        RS().TitleFont()->setSize(20);
+        RS().TableWidthRate = 100;
+        printer = FakePrinter();
+        write(QString::fromUtf8(c.file));
+        read();
+        EXPECT_EQ(RS().TableFont()->Size(), c.tableFont);
+        EXPECT_EQ(RS().TitleFont()->Size(), c.titleFont);
+        EXPECT_EQ(RS().TableWidthRate, c.rate);
+        EXPECT_EQ(printer.margins[PrinterSettings::Top], c.margins[0]);
+        EXPECT_EQ(printer.margins[PrinterSettings::Bottom], c.margins[1]);
+        EXPECT_EQ(printer.margins[PrinterSettings::Left], c.margins[2]);
+        EXPECT_EQ(printer.margins[PrinterSettings::Right], c.margins[3]);
+    }
+}
+
 TEST_F(Settings, WidthKeyAndItsOlderName)
 {
     write(QStringLiteral("[日报Default]\r\n缩放比例=80\r\n"));
