@@ -382,6 +382,8 @@ bool F_ShtPrev::Reprint(bool vIsSet)
         if (!VP->PrintDoc(false))
             break;
     }
+    // A run into a file is written here: a failure reaches the caller.
+    run.end();
     return true;
 }
 

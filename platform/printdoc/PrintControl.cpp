@@ -5,14 +5,23 @@
 #include "platform/printdoc/PreviewWidget.h"
 #include "platform/printdoc/PrintProgress.h"
 #include "platform/printdoc/PrintService.h"
+#include "platform/text/TextFileWriter.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace printdoc {
@@ -42,31 +51,138 @@ double twipsPerUnit(QPageLayout::Unit unit)
     }
 }
 
+[[noreturn]] void fileError(int errnoValue, const QString &file)
+{
+    const int number = text::fileErrorNumber(errnoValue);
+    throw vb::Error(number, QStringLiteral("无法写入文件 %1：%2").arg(file, vb::Error::standardDescription(number)));
+}
+
+// The PDF file of a print into a file. Writes go straight to the disk, and
+// the first failure (a full disk) is kept: the PDF writer itself does not
+// look at what its writes return.
+class PdfFile : public QFile {
+public:
+    int failure = 0;  // errno of the first write that failed
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        const qint64 n = QFile::writeData(data, len);
+        if (n != len && failure == 0)
+            failure = errno != 0 ? errno : EIO;
+        return n;
+    }
+};
+
 }  // namespace
 
-// A print job: the printer with its painter begun, and the progress box. The
-// box belongs to the control's window, so it is watched: a window deleted
-// while the job prints takes the box with it.
+// A print job: the printer, or the PDF file, with its painter begun, and the
+// progress box. The box belongs to the control's window, so it is watched: a
+// window deleted while the job prints takes the box with it.
+//
+// A print into a file writes a new file beside the chosen one, which takes
+// the chosen name only when the job is complete: a job that is cancelled,
+// stopped or fails (a full disk) leaves the file of that name as it was and
+// no half document under it.
 struct PrintControl::PrintJob {
     QPrinter printer{QPrinter::HighResolution};
+    QString target, temp;  // the chosen file and the new one (while it is written)
+    PdfFile file;
+    std::unique_ptr<QPdfWriter> pdf;
     QPainter painter;
     QPointer<PrintProgress> box;
     QString where;
     int printed = 0;       // pages printed so far
     bool stopped = false;  // cancelled or killed: prints nothing more
 
-    ~PrintJob() { finish(); }
-    // Ends the job: what it printed goes out.
+    ~PrintJob()
+    {
+        // A file is only kept by finish().
+        discard();
+        finish();
+    }
+    bool toFile() const { return !temp.isEmpty(); }
+    QPagedPaintDevice &device() { return pdf ? static_cast<QPagedPaintDevice &>(*pdf) : printer; }
+
+    // Readies the new file for `chosen`; raises vb::Error naming `chosen`
+    // when it cannot be written there.
+    void openFile(const QString &chosen)
+    {
+        const QFileInfo info(chosen);
+        const QByteArray chosenName = QFile::encodeName(chosen);
+        if (info.isDir())
+            fileError(EISDIR, chosen);
+        // A file marked read-only is not replaced.
+        if (info.exists() && ::access(chosenName.constData(), W_OK) != 0)
+            fileError(errno, chosen);
+        // A short name: a chosen name near the longest one allowed still has
+        // room beside it.
+        int fd = -1;
+        for (int attempt = 0; fd < 0; ++attempt) {
+            temp = info.absolutePath() + QStringLiteral("/.qeb-%1.pdf")
+                                             .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+            fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && (errno != EEXIST || attempt > 16)) {
+                const int e = errno;
+                temp.clear();
+                fileError(e, chosen);
+            }
+        }
+        // A replaced file keeps its permissions.
+        struct stat old {};
+        if (::stat(chosenName.constData(), &old) == 0)
+            ::fchmod(fd, old.st_mode & 07777);
+        if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            discard();
+            fileError(EIO, chosen);
+        }
+        target = chosen;
+        pdf = std::make_unique<QPdfWriter>(&file);
+    }
+    // Drops the new file; the chosen one stays as it was.
+    void discard()
+    {
+        if (!toFile())
+            return;
+        if (painter.isActive())
+            painter.end();
+        file.close();
+        ::unlink(QFile::encodeName(temp).constData());
+        temp.clear();
+    }
+    // The new file, complete and on the disk, takes the chosen name.
+    void commit()
+    {
+        int e = file.failure;
+        if (e == 0 && ::fsync(file.handle()) != 0)
+            e = errno;
+        file.close();
+        const QByteArray name = QFile::encodeName(temp);
+        if (e == 0 && ::rename(name.constData(), QFile::encodeName(target).constData()) != 0)
+            e = errno;
+        temp.clear();
+        if (e != 0) {
+            ::unlink(name.constData());
+            fileError(e, target);
+        }
+    }
+    // Ends the job: what it printed goes out; a file takes its name. Raises
+    // vb::Error when the file could not be written.
     void finish()
     {
         if (painter.isActive())
             painter.end();
         delete box.data();
+        if (toFile())
+            commit();
     }
     void abort()
     {
         stopped = true;
-        if (painter.isActive())
+        if (toFile())
+            discard();
+        else if (painter.isActive())
             printer.abort();
         finish();
     }
@@ -295,11 +411,11 @@ void PrintControl::StartPrintRun()
     job_.reset();
 }
 
-void PrintControl::EndPrintRun()
+void PrintControl::EndPrintRun(bool complete)
 {
     runOpen_ = false;
     if (const std::shared_ptr<PrintJob> job = std::exchange(job_, nullptr)) {
-        if (job->stopped)
+        if (job->stopped || (!complete && job->toFile()))
             job->abort();
         else
             job->finish();
@@ -328,8 +444,7 @@ std::shared_ptr<PrintControl::PrintJob> PrintControl::openJob(bool showDialog, i
         }
         const QString file = chosen->outputFileName();
         if (!file.isEmpty()) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(file);
+            job->openFile(file);
             job->where = file;
         } else {
             job->where = !dlg.PrinterName().isEmpty() ? dlg.PrinterName() : chosen->printerName();
@@ -345,7 +460,14 @@ std::shared_ptr<PrintControl::PrintJob> PrintControl::openJob(bool showDialog, i
         PrintService::current().preparePrinter(printer, device_);
     }
     configurePrinter(printer);
-    if (!job->painter.begin(&printer))
+    if (job->pdf) {
+        // The printer's sheet, drawn from its corner as on paper.
+        const QPageLayout layout = printer.pageLayout();
+        job->pdf->setPageLayout(QPageLayout(layout.pageSize(), layout.orientation(), QMarginsF(0, 0, 0, 0)));
+        job->pdf->setResolution(1200);
+        job->pdf->setTitle(c_.docName);
+    }
+    if (!job->painter.begin(&job->device()))
         throw vb::Error(kPrinterError, QStringLiteral("无法在“%1”上开始打印。").arg(job->where));
     return job;
 }
@@ -398,7 +520,7 @@ bool PrintControl::PrintDoc(bool showDialog)
                 break;
             }
             if (job->printed > 0)
-                job->printer.newPage();
+                job->device().newPage();
             QPainter &p = job->painter;
             p.save();
             grid::GridPainter::scaleToTwips(p);

@@ -29,9 +29,11 @@
 #include "platform/automation/Font.h"
 #include "platform/automation/Picture.h"
 #include "platform/printdoc/Composer.h"
+#include "platform/vb/Error.h"
 #include "platform/vb/Variant.h"
 #include <QPointer>
 #include <QWidget>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -150,7 +152,10 @@ public:
     // Prints the composed pages, with the printer dialog or on Device. False
     // when the dialog is cancelled, the progress box's 取消 is pressed, the
     // control goes while it prints or there is nothing to print; without a
-    // printer (and no dialog) it raises vb::Error 482 with a clear text.
+    // printer (and no dialog) it raises vb::Error 482 with a clear text. A
+    // print into a file that cannot be written raises vb::Error naming the
+    // file (a full disk when the file is complete, at the run's end in a
+    // run); the file of that name stays as it was, also on a cancel.
     bool PrintDoc(bool showDialog = false);
 
     // A print run prints several documents, composed one after another (the
@@ -160,9 +165,11 @@ public:
     // without a dialog, so a run into a file gives one file with every
     // document's pages in order. One progress box serves the whole run. A
     // cancelled dialog, 取消 or KillDoc stops the run: its later PrintDocs
-    // print nothing. EndPrintRun finishes the job. Runs do not nest.
+    // print nothing. EndPrintRun finishes the job (raising vb::Error when its
+    // file cannot be written); a run that is not `complete` (an error left
+    // it) does not put a file in place. Runs do not nest.
     void StartPrintRun();
-    void EndPrintRun();
+    void EndPrintRun(bool complete = true);
     bool printRunOpen() const { return runOpen_; }
 
     // ---- For the layer's users and tests ----
@@ -198,20 +205,33 @@ private:
 };
 
 // Keeps a print run open for its scope; the run ends with the scope, also
-// when an error leaves it or the control has gone meanwhile.
+// when an error leaves it (incomplete) or the control has gone meanwhile.
+// The scope's end cannot raise: a caller that must know whether the run's
+// file was written calls end() first.
 class PrintRunScope {
 public:
-    explicit PrintRunScope(PrintControl &vp) : vp_(&vp) { vp.StartPrintRun(); }
+    explicit PrintRunScope(PrintControl &vp) : vp_(&vp), exceptions_(std::uncaught_exceptions()) { vp.StartPrintRun(); }
+    void end()
+    {
+        if (vp_ && vp_->printRunOpen())
+            vp_->EndPrintRun();
+    }
     ~PrintRunScope()
     {
-        if (vp_)
-            vp_->EndPrintRun();
+        if (!vp_ || !vp_->printRunOpen())
+            return;
+        try {
+            vp_->EndPrintRun(std::uncaught_exceptions() == exceptions_);
+        } catch (const vb::Error &) {
+            // Nowhere to report it from here; end() reports it.
+        }
     }
     PrintRunScope(const PrintRunScope &) = delete;
     PrintRunScope &operator=(const PrintRunScope &) = delete;
 
 private:
     QPointer<PrintControl> vp_;
+    int exceptions_;
 };
 
 // Font conversions between font objects and the document's text fonts.

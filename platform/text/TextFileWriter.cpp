@@ -20,6 +20,7 @@ int fileErrorNumber(int errnoValue)
     case ENOENT: case ENOTDIR: return vb::err::PathNotFound;
     case EACCES: case EPERM: case EROFS: return vb::err::PermissionDenied;
     case EISDIR: return vb::err::PathFileAccess;
+    case ENAMETOOLONG: return vb::err::BadFileNameOrNumber;
     case ENOSPC: case EDQUOT: return vb::err::DiskFull;
     default: return vb::err::DeviceIO;
     }

@@ -3,7 +3,8 @@
 // CR LF, as the product's text files were written. Opening creates the file or
 // empties an existing one. Failures raise vb::Error with a description that
 // names the file: 76 (folder missing), 70 (no permission), 75 (not a file),
-// 61 (disk full), 57 (other input/output errors), 52 (writing after close).
+// 61 (disk full), 52 (a name too long; writing after close), 57 (other
+// input/output errors).
 #include <QString>
 #include <QStringList>
 
@@ -32,7 +33,7 @@ private:
 };
 
 // The run-time error number for a failed file operation's errno, by the rule
-// above (76, 70, 75, 61, 57), for other layers that write files.
+// above (76, 70, 75, 61, 52, 57), for other layers that write files.
 int fileErrorNumber(int errnoValue);
 
 // Creates (or empties) the file and writes the lines, each ended by CR LF.

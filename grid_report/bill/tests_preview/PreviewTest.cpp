@@ -17,6 +17,7 @@
 #include "platform/printdoc/Document.h"
 #include "platform/printdoc/PrintControl.h"
 #include "platform/printdoc/PrintService.h"
+#include "platform/testing/FileLimits.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/text/CodePage.h"
 #include "platform/toolbar/Bar.h"
@@ -452,6 +453,17 @@ TEST_F(Bill, EverySheetOfAPrintRunGoesWhereTheDialogChose)
     EXPECT_TRUE(printers->files().isEmpty());
     EXPECT_TRUE(none.files().isEmpty());
     EXPECT_EQ(dialogs.transcript().size(), 3u);  // the dialog once a run
+
+    // The disk fills up before the run's file is whole: the host hears of
+    // it, and the older file of that name stays.
+    load(16);
+    ASSERT_TRUE(qebtest::writeFileBytes(chosen, "older"));
+    dialogs.choosePrinterSettings([&](QPrinter &p) { p.setOutputFileName(chosen); });
+    {
+        qebtest::FileSizeLimit limit(3000);
+        EXPECT_THROW(sht->QEBPrint(true), vb::Error);
+    }
+    EXPECT_EQ(qebtest::fileBytes(chosen), QByteArray("older"));
 }
 
 TEST_F(Bill, SheetTotalsPrintWholeInANarrowAmountColumn)

@@ -8,7 +8,10 @@
 #include "grid_report/report_core/HtmlExport.h"
 #include "grid_report/report_core/MailFile.h"
 #include "grid_report/report_core/ReportState.h"
+#include "platform/forms/Guard.h"
 #include "platform/printdoc/PrintControl.h"
+#include "platform/testing/FileLimits.h"
+#include "platform/testing/TestFiles.h"
 #include "platform/vb/Error.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -155,6 +158,19 @@ TEST_F(Output, PrintToolWithOkAndCancel)
     dialogs.cancel();
     w->clickTool(QStringLiteral("ToolPrint"));
     EXPECT_TRUE(printers->files().isEmpty());
+    EXPECT_TRUE(w->isVisible());
+
+    // The disk fills up: the user is told, the file printed before stays.
+    const QByteArray before = qebtest::fileBytes(chosen);
+    dialogs.choosePrinterSettings([&](QPrinter &p) { p.setOutputFileName(chosen); });
+    {
+        qebtest::FileSizeLimit limit(2000);
+        EXPECT_FALSE(forms::guard([&] { w->clickTool(QStringLiteral("ToolPrint")); }));
+    }
+    EXPECT_EQ(qebtest::fileBytes(chosen), before);
+    ASSERT_EQ(messages.prompts().size(), 1);
+    EXPECT_TRUE(messages.prompts().front().startsWith(QStringLiteral("无法写入文件 ") + chosen))
+        << messages.prompts().front().toStdString();
     EXPECT_TRUE(w->isVisible());
 }
 

@@ -9,6 +9,8 @@
 #include "platform/printdoc/PrintControl.h"
 #include "platform/printdoc/PrintProgress.h"
 #include "platform/printdoc/PrintService.h"
+#include "platform/testing/FileLimits.h"
+#include "platform/testing/TestFiles.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/testing/TestSupport.h"
 #include <QApplication>
@@ -628,4 +630,124 @@ TEST(PrintControl, AWindowDeletedWhileItPrints)
         for (QWidget *w : QApplication::topLevelWidgets())
             EXPECT_EQ(qobject_cast<PrintProgress *>(w), nullptr);
     }
+}
+
+// A print into a file chosen in the printer dialog: the PDF takes the chosen
+// name only when it is whole. A destination that refuses, a disk that fills
+// up, a cancel: an error naming the file (or false for the cancel), the old
+// file of that name as it was, and nothing left beside it.
+TEST(PrintControl, APrintIntoAFileReplacesTheOldFileOnlyWhenWhole)
+{
+    FilePrintService service({QStringLiteral("办公室打印机")}, outDir() + "/files", QStringLiteral("办公室打印机"));
+    ScopedPrintService printScope(&service);
+    forms::ScriptedDialogService script;
+    forms::ScopedDialogService dialogScope(&script);
+    PrintControl vp;
+    estimatedPages(vp);
+    const QString dir = outDir() + QStringLiteral("/destinations");
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    const QByteArray old("an older file");
+    auto leftovers = [&](const QString &folder) {
+        return QDir(folder).entryList({QStringLiteral(".qeb-*")}, QDir::Files | QDir::Hidden);
+    };
+    auto print = [&](const QString &file, int pages) {
+        composePages(vp, QStringLiteral("甲"), pages);
+        script.choosePrinterSettings([&](QPrinter &p) { p.setOutputFileName(file); });
+        return vp.PrintDoc(true);
+    };
+
+    // Names that are fine, a file of the name replaced (its mode kept).
+    for (const QString &name : {QStringLiteral("销售 日报 \"一\" '二'.pdf"), QStringLiteral("-开头.pdf"),
+                                QStringLiteral("..两点"), QStringLiteral("无扩展名"), QStringLiteral("已有.pdf"),
+                                QString(240, QLatin1Char('a')) + QStringLiteral(".pdf")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = dir + QLatin1Char('/') + name;
+        if (name == QStringLiteral("已有.pdf")) {
+            ASSERT_TRUE(qebtest::writeFileBytes(file, old));
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        }
+        EXPECT_TRUE(print(file, 2));
+        EXPECT_EQ(pdfPages(file), 2);
+        EXPECT_TRUE(run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QStringLiteral("甲2")));
+        if (name == QStringLiteral("已有.pdf")) {
+            EXPECT_EQ(QFile::permissions(file) & 0x7077,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        }
+    }
+    EXPECT_TRUE(leftovers(dir).isEmpty());
+
+    // Destinations refused before anything is printed.
+    const QString kept = dir + QStringLiteral("/保留.pdf");
+    ASSERT_TRUE(qebtest::writeFileBytes(kept, old));
+    const QString lockedFolder = dir + QStringLiteral("/锁定");
+    QDir().mkpath(lockedFolder);
+    qebtest::ImmutableFile lockedFile(kept), lockedDir(lockedFolder);
+    struct Refused {
+        QString file;
+        int number;
+        bool skip;
+    };
+    const Refused refused[] = {
+        {dir, vb::err::PathFileAccess, false},                                    // a folder
+        {dir + QStringLiteral("/没有/a.pdf"), vb::err::PathNotFound, false},      // a folder that is not there
+        {dir + QLatin1Char('/') + QString(90, QChar(0x8D26)) + QStringLiteral(".pdf"), vb::err::BadFileNameOrNumber,
+         false},                                                                   // 274 bytes
+        {kept, vb::err::PermissionDenied, !lockedFile.ok()},                       // a read-only file
+        {lockedFolder + QStringLiteral("/a.pdf"), vb::err::PermissionDenied, !lockedDir.ok()},  // a read-only folder
+    };
+    for (const Refused &r : refused) {
+        SCOPED_TRACE(r.file.toStdString());
+        if (r.skip)
+            continue;
+        try {
+            print(r.file, 2);
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error &e) {
+            EXPECT_EQ(e.number(), r.number) << e.description().toStdString();
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("无法写入文件 ") + r.file)) << e.description().toStdString();
+        }
+        EXPECT_EQ(vp.window()->findChild<PrintProgress *>(), nullptr);
+    }
+    EXPECT_EQ(qebtest::fileBytes(kept), old);
+    EXPECT_TRUE(leftovers(dir).isEmpty());
+    EXPECT_TRUE(leftovers(lockedFolder).isEmpty());
+
+    // The disk fills up while the PDF is written; alone and in a run.
+    const QString full = dir + QStringLiteral("/满.pdf");
+    ASSERT_TRUE(qebtest::writeFileBytes(full, old));
+    {
+        qebtest::FileSizeLimit limit(3000);
+        try {
+            print(full, 5);
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error &e) {
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("无法写入文件 ") + full)) << e.description().toStdString();
+        }
+        PrintRunScope run(vp);
+        EXPECT_TRUE(print(full, 2));
+        EXPECT_TRUE(vp.PrintDoc(false));
+        EXPECT_THROW(run.end(), vb::Error);
+    }
+    EXPECT_EQ(qebtest::fileBytes(full), old);
+
+    // 取消 after the first page; in a run, an error that leaves it.
+    int ticks = 0;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (auto *box = vp.window()->findChild<PrintProgress *>(); box && ++ticks == 2)
+            box->cancelButton()->click();
+    });
+    cancel.start(0);
+    EXPECT_FALSE(print(full, 6));
+    cancel.stop();
+    EXPECT_EQ(ticks, 2);
+    try {
+        PrintRunScope run(vp);
+        EXPECT_TRUE(print(full, 2));
+        throw vb::Error(vb::err::InvalidCall);
+    } catch (const vb::Error &) {
+    }
+    EXPECT_EQ(qebtest::fileBytes(full), old);
+    EXPECT_TRUE(leftovers(dir).isEmpty());
 }

@@ -63,6 +63,9 @@ TEST_F(TextFileWriterTest, FailuresNameTheFile)
 
     EXPECT_EQ(raisedError([&] { TextFileWriter w(dir.path()); }).number(), vb::err::PathFileAccess);
     EXPECT_EQ(raisedError([&] { TextFileWriter w{QString()}; }).number(), vb::err::PathNotFound);
+    // A name longer than the file system takes (256 bytes) is a bad name.
+    EXPECT_EQ(raisedError([&] { TextFileWriter w(file(QString(256, QLatin1Char('a')))); }).number(),
+              vb::err::BadFileNameOrNumber);
 
     TextFileWriter w(file(QStringLiteral("closed.txt")));
     w.close();
