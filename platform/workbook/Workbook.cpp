@@ -227,8 +227,9 @@ void Workbook::save(const QString &path) const
     if (info.isDir()) fileError(EISDIR, path, QStringLiteral("无法写入工作簿"));
     // Written under a temporary name in the target's own folder and renamed
     // over the target only once complete: a failure at any point leaves an
-    // existing workbook as it was.
-    QByteArray temp = QFile::encodeName(info.absolutePath() + u'/' + u'.' + info.fileName() + QStringLiteral(".XXXXXX"));
+    // existing workbook as it was. The temporary name is short, so a target
+    // named near the longest name allowed still has room beside it.
+    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.qeb-XXXXXX"));
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) fileError(errno, path, QStringLiteral("无法写入工作簿"));
     struct stat old {};

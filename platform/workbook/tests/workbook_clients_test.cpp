@@ -6,6 +6,7 @@
 #include "SheetCompare.h"
 #include "TestDir.h"
 #include "WorkbookFixture.h"
+#include "platform/vb/Error.h"
 #include "platform/workbook/ColumnWidth.h"
 #include "platform/workbook/FileText.h"
 #include "platform/workbook/Workbook.h"
@@ -91,6 +92,49 @@ std::vector<QStringList> csvRows(const QString &path)
 }
 
 }  // namespace
+
+// Names the file system takes are written, up to the longest (255 bytes),
+// and open in openpyxl; one byte more is refused as a bad name.
+TEST(WorkbookClients, NamesUpToTheLongestAllowed)
+{
+    if (!found(kPython)) GTEST_SKIP() << "no python3 with openpyxl";
+    const wbtest::TestDir dir;
+    const struct {
+        QString name;
+        int error;  // 0: written
+    } cases[] = {
+        {QString(250, QLatin1Char('b')) + QStringLiteral(".xlsx"), 0},
+        {QString(80, QChar(0x8D26)) + QStringLiteral("表.xlsx"), 0},  // 248 bytes
+        {QStringLiteral("-开头 \"引号\" '单'.xlsx"), 0},
+        {QStringLiteral("..无扩展名"), 0},
+        {QString(251, QLatin1Char('c')) + QStringLiteral(".xlsx"), vb::err::BadFileNameOrNumber},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = dir.filePath(c.name);
+        Workbook book;
+        book.firstWorksheet().setValue(1, 1, QStringLiteral("账"));
+        int error = 0;
+        try {
+            book.save(path);
+        } catch (const vb::Error &e) {
+            error = e.number();
+            EXPECT_TRUE(e.description().contains(path)) << e.description().toStdString();
+        }
+        EXPECT_EQ(error, c.error);
+        if (c.error != 0) continue;
+        // openpyxl goes by the extension: it reads a copy named .xlsx.
+        const QString copy = dir.filePath(QStringLiteral("names.xlsx")), json = dir.filePath(QStringLiteral("names.json"));
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(path, copy));
+        std::string log;
+        ASSERT_TRUE(run(kPython, {kScripts + QStringLiteral("/openpyxl_dump.py"), copy, json}, 120, log)) << log;
+        EXPECT_EQ(jsonOf(json).value(QStringLiteral("cells")).toObject().value(QStringLiteral("A1")).toObject().value(
+                      QStringLiteral("value")),
+                  QStringLiteral("账"));
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".qeb-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
 
 TEST(WorkbookClients, OpenpyxlReadsOurWorkbook)
 {
