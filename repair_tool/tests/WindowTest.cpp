@@ -11,6 +11,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/JetError.h"
+#include "platform/testing/FileLimits.h"
 #include "repair_tool/RepairStages.h"
 
 #include <QDir>
@@ -19,10 +20,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <functional>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
+#include <optional>
 #include <unistd.h>
 
 using namespace repairtest;
@@ -307,24 +305,10 @@ TEST_F(RepairWindowTest, AFolderThatRefusesTheOutputIsNamedAsTheCause)
     const QString folder = QFileInfo(path).absolutePath();
     // Read-only for everyone; the superuser is held back by the immutable flag.
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    struct Immutable {
-        int fd = -1;
-        ~Immutable()
-        {
-            int flags = 0;
-            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            if (fd >= 0) ::close(fd);
-        }
-    } immutable;
+    std::optional<qebtest::ImmutableFile> immutable;
     if (::geteuid() == 0) {
-        immutable.fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (immutable.fd < 0 || ::ioctl(immutable.fd, FS_IOC_GETFLAGS, &flags) != 0) GTEST_SKIP() << "no file flags here";
-        flags |= FS_IMMUTABLE_FL;
-        if (::ioctl(immutable.fd, FS_IOC_SETFLAGS, &flags) != 0) GTEST_SKIP() << "cannot make the folder immutable";
+        immutable.emplace(folder);
+        if (!immutable->ok()) GTEST_SKIP() << "cannot make the folder immutable";
     }
 
     open();

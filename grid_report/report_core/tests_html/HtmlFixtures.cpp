@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace htmltest {
 
@@ -134,24 +132,6 @@ TestPlatform::TestPlatform()
 }
 
 TestPlatform::~TestPlatform() { greport::setExportPlatform({}); }
-
-FileSizeLimit::FileSizeLimit(long bytes)
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit r{};
-    getrlimit(RLIMIT_FSIZE, &r);
-    old = long(r.rlim_cur);
-    r.rlim_cur = rlim_t(bytes);
-    setrlimit(RLIMIT_FSIZE, &r);
-}
-
-FileSizeLimit::~FileSizeLimit()
-{
-    rlimit r{};
-    getrlimit(RLIMIT_FSIZE, &r);
-    r.rlim_cur = rlim_t(old);
-    setrlimit(RLIMIT_FSIZE, &r);
-}
 
 QString testFolder()
 {

@@ -4,6 +4,7 @@
 // records), and the outside programs that read what we write.
 #include "grid_report/report_core/HtmlExport.h"
 #include "platform/grid/GridModel.h"
+#include "platform/testing/FileLimits.h"
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -30,11 +31,7 @@ struct TestPlatform {
 
 // While it lives, files this process writes cannot grow past `bytes`: a
 // write beyond fails (as on a full disk), also for a test run as root.
-struct FileSizeLimit {
-    explicit FileSizeLimit(long bytes);
-    ~FileSizeLimit();
-    long old;
-};
+using qebtest::FileSizeLimit;
 
 // The test's own folder (made when missing) and a file in it.
 QString testFolder();
