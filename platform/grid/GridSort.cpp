@@ -6,7 +6,8 @@
 // the order they know; unlike the process locale's collation they give it on
 // every machine. Rarer characters follow in code page order rather than by
 // stroke, and characters outside the code page come last. "Without case"
-// lower-cases the texts first. Numeric keys read the text as Val does.
+// lower-cases the texts first. Numeric keys read a text that is a number as a
+// whole (grouping commas included) by its value, any other text as Val does.
 #include "platform/grid/GridData.h"
 #include "platform/text/CodePage.h"
 #include "platform/vb/Conversions.h"
@@ -114,7 +115,10 @@ void sortRows(GridData &d, int first, int last, const std::vector<std::pair<int,
             switch (code) {
             case SortNumericAscending:
             case SortNumericDescending:
-                ck.number[i] = vb::Val(text);
+                // A whole number with grouping ("1,234,567.89") by its value;
+                // Val would stop at the first comma and read 1.
+                ck.number[i] = !text.isEmpty() && vb::IsNumeric(vb::Variant(text)) ? vb::CDbl(vb::Variant(text))
+                                                                                    : vb::Val(text);
                 break;
             case SortGenericAscending:
             case SortGenericDescending:

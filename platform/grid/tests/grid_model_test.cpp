@@ -211,6 +211,33 @@ TEST(GridSort, EachCode)
     }
 }
 
+// Sales amounts as a host shows them: grouping commas, negatives, a blank.
+TEST(GridSort, AmountsWithGroupingSortByTheirValue)
+{
+    const struct {
+        int code;
+        const char *expected;  // ids of the rows, top to bottom
+    } cases[] = {
+        {SortNumericAscending, "6,3,4,5,1,2,0"},   // blank as 0, equal to "0", keeps its place
+        {SortNumericDescending, "0,2,1,4,5,3,6"},
+        {SortGenericAscending, "6,3,5,1,2,0,4"},   // the blank is a text: after the numbers
+    };
+    const QStringList amounts = {"1,234,567.89", "9.00", "10.00", "-5.00", "", "0", "-1,000.50"};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.code);
+        GridModel m;
+        m.setCols(2);
+        m.setRows(int(amounts.size()) + 1);
+        for (int i = 0; i < amounts.size(); ++i) {
+            m.setTextMatrix(i + 1, 0, QString::number(i));
+            m.setTextMatrix(i + 1, 1, amounts.at(i));
+        }
+        m.Select(1, 1);
+        m.setSort(k.code);
+        EXPECT_EQ(column(m, 0, 1), QString::fromLatin1(k.expected));
+    }
+}
+
 TEST(GridSort, TwoKeysLeftToRightStableAndColSort)
 {
     GridModel m;
@@ -759,8 +786,8 @@ TEST(GridModel, ADecimalCommaDesktopChangesNothing)
     EXPECT_EQ(m.displayText(0, 0), QStringLiteral("￥1.50"));
     EXPECT_EQ(m.displayText(1, 0), QStringLiteral("￥1,234.50"));
     m.Select(0, 0);
-    m.setSort(SortNumericAscending);  // Val reads "1,234.5" as 1
-    EXPECT_EQ(column(m, 0), QStringLiteral("0.25,1,234.5,1.5"));
+    m.setSort(SortNumericAscending);  // "1,234.5" by its value, not as 1.2345
+    EXPECT_EQ(column(m, 0), QStringLiteral("0.25,1.5,1,234.5"));
     m.Select(0, 1);
     m.setSort(SortGenericAscending);
     EXPECT_EQ(column(m, 1), QStringLiteral("9,10,a"));
