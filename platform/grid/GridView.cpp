@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <QStyle>
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -1047,19 +1048,32 @@ void GridView::handleKey(QKeyEvent *e)
     const int fromCol = shift ? m.ColSel() : m.Col();
     auto go = [&](int r, int c) { moveCurrent(r, c, shift); };
     const int page = std::max(1, BottomRow() - topRow_);
+    // The shown row or column at a key's target, else the nearest one past
+    // it, else the nearest one before it; where every one is hidden the
+    // current one stays. A hidden or zero-sized cell never becomes current.
+    auto shown = [](int target, int step, int first, int count, int from, auto extentOf) {
+        if (target >= first && target < count && extentOf(target) > 0)
+            return target;
+        int n = nextShown(target, step, first, count, extentOf);
+        if (n == target)
+            n = nextShown(target, -step, first, count, extentOf);
+        return n == target ? from : n;
+    };
+    auto shownRow = [&](int target, int step) {
+        return shown(target, step, m.FixedRows(), m.Rows(), fromRow, [&](int i) { return m.rowExtent(i); });
+    };
+    auto shownCol = [&](int target, int step) {
+        return shown(target, step, m.FixedCols(), m.Cols(), fromCol, [&](int i) { return m.colExtent(i); });
+    };
     switch (e->key()) {
     case Qt::Key_Up: go(nextVisibleRow(fromRow, -1), fromCol); return;
     case Qt::Key_Down: go(nextVisibleRow(fromRow, 1), fromCol); return;
     case Qt::Key_Left: go(fromRow, nextVisibleCol(fromCol, -1)); return;
     case Qt::Key_Right: go(fromRow, nextVisibleCol(fromCol, 1)); return;
-    case Qt::Key_PageUp: go(std::max(m.FixedRows(), fromRow - page), fromCol); return;
-    case Qt::Key_PageDown: go(std::min(m.Rows() - 1, fromRow + page), fromCol); return;
-    case Qt::Key_Home:
-        go(ctrl ? nextVisibleRow(m.FixedRows() - 1, 1) : fromRow, nextVisibleCol(m.FixedCols() - 1, 1));
-        return;
-    case Qt::Key_End:
-        go(ctrl ? nextVisibleRow(m.Rows(), -1) : fromRow, nextVisibleCol(m.Cols(), -1));
-        return;
+    case Qt::Key_PageUp: go(shownRow(std::max(m.FixedRows(), fromRow - page), -1), fromCol); return;
+    case Qt::Key_PageDown: go(shownRow(std::min(m.Rows() - 1, fromRow + page), 1), fromCol); return;
+    case Qt::Key_Home: go(ctrl ? shownRow(m.FixedRows(), 1) : fromRow, shownCol(m.FixedCols(), 1)); return;
+    case Qt::Key_End: go(ctrl ? shownRow(m.Rows() - 1, -1) : fromRow, shownCol(m.Cols() - 1, -1)); return;
     case Qt::Key_F2: EditCell(); return;
     default: break;
     }
@@ -1201,6 +1215,8 @@ void GridView::beginEdit(const QString &typed, bool byMouse)
     if (!parsed.items.empty()) {
         auto *combo = new QComboBox(viewport());
         combo->setEditable(parsed.editable);
+        if (combo->lineEdit())
+            combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
         combo->setInsertPolicy(QComboBox::NoInsert);
         // Items of several fields drop down as a table, one column per
         // field, so the fields line up; the closed box shows the column the
@@ -1262,6 +1278,9 @@ void GridView::beginEdit(const QString &typed, bool byMouse)
             combo->showPopup();
     } else {
         auto *line = new QLineEdit(viewport());
+        // A cell holds texts of any length; the editor's default limit of
+        // 32,767 characters would cut a longer one when it is committed.
+        line->setMaxLength(std::numeric_limits<int>::max());
         line->setFrame(false);
         line->setFont(fontOf(cr.font));
         line->setAlignment(qtAlignment(cr.alignment) & Qt::AlignHorizontal_Mask);

@@ -301,6 +301,44 @@ TEST_F(GridViewTest, TheLineEditorStoresTheTextAndAfterEditFollows)
     EXPECT_EQ(m.Row(), 4);
 }
 
+// Opening the editor on a cell and pressing Enter gives the cell back its
+// own text, whatever it holds.
+TEST_F(GridViewTest, EditingACellKeepsLongTextsTabsAndLineBreaks)
+{
+    GridModel &m = view.model();
+    m.setEditable(grid::EditKbdMouse);
+    QString name;
+    for (int i = 0; i < 12500; ++i)
+        name += QStringLiteral("长名称商品");  // 62,500 characters
+    const QString texts[] = {
+        QStringLiteral("a\tb\nc"),
+        QString(32768, QLatin1Char('9')),
+        name + QString(37500, QLatin1Char('x')),  // 100,000 characters
+    };
+    for (const QString &t : texts) {
+        m.setTextMatrix(2, 2, t);
+        m.Select(2, 2);
+        QTest::keyClick(&view, Qt::Key_F2);
+        auto *line = qobject_cast<QLineEdit *>(view.editorWidget());
+        ASSERT_NE(line, nullptr);
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_FALSE(view.isEditing());
+        EXPECT_EQ(m.TextMatrix(2, 2).size(), t.size());
+        EXPECT_TRUE(m.TextMatrix(2, 2) == t);
+    }
+    // A list cell that takes typing keeps a long text too.
+    m.setColComboList(3, QStringLiteral("|甲|乙"));
+    m.setTextMatrix(2, 3, name);
+    m.Select(2, 3);
+    QTest::keyClick(&view, Qt::Key_F2);
+    auto *combo = qobject_cast<QComboBox *>(view.editorWidget());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->lineEdit(), nullptr);
+    combo->lineEdit()->setText(name);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(m.TextMatrix(2, 3).size(), name.size());
+}
+
 TEST_F(GridViewTest, AListCellStoresTheValueAndShowsTheText)
 {
     GridModel &m = view.model();
@@ -532,6 +570,46 @@ TEST_F(GridViewTest, KeysMoveTheCurrentCellOverHiddenRowsAndColumns)
     QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(std::vector<int>({m.Row(), m.Col(), m.RowSel(), m.ColSel()}), std::vector<int>({2, 1, 4, 3}));
+}
+
+// Page and Home/End keys never make a hidden or zero-sized cell current, and
+// where every row or column is hidden they leave the current cell alone.
+TEST_F(GridViewTest, PageAndHomeEndKeysStopOnShownCellsOnly)
+{
+    GridModel &m = view.model();
+    struct Case {
+        const char *name;
+        std::vector<int> hiddenRows, zeroRows, hiddenCols, zeroCols;
+        int fromRow, fromCol;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int row, col;
+    } cases[] = {
+        {"page down past a hidden last row", {7}, {6}, {}, {}, 2, 1, Qt::Key_PageDown, {}, 5, 1},
+        {"page up onto hidden first rows", {1}, {2}, {}, {}, 6, 1, Qt::Key_PageUp, {}, 3, 1},
+        {"ctrl+end with hidden last rows", {7}, {6}, {}, {}, 1, 1, Qt::Key_End, Qt::ControlModifier, 5, 4},
+        {"end with zero-wide last columns", {}, {}, {4}, {3}, 1, 1, Qt::Key_End, {}, 1, 2},
+        {"home with a zero-wide first column", {}, {}, {}, {1}, 1, 4, Qt::Key_Home, {}, 1, 2},
+        {"end with every column hidden", {}, {}, {1, 2}, {3, 4}, 3, 2, Qt::Key_End, {}, 3, 2},
+        {"home with every column hidden", {}, {}, {1, 2}, {3, 4}, 3, 2, Qt::Key_Home, {}, 3, 2},
+        {"ctrl+end with every row hidden", {1, 2, 3, 4}, {5, 6, 7}, {}, {}, 3, 2, Qt::Key_End, Qt::ControlModifier, 3, 4},
+        {"ctrl+home with every row hidden", {1, 2, 3, 4}, {5, 6, 7}, {}, {}, 3, 2, Qt::Key_Home, Qt::ControlModifier, 3, 1},
+        {"page down with every row hidden", {1, 2, 3, 4}, {5, 6, 7}, {}, {}, 3, 2, Qt::Key_PageDown, {}, 3, 2},
+    };
+    for (const Case &k : cases) {
+        for (int r = 1; r < m.Rows(); ++r) {
+            m.setRowHidden(r, std::count(k.hiddenRows.begin(), k.hiddenRows.end(), r) > 0);
+            m.setRowHeight(r, std::count(k.zeroRows.begin(), k.zeroRows.end(), r) ? 0 : -1);
+        }
+        for (int c = 1; c < m.Cols(); ++c) {
+            m.setColHidden(c, std::count(k.hiddenCols.begin(), k.hiddenCols.end(), c) > 0);
+            m.setColWidth(c, std::count(k.zeroCols.begin(), k.zeroCols.end(), c) ? 0 : -1);
+        }
+        m.Select(k.fromRow, k.fromCol);
+        QTest::keyClick(&view, k.key, k.mods);
+        EXPECT_EQ(std::make_pair(m.Row(), m.Col()), std::make_pair(k.row, k.col)) << k.name;
+        EXPECT_EQ(std::make_pair(m.RowSel(), m.ColSel()), std::make_pair(k.row, k.col)) << k.name;
+    }
 }
 
 TEST_F(GridViewTest, RowsMoveByDraggingWhenRowMovingIsOn)
