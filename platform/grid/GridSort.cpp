@@ -10,10 +10,13 @@
 // whole (grouping commas included) by its value, any other text as Val does.
 #include "platform/grid/GridData.h"
 #include "platform/text/CodePage.h"
-#include "platform/vb/Conversions.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/NumberText.h"
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <numeric>
+#include <optional>
 
 namespace grid {
 
@@ -79,6 +82,16 @@ struct ColumnKeys {
     }
 };
 
+// The value of a number, none when it is past a double's range.
+std::optional<double> sortValue(const vb::detail::Decimal &d)
+{
+    try {
+        return vb::detail::toDouble(d);
+    } catch (const vb::Error &) {
+        return std::nullopt;
+    }
+}
+
 bool descending(int code)
 {
     return code == SortGenericDescending || code == SortNumericDescending || code == SortStringNoCaseDescending ||
@@ -114,18 +127,28 @@ void sortRows(GridData &d, int first, int last, const std::vector<std::pair<int,
             const QString &text = d.rows[size_t(first) + i].cells[size_t(col)].text;
             switch (code) {
             case SortNumericAscending:
-            case SortNumericDescending:
+            case SortNumericDescending: {
                 // A whole number with grouping ("1,234,567.89") by its value;
-                // Val would stop at the first comma and read 1.
-                ck.number[i] = !text.isEmpty() && vb::IsNumeric(vb::Variant(text)) ? vb::CDbl(vb::Variant(text))
-                                                                                    : vb::Val(text);
+                // Val would stop at the first comma and read 1. A number past
+                // a double's range sorts beyond all others by its sign.
+                const std::optional<vb::detail::Decimal> whole =
+                    text.isEmpty() ? std::nullopt : vb::detail::parseNumber(text);
+                const vb::detail::Decimal dec = whole ? *whole : vb::detail::parseVal(text);
+                ck.number[i] = sortValue(dec).value_or(dec.negative ? -HUGE_VAL : HUGE_VAL);
                 break;
+            }
             case SortGenericAscending:
-            case SortGenericDescending:
-                ck.isNumber[i] = !text.isEmpty() && vb::IsNumeric(vb::Variant(text));
-                if (ck.isNumber[i]) ck.number[i] = vb::CDbl(vb::Variant(text));
+            case SortGenericDescending: {
+                // A number past a double's range is no number here (as for
+                // IsNumeric), so it sorts as a text instead of failing the sort.
+                const std::optional<vb::detail::Decimal> whole =
+                    text.isEmpty() ? std::nullopt : vb::detail::parseNumber(text);
+                const std::optional<double> value = whole ? sortValue(*whole) : std::nullopt;
+                ck.isNumber[i] = value.has_value();
+                ck.number[i] = value.value_or(0);
                 appendCodes(ck, ck.isNumber[i] ? QString() : text.toLower());
                 break;
+            }
             case SortStringNoCaseAscending:
             case SortStringNoCaseDescending:
                 appendCodes(ck, text.toLower());

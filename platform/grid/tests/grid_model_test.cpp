@@ -211,20 +211,26 @@ TEST(GridSort, EachCode)
     }
 }
 
-// Sales amounts as a host shows them: grouping commas, negatives, a blank.
+// Sales amounts as a host shows them: grouping commas, negatives, a blank;
+// and codes that read as numbers past a double's range.
 TEST(GridSort, AmountsWithGroupingSortByTheirValue)
 {
+    const QStringList sales = {"1,234,567.89", "9.00", "10.00", "-5.00", "", "0", "-1,000.50"};
+    const QStringList huge = {"5", "1E400", "-1E400", "a"};
     const struct {
+        const QStringList &amounts;
         int code;
         const char *expected;  // ids of the rows, top to bottom
     } cases[] = {
-        {SortNumericAscending, "6,3,4,5,1,2,0"},   // blank as 0, equal to "0", keeps its place
-        {SortNumericDescending, "0,2,1,4,5,3,6"},
-        {SortGenericAscending, "6,3,5,1,2,0,4"},   // the blank is a text: after the numbers
+        {sales, SortNumericAscending, "6,3,4,5,1,2,0"},   // blank as 0, equal to "0", keeps its place
+        {sales, SortNumericDescending, "0,2,1,4,5,3,6"},
+        {sales, SortGenericAscending, "6,3,5,1,2,0,4"},   // the blank is a text: after the numbers
+        {huge, SortNumericAscending, "2,3,0,1"},          // beyond every number, by sign
+        {huge, SortGenericAscending, "0,2,1,3"},          // not a number: a text
     };
-    const QStringList amounts = {"1,234,567.89", "9.00", "10.00", "-5.00", "", "0", "-1,000.50"};
     for (const auto &k : cases) {
-        SCOPED_TRACE(k.code);
+        SCOPED_TRACE(k.expected);
+        const QStringList &amounts = k.amounts;
         GridModel m;
         m.setCols(2);
         m.setRows(int(amounts.size()) + 1);
