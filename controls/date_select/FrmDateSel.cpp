@@ -176,11 +176,11 @@ void FrmDateSel::OptDateM_Click(int index)
 
 void FrmDateSel::DtpDay_Change()
 {
-    const vb::DateValue day{std::floor(DtpDay->Value().serial)};
+    const vb::DateValue day{std::trunc(DtpDay->Value().serial)};
     setPeriod({day, day});
 }
 
-void FrmDateSel::ComWeek_Change() { setPeriod(datesel::weekOf(vb::DateValue{std::floor(ComWeek->Value().serial)})); }
+void FrmDateSel::ComWeek_Change() { setPeriod(datesel::weekOf(vb::DateValue{std::trunc(ComWeek->Value().serial)})); }
 
 void FrmDateSel::ComMonth_Click()
 {

@@ -18,7 +18,9 @@ namespace {
 using datesel::Preset;
 using datesel::SingleDay;
 
-vb::DateValue dayOf(vb::DateValue d) { return vb::DateValue{std::floor(d.serial)}; }
+// Cut toward zero: before 1899-12-30 the fraction still counts forward
+// within the day, so rounding down would give the day before.
+vb::DateValue dayOf(vb::DateValue d) { return vb::DateValue{std::trunc(d.serial)}; }
 vb::DateValue pickerHighest() { return vb::DateSerial(9999, 12, 31); }
 
 struct RangeItem {

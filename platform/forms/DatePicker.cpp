@@ -9,7 +9,10 @@ namespace forms {
 
 namespace {
 
-vb::DateValue dayOf(vb::DateValue d) { return vb::DateValue{std::floor(d.serial)}; }
+// The day without its time of day. Before 1899-12-30 the whole part still
+// names the day and the fraction counts forward within it (-1.25 is
+// 1899-12-29 06:00), so the time is cut off toward zero, not rounded down.
+vb::DateValue dayOf(vb::DateValue d) { return vb::DateValue{std::trunc(d.serial)}; }
 
 // Watches the drop-down calendar's window and reports it closing, after the
 // calendar has handed the focus back.
@@ -61,14 +64,15 @@ void DatePicker::userEdited(const QDate &d)
     if (setting_)
         return;
     // The user picks a day; the time of day held before is kept.
-    const double time = value_.serial - std::floor(value_.serial);
-    value_ = vb::DateValue{vb::fromQDate(d).serial + time};
+    const double time = std::fabs(value_.serial - std::trunc(value_.serial));
+    const double day = vb::fromQDate(d).serial;
+    value_ = vb::DateValue{day >= 0 ? day + time : day - time};
     emit Change();
 }
 
 void DatePicker::setValue(vb::DateValue v)
 {
-    if (v < dayOf(minDate_) || dayOf(v) > maxDate_)
+    if (dayOf(v) < dayOf(minDate_) || dayOf(v) > maxDate_)
         throw vb::Error(kInvalidPropertyValue);
     show(v);
 }
@@ -79,7 +83,7 @@ void DatePicker::setMinDate(vb::DateValue v)
     setting_ = true;
     setMinimumDate(vb::toQDate(dayOf(v)));
     setting_ = false;
-    if (value_ < dayOf(v))
+    if (dayOf(value_) < dayOf(v))
         show(dayOf(v));
 }
 

@@ -359,3 +359,28 @@ TEST_F(DateSel, PropertyBagRoundTrip)
 }
 
 }  // namespace
+
+TEST_F(DateSel, ADayBefore1900WithATimeOfDayKeepsItsDay)
+{
+    // Before 1899-12-30 a date's fraction still counts forward within its day.
+    sel->setNoLimit(true);
+    const char *rows[][2] = {
+        {"1850-03-15 14:30", "1850-03-15"},
+        {"1899-12-29 06:00", "1899-12-29"},
+        {"2004-02-29 23:59", "2004-02-29"},
+        {"1601-01-02 23:59", "1601-01-02"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row[0]);
+        sel->setDateBF(d(row[0]));
+        EXPECT_EQ(text(sel->DateBF()), QString::fromLatin1(row[1]));
+        EXPECT_EQ(sel->BFPicker->date(), QDate::fromString(QString::fromLatin1(row[1]), Qt::ISODate));
+        EXPECT_TRUE(changes.last().startsWith(QString::fromLatin1(row[1])));
+    }
+
+    // A day the user picks keeps the time of day held before.
+    sel->BFPicker->setValue(d("1850-03-15 06:00"));
+    sel->BFPicker->setDate(QDate(1850, 3, 20));
+    EXPECT_EQ(sel->BFPicker->Value(), d("1850-03-20 06:00"));
+    EXPECT_EQ(text(sel->DateBF()), QStringLiteral("1850-03-20"));
+}
