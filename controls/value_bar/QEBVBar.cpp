@@ -56,8 +56,9 @@ forms::Label *label(const QString &name, QWidget *owner, const QString &caption,
 
 int32_t whole(double v) { return vb::CLng(v); }
 
-// Values that are no number, or negative, are kept as 0.
-float kept(float v) { return std::isnan(v) || v < 0 ? 0.0f : v; }
+// Values that are no number, or negative, are kept as 0. An infinity (a
+// host's 1 / 0) counts as no number: no caption or bar could show it.
+float kept(float v) { return !std::isfinite(v) || v < 0 ? 0.0f : v; }
 float keptVariant(const vb::Variant &v) { return vb::IsNumeric(v) ? kept(vb::CSng(v)) : 0.0f; }
 
 }  // namespace

@@ -35,9 +35,11 @@ Reading reload(double maxValue, double minValue, double realValue, int16_t forma
     if (mn < 0)
         mn = 0;
     r.shown = true;
-    r.maxCaption = vb::CStr(mx);
+    // The limits are Singles: their captions are the Singles' own text, so
+    // 10.3 reads 10.3 and not the 10.3000001907349 it widens to.
+    r.maxCaption = vb::CStr(float(mx));
     r.realCaption = vb::CStr(v);
-    r.minCaption = vb::CStr(mn);
+    r.minCaption = vb::CStr(float(mn));
 
     // Whole twips, halves to even; out of range raises 6 and the step fails.
     const auto whole = [](double x) { return vb::CLng(x); };

@@ -47,7 +47,7 @@ struct Reading {
                          // negative for a negative quantity loaded as it was stored
 };
 
-// A reload: the quantity rounded to `formatValue` decimals (halves to even;
+// A reload (the limits are Singles, widened): the quantity rounded to `formatValue` decimals (halves to even;
 // a negative count leaves it 0), a negative lower limit taken as 0, the bar
 // height and top in whole twips (halves to even). A step the arithmetic
 // cannot do (a division by zero, a percentage beyond 16 bits) leaves its

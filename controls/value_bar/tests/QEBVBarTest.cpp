@@ -80,6 +80,8 @@ TEST(VBarRules, ReloadAtTheDesignSize)
         {"a negative decimal count reads 0", 110, 10, 60, -1, true, kLow, 3795, 0, "110/0/10"},
         {"crossed limits", 10, 110, 60, 3, false, kLow, 0, 0, "//"},
         {"limits closer than 0.1", 10.05, 10, 10, 3, false, kLow, 0, 0, "//"},
+        // Limits that a Single holds only nearly read as they were set.
+        {"limits of a Single", double(10.3f), double(0.1f), 5.7, 3, true, kNormal, 1776, 2019, "10.3/5.7/0.1"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -183,6 +185,11 @@ TEST_F(VBar, AtTheLowerLimitTheUpperLimitAboveItAndBelowZero)
     load(10, 110, 60);
     EXPECT_TRUE(bar.grab().toImage().save(out));
 
+    // Limits a Single holds only nearly show as set.
+    load(0.1f, 10.3f, 5.7f);
+    EXPECT_EQ(bar.maxLabel()->Caption() + "/" + bar.minLabel()->Caption(), QStringLiteral("10.3/0.1"));
+    EXPECT_TRUE(bar.grab().toImage().save(QString(out).replace(".png", "-single-limits.png")));
+
     // Crossed limits: no labels, no bar.
     load(110, 10, 60);
     EXPECT_EQ(shown(), -1);
@@ -205,11 +212,19 @@ TEST_F(VBar, LetsKeepValuesAtZeroOrAboveAndDoNotRedraw)
 
 TEST_F(VBar, ALetThatIsNoNumberKeepsZero)
 {
-    // A host's 0 / 0 would otherwise fail every comparison of the reload.
-    bar.setMaxValue(std::numeric_limits<float>::quiet_NaN());
-    bar.setRealValue(std::numeric_limits<float>::quiet_NaN());
-    EXPECT_FLOAT_EQ(bar.MaxValue(), 0);
-    EXPECT_FLOAT_EQ(bar.RealValue(), 0);
+    // A host's 0 / 0 would otherwise fail every comparison of the reload, and
+    // its 1 / 0 would make the reload fail on the caption.
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(bad);
+        load(0, 100, 50);
+        bar.setMaxValue(bad);
+        bar.setRealValue(bad);
+        EXPECT_FLOAT_EQ(bar.MaxValue(), 0);
+        EXPECT_FLOAT_EQ(bar.RealValue(), 0);
+        bar.setMaxValue(100);
+        EXPECT_NO_THROW(bar.Reloadbar());
+        EXPECT_EQ(bar.valueLabel()->Caption(), QStringLiteral("0"));
+    }
 }
 
 TEST(VBarLayout, NeverNarrowerThan1000Twips)
