@@ -39,6 +39,11 @@ bool holds(const std::function<bool()> &f)
 
 int32_t half(int32_t n) { return n / 2; }
 
+// The snap at the end of an animation in a splitter smaller than its two
+// minimum sizes would leave the other pane a size below zero, which no pane
+// takes: it gets none instead.
+int32_t atLeast0(int32_t n) { return n < 0 ? 0 : n; }
+
 }  // namespace
 
 Panes SplitterGeometry::lookup(const SplitterSurface &surface) const
@@ -314,7 +319,7 @@ void SplitterGeometry::MoveSplitterStep(SplitterSurface &surface)
         } else {
             const int32_t d = P0.Width() - min0;
             P0.Move(P0.Left(), P0.Top(), min0, P0.Height());
-            P1.Move(P1.Left() - d, P1.Top(), P1.Width() + d, P1.Height());
+            P1.Move(P1.Left() - d, P1.Top(), atLeast0(P1.Width() + d), P1.Height());
         }
     } else if (s.mOrientation == 1) {
         fits = fits && !(P0.Width() + st > LW - min1 + 10);
@@ -324,7 +329,7 @@ void SplitterGeometry::MoveSplitterStep(SplitterSurface &surface)
         } else {
             const int32_t d = P1.Width() - min1;
             P1.Move(P1.Left() + d, P1.Top(), min1, P1.Height());
-            P0.Move(P0.Left(), P0.Top(), P0.Width() + d, P0.Height());
+            P0.Move(P0.Left(), P0.Top(), atLeast0(P0.Width() + d), P0.Height());
         }
     } else if (s.mOrientation == 0 && s.mCollapseFirst) {
         fits = fits && !(P0.Height() - st < min0);
@@ -333,7 +338,7 @@ void SplitterGeometry::MoveSplitterStep(SplitterSurface &surface)
             P1.Move(0, P0.Height() + S, P1.Width(), LH - P0.Height() - S);
         } else {
             P0.Move(P0.Left(), P0.Top(), P0.Width(), min0);
-            P1.Move(P1.Left(), S + min0, P1.Width(), surface.scaleHeight() - S - P0.Height());
+            P1.Move(P1.Left(), S + min0, P1.Width(), atLeast0(surface.scaleHeight() - S - P0.Height()));
         }
     } else if (s.mOrientation == 0) {
         fits = fits && !(LH - P0.Height() - st < min1);
@@ -341,7 +346,7 @@ void SplitterGeometry::MoveSplitterStep(SplitterSurface &surface)
             P0.Move(P0.Left(), 0, P0.Width(), P0.Height() + st);
             P1.Move(P1.Left(), P0.Height() + S, P1.Width(), LH - P0.Height() - S);
         } else {
-            P0.Move(P0.Left(), P0.Top(), P0.Width(), surface.scaleHeight() - S - min1);
+            P0.Move(P0.Left(), P0.Top(), P0.Width(), atLeast0(surface.scaleHeight() - S - min1));
             P1.Move(P1.Left(), S + P0.Height(), P1.Width(), min1);
         }
     } else {

@@ -10,6 +10,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/Line.h"
 #include "platform/forms/Timer.h"
+#include "platform/forms/ScriptedMessageService.h"
 #include "platform/vb/Conversions.h"
 #include <QApplication>
 #include <QMouseEvent>
@@ -274,4 +275,32 @@ TEST(ResizerBag, DefaultsRoundTripAndStoredValuesTakenAsTheyAre)
     automation::PropertyBag back;
     c.WriteProperties(back);
     EXPECT_EQ(back.readString(QStringLiteral("ControlName1"), QString()), QStringLiteral("Tree"));
+}
+
+TEST_F(Splitter, AnArrowOfASplitterSmallerThanItsMinimumsEndsWithoutAMessage)
+{
+    forms::ScriptedMessageService messages;
+    forms::ScopedMessageService scope(&messages);
+    struct Row {
+        int32_t orientation;
+        resize::Part arrow;
+    };
+    const Row rows[] = {
+        {Resizer::ccOrientationVertical, resize::Part::picleft},
+        {Resizer::ccOrientationVertical, resize::Part::picright},
+        {Resizer::ccOrientationHorizontal, resize::Part::pictop},
+        {Resizer::ccOrientationHorizontal, resize::Part::picbottom},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(int(row.arrow));
+        r->setOrientation(row.orientation);
+        host->Move(0, 0, 6000, 4000);
+        host->Move(0, 0, 400, 400);  // below the two minimums of 320 and the separator
+        QTest::mouseClick(r->arrow(row.arrow), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_GE(runClock(), 1);
+        EXPECT_FALSE(r->clock()->Enabled());
+        for (forms::HostedControl *p : {left, right})
+            EXPECT_GE(row.orientation == Resizer::ccOrientationVertical ? p->Width() : p->Height(), 0);
+    }
+    EXPECT_TRUE(messages.transcript().empty()) << messages.transcript().front().prompt.toStdString();
 }
