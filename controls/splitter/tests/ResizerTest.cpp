@@ -12,6 +12,7 @@
 #include "platform/forms/Timer.h"
 #include "platform/forms/ScriptedMessageService.h"
 #include "platform/vb/Conversions.h"
+#include <QDir>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -303,4 +304,6 @@ TEST_F(Splitter, AnArrowOfASplitterSmallerThanItsMinimumsEndsWithoutAMessage)
             EXPECT_GE(row.orientation == Resizer::ccOrientationVertical ? p->Width() : p->Height(), 0);
     }
     EXPECT_TRUE(messages.transcript().empty()) << messages.transcript().front().prompt.toStdString();
+    const QString out = QDir(qEnvironmentVariable("QEB_TEST_HOME", QDir::currentPath())).filePath("Resizer-small.png");
+    EXPECT_TRUE(form->grab().toImage().save(out));
 }
