@@ -72,11 +72,8 @@ QString createTempBeside(const QString &target)
             ::close(fd);
             return name;
         }
-        if (errno != EEXIST || attempt > 16) {
-            const int number = text::fileErrorNumber(errno);
-            throw vb::Error(number, QStringLiteral("无法创建文件 %1：%2")
-                                        .arg(target, vb::Error::standardDescription(number)));
-        }
+        if (errno != EEXIST || attempt > 16)
+            text::raiseFileError(errno, QStringLiteral("无法创建文件"), target);
     }
 }
 
@@ -197,9 +194,9 @@ void ReportTextFile::commit()
         throw vb::Error(number, QStringLiteral("写入文件 %1 失败：%2").arg(target_, vb::Error::standardDescription(number)));
     }
     if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0) {
-        const int number = text::fileErrorNumber(errno);
+        const int e = errno;
         QFile::remove(temp_);
-        throw vb::Error(number, QStringLiteral("无法写入文件 %1：%2").arg(target_, vb::Error::standardDescription(number)));
+        text::raiseFileError(e, QStringLiteral("无法写入文件"), target_);
     }
 }
 

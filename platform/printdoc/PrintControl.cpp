@@ -53,8 +53,7 @@ double twipsPerUnit(QPageLayout::Unit unit)
 
 [[noreturn]] void fileError(int errnoValue, const QString &file)
 {
-    const int number = text::fileErrorNumber(errnoValue);
-    throw vb::Error(number, QStringLiteral("无法写入文件 %1：%2").arg(file, vb::Error::standardDescription(number)));
+    text::raiseFileError(errnoValue, QStringLiteral("无法写入文件"), file);
 }
 
 // The PDF file of a print into a file. Writes go straight to the disk, and

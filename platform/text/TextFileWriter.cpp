@@ -84,11 +84,19 @@ void TextFileWriter::close()
     if (::close(fd) != 0 && errno != EINTR) fail(errno, false);
 }
 
-void TextFileWriter::fail(int errnoValue, bool opening)
+void raiseFileError(int errnoValue, const QString &what, const QString &path)
 {
     const int number = fileErrorNumber(errnoValue);
-    const QString what = opening ? QStringLiteral("无法创建文件 %1：%2") : QStringLiteral("写入文件 %1 失败：%2");
-    throw vb::Error(number, what.arg(path_, vb::Error::standardDescription(number)));
+    throw vb::Error(number, what + QLatin1Char(' ') + path + QStringLiteral("：") + vb::Error::standardDescription(number));
+}
+
+void TextFileWriter::fail(int errnoValue, bool opening)
+{
+    if (opening)
+        raiseFileError(errnoValue, QStringLiteral("无法创建文件"), path_);
+    // "写入文件 <path> 失败：…": the path stands inside this text.
+    const int number = fileErrorNumber(errnoValue);
+    throw vb::Error(number, QStringLiteral("写入文件 %1 失败：%2").arg(path_, vb::Error::standardDescription(number)));
 }
 
 void writeTextFile(const QString &path, const QStringList &lines)

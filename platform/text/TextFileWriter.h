@@ -36,6 +36,10 @@ private:
 // above (76, 70, 75, 61, 52, 57), for other layers that write files.
 int fileErrorNumber(int errnoValue);
 
+// Raises that error for `path`: "<what> <path>：<the number's standard
+// description>", e.g. "无法写入文件 /a/b.pdf：磁盘已满".
+[[noreturn]] void raiseFileError(int errnoValue, const QString &what, const QString &path);
+
 // Creates (or empties) the file and writes the lines, each ended by CR LF.
 void writeTextFile(const QString &path, const QStringList &lines);
 

@@ -18,8 +18,7 @@ namespace {
 
 [[noreturn]] void fileError(int errnoValue, const QString &path, const QString &what)
 {
-    const int number = text::fileErrorNumber(errnoValue);
-    throw vb::Error(number, QStringLiteral("%1 %2：%3").arg(what, path, vb::Error::standardDescription(number)));
+    text::raiseFileError(errnoValue, what, path);
 }
 
 // A cell's or comment's text in the file's own escapes (FileText.h), so
