@@ -247,8 +247,17 @@ void QEBXmlGridtext::setBorderStyle(int16_t v)
     notify("BorderStyle");
 }
 
+namespace {
+// The view types of the enumeration: 0, 2 and 3. The value enters the
+// layout as a height and a margin of 360 - 30 * V, so another one overflows
+// the layout (a negative one) or empties the layout strings (a large one).
+bool isViewType(int32_t v) { return v == QEBXmlGridtext::QEBLowView || v == QEBXmlGridtext::QEBMidView || v == QEBXmlGridtext::QEBHeightView; }
+}  // namespace
+
 void QEBXmlGridtext::setViewType(int32_t v)
 {
+    if (!isViewType(v))
+        throw vb::Error(380, QStringLiteral("属性值无效"));
     viewType_ = v;
     notify("ViewType");
 }
@@ -1009,7 +1018,13 @@ void QEBXmlGridtext::InitProperties()
 void QEBXmlGridtext::ReadProperties(automation::PropertyBag &bag)
 {
     const auto read = [&](const char *k, const vb::Variant &def) { return bag.ReadProperty(QString::fromLatin1(k), def); };
-    viewType_ = vb::CLng(read("ViewType", vb::Variant(int32_t(0))));
+    // A saved view type that is none of the three loads as the default.
+    viewType_ = QEBLowView;
+    vb::step([&] {
+        const int32_t v = vb::CLng(read("ViewType", vb::Variant(int32_t(0))));
+        if (isViewType(v))
+            viewType_ = v;
+    });
     WidthRates.assign(1, 1.0f);
     pools_[QEBCmdButton].at(0)->setAppearance(vb::CInt(read("TextAppearance", vb::Variant(int16_t(1)))));
     SavedBackColor = Pic->BackColor();

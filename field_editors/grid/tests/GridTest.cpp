@@ -251,13 +251,75 @@ TEST_F(Grid, WidthStringAndGridProperties)
     grid->setCaptionWidth(-10);
     EXPECT_EQ(grid->CaptionWidth(), 0);
     EXPECT_EQ(grid->fieldEditor(1)->CaptionWidth(), 0);
-    // A view type that is none of the enumeration is kept and gives its
-    // geometry at the next layout pass.
-    grid->setViewType(1);
-    grid->SetPosition();
-    EXPECT_EQ(forms::twipsHeight(grid->fieldEditor(0)), 330);
-    grid->setTextIndexString(QStringLiteral("0/1"));
-    EXPECT_EQ(top(grid->fieldEditor(1)), 80 + 350);
+}
+
+// The view types are 0, 2 and 3; any other value would enter the layout as
+// a height and a margin of 360 - 30 * V (at -6 an overflow at every layout
+// pass, at 13 or 1000 empty layout strings) and is refused with 380, the
+// layout and the strings staying as they were; a saved bag that holds one
+// loads with the default.
+TEST_F(Grid, ViewTypeTakesOnlyItsThreeValues)
+{
+    for (int n : {5, 65}) {
+        SCOPED_TRACE(n);
+        fields(n);
+        QStringList rows;
+        for (int i = 0; i < n; i += 3) {
+            QStringList row;
+            for (int k = i; k < std::min(n, i + 3); ++k)
+                row << QString::number(k);
+            rows << row.join(u',');
+        }
+        grid->setTextIndexString(rows.join(u'/'));
+        grid->setTextWidthString(QStringLiteral("1,2,1"));
+        grid->setViewType(2);
+        grid->SetPosition();
+        const QString index = grid->TextIndexString(), widths = grid->TextWidthString();
+        const int32_t lastTop = top(grid->fieldEditor(n - 1));
+        ASSERT_EQ(index, rows.join(u'/'));
+        for (int32_t v : {-6, 1, 4, 13, 1000}) {
+            SCOPED_TRACE(v);
+            EXPECT_EQ(errorOf([&] { grid->setViewType(v); }), 380);
+            EXPECT_EQ(errorOf([&] { grid->propertyLet(QStringLiteral("ViewType"), vb::Variant(v)); }), 380);
+            EXPECT_EQ(grid->ViewType(), 2);
+            EXPECT_EQ(errorOf([&] { grid->SetPosition(); }), 0);
+            EXPECT_EQ(grid->TextIndexString(), index);
+            EXPECT_EQ(grid->TextWidthString(), widths);
+            EXPECT_EQ(top(grid->fieldEditor(n - 1)), lastTop);
+            // Three rounds through the bag; the last one's bag carries the
+            // refused value as an older or hand-made form could.
+            automation::PropertyBag bag;
+            grid->WriteProperties(bag);
+            for (int round = 0; round < 3; ++round) {
+                if (round == 2) {
+                    automation::PropertyBag planted;
+                    for (const auto &e : bag.entries())
+                        if (e.key != QStringLiteral("ViewType"))
+                            planted.WriteProperty(e.key, e.value);
+                    planted.WriteProperty(QStringLiteral("ViewType"), vb::Variant(v));
+                    bag = planted;
+                }
+                QEBXmlGridtext other;
+                forms::setTwipsGeometry(&other, 0, 0, 6000, 3000);
+                EXPECT_EQ(errorOf([&] { other.ReadProperties(bag); }), 0) << round;
+                EXPECT_EQ(other.ViewType(), round == 2 ? 0 : 2) << round;
+                EXPECT_EQ(other.TextIndexString(), index) << round;
+                EXPECT_EQ(other.TextWidthString(), widths) << round;
+                bag = automation::PropertyBag();
+                other.WriteProperties(bag);
+            }
+        }
+        // The three values of the enumeration, with their geometry at the
+        // next placing.
+        for (int32_t v : {0, 3, 2}) {
+            grid->setViewType(v);
+            EXPECT_EQ(grid->ViewType(), v);
+            grid->setTextIndexString(index);
+            EXPECT_EQ(forms::twipsHeight(grid->fieldEditor(0)), 360 - 30 * v) << v;
+            EXPECT_EQ(top(grid->fieldEditor(3)), 80 + 390 - 40 * v) << v;
+            EXPECT_EQ(grid->TextIndexString(), index) << v;
+        }
+    }
 }
 
 // ---- loading and replacing -------------------------------------------------------------
