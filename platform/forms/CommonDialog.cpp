@@ -4,6 +4,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <algorithm>
+#include <set>
 
 namespace forms {
 
@@ -18,18 +19,23 @@ QString namePart(const QString &path)
 }
 
 // Whether a description ends with its own masks in brackets, as
-// "账套文件(*.kvb;*.bak)" or "账套文件 (*.kvb *.bak)" do.
+// "账套文件(*.kvb;*.bak)" or "账套文件 (*.kvb *.bak)" do. File names match
+// masks whatever their case, as on Windows, so "Excel文件(*.XLS)" shows the
+// mask "*.xls" already.
 bool showsMasks(const QString &description, const QStringList &masks)
 {
     const QString d = description.trimmed();
     const qsizetype open = d.lastIndexOf(QLatin1Char('('));
     if (masks.isEmpty() || !d.endsWith(QLatin1Char(')')) || open < 0)
         return false;
-    QStringList shown = d.mid(open + 1, d.size() - open - 2).split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
-    QStringList wanted = masks;
-    shown.sort();
-    wanted.sort();
-    return shown == wanted;
+    const QStringList shown = d.mid(open + 1, d.size() - open - 2).split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
+    const auto folded = [](const QStringList &list) {
+        std::set<QString> out;
+        for (const QString &m : list)
+            out.insert(m.toCaseFolded());
+        return out;
+    };
+    return folded(shown) == folded(masks);
 }
 
 }  // namespace

@@ -290,7 +290,7 @@ TEST(CommonDialog, ThePrinterChosenIsOneObjectKeptForPrinting)
 TEST(CommonDialog, QtFileDialogTakesTheSettings)
 {
     EXPECT_EQ(CommonDialog::qtNameFilters(QStringLiteral("Excel文件(*.XLS)|*.xls;*.XLS|网页文件(*.htm)|*.htm|尾")),
-              (QStringList{QStringLiteral("Excel文件(*.XLS) (*.xls *.XLS)"), QStringLiteral("网页文件(*.htm)")}));
+              (QStringList{QStringLiteral("Excel文件(*.XLS)"), QStringLiteral("网页文件(*.htm)")}));
 
     QTemporaryDir dir;
     CommonDialog cdg;
@@ -324,15 +324,20 @@ TEST(CommonDialog, QtFileDialogTakesTheSettings)
 
 TEST(CommonDialog, AFilterShowsItsPatternOnce)
 {
-    // A description that already shows its masks keeps them once; one that
-    // shows other masks, or none, gets them added.
+    // A description that already shows its masks keeps them once, as file
+    // names match them whatever their case; one that shows other masks, or
+    // none, gets them added.
     const struct {
         const char *filter;
         QStringList shown;
     } cases[] = {
         {"备份文件(*.kvb)|*.kvb", {QStringLiteral("备份文件(*.kvb)")}},
         {"帐目文件 (*.kvb;*.bak)|*.bak;*.kvb", {QStringLiteral("帐目文件 (*.kvb;*.bak)")}},
-        {"Excel文件(*.XLS)|*.xls;*.XLS", {QStringLiteral("Excel文件(*.XLS) (*.xls *.XLS)")}},
+        {"Excel文件(*.XLS)|*.xls;*.XLS", {QStringLiteral("Excel文件(*.XLS)")}},
+        // The export dialogs of both previews.
+        {"Excel文件(*.XLS)|*.xls|网页文件(*.htm)|*.htm", {QStringLiteral("Excel文件(*.XLS)"), QStringLiteral("网页文件(*.htm)")}},
+        {"网页(*.HTM;*.Html)|*.htm;*.html", {QStringLiteral("网页(*.HTM;*.Html)")}},
+        {"Excel文件(*.XLSX)|*.xls", {QStringLiteral("Excel文件(*.XLSX) (*.xls)")}},
         {"所有文件|*.*|备份(旧)|*.bak", {QStringLiteral("所有文件 (*.*)"), QStringLiteral("备份(旧) (*.bak)")}},
     };
     for (const auto &c : cases)
