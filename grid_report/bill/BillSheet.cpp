@@ -480,15 +480,32 @@ void BillSheet::writeSubtotals(const DataBlock &b, int sumRow)
             if (t.isEmpty() || parts.size() != 2)
                 return;
             // Host grids hand over formatted amounts ("2,496.00",
-            // "￥1,419.50"): each is read back whole and added exactly; a text
-            // that is no such number counts nothing. Blank lines count
-            // nothing either.
-            vb::Currency sum;
-            for (int r = dr + 1; r <= dr + b.lines; ++r)
-                if (int64_t(b.bofRow) + (r - dr) - 1 <= b.hostRows - 1)
-                    if (const auto n = vb::ParseFormatted(VFgrid.TextMatrix(r, c)))
+            // "￥1,419.50", "1,419.50元", "12.50%"): each is read back whole,
+            // with the literal text the column's format (or the subtotal's
+            // own) writes around its number, and added exactly; a text that
+            // is no such number counts nothing. Blank lines count nothing
+            // either. A total past the range of money amounts shows the
+            // overflow mark rather than leaving the template's text.
+            QString v;
+            try {
+                const QString column = VFgrid.ColFormat(c);
+                vb::Currency sum;
+                for (int r = dr + 1; r <= dr + b.lines; ++r) {
+                    if (int64_t(b.bofRow) + (r - dr) - 1 > b.hostRows - 1)
+                        continue;
+                    const QString text = VFgrid.TextMatrix(r, c);
+                    auto n = vb::ParseFormatted(text, column);
+                    if (!n)
+                        n = vb::ParseFormatted(text, parts.at(1));
+                    if (n)
                         sum += *n;
-            const QString v = sheet::kBlank + vb::Format(vb::Variant(sum), parts.at(1));
+                }
+                v = sheet::kBlank + vb::Format(vb::Variant(sum), parts.at(1));
+            } catch (const vb::Error &e) {
+                if (e.number() != vb::err::Overflow)
+                    throw;
+                v = sheet::kSubtotalOverflow;
+            }
             int r1, c1, r2, c2;
             VFgrid.GetMergedRange(sumRow, c, r1, c1, r2, c2);
             for (int r = r1; r <= r2; ++r)

@@ -26,6 +26,9 @@ inline const QString kDataMarker = QStringLiteral("[数据]");
 inline const QString kSumMarker = QStringLiteral("[小计]");
 // The cleared field: one ideographic space.
 inline const QString kBlank = QStringLiteral("　");
+// A subtotal past the range of money amounts (about 922 trillion), after
+// the blank field like every subtotal.
+inline const QString kSubtotalOverflow = QStringLiteral("　溢出");
 // The blank item of the pick lists: "<", three ideographic spaces, ">".
 inline const QString kBlankItem = QStringLiteral("<　　　>");
 

@@ -3,6 +3,7 @@
 #include "platform/automation/OleColor.h"
 #include "platform/grid/TextMeasurer.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Format.h"
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -57,33 +58,6 @@ Qt::Alignment horizontalOf(int code)
 }
 
 int verticalOf(int code) { return code % 3; }  // 0 top, 1 centre, 2 bottom
-
-// A figure is what the system's number and date formats write: digits,
-// grouping commas, sign, decimal point, currency signs, percent, exponent,
-// date and time separators (the long date's 年, 月 and 日 too), blanks (the
-// ideographic one too: a bill's subtotal stands after one). Cut at either
-// end, a figure still reads as a figure - another one - so it is always
-// drawn whole.
-bool isFigure(QStringView text)
-{
-    bool digit = false;
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c >= u'0' && c <= u'9') {
-            digit = true;
-            continue;
-        }
-        switch (c) {
-        case u',': case u'.': case u'-': case u'+': case u'(': case u')': case u'%': case u'/': case u':':
-        case u' ': case u'E': case u'e': case u'$': case u'¥': case u'￥': case u'年': case u'月':
-        case u'日': case u'\r': case u'\n': case u'\u3000':
-            continue;
-        default:
-            return false;
-        }
-    }
-    return digit;
-}
 
 // Fitted font sizes, in points, go down in steps of a quarter point (a
 // twentieth below two points), so a page of fitted texts needs few fonts.
@@ -613,7 +587,9 @@ void Drawing::fitText(const CellRender &cr, const QRectF &box, QStringList &line
     };
     // Only a text that overflows its box costs more than the one measure.
     if (fits(*df) || box.width() <= 0 || box.height() <= 0) return;
-    const bool figure = isFigure(cr.text);
+    // A figure (the number layer's one rule) cut at either end would read
+    // as another figure, so it is drawn whole at any size.
+    const bool figure = vb::IsFigure(cr.text);
     const double least = figure ? 0 : cr.font.size / 2;
     CellFont f = cr.font;
     // The size in proportion to the overflow, then measured: hinting may

@@ -584,9 +584,9 @@ std::optional<DateValue> dateOf(const Variant &v)
     throw Error(err::TypeMismatch);
 }
 
-std::optional<QString> formatNamed(const Variant &value, const QString &pattern)
+// The named number formats and the patterns they stand for.
+const QList<QPair<QString, QString>> &namedNumberPatterns()
 {
-    const QString name = pattern.toLower();
     static const QList<QPair<QString, QString>> numeric = {
         {QStringLiteral("currency"), QStringLiteral("￥#,##0.00;-￥#,##0.00")},
         {QStringLiteral("fixed"), QStringLiteral("0.00")},
@@ -594,6 +594,13 @@ std::optional<QString> formatNamed(const Variant &value, const QString &pattern)
         {QStringLiteral("percent"), QStringLiteral("0.00%")},
         {QStringLiteral("scientific"), QStringLiteral("0.00E+00")},
     };
+    return numeric;
+}
+
+std::optional<QString> formatNamed(const Variant &value, const QString &pattern)
+{
+    const QString name = pattern.toLower();
+    const QList<QPair<QString, QString>> &numeric = namedNumberPatterns();
     static const QList<QPair<QString, QString>> dates = {
         {QStringLiteral("long date"), QStringLiteral("dddddd")},
         {QStringLiteral("medium date"), QStringLiteral("yyyy-mm-dd")},
@@ -652,8 +659,39 @@ QString Format(const Variant &value, const QString &pattern)
     return formatValue(value, splitSections(pattern));
 }
 
-std::optional<Currency> ParseFormatted(const QString &s)
+bool isFigureChar(QChar ch)
 {
+    const char16_t c = ch.unicode();
+    if (c >= u'0' && c <= u'9') return true;
+    switch (c) {
+    case u',': case u'.': case u'-': case u'+': case u'(': case u')': case u'%': case u'/': case u':':
+    case u' ': case u'E': case u'e': case u'$': case u'¥': case u'￥': case u'年': case u'月': case u'日':
+    case u'\r': case u'\n': case u'\u3000':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsFigure(QStringView text)
+{
+    bool digit = false;
+    for (const QChar ch : text) {
+        if (!isFigureChar(ch)) return false;
+        digit = digit || (ch >= u'0' && ch <= u'9');
+    }
+    return digit;
+}
+
+namespace {
+
+// The number in a text as the number formats write it (see ParseFormatted),
+// not yet bounded to Currency's range.
+std::optional<Decimal> readFigure(QStringView s)
+{
+    // Only a figure can be one: the reader takes no character the painter
+    // would not draw as part of a figure.
+    if (!IsFigure(s)) return std::nullopt;
     const qsizetype n = s.size();
     qsizetype i = 0, end = n;
     auto blank = [](QChar c) { return c == u' ' || c == QChar(0x3000); };
@@ -666,11 +704,17 @@ std::optional<Currency> ParseFormatted(const QString &s)
         negative = true;
         ++i;
         --end;
-    } else if (i < end && s[i] == u'-') {
-        negative = true;
+    } else if (i < end && (s[i] == u'-' || s[i] == u'+')) {
+        negative = s[i] == u'-';
         ++i;
     }
-    if (i < end && (s[i] == QChar(0xFFE5) || s[i] == QChar(0x00A5))) ++i;
+    if (i < end && (s[i] == QChar(0xFFE5) || s[i] == QChar(0x00A5) || s[i] == u'$')) ++i;
+    // A percent, as "0.00%" writes it, counts hundredths.
+    bool percent = false;
+    if (end > i && s[end - 1] == u'%') {
+        percent = true;
+        --end;
+    }
 
     // The whole part: plain digits, or groups of three after a first group
     // of one to three.
@@ -709,10 +753,98 @@ std::optional<Currency> ParseFormatted(const QString &s)
     if (i != end) return std::nullopt;
     Decimal d;
     d.digits = std::move(digits);
-    d.exponent = int(exp10) - fraction;
+    d.exponent = int(exp10) - fraction - (percent ? 2 : 0);
     d.normalize();
     d.negative = negative && !d.isZero();
-    return detail::toCurrency(d);
+    return d;
+}
+
+// What a number section of a pattern writes around its number: the literal
+// text before its first digit place and after its last, and how its
+// percents and scaling commas scale the value.
+struct Affixes {
+    QString prefix, suffix;
+    int scale = 0;  // powers of ten the section multiplied the value by
+};
+
+Affixes affixesOf(const QString &section)
+{
+    const std::vector<NumTok> toks = numberTokens(section);
+    const std::size_t n = toks.size();
+    std::size_t first = n, last = n;
+    for (std::size_t k = 0; k < n; ++k) {
+        const NumTok::Type t = toks[k].type;
+        if (t == NumTok::Zero || t == NumTok::Hash || t == NumTok::Point || t == NumTok::Exp) {
+            if (first == n) first = k;
+            last = k;
+        }
+    }
+    Affixes a;
+    std::size_t point = n;
+    for (std::size_t k = 0; k < n; ++k) {
+        const NumTok &t = toks[k];
+        if (t.type == NumTok::Percent) a.scale += 2;
+        if (t.type == NumTok::Point && point == n) point = k;
+        const QString text = t.type == NumTok::Lit ? t.text : t.type == NumTok::Percent ? QStringLiteral("%") : QString();
+        if (k < first) a.prefix += text;
+        else if (k > last) a.suffix += text;
+    }
+    // Commas right after the whole part's last place divide by a thousand.
+    std::size_t lastWhole = n;
+    for (std::size_t k = 0; k < std::min(point, n); ++k)
+        if (isPlaceholder(toks[k])) lastWhole = k;
+    if (lastWhole != n)
+        for (std::size_t k = lastWhole + 1; k < n && toks[k].type == NumTok::Comma; ++k) a.scale -= 3;
+    return a;
+}
+
+QStringView trimmedBlanks(QStringView s)
+{
+    auto blank = [](QChar c) { return c == u' ' || c == QChar(0x3000); };
+    while (!s.isEmpty() && blank(s.front())) s = s.mid(1);
+    while (!s.isEmpty() && blank(s.back())) s.chop(1);
+    return s;
+}
+
+}  // namespace
+
+std::optional<Currency> ParseFormatted(const QString &s)
+{
+    const auto d = readFigure(s);
+    return d ? std::optional<Currency>(detail::toCurrency(*d)) : std::nullopt;
+}
+
+std::optional<Currency> ParseFormatted(const QString &text, const QString &pattern)
+{
+    if (auto plain = readFigure(text)) return detail::toCurrency(*plain);
+    QString p = pattern;
+    for (const auto &named : namedNumberPatterns())
+        if (named.first == pattern.toLower()) p = named.second;
+    const QStringList secs = splitSections(p);
+    const QStringView t = trimmedBlanks(text);
+    for (qsizetype idx = 0; idx < std::min<qsizetype>(secs.size(), 3); ++idx) {
+        if (kindOf(secs[idx]) != Kind::Number) continue;
+        const Affixes a = affixesOf(secs[idx]);
+        const QStringView prefix = trimmedBlanks(a.prefix), suffix = trimmedBlanks(a.suffix);
+        if (prefix.isEmpty() && suffix.isEmpty() && a.scale == 0) continue;  // read above
+        // The positive section writes a negative value with "-" in front when
+        // the pattern has no negative section of its own.
+        QStringView body = t;
+        bool negative = idx == 1;
+        if (idx != 1 && body.startsWith(u'-') && !prefix.startsWith(u'-')) {
+            negative = true;
+            body = body.mid(1);
+        }
+        if (body.size() <= prefix.size() + suffix.size() || !body.startsWith(prefix) || !body.endsWith(suffix))
+            continue;
+        const QStringView number = body.mid(prefix.size(), body.size() - prefix.size() - suffix.size());
+        auto d = readFigure(number);
+        if (!d) continue;
+        d->exponent -= a.scale;
+        if (negative && !d->isZero()) d->negative = !d->negative;
+        return detail::toCurrency(*d);
+    }
+    return std::nullopt;
 }
 
 }  // namespace vb

@@ -50,17 +50,37 @@ namespace vb {
 
 QString Format(const Variant &value, const QString &pattern = QString());
 
+// A figure is what the number and date formats write: digits with grouping
+// commas, a decimal point, a sign or parentheses, a currency sign ("￥",
+// "¥", "$"), a percent, an exponent, date and time separators ("/", ":",
+// "-", and the long date's 年, 月 and 日), and blanks (the ideographic one
+// too, which a bill's subtotal stands after); at least one digit. The grid's
+// painter draws a figure whole at any size (cut at either end it would read
+// as another figure), and ParseFormatted reads nothing that is not one.
+bool isFigureChar(QChar c);
+bool IsFigure(QStringView text);
+
 // Reads back the number in a text that this system's number formats wrote
 // (a grid cell showing a formatted amount), exactly, to four decimals:
-// blanks (U+0020) and ideographic spaces (U+3000) around; a leading "-", or
-// parentheses around the whole for a negative; a currency sign "￥" (or "¥")
-// right before the digits; digits with a decimal point, the whole part
-// either ungrouped or grouped by "," in threes ("1,234,567"); an exponent
-// "E"/"e" with an optional sign, as the scientific formats and CStr write it.
-// Anything else is no number (nullopt), so a misplaced comma ("1,2"), a
-// trailing word or unit ("12abc", "5元"), a percentage or an empty text never
-// reads as a part of itself. More than four decimals round half to even; a
-// number beyond Currency's range raises 6.
+// blanks (U+0020) and ideographic spaces (U+3000) around; a leading "-" or
+// "+", or parentheses around the whole for a negative; a currency sign "￥"
+// (or "¥", "$") right before the digits; digits with a decimal point, the
+// whole part either ungrouped or grouped by "," in threes ("1,234,567"); an
+// exponent "E"/"e" with an optional sign, as the scientific formats and CStr
+// write it; a trailing "%" counting hundredths ("12.5%" is 0.125). Anything
+// else is no number (nullopt), so a misplaced comma ("1,2", "1,23,456"), an
+// unclosed parenthesis ("(12"), a trailing word or unit ("12abc", "5元") or
+// an empty text never reads as a part of itself. More than four decimals
+// round half to even; a number beyond Currency's range raises 6.
 std::optional<Currency> ParseFormatted(const QString &text);
+
+// The same, for a text that `pattern` (Format's, named ones included) may
+// have written: besides what the plain reading takes, the literal text that
+// one of the pattern's number sections writes before and after its number
+// ("元" of "#,##0.00元", "共" and "件" of "\共0件"), the section's percents
+// and scaling commas undone, the negative section's number negative, and a
+// "-" before the positive section's text when the pattern has no negative
+// section.
+std::optional<Currency> ParseFormatted(const QString &text, const QString &pattern);
 
 }  // namespace vb

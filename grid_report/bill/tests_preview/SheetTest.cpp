@@ -255,6 +255,72 @@ TEST_F(Sheet, SubtotalFormatsOfTheDesignerRoundTrip)
     }
 }
 
+// Lines a host formats with text around the number (a unit, a percent, a
+// currency sign) add exactly: each is read back with the literal text its
+// column's format, or the subtotal's own, puts around it.
+TEST_F(Sheet, SubtotalsOfLinesWithTheirFormatsLiteralsAddExactly)
+{
+    struct Case {
+        const char *column, *sum;
+    } cases[] = {
+        {"#,##0.00元", "#,##0.00元"}, {"0.00%", "0.00%"}, {"￥#,##0.00", "￥#,##0.00"},
+        {"#,##0.00元", "###,0.00"}, {"0.00%", "#0.0000"}, {"#,##0.00;(#,##0.00)", "###,0.00"},
+        {"", "#0.00元"},  // texts with a unit and no column format: the subtotal's literal
+    };
+    std::vector<std::pair<QString, QString>> all;
+    for (const Case &c : cases)
+        all.emplace_back(QString::fromUtf8(c.column), QString::fromUtf8(c.sum));
+    for (const QString &f : sheet::sumListItems())
+        if (!f.trimmed().isEmpty())
+            all.emplace_back(f, f);
+    const int64_t raws[] = {14195000, 24960000, -30000, 1250, 0, 987654321000};
+    for (const auto &[column, sum] : all) {
+        SCOPED_TRACE((column + QStringLiteral(" -> ") + sum).toStdString());
+        // Values the column shows whole.
+        const QString shownFormat = column.isEmpty() ? QStringLiteral("#0.00元") : column;
+        int places = 0;
+        if (const qsizetype dot = shownFormat.indexOf(u'.'); dot >= 0)
+            for (qsizetype k = dot + 1; k < shownFormat.size() && (shownFormat[k] == u'0' || shownFormat[k] == u'#'); ++k)
+                ++places;
+        if (shownFormat.contains(u'%'))
+            places += 2;
+        int64_t step = 1;
+        for (int k = std::min(places, 4); k < 4; ++k)
+            step *= 10;
+        QStringList cells;
+        vb::Currency total;
+        for (int64_t raw : raws) {
+            const vb::Currency x = vb::Currency::fromRaw(raw / step * step);
+            cells << vb::Format(vb::Variant(x), shownFormat);
+            total += x;
+        }
+        amountHost(host, cells);
+        host.setColFormat(0, column);
+        makeTemplate(tpl, {QStringLiteral("<金额>")}, {QStringLiteral("1/") + sum});
+        sheet.FillGridData(&host, int(cells.size()), 1, false, 2);
+        EXPECT_EQ(tpl.TextMatrix(sheet::subtotalRow(tpl), 2), B + vb::Format(vb::Variant(total), sum))
+            << cells.join(u'|').toStdString();
+    }
+}
+
+// A total past the range of money amounts shows a mark, not the template's
+// subtotal text.
+TEST_F(Sheet, ASubtotalPastTheAmountRangeShowsItsMark)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("900,000,000,000,000.00"), QStringLiteral("900,000,000,000,000.00")},
+        {QStringLiteral("1"), QStringLiteral("999,999,999,999,999.00")},
+        {QStringLiteral("9E+20")},
+    };
+    for (const QStringList &cells : cases) {
+        SCOPED_TRACE(cells.join(u'|').toStdString());
+        amountHost(host, cells);
+        makeTemplate(tpl, {QStringLiteral("<金额>")}, {QStringLiteral("1/###,0.00")});
+        sheet.FillGridData(&host, int(cells.size()), 1, false, 2);
+        EXPECT_EQ(tpl.TextMatrix(sheet::subtotalRow(tpl), 2), sheet::kSubtotalOverflow);
+    }
+}
+
 TEST_F(Sheet, SheetTotalsOfManyFormattedLinesAreExact)
 {
     // 3,000 lines up to tens of millions, shown grouped, some with the

@@ -4,6 +4,8 @@
 #include "platform/grid/GridPainter.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/TextMeasurer.h"
+#include "platform/automation/Font.h"
+#include <QFontMetricsF>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -300,7 +302,8 @@ TEST(GridPainter, LinesBreakAsTheMeasurerBreaksThemAndRowsSizedForThemFit)
 
 // A paint device that keeps each text drawn on it with its font size and its
 // box (from the base line: ascent up, descent down, advance across). Its
-// resolution is 1440 dots per inch, so its units are twips.
+// resolution is 1440 dots per inch unless given, so its units are twips; at
+// a screen's 96 its fonts are hinted to whole pixels.
 class TextRecorder : public QPaintDevice {
 public:
     struct Drawn {
@@ -310,7 +313,7 @@ public:
     };
     std::vector<Drawn> drawn;
 
-    TextRecorder() : engine_(this) {}
+    explicit TextRecorder(int dpi = 1440) : dpi_(dpi), engine_(this) {}
     ~TextRecorder() override = default;
     QPaintEngine *paintEngine() const override { return const_cast<Engine *>(&engine_); }
 
@@ -321,11 +324,11 @@ protected:
         case PdmWidth:
         case PdmHeight: return 100000;
         case PdmWidthMM:
-        case PdmHeightMM: return 100000 * 254 / 14400;
+        case PdmHeightMM: return 100000 * 254 / (10 * dpi_);
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 1440;
+        case PdmPhysicalDpiY: return dpi_;
         case PdmDepth: return 32;
         case PdmNumColors: return std::numeric_limits<int>::max();
         case PdmDevicePixelRatio: return 1;
@@ -356,6 +359,7 @@ private:
     private:
         TextRecorder *owner_;
     };
+    int dpi_;
     Engine engine_;
 };
 
@@ -468,6 +472,71 @@ TEST(GridPainter, PaperFitsEachTextToItsCellAndTheWindowClips)
             break;
         }
     }
+}
+
+// On a device whose fonts are hinted to whole pixels (a screen's 96 dots per
+// inch) a size in proportion to the overflow may still be too wide: the
+// fitting measures again and goes smaller, so over a sweep of cell widths,
+// one pixel apart, every fitted text is drawn whole inside its cell, and
+// some widths need those further steps.
+TEST(GridPainter, FittedTextsStayInsideTheirCellsOnAHintedDevice)
+{
+    const int dpi = 96;
+    const double sx = dpi / 1440.0;
+    int furtherSteps = 0, fitted = 0;
+    for (const char *utf8 : {"54,945,571.60", "-￥65,000.00", "2024-05-06 13:45:00", "无线蓝牙耳机", "12.50%"}) {
+        const QString text = QString::fromUtf8(utf8);
+        const bool figure = text.front().isDigit() || text.front() == u'-';
+        for (int width = 255; width <= 2400; width += 15) {
+            SCOPED_TRACE(std::string(utf8) + " " + std::to_string(width));
+            GridModel m;
+            m.setRows(1);
+            m.setCols(1);
+            m.setFixedRows(0);
+            m.setFixedCols(0);
+            m.setColWidth(0, width);
+            m.setRowHeight(0, 300);
+            m.setColAlignment(0, RightCenter);
+            m.setTextMatrix(0, 0, text);
+            TextRecorder dev(dpi);
+            {
+                QPainter p(&dev);
+                GridPainter::scaleToTwips(p);
+                GridPainter(m).paint(p, GridBlock::all(m), QPointF(1500, 1500));
+            }
+            ASSERT_FALSE(dev.drawn.empty());
+            QString drawn;
+            QRectF box;
+            for (const auto &d : dev.drawn) {
+                drawn += d.text;
+                box |= d.box;
+            }
+            const double points = dev.drawn.front().points;
+            // The cell in device pixels, inside its grid line.
+            const QRectF cell(100, 100, std::lround(width * sx) - 1, std::lround(300 * sx) - 1);
+            EXPECT_TRUE(cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box))
+                << box.left() << ".." << box.right() << " " << points;
+            if (points == 9)
+                continue;
+            ++fitted;
+            if (figure || points > 4.5) {
+                EXPECT_EQ(drawn, text);
+            }
+            // The first size tried: in proportion to the overflow of the
+            // text at its own size, in quarter points.
+            const CellFont f = m.Font();
+            automation::Font af(f.name, f.size, f.bold, f.italic);
+            QFont q = af.toQFont();
+            q.setPointSizeF(f.size);
+            const double natural = QFontMetricsF(q, &dev).horizontalAdvance(text);
+            const double room = cell.width() - 2 * std::lround(30 * sx);
+            const double first = std::floor(f.size * room / natural * 4 + 1e-9) / 4;
+            if (points < first)
+                ++furtherSteps;
+        }
+    }
+    EXPECT_GT(fitted, 100);
+    EXPECT_GT(furtherSteps, 0);
 }
 
 TEST(TextMeasurer, BreaksAtBlanksBesideChineseAndInsideOverlongWords)

@@ -138,16 +138,102 @@ TEST(Format, ParseFormattedReadsWhatTheFormatsWrite)
         // Not what a number format writes: no number at all.
         {"　", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {"12abc", std::nullopt},
         {"5元", std::nullopt}, {"1,2", std::nullopt}, {"1,2345", std::nullopt}, {",123", std::nullopt},
-        {"1234,567", std::nullopt}, {"1,234,56", std::nullopt}, {"12.5%", std::nullopt}, {"+5", std::nullopt},
-        {"(-5)", std::nullopt}, {"(5", std::nullopt}, {"5-", std::nullopt}, {"￥-5", std::nullopt},
-        {"- 5", std::nullopt}, {"1 000", std::nullopt}, {".", std::nullopt}, {"1E", std::nullopt},
-        {"&H10", std::nullopt}, {"1.2.3", std::nullopt},
+        {"1234,567", std::nullopt}, {"1,234,56", std::nullopt}, {"1,23,456", std::nullopt},
+        {"(-5)", std::nullopt}, {"(5", std::nullopt}, {"(12", std::nullopt}, {"(1,234.50", std::nullopt},
+        {"12)", std::nullopt}, {"5-", std::nullopt}, {"￥-5", std::nullopt}, {"%12", std::nullopt},
+        {"12%%", std::nullopt}, {"- 5", std::nullopt}, {"1 000", std::nullopt}, {".", std::nullopt},
+        {"1E", std::nullopt}, {"&H10", std::nullopt}, {"1.2.3", std::nullopt}, {"$", std::nullopt},
+        {"+-5", std::nullopt}, {"%", std::nullopt},
+        // Signs, currency signs and the percent that formats write as figures.
+        {"12.5%", 1250}, {"-12.50%", -1250}, {"(12.50%)", -1250}, {"+5", 50000}, {"$1,234.50", 12345000},
+        {"-$5", -50000},
     };
     for (const Row &r : rows)
         EXPECT_EQ(parsedRaw(r.text), r.raw) << r.text;
     EXPECT_EQ(errorOf([] { ParseFormatted(QStringLiteral("999,999,999,999,999.00")); }), err::Overflow);
     EXPECT_EQ(errorOf([] { ParseFormatted(QStringLiteral("1E+99999")); }), err::Overflow);
     EXPECT_EQ(parsedRaw("1E-99999"), 0);
+}
+
+// A text a format wrote with literal text around its number (a unit, a
+// currency sign, a percent) reads back with that format: the literal text
+// of one of the format's number sections around the number is left out, a
+// percent counts hundredths and the negative section's number is negative.
+TEST(Format, ParseFormattedWithItsPatternReadsTheLiteralsAround)
+{
+    struct Row {
+        const char *text, *pattern;
+        std::optional<int64_t> raw;
+    } rows[] = {
+        {"1,234.50元", "#,##0.00元", 12345000}, {"-1,234.50元", "#,##0.00元", -12345000},
+        {"　1,234.50元 ", "#,##0.00元", 12345000}, {"12.50%", "0.00%", 1250},
+        {"￥1,234.50", "￥#,##0.00", 12345000}, {"(1,234.50元)", "#,##0.00元;(#,##0.00元)", -12345000},
+        {"共5件", "\\共0件", 50000}, {"共5件", "\"共\"0\"件\"", 50000}, {"5 kg", "0 \\k\\g", 50000},
+        {"1,234.50", "#,##0.00元", 12345000},  // the plain figure still reads
+        // Not what the format writes.
+        {"1,234.50件", "#,##0.00元", std::nullopt}, {"元", "#,##0.00元", std::nullopt},
+        {"5元元", "#,##0.00元", std::nullopt}, {"12.5%", "", 1250}, {"5元", "", std::nullopt},
+        {"5元", "yyyy-mm-dd", std::nullopt},
+    };
+    for (const Row &r : rows) {
+        const auto c = ParseFormatted(QString::fromUtf8(r.text), QString::fromUtf8(r.pattern));
+        EXPECT_EQ(c ? std::optional<int64_t>(c->raw()) : std::nullopt, r.raw) << r.text << " " << r.pattern;
+    }
+    // What the formats write reads back whole.
+    const char *patterns[] = {"#,##0.00元", "0.00%", "￥#,##0.00", "0.0000%", "#,##0.00元;(#,##0.00元)",
+                              "$#,##0.00", "+0.00;-0.00", "#0", "###,0.00", "￥###,0"};
+    const int64_t raws[] = {0, 10000, -10000, 12345678, -987654321000, 1250};
+    for (const char *p : patterns) {
+        const QString pattern = QString::fromUtf8(p);
+        const int places = pattern.contains(u'%') ? 4 : pattern.contains(u'.') ? 2 : 0;
+        int64_t step = 1;
+        for (int k = places; k < 4; ++k)
+            step *= 10;
+        for (int64_t raw : raws) {
+            const Currency x = Currency::fromRaw(raw / step * step);
+            const QString shown = Format(Variant(x), pattern);
+            EXPECT_EQ(ParseFormatted(shown, pattern), x) << p << " " << shown.toStdString();
+        }
+    }
+}
+
+// One rule says what a figure is: the painter draws such a text whole at any
+// size, and every text the number layer reads back is one.
+TEST(Format, OneFigureRuleForThePainterAndTheReader)
+{
+    struct Row {
+        const char *text;
+        bool figure;
+    } rows[] = {
+        {"1,234.50", true}, {"-￥65,000.00", true}, {"$1,234.50", true}, {"+5", true}, {"12.5%", true},
+        {"(1,234.50)", true}, {"1.23E+05", true}, {"2024-05-06 13:45:00", true}, {"2024/5/6", true},
+        {"2024年5月6日", true}, {"　98,886.06", true}, {"¥2", true}, {"1,23,456", true}, {"(12", true},
+        {"", false}, {"　", false}, {"-", false}, {"合计 5", false}, {"5元", false}, {"XS2024", false},
+        {"1.5E+10", true}, {"abc", false}, {"#5", false},
+    };
+    for (const Row &r : rows) {
+        const QString t = QString::fromUtf8(r.text);
+        EXPECT_EQ(IsFigure(t), r.figure) << r.text;
+        // The reader reads no text the painter would not draw as a figure.
+        if (ParseFormatted(t)) {
+            EXPECT_TRUE(IsFigure(t)) << r.text;
+        }
+    }
+    for (char16_t c = 1; c < 0x3100; ++c) {
+        const QString t = QStringLiteral("12") + QChar(c) + QStringLiteral("3");
+        std::optional<Currency> read;
+        try {
+            read = ParseFormatted(t);
+        } catch (const Error &) {
+        }
+        if (read) {
+            EXPECT_TRUE(IsFigure(t)) << int(c);
+        }
+        const QString around = QChar(c) + QStringLiteral("5");
+        if (ParseFormatted(around)) {
+            EXPECT_TRUE(IsFigure(around)) << int(c);
+        }
+    }
 }
 
 TEST(Format, ParseFormattedRoundTripsNumberPatterns)
