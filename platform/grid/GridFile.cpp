@@ -44,7 +44,7 @@ uint32_t crcUpdate(uint32_t crc, const char *data, qsizetype n);
 class Writer {
 public:
     using Sink = std::function<void(const char *, qsizetype)>;
-    explicit Writer(Sink sink) : sink_(std::move(sink)) { out.reserve(kPiece + 4096); }
+    Writer(Sink sink, long long maxBytes) : sink_(std::move(sink)), maxBytes_(maxBytes) { out.reserve(kPiece + 4096); }
 
     QByteArray out;
     QStringEncoder utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
@@ -54,7 +54,8 @@ public:
     {
         if (!all && out.size() < kPiece) return;
         written_ += out.size();
-        if (written_ + 4 > limits::kMaxFileBytes) unwritable(QStringLiteral("文件超过 %1 字节").arg(limits::kMaxFileBytes));
+        // The checksum's four bytes follow the last piece.
+        if (written_ + 4 > maxBytes_) unwritable(QStringLiteral("文件超过 %1 字节").arg(maxBytes_));
         crc_ = crcUpdate(crc_, out.constData(), out.size());
         sink_(out.constData(), out.size());
         out.resize(0);
@@ -114,6 +115,7 @@ public:
 private:
     static constexpr qsizetype kPiece = qsizetype(1) << 20;
     Sink sink_;
+    long long maxBytes_;
     qsizetype written_ = 0;
     uint32_t crc_ = 0xFFFFFFFFu;
 
@@ -510,10 +512,11 @@ void readVersion1(Reader &in, GridData &d)
 // Layout (all numbers little-endian; see README.md):
 //   magic "QEBVFG\x1a\0", u32 version, grid settings, columns, rows with
 //   their cells, "END!", u32 CRC-32 of everything before it.
-void GridFile::write(const GridModel &model, const std::function<void(const char *, qsizetype)> &sink)
+void GridFile::write(const GridModel &model, const std::function<void(const char *, qsizetype)> &sink,
+                     long long maxBytes)
 {
     const GridData &d = *model.d_;
-    Writer w(sink);
+    Writer w(sink, maxBytes);
     w.raw(kMagic, 8);
     w.u32(kVersion);
     w.i32(d.rowCount());
@@ -626,7 +629,7 @@ QByteArray GridModel::saveGridData() const { return GridFile::write(*this); }
 
 void GridModel::loadGridData(const QByteArray &bytes) { GridFile::read(*this, bytes); }
 
-void GridModel::SaveGrid(const QString &path, int what) const
+void GridModel::SaveGrid(const QString &path, int what, long long maxFileBytes) const
 {
     if (what != 0) throw vb::Error(380, QStringLiteral("属性值无效"));
     // Written beside the old file and renamed over it, so a crash, or a grid
@@ -634,13 +637,16 @@ void GridModel::SaveGrid(const QString &path, int what) const
     auto unwritten = [&] { return vb::Error(vb::err::PathFileAccess, QStringLiteral("无法写入网格文件 %1").arg(path)); };
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw unwritten();
-    GridFile::write(*this, [&](const char *p, qsizetype n) {
-        if (f.write(p, n) != n) throw unwritten();
-    });
+    GridFile::write(
+        *this,
+        [&](const char *p, qsizetype n) {
+            if (f.write(p, n) != n) throw unwritten();
+        },
+        maxFileBytes);
     if (!f.commit()) throw unwritten();
 }
 
-void GridModel::LoadGrid(const QString &path, int what)
+void GridModel::LoadGrid(const QString &path, int what, long long maxFileBytes)
 {
     if (what != 0) throw vb::Error(380, QStringLiteral("属性值无效"));
     QFile f(path);
@@ -648,8 +654,7 @@ void GridModel::LoadGrid(const QString &path, int what)
         throw vb::Error(vb::err::FileNotFound, QStringLiteral("找不到网格文件 %1").arg(path));
     // The reader bounds everything by the file's length; a file larger than
     // any grid the format allows is refused before it is read.
-    constexpr qint64 kMaxFileBytes = qint64(1) << 31;
-    if (f.size() > kMaxFileBytes) throw vb::Error(321, QStringLiteral("网格文件格式无效：文件过大"));
+    if (f.size() > maxFileBytes) throw vb::Error(321, QStringLiteral("网格文件格式无效：文件过大"));
     const QByteArray bytes = f.readAll();
     loadGridData(bytes);
 }

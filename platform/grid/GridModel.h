@@ -20,6 +20,7 @@
 //   `Redraw` is off no notification is sent; turning it back on sends one
 //   modelReset() when anything changed meanwhile. Nothing else about the
 //   model depends on `Redraw`.
+#include "platform/grid/GridLimits.h"
 #include "platform/grid/GridTypes.h"
 #include "platform/grid/HostGrid.h"
 #include "platform/grid/TextMeasurer.h"
@@ -325,9 +326,11 @@ public:
     // ---- Grid file ----
     // `what` 0 saves/loads everything (the only setting in use). A load that
     // fails (missing file, damaged or hostile content) raises vb::Error and
-    // leaves the grid exactly as it was.
-    void SaveGrid(const QString &path, int what = 0) const;
-    void LoadGrid(const QString &path, int what = 0);
+    // leaves the grid exactly as it was. A file is at most `maxFileBytes`
+    // long (the file-size limit; tests set it small): a save past it raises
+    // 380 and keeps the old file, a longer file is refused with 321 unread.
+    void SaveGrid(const QString &path, int what = 0, long long maxFileBytes = limits::kMaxFileBytes) const;
+    void LoadGrid(const QString &path, int what = 0, long long maxFileBytes = limits::kMaxFileBytes);
     QByteArray saveGridData() const;
     void loadGridData(const QByteArray &bytes);
 

@@ -7,6 +7,7 @@
 #include "platform/testing/TestFiles.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/testing/TestSupport.h"
 #include <QDir>
 #include <QProcess>
 #include <sys/resource.h>
@@ -447,6 +448,38 @@ TEST(GridFile, AGridBeyondTheReadersLimitsIsNotWritten)
     } catch (const vb::Error &e) {
         EXPECT_EQ(e.number(), 380);
     }
+}
+
+// A grid whose file would pass the file-size limit is not written: the save
+// raises 380 before the new file replaces the old one, also when pieces of
+// it already went to the disk; the reader refuses a file past the limit.
+TEST(GridFile, ASaveBeyondTheFileSizeLimitKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("限度.vfg"));
+    GridModel m;
+    m.setTextMatrix(1, 1, QStringLiteral("原来的"));
+    m.SaveGrid(path);
+    const QByteArray old = qebtest::fileBytes(path);
+    m.setRows(30001);
+    m.setCols(4);
+    for (int r = 1; r <= 30000; ++r)
+        for (int c = 0; c < 4; ++c) m.setTextMatrix(r, c, QStringLiteral("货品%1-%2").arg(r).arg(c));
+    const long long size = m.saveGridData().size();
+    ASSERT_GT(size, 2 << 20);  // more than two pieces
+    for (long long limit : {100LL, 1LL << 20, (1LL << 20) + 1, size - 1}) {
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(errorOf([&] { m.SaveGrid(path, 0, limit); }), 380);
+        EXPECT_EQ(qebtest::fileBytes(path), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("限度.vfg")});
+    }
+    m.SaveGrid(path, 0, size);
+    EXPECT_EQ(qebtest::fileBytes(path).size(), size);
+    GridModel back;
+    EXPECT_EQ(errorOf([&] { back.LoadGrid(path, 0, size - 1); }), 321);
+    EXPECT_EQ(back.Rows(), GridModel().Rows());
+    back.LoadGrid(path, 0, size);
+    EXPECT_EQ(back.TextMatrix(30000, 3), QStringLiteral("货品30000-3"));
 }
 
 // A file of several megabytes goes to the disk in pieces: the pieces make
