@@ -1,5 +1,6 @@
 #include "grid_report/bill/BillSettingsReader.h"
 #include "grid_report/report_core/BillPaging.h"
+#include "grid_report/report_core/ReportRoutines.h"
 #include "grid_report/report_core/ReportSettings.h"
 #include "grid_report/report_core/ReportState.h"
 #include "platform/forms/MessageService.h"
@@ -12,12 +13,6 @@ namespace greport {
 namespace {
 using settings::Context;
 using settings::Key;
-
-// One key by the rule and default the bill gives it.
-void readBillKey(Context &ctx, lxdom::IniFile &ini, const QString &reportName, const Key &k)
-{
-    settings::readByRule(ctx, ini, reportName, k, k.billRule, k.billDefault());
-}
 }  // namespace
 
 BillSettingsReader::BillSettingsReader(PrinterSettings *printer, QWidget *owner) : printer_(printer), owner_(owner) {}
@@ -35,14 +30,15 @@ bool BillSettingsReader::LoadPrintSettings()
         return false;
     }
     Context ctx{rs, printer_};
-    const QString name = rs.ReportName;
+    // Each key by the rule and default the bill gives it, the page as one set.
+    settings::SettingsPass pass(ctx, ini, rs.ReportName, true);
 
     // The sheet's lines and placements (the keys of the zero rule) come
     // first, so that the sheet count follows them.
     const std::vector<const Key *> order = settings::keysInOrder(settings::Order::BillRead);
     auto k = order.begin();
     for (; k != order.end() && (*k)->billRule == settings::Rule::Zero; ++k)
-        readBillKey(ctx, ini, name, **k);
+        pass.read(**k);
     if (rs.PageRowCount > kMaxRowsPerSheet)
         rs.PageRowCount = kMaxRowsPerSheet;
 
@@ -50,17 +46,14 @@ bool BillSettingsReader::LoadPrintSettings()
 
     bool noPrinter = false;
     vb::step([&] { noPrinter = printer_ && printer_->Device().isEmpty(); });
-    if (noPrinter && !noPrinterWarned_) {
-        noPrinterWarned_ = true;
-        forms::MsgBox(QStringLiteral("系统发现您还没有对系统打印机进行配置或当前打印机不可用，请在Windows[控制面板]中添加您的打印机！"),
-                      forms::vbExclamation, QStringLiteral("系统提示"), owner_);
-    }
+    if (noPrinter)
+        WarnNoPrinter(owner_);
     // Then the printer first, so the paper and margins are those of the
     // printer finally chosen, and the rest.
     for (; k != order.end(); ++k) {
         if ((*k)->printer && !printer_)
             continue;
-        readBillKey(ctx, ini, name, **k);
+        pass.read(**k);
         if ((*k)->keyName() == QStringLiteral("标题字体大小")) {
             // The whole points of the title, halves to the even neighbour.
             vb::step([&] { rs.TitleFontSize = vb::CLng(double(rs.TitleFont()->Size())); });

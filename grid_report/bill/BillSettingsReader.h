@@ -3,9 +3,10 @@
 // every sheet it builds: the bill keys of the bill's current section (the
 // report name) and its defaults section (name & "Default") into the report
 // state and the preview's printer, then the sheet count. It has no window of
-// its own: the preview keeps one reader, and with it the record of the two
-// warnings it has shown, so a bill of many sheets warns once, not at every
-// sheet.
+// its own: the preview keeps one reader, and with it the record of the
+// missing-file warning it has shown, so a bill of many sheets warns once,
+// not at every sheet; the missing-printer warning is the library's one
+// warning, shown once a process (WarnNoPrinter).
 #include <QPointer>
 #include <QWidget>
 
@@ -27,9 +28,8 @@ public:
     // target as it was and the next key is read.
     bool LoadPrintSettings();
 
-    // Whether each warning has been shown by this reader.
+    // Whether the missing-file warning has been shown by this reader.
     bool noFileWarned() const { return noFileWarned_; }
-    bool noPrinterWarned() const { return noPrinterWarned_; }
 
     // A bill sheet never takes more lines than this (a hand-edited count
     // with blank filling would insert that many rows).
@@ -39,7 +39,6 @@ private:
     PrinterSettings *printer_;
     QPointer<QWidget> owner_;
     bool noFileWarned_ = false;
-    bool noPrinterWarned_ = false;
 };
 
 }  // namespace greport

@@ -18,7 +18,6 @@
 #include "platform/vb/Error.h"
 #include "xml_model/ini_file/IniFile.h"
 #include <QPainter>
-#include <atomic>
 #include <cmath>
 
 using greport::RS;
@@ -64,13 +63,7 @@ automation::PictureRef toolPicture(int kind)
 
 const QString kPanelBand = QStringLiteral("FmProject");
 
-// A host that previews or prints many reports on a machine without printers
-// is told once, not stopped by the same box at every report.
-std::atomic<bool> printerWarningShown{false};
-
 }  // namespace
-
-void F_RptPrev::forgetPrinterWarning() { printerWarningShown = false; }
 
 F_RptPrev *F_RptPrev::current() { return greport::threadWindow<F_RptPrev>(&greport::ReportState::F_RptPrev); }
 
@@ -160,9 +153,8 @@ void F_RptPrev::Form_Load()
     }
     settingsRead_ = true;
     vb::step([&] {
-        if (!forExport_ && VP->Device().isEmpty() && !printerWarningShown.exchange(true))
-            forms::MsgBox(QStringLiteral("系统发现您还没有对系统打印机进行配置或当前打印机不可用，请在Windows[控制面板]中添加您的打印机！"),
-                          forms::vbExclamation, forms::defaultMessageTitle(), this);
+        if (!forExport_ && VP->Device().isEmpty())
+            greport::WarnNoPrinter(this);
     });
     vb::step([&] {
         greport::PrintControlSettings printer(*VP);

@@ -59,9 +59,6 @@ public:
     // Set before the load when the window is built only to write a file:
     // such a load does not warn about a missing printer.
     void setForExport(bool v) { forExport_ = v; }
-    // The missing-printer warning shows once per process; this lets the next
-    // load show it again (a new session of a test).
-    static void forgetPrinterWarning();
     // Whether a document was composed since the load.
     bool documentBuilt() const { return built_; }
 

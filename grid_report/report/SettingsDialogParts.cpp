@@ -34,6 +34,10 @@ int32_t PrintControlSettings::Orientation() const { return vp_.Orientation(); }
 void PrintControlSettings::setOrientation(int32_t v) { vp_.setOrientation(vb::Variant(v)); }
 double PrintControlSettings::PaperWidth() const { return vp_.PaperWidth(); }
 double PrintControlSettings::PaperHeight() const { return vp_.PaperHeight(); }
+void PrintControlSettings::setCustomSheet(double width, double height)
+{
+    vp_.setCustomSheet(vb::Variant(width), vb::Variant(height));
+}
 
 double PrintControlSettings::margin(Margin m) const
 {

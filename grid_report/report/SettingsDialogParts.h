@@ -51,6 +51,7 @@ public:
     void setMargin(Margin m, const vb::Variant &v) override;
     double PaperWidth() const override;
     double PaperHeight() const override;
+    void setCustomSheet(double width, double height) override;
 
 private:
     printdoc::PrintControl &vp_;

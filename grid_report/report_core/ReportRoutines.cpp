@@ -1,12 +1,14 @@
 #include "grid_report/report_core/ReportRoutines.h"
 #include "grid_report/report_core/ReportState.h"
 #include "platform/forms/Delay.h"
+#include "platform/forms/MessageService.h"
 #include "platform/toolbar/Bar.h"
 #include "platform/toolbar/CustomizeDialog.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Format.h"
 #include "platform/win32/Shell.h"
+#include <atomic>
 #include <exception>
 
 namespace greport {
@@ -249,5 +251,20 @@ void LocalizeBar(toolbar::Bar &Bar)
     BarFace face(Bar);
     LocalizeBar(face);
 }
+
+namespace {
+std::atomic<bool> noPrinterWarned{false};
+}
+
+bool WarnNoPrinter(QWidget *owner)
+{
+    if (noPrinterWarned.exchange(true))
+        return false;
+    forms::MsgBox(QStringLiteral("系统发现您还没有对系统打印机进行配置或当前打印机不可用，请在Windows[控制面板]中添加您的打印机！"),
+                  forms::vbExclamation, QStringLiteral("系统提示"), owner);
+    return true;
+}
+
+void ForgetNoPrinterWarning() { noPrinterWarned = false; }
 
 }  // namespace greport

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+class QWidget;
+
 namespace toolbar {
 class Bar;
 class Band;
@@ -33,6 +35,17 @@ QString TwipToCm(const vb::Variant &twips);
 
 // Fills ReportState.PaperNames with the names of the Windows paper numbers.
 void InitPaperNames();
+
+// The warning that the machine has no usable printer ("系统发现您还没有对系统
+// 打印机进行配置…", "系统提示", exclamation), over `owner`. Shown once a
+// process, whichever window asks first (the report preview's load, the bill
+// preview's settings read): a host that previews and prints report after
+// report and bill after bill on a machine without printers is told once,
+// not stopped by the same box every time. Returns whether it was shown now.
+bool WarnNoPrinter(QWidget *owner);
+// For tests, each of which is a session of its own: the next call shows the
+// warning again.
+void ForgetNoPrinterWarning();
 
 // Band.Flags = Band.Flags Or Flags, through the band's `Flags` by name; a band
 // without it raises 438.

@@ -54,22 +54,9 @@ int32_t widthPercentOf(const QString &t)
     return rate;
 }
 
-// A margin that leaves no room between it and the opposite margin.
-void setMarginOf(Context &c, PrinterSettings::Margin m, const QString &t)
-{
-    PrinterSettings &p = printerOf(c);
-    using M = PrinterSettings::Margin;
-    const bool across = m == M::Left || m == M::Right;
-    if (across || m == M::Top || m == M::Bottom) {
-        const bool landscape = p.Orientation() == 1;
-        const double page = across == landscape ? p.PaperHeight() : p.PaperWidth();
-        const M opposite = m == M::Left ? M::Right : m == M::Right ? M::Left : m == M::Top ? M::Bottom : M::Top;
-        const double v = vb::CDbl(V(t));
-        if (v + p.margin(opposite) >= page)
-            refuse();
-    }
-    p.setMargin(m, V(t));
-}
+// A margin as the printer takes it; the four page margins of a file are
+// weighed together by SettingsPass before they get here.
+void setMarginOf(Context &c, PrinterSettings::Margin m, const QString &t) { printerOf(c).setMargin(m, V(t)); }
 
 // Reading a font attribute of a font field of the state.
 using FontField = automation::FontRef (ReportState::*)();
@@ -295,10 +282,117 @@ void readByRule(Context &ctx, lxdom::IniFile &ini, const QString &reportName, co
     }
 }
 
+SettingsPass::SettingsPass(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool bill)
+    : ctx_(ctx), ini_(ini), name_(reportName), bill_(bill)
+{
+}
+
+namespace {
+using M = PrinterSettings::Margin;
+bool pageMargin(const QString &name, M &m)
+{
+    static const std::pair<const char16_t *, M> table[] = {
+        {u"上边距", M::Top}, {u"下边距", M::Bottom}, {u"左边距", M::Left}, {u"右边距", M::Right}};
+    for (const auto &[n, which] : table)
+        if (name == QStringView(n)) {
+            m = which;
+            return true;
+        }
+    return false;
+}
+}  // namespace
+
+void SettingsPass::read(const Key &k)
+{
+    const QString name = k.keyName();
+    M m = M::Top;
+    if (ctx_.printer && pageMargin(name, m)) {
+        if (!planned_)
+            planMargins();
+        if (const std::optional<QString> &t = margins_[m])
+            vb::step([&] { ctx_.printer->setMargin(m, V(*t)); });
+        return;
+    }
+    readByRule(ctx_, ini_, name_, k, bill_ ? k.billRule : k.reportRule, bill_ ? k.billDefault() : k.reportDefault());
+    // The paper is complete with its orientation: a custom size comes with it.
+    if (ctx_.printer && name == QStringLiteral("纸张方向"))
+        readCustomSheet();
+}
+
+void SettingsPass::readCustomSheet()
+{
+    // The sizes stand beside the number in the section that wrote it (the
+    // dialogs' OK writes them into the current section).
+    std::optional<QString> w, h;
+    for (const QString &section : {currentSection(name_), defaultsSection(name_)}) {
+        vb::step([&] {
+            if (!w)
+                w = readRaw(ini_, section, QStringLiteral("纸张宽度"));
+            if (!h)
+                h = readRaw(ini_, section, QStringLiteral("纸张高度"));
+        });
+    }
+    if (w && h)
+        vb::step([&] { ctx_.printer->setCustomSheet(vb::CDbl(V(*w)), vb::CDbl(V(*h))); });
+}
+
+void SettingsPass::planMargins()
+{
+    planned_ = true;
+    PrinterSettings &p = *ctx_.printer;
+    const bool landscape = p.Orientation() == 1;
+    const double across = landscape ? p.PaperHeight() : p.PaperWidth();
+    const double down = landscape ? p.PaperWidth() : p.PaperHeight();
+    // Each margin's choices, in the chain's order, as whole twips with the
+    // text the printer is given; a value the page cannot take is no choice.
+    struct Choice {
+        QString text;
+        int32_t twips;
+    };
+    const auto choices = [&](const Key &k, double extent) {
+        std::vector<Choice> out;
+        std::vector<QString> texts;
+        for (const QString &section : {currentSection(name_), defaultsSection(name_)})
+            vb::step([&] {
+                if (const auto t = readRaw(ini_, section, k.keyName()))
+                    texts.push_back(*t);
+            });
+        texts.push_back(vb::CStr(bill_ ? k.billDefault() : k.reportDefault()));
+        texts.push_back(QStringLiteral("0"));
+        for (const QString &t : texts)
+            vb::step([&] {
+                const int32_t v = vb::CLng(V(t));
+                if (v >= 0 && v <= extent)
+                    out.push_back({t, v});
+            });
+        return out;
+    };
+    // First the margin read first, then its opposite.
+    const std::pair<M, M> pairs[] = {{M::Bottom, M::Top}, {M::Left, M::Right}};
+    for (const auto &[first, second] : pairs) {
+        const double extent = first == M::Left ? across : down;
+        const std::vector<Choice> a = choices(key(first == M::Left ? QStringLiteral("左边距") : QStringLiteral("下边距")), extent);
+        const std::vector<Choice> b = choices(key(first == M::Left ? QStringLiteral("右边距") : QStringLiteral("上边距")), extent);
+        bool done = false;
+        for (const Choice &x : a) {
+            for (const Choice &y : b)
+                if (double(x.twips) + y.twips < extent) {
+                    margins_[first] = x.text;
+                    margins_[second] = y.text;
+                    done = true;
+                    break;
+                }
+            if (done)
+                break;
+        }
+    }
+}
+
 void readReportSettings(Context &ctx, lxdom::IniFile &ini, const QString &reportName)
 {
+    SettingsPass pass(ctx, ini, reportName, false);
     for (const Key *k : keysInOrder(Order::ReportRead))
-        readByRule(ctx, ini, reportName, *k, k->reportRule, k->reportDefault());
+        pass.read(*k);
 }
 
 TemplateList readTemplateList(lxdom::IniFile &ini, const QString &reportName)

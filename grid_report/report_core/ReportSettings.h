@@ -52,6 +52,11 @@ public:
     virtual void setMargin(Margin m, const vb::Variant &v) = 0;
     virtual double PaperWidth() const = 0;
     virtual double PaperHeight() const = 0;
+    // The size of a paper number the printer keeps no sheet for (a custom
+    // size, as the dialogs store 256 with 纸张宽度 and 纸张高度), upright in
+    // twips; a standard number keeps its own sheet. A size the printer
+    // cannot take raises vb::Error and keeps the sheet.
+    virtual void setCustomSheet(double width, double height) = 0;
 };
 
 namespace settings {
@@ -107,6 +112,34 @@ QString defaultsSection(const QString &reportName);  // name & "Default"
 // Every step that fails is skipped.
 void readByRule(Context &ctx, lxdom::IniFile &ini, const QString &reportName, const Key &k, Rule rule,
                 const vb::Variant &builtIn);
+
+// One reader's pass over one file, key by key in the reader's order, each by
+// the reader's rule and default. The page - paper, orientation, the size of
+// a custom paper and the four page margins - is one set per file: the
+// printer lives on from report to report (and bill to bill), so a margin is
+// weighed against the file's own paper and the file's own opposite margin,
+// never against what an earlier file left in the printer. Each margin takes
+// the first of its current section's value, its defaults section's value
+// and the built-in default that the printer takes for the page; of a pair
+// that leaves no page across or down, the margin read second (the top, the
+// right) gives way first, then the other, down to 0. The size of a custom
+// paper (纸张宽度, 纸张高度) comes with the paper.
+class SettingsPass {
+public:
+    SettingsPass(Context &ctx, lxdom::IniFile &ini, const QString &reportName, bool bill);
+    void read(const Key &k);
+
+private:
+    void readCustomSheet();
+    void planMargins();
+
+    Context &ctx_;
+    lxdom::IniFile &ini_;
+    QString name_;
+    bool bill_;
+    bool planned_ = false;
+    std::optional<QString> margins_[4];  // top, bottom, left, right, as the printer takes them
+};
 
 // The report preview's read, after the file name was set and found not
 // empty: the nine steps, into the state and the printer.

@@ -48,6 +48,15 @@ void PageSetup::setSheet(QSize uprightTwips)
     sheet_ = n == PaperTable::kCustom ? uprightTwips : PaperTable::sheet(n);
 }
 
+void PageSetup::setCustomSheet(const vb::Variant &width, const vb::Variant &height)
+{
+    const int w = toTwips(width), h = toTwips(height);
+    if (w <= 0 || h <= 0 || w > kMaxSheetTwips || h > kMaxSheetTwips)
+        refuse();
+    if (!PaperTable::isStandard(paperSize_))
+        sheet_ = QSize(w, h);
+}
+
 void PageSetup::setOrientation(const vb::Variant &v)
 {
     const int n = toTwips(v);

@@ -22,6 +22,13 @@ public:
     void setPaperSize(const vb::Variant &v);
     // A sheet chosen by size (a dialog): the matching standard number, else 256.
     void setSheet(QSize uprightTwips);
+    // The size of a custom paper (a number above 68, as a settings file
+    // stores it beside 256): the upright sheet in whole twips, the number
+    // kept; each side 1 to kMaxSheetTwips, else refused (380). A standard
+    // number keeps its own sheet and ignores the size.
+    void setCustomSheet(const vb::Variant &width, const vb::Variant &height);
+    // 200 inches: the largest page a PDF holds.
+    static constexpr int kMaxSheetTwips = 288000;
 
     int Orientation() const { return orientation_; }  // 0 portrait, 1 landscape
     void setOrientation(const vb::Variant &v);

@@ -58,6 +58,11 @@ public:
     void setPaperSize(const vb::Variant &v) { c_.setup().setPaperSize(v); }
     int Orientation() const { return c_.setup().Orientation(); }
     void setOrientation(const vb::Variant &v) { c_.setup().setOrientation(v); }
+    // The size of a custom paper number (PageSetup::setCustomSheet).
+    void setCustomSheet(const vb::Variant &width, const vb::Variant &height)
+    {
+        c_.setup().setCustomSheet(width, height);
+    }
     int PaperWidth() const { return c_.setup().PaperWidth(); }
     int PaperHeight() const { return c_.setup().PaperHeight(); }
     int PageWidth() const { return c_.setup().PageWidth(); }

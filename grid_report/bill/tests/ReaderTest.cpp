@@ -3,6 +3,7 @@
 // name-only notes, the title size, the old width key, the two warnings and a
 // second read changing nothing.
 #include "grid_report/bill/BillSettingsReader.h"
+#include "grid_report/report_core/ReportRoutines.h"
 #include "grid_report/report_core/ReportSettings.h"
 #include "grid_report/report_core/ReportState.h"
 #include "platform/forms/ScriptedMessageService.h"
@@ -53,8 +54,15 @@ public:
         log << QString::fromUtf16(names[m]) + QLatin1Char('=') + vb::CStr(v);
         margins[m] = vb::CDbl(v);
     }
-    double PaperWidth() const override { return 11906; }
-    double PaperHeight() const override { return 16838; }
+    void setCustomSheet(double w, double h) override
+    {
+        log << QStringLiteral("纸张=%1x%2").arg(w).arg(h);
+        width = w;
+        height = h;
+    }
+    double PaperWidth() const override { return width; }
+    double PaperHeight() const override { return height; }
+    double width = 11906, height = 16838;
 };
 
 class BillReader : public ::testing::Test {
@@ -72,6 +80,8 @@ protected:
         rs.ReportSetFile = dir + QStringLiteral("/票据.ini");
         rs.PageNo = 1;
         rs.PageRowCount = 8;
+        // Each test is a session of its own for the once-a-process warning.
+        ForgetNoPrinterWarning();
     }
     void TearDown() override { RS().MainGridObj.reset(); }
 
@@ -167,16 +177,37 @@ TEST_F(BillReader, PrintersInOrderThenPaperAndMargins)
     write(QStringLiteral("[销售单Default]\r\n打印机=甲打印机\r\n纸张大小=8\r\n上边距=700\r\n"
                          "[销售单]\r\n打印机=乙打印机\r\n下边距=900\r\n"));
     read();
+    // The four page margins are weighed as one set and given once each.
     const QStringList expected = {
         QStringLiteral("打印机=甲打印机"), QStringLiteral("打印机=乙打印机"), QStringLiteral("纸张大小=8"),
         QStringLiteral("纸张大小=8"),     QStringLiteral("纸张方向=0"),     QStringLiteral("纸张方向=0"),
-        QStringLiteral("下=1440"),        QStringLiteral("下=900"),         QStringLiteral("页脚=0"),
-        QStringLiteral("页脚=0"),         QStringLiteral("页眉=0"),         QStringLiteral("页眉=0"),
-        QStringLiteral("左=1440"),        QStringLiteral("左=1440"),        QStringLiteral("右=1440"),
-        QStringLiteral("右=1440"),        QStringLiteral("上=700"),         QStringLiteral("上=700"),
+        QStringLiteral("下=900"),         QStringLiteral("页脚=0"),         QStringLiteral("页脚=0"),
+        QStringLiteral("页眉=0"),         QStringLiteral("页眉=0"),         QStringLiteral("左=1440"),
+        QStringLiteral("右=1440"),        QStringLiteral("上=700"),
     };
     EXPECT_EQ(printer.log, expected);
     EXPECT_EQ(printer.device, QStringLiteral("乙打印机"));
+}
+
+// The bill preview's printer lives on from bill to bill: each file's margins
+// are weighed against its own paper and opposite margins; paper of a size of
+// its own (the number 256 the dialog stores) comes back with its sizes.
+TEST_F(BillReader, EachBillReadsItsMarginsAndPaperAsOneSet)
+{
+    write(QStringLiteral("[销售单]\r\n右边距=8000\r\n"));
+    read();
+    EXPECT_EQ(printer.margins[PrinterSettings::Right], 8000);
+    write(QStringLiteral("[销售单]\r\n左边距=4000\r\n右边距=1000\r\n"));
+    read();
+    EXPECT_EQ(printer.margins[PrinterSettings::Left], 4000);
+    EXPECT_EQ(printer.margins[PrinterSettings::Right], 1000);
+    write(QStringLiteral("[销售单]\r\n纸张大小=256\r\n纸张宽度=20000\r\n纸张高度=30000\r\n左边距=9000\r\n右边距=9000\r\n"));
+    read();
+    EXPECT_EQ(printer.paper, 256);
+    EXPECT_EQ(printer.width, 20000);
+    EXPECT_EQ(printer.height, 30000);
+    EXPECT_EQ(printer.margins[PrinterSettings::Left], 9000);
+    EXPECT_EQ(printer.margins[PrinterSettings::Right], 9000);
 }
 
 TEST_F(BillReader, RefusedDeviceKeepsThePrinterAndGoesOn)
@@ -241,6 +272,8 @@ TEST_F(BillReader, NoPrinterWarnsOnceAndReadsOn)
     write(QStringLiteral("[销售单]\r\n纸张大小=11\r\n"));
     read();
     read();
+    BillSettingsReader another(&printer);  // the next preview's reader
+    another.LoadPrintSettings();
     ASSERT_EQ(messages.transcript().size(), 1u);
     EXPECT_EQ(messages.transcript()[0].prompt,
               QStringLiteral("系统发现您还没有对系统打印机进行配置或当前打印机不可用，请在Windows[控制面板]中添加您的打印机！"));

@@ -9,7 +9,9 @@
 #include "grid_report/bill/F_ShtModel.h"
 #include "grid_report/report_core/HtmlExport.h"
 #include "grid_report/report_core/MailFile.h"
+#include "grid_report/report_core/ReportRoutines.h"
 #include "grid_report/report_core/ReportState.h"
+#include "grid_report/report/F_RptPrev.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/ScriptedDialogService.h"
 #include "platform/forms/ScriptedMessageService.h"
@@ -88,6 +90,8 @@ protected:
         settingsFile = dir + QStringLiteral("/report.ini");
         settings({});
         sht->setReportSetFile(settingsFile);
+        // Each test is a session of its own for the once-a-process warning.
+        greport::ForgetNoPrinterWarning();
         // Free texts and lines an earlier test's settings left in the state.
         RS().IsShowBar = RS().IsShowNote = RS().IsShowSplit = false;
         RS().ConditionString.clear();
@@ -587,6 +591,61 @@ TEST_F(Bill, TemplateToolNeedsAnAdministrator)
     ASSERT_EQ(messages.prompts(), QStringList{QStringLiteral("请用系统管理员身份登录后方可进行票据模版的修改！")});
     EXPECT_EQ(messages.transcript().at(0).title, QStringLiteral("系统提示"));
     EXPECT_EQ(messages.transcript().at(0).buttons, 0);
+}
+
+// A host on a machine without printers is told so once: not at every bill
+// it previews or prints, and not again by a report preview after a bill.
+TEST_F(Bill, NoPrinterWarnsOnceAcrossPreviewsPrintsAndReports)
+{
+    printdoc::FilePrintService none({}, dir + QStringLiteral("/none"));
+    printdoc::ScopedPrintService noPrinter(&none);
+    const QString warning = QStringLiteral(
+        "系统发现您还没有对系统打印机进行配置或当前打印机不可用，请在Windows[控制面板]中添加您的打印机！");
+    for (int i = 0; i < 3; ++i) {
+        load();
+        sht->QEBPreView(0, 2, 1);
+        F_ShtPrev *w = F_ShtPrev::current();
+        ASSERT_NE(w, nullptr);
+        for (int k = 0; k < 100 && w->VP->PageCount() == 0; ++k) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+        EXPECT_EQ(w->VP->PageCount(), 1) << i;
+        w->clickTool(QStringLiteral("ToolNext"));  // every build reads the settings again
+        w->Unload();
+        settle();
+    }
+    for (int i = 0; i < 2; ++i) {
+        load();
+        try {
+            sht->QEBPrint(false);  // nothing to print on: the host hears of it
+        } catch (const vb::Error &) {
+        }
+        settle();
+    }
+    EXPECT_EQ(messages.prompts(), QStringList{warning});
+    EXPECT_EQ(messages.transcript().at(0).title, QStringLiteral("系统提示"));
+    EXPECT_EQ(messages.transcript().at(0).buttons, forms::vbExclamation);
+
+    // The report preview's load shares the one warning.
+    QEBGridRpt rpt;
+    rpt.setReportCaption(QStringLiteral("日报"));
+    rpt.setReportName(QStringLiteral("日报"));
+    rpt.setReportPath(dir);
+    rpt.setReportSetFile(settingsFile);
+    grid::GridModel head, main, foot;
+    head.setRows(1);
+    head.setCols(1);
+    head.setFixedRows(0);
+    head.setFixedCols(0);
+    head.setTextMatrix(0, 0, QStringLiteral("客户：华东公司"));
+    previewtest::fillMain(main, 5, {QStringLiteral("a"), QStringLiteral("n")});
+    previewtest::loadWithSignature(rpt, head, main, foot);
+    rpt.QEBPreView(0);
+    if (F_RptPrev *r = F_RptPrev::current())
+        r->Unload();
+    settle();
+    EXPECT_EQ(messages.prompts(), QStringList{warning});
 }
 
 TEST_F(Bill, PreviewShowsAndUnloadDropsHostData)

@@ -1,5 +1,6 @@
 #include "PreviewFixture.h"
 #include "grid_report/report/F_RptPrev.h"
+#include "grid_report/report_core/ReportRoutines.h"
 #include "grid_report/report_core/ReportState.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridObject.h"
@@ -88,7 +89,7 @@ void PreviewTest::SetUp()
     rpt->setReportSetFile(settingsFile);
     RS().DateString = QStringLiteral("2024-05-06");
     // Each test is a session of its own for the once-per-process warning.
-    F_RptPrev::forgetPrinterWarning();
+    greport::ForgetNoPrinterWarning();
 }
 
 void PreviewTest::TearDown()

@@ -34,13 +34,28 @@ public:
         device = name;
     }
     int32_t PaperSize() const override { return paper; }
-    void setPaperSize(int32_t v) override { paper = v; }
+    // A4 and A3 take their sheets; any other number keeps the sheet, as a
+    // custom size does.
+    void setPaperSize(int32_t v) override
+    {
+        paper = v;
+        if (v == 9)
+            width = 11906, height = 16838;
+        else if (v == 8)
+            width = 16838, height = 23811;
+    }
+    void setCustomSheet(double w, double h) override
+    {
+        if (paper != 8 && paper != 9)
+            width = w, height = h;
+    }
     int32_t Orientation() const override { return orientation; }
     void setOrientation(int32_t v) override { orientation = v; }
     double margin(Margin m) const override { return margins[m]; }
     void setMargin(Margin m, const vb::Variant &v) override { margins[m] = vb::CDbl(v); }
-    double PaperWidth() const override { return 11906; }
-    double PaperHeight() const override { return 16838; }
+    double PaperWidth() const override { return width; }
+    double PaperHeight() const override { return height; }
+    double width = 11906, height = 16838;
 };
 
 class Settings : public ::testing::Test {
@@ -326,6 +341,51 @@ TEST_F(Settings, ValuesThePrintCannotTakeFallBack)
         EXPECT_EQ(RS().TableFont()->Size(), c.tableFont);
         EXPECT_EQ(RS().TitleFont()->Size(), c.titleFont);
         EXPECT_EQ(RS().TableWidthRate, c.rate);
+        EXPECT_EQ(printer.margins[PrinterSettings::Top], c.margins[0]);
+        EXPECT_EQ(printer.margins[PrinterSettings::Bottom], c.margins[1]);
+        EXPECT_EQ(printer.margins[PrinterSettings::Left], c.margins[2]);
+        EXPECT_EQ(printer.margins[PrinterSettings::Right], c.margins[3]);
+    }
+}
+
+// The preview lives on from report to report, and so does its printer: a
+// file's margins are weighed against that file's own paper and opposite
+// margins (with its defaults section), never against what an earlier
+// report left in the printer.
+TEST_F(Settings, EachFileReadsItsMarginsAndPaperAsOneSet)
+{
+    struct Case {
+        const char *file;
+        int32_t paper;
+        double width, height;
+        double margins[4];  // top, bottom, left, right
+    } steps[] = {
+        {"[日报]\r\n右边距=8000\r\n", 9, 11906, 16838, {1440, 1440, 1440, 8000}},
+        {"[日报]\r\n左边距=4000\r\n右边距=1000\r\n", 9, 11906, 16838, {1440, 1440, 4000, 1000}},
+        {"[日报]\r\n上边距=14000\r\n", 9, 11906, 16838, {14000, 1440, 1440, 1440}},
+        {"[日报]\r\n上边距=1000\r\n下边距=14000\r\n", 9, 11906, 16838, {1000, 14000, 1440, 1440}},
+        // The file's own pair leaves a page, however little.
+        {"[日报Default]\r\n左边距=11000\r\n[日报]\r\n右边距=100\r\n", 9, 11906, 16838, {1440, 1440, 11000, 100}},
+        // A3 with wide margins, then paper of the file's own size.
+        {"[日报]\r\n纸张大小=8\r\n左边距=8000\r\n右边距=8000\r\n", 8, 16838, 23811, {1440, 1440, 8000, 8000}},
+        {"[日报]\r\n纸张大小=256\r\n纸张宽度=20000\r\n纸张高度=30000\r\n左边距=9000\r\n右边距=9000\r\n上边距=14000\r\n"
+         "下边距=14000\r\n",
+         256, 20000, 30000, {14000, 14000, 9000, 9000}},
+        {"[日报Default]\r\n纸张大小=256\r\n纸张宽度=6000\r\n纸张高度=8000\r\n[日报]\r\n左边距=2000\r\n右边距=2000\r\n",
+         256, 6000, 8000, {1440, 1440, 2000, 2000}},
+        // A standard number takes its own sheet whatever sizes stand beside it.
+        {"[日报]\r\n纸张大小=9\r\n纸张宽度=6000\r\n纸张高度=8000\r\n左边距=5000\r\n右边距=5000\r\n", 9, 11906, 16838,
+         {1440, 1440, 5000, 5000}},
+        // Paper too small for the built-in margins: no margin rather than no page.
+        {"[日报]\r\n纸张大小=256\r\n纸张宽度=2000\r\n纸张高度=2000\r\n", 256, 2000, 2000, {0, 1440, 1440, 0}},
+    };
+    for (const Case &c : steps) {
+        SCOPED_TRACE(c.file);
+        write(QString::fromUtf8(c.file));
+        read();
+        EXPECT_EQ(printer.paper, c.paper);
+        EXPECT_EQ(printer.width, c.width);
+        EXPECT_EQ(printer.height, c.height);
         EXPECT_EQ(printer.margins[PrinterSettings::Top], c.margins[0]);
         EXPECT_EQ(printer.margins[PrinterSettings::Bottom], c.margins[1]);
         EXPECT_EQ(printer.margins[PrinterSettings::Left], c.margins[2]);

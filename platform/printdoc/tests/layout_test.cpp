@@ -142,6 +142,19 @@ TEST(PageSetup, PaperNumbersOrientationAndRefusedValues)
     s.setSheet(QSize(5669, 11339));
     EXPECT_EQ(s.PaperSize(), 256);
     EXPECT_EQ(s.PaperWidth(), 5669);
+    // A custom number's own size, as a settings file stores it: the number
+    // stays; sizes no page can have are refused; a standard number keeps
+    // its sheet.
+    s.setPaperSize(300);
+    s.setCustomSheet("20000", 30000.4);
+    EXPECT_EQ(s.PaperSize(), 300);
+    EXPECT_EQ(QSize(s.PaperWidth(), s.PaperHeight()), QSize(20000, 30000));
+    for (const vb::Variant &bad : {vb::Variant(0), vb::Variant(-5), vb::Variant(PageSetup::kMaxSheetTwips + 1), vb::Variant("宽")})
+        EXPECT_NE(errorOf([&] { s.setCustomSheet(bad, 1000); }), 0);
+    EXPECT_EQ(QSize(s.PaperWidth(), s.PaperHeight()), QSize(20000, 30000));
+    s.setPaperSize(9);
+    s.setCustomSheet(5000, 5000);
+    EXPECT_EQ(QSize(s.PaperWidth(), s.PaperHeight()), QSize(11906, 16838));
 }
 
 namespace {
