@@ -141,6 +141,14 @@ protected:
         sht->QEBSheetload(vb::Variant(vb::ObjectRef(c)), vb::Variant(vb::ObjectRef(grid::GridObject::of(host))), 4,
                           false);
     }
+    // The first build of a shown preview runs on its timer.
+    static void waitForFirstBuild(F_ShtPrev *w)
+    {
+        for (int i = 0; i < 100 && w->VP->PageCount() == 0; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+    }
     // Builds sheet n in a hidden window; the window stays for inspection.
     F_ShtPrev *build(int n)
     {
@@ -301,10 +309,7 @@ TEST_F(Bill, StoredPositionsStayOnThePage)
     sht->QEBPreView(0, 2, 1);
     F_ShtPrev *w = F_ShtPrev::current();
     ASSERT_NE(w, nullptr);
-    for (int i = 0; i < 100 && w->VP->PageCount() == 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
+    waitForFirstBuild(w);
     EXPECT_EQ(w->VP->PageCount(), 1);
     w->grab().save(dir + QStringLiteral("/far-positions.png"));
     w->Unload();
@@ -606,10 +611,7 @@ TEST_F(Bill, NoPrinterWarnsOnceAcrossPreviewsPrintsAndReports)
         sht->QEBPreView(0, 2, 1);
         F_ShtPrev *w = F_ShtPrev::current();
         ASSERT_NE(w, nullptr);
-        for (int k = 0; k < 100 && w->VP->PageCount() == 0; ++k) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(10);
-        }
+        waitForFirstBuild(w);
         EXPECT_EQ(w->VP->PageCount(), 1) << i;
         w->clickTool(QStringLiteral("ToolNext"));  // every build reads the settings again
         w->Unload();
@@ -633,14 +635,7 @@ TEST_F(Bill, NoPrinterWarnsOnceAcrossPreviewsPrintsAndReports)
     rpt.setReportName(QStringLiteral("日报"));
     rpt.setReportPath(dir);
     rpt.setReportSetFile(settingsFile);
-    grid::GridModel head, main, foot;
-    head.setRows(1);
-    head.setCols(1);
-    head.setFixedRows(0);
-    head.setFixedCols(0);
-    head.setTextMatrix(0, 0, QStringLiteral("客户：华东公司"));
-    previewtest::fillMain(main, 5, {QStringLiteral("a"), QStringLiteral("n")});
-    previewtest::loadWithSignature(rpt, head, main, foot);
+    previewtest::loadSmallReport(rpt, 5);
     rpt.QEBPreView(0);
     if (F_RptPrev *r = F_RptPrev::current())
         r->Unload();
@@ -655,11 +650,7 @@ TEST_F(Bill, PreviewShowsAndUnloadDropsHostData)
     F_ShtPrev *w = F_ShtPrev::current();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
-    // The first build runs on the timer.
-    for (int i = 0; i < 100 && w->VP->PageCount() == 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
+    waitForFirstBuild(w);
     EXPECT_EQ(w->VP->PageCount(), 1);
     EXPECT_EQ(tool(w, "BandTop", "ToolPage").Text(), QStringLiteral("2/3"));
     w->grab().save(dir + QStringLiteral("/page-width.png"));

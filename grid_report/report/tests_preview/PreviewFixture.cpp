@@ -104,7 +104,9 @@ void PreviewTest::TearDown()
     scopedPrinters.reset();
 }
 
-void PreviewTest::loadReport(int mainRows)
+void PreviewTest::loadReport(int mainRows) { loadSmallReport(*rpt, mainRows); }
+
+void loadSmallReport(QEBGridRpt &rpt, int mainRows)
 {
     grid::GridModel head, main, foot;
     head.setRows(2);
@@ -115,7 +117,7 @@ void PreviewTest::loadReport(int mainRows)
     head.setTextMatrix(0, 1, QStringLiteral("日期：五月"));
     head.setTextMatrix(1, 0, QStringLiteral("仓库：一号库"));
     fillMain(main, mainRows, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("n")});
-    loadWithSignature(*rpt, head, main, foot);
+    loadWithSignature(rpt, head, main, foot);
 }
 
 void loadWithSignature(QEBGridRpt &rpt, grid::GridModel &head, grid::GridModel &main, grid::GridModel &foot)

@@ -32,6 +32,10 @@ void writeSettings(const QString &file, const QString &reportName, const QList<Q
 // loads head, main and foot into the control.
 void loadWithSignature(QEBGridRpt &rpt, grid::GridModel &head, grid::GridModel &main, grid::GridModel &foot);
 
+// Loads the fixtures' report into `rpt`: a head of two rows, `mainRows`
+// rows of the main grid keyed a, b, n, and the signature.
+void loadSmallReport(QEBGridRpt &rpt, int mainRows);
+
 // pdftotext of a file (layout kept), "" when it fails.
 QString pdfText(const QString &pdf);
 int pdfPages(const QString &pdf);
