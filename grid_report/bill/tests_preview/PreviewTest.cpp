@@ -408,6 +408,32 @@ TEST_F(Bill, FootersByPositionAndNoClientBlock)
     EXPECT_TRUE(w->VP->Footer().isEmpty());
 }
 
+// Paper of a size of its own, as the settings dialog stores it, comes back
+// with its sizes at the next build, and its margins with it, after a bill
+// on A3 with margins that would leave no room on it.
+TEST_F(Bill, CustomPaperComesBackWithItsSizes)
+{
+    load();
+    settings({{QStringLiteral("纸张大小"), QStringLiteral("8")},
+              {QStringLiteral("左边距"), QStringLiteral("8000")},
+              {QStringLiteral("右边距"), QStringLiteral("8000")}});
+    F_ShtPrev *w = build(1);
+    EXPECT_EQ(w->VP->PaperWidth(), 16838);
+    EXPECT_EQ(w->VP->MarginRight(), 8000);
+    settings({{QStringLiteral("纸张大小"), QStringLiteral("256")},
+              {QStringLiteral("纸张宽度"), QStringLiteral("9000")},
+              {QStringLiteral("纸张高度"), QStringLiteral("12000")},
+              {QStringLiteral("左边距"), QStringLiteral("1000")},
+              {QStringLiteral("右边距"), QStringLiteral("7000")}});
+    build(1);
+    EXPECT_EQ(w->VP->PaperSize(), 256);
+    EXPECT_EQ(w->VP->PaperWidth(), 9000);
+    EXPECT_EQ(w->VP->PaperHeight(), 12000);
+    EXPECT_EQ(w->VP->MarginLeft(), 1000);
+    EXPECT_EQ(w->VP->MarginRight(), 7000);
+    EXPECT_GT(w->VP->PageCount(), 0);
+}
+
 TEST_F(Bill, QEBPrintPrintsEverySheetToPdf)
 {
     load();
