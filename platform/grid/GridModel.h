@@ -326,6 +326,8 @@ public:
     // `what` 0 saves/loads everything (the only setting in use). A load that
     // fails (missing file, damaged or hostile content) raises vb::Error and
     // leaves the grid exactly as it was.
+    // A grid file is written beside its target and renamed over it, synced
+    // to the disk first, unless a ScratchGridFile names its path.
     void SaveGrid(const QString &path, int what = 0) const;
     void LoadGrid(const QString &path, int what = 0);
     QByteArray saveGridData() const;
@@ -359,6 +361,22 @@ signals:
 private:
     friend class GridFile;
     std::unique_ptr<GridData> d_;
+};
+
+// While it lives, grid files that this thread saves to `path` (whoever
+// saves them: a host's grid called by name included) are scratch files,
+// read back at once and never kept: written whole beside the path and
+// renamed over it like every grid file, but not synced to the disk, a wait
+// on the disk that only files the user keeps are worth.
+class ScratchGridFile {
+public:
+    explicit ScratchGridFile(const QString &path);
+    ~ScratchGridFile();
+    ScratchGridFile(const ScratchGridFile &) = delete;
+    ScratchGridFile &operator=(const ScratchGridFile &) = delete;
+
+private:
+    QString path_;
 };
 
 }  // namespace grid
