@@ -62,6 +62,18 @@ void send(const QString &caption, const QString &extra = QString())
     SendRptMail();
 }
 
+// One column of 3,000 twips without fixed rows or columns: the cells, then
+// one row more, left empty.
+void fillColumn(grid::GridModel &g, const QStringList &cells)
+{
+    g.setRows(int(cells.size()) + 1);
+    g.setCols(1);
+    g.setFixedRows(0);
+    g.setFixedCols(0);
+    g.setColWidth(0, 3000);
+    for (int r = 0; r < cells.size(); ++r) g.setTextMatrix(r, 0, cells[r]);
+}
+
 QJsonObject readMail()
 {
     int code = -1;
@@ -225,12 +237,7 @@ TEST(MailFile, ContentCannotForgeTheParts)
         RS().ReportCaption = QStringLiteral("月报\r\n--") + boundary + QStringLiteral("\r\n");
         RS().DateString = QStringLiteral("\r\n--") + boundary + QStringLiteral("--\r\n2024-05-06");
         grid::GridModel g;
-        g.setRows(int(cells.size()) + 1);
-        g.setCols(1);
-        g.setFixedRows(0);
-        g.setFixedCols(0);
-        g.setColWidth(0, 3000);
-        for (int r = 0; r < cells.size(); ++r) g.setTextMatrix(r, 0, cells[r]);
+        fillColumn(g, cells);
         g.setTextMatrix(int(cells.size()), 0, c.longCell);
         ExportRptHtml(MailPageFile(), nullptr, &g, nullptr, false, true);
         SendRptMail();
@@ -330,13 +337,8 @@ TEST(MailFile, CellTextsThatReadLikeTheSystemFaceStay)
                                QStringLiteral("<FONT FACE=\"System\">"), QStringLiteral("FACE=\"System\">x"),
                                QStringLiteral("<B FACE=\"System\""), QStringLiteral("FACE=System")};
     grid::GridModel g;
-    g.setRows(int(cells.size()) + 1);
-    g.setCols(1);
-    g.setFixedRows(0);
-    g.setFixedCols(0);
-    g.setColWidth(0, 3000);
     g.setFontName(QStringLiteral("System"));
-    for (int r = 0; r < cells.size(); ++r) g.setTextMatrix(r, 0, cells[r]);
+    fillColumn(g, cells);
     // A cell in the System font of a grid in another font keeps a tag of its own.
     grid::CellFont system = g.Font();
     g.setFontName(QStringLiteral("Arial"));
