@@ -1,4 +1,5 @@
 #include "grid_report/report_core/WorkFolder.h"
+#include "platform/files/FileLock.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/Error.h"
 #include <QDateTime>
@@ -17,7 +18,6 @@
 #include <set>
 #include <signal.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -87,23 +87,8 @@ FolderName kindOfName(const char *name, pid_t &pid)
 // meet on the same file: whoever locks it first has the folder.
 int takeLock(const std::string &folder)
 {
-    const std::string lock = folder + '/' + kLockName;
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    // A sweep that held the lock may have removed the folder, lock file and
-    // all, between our open and our lock: only a lock on the file that still
-    // stands under the name counts.
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) != 0 || ::lstat(lock.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
-        held.st_ino != named.st_ino) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return files::lockWithoutWaiting(QFile::decodeName(QByteArray::fromStdString(folder + '/' + kLockName)),
+                                     files::LockFileOpen::ExistingOrNew);
 }
 
 bool plainName(const std::string &name)
