@@ -265,7 +265,12 @@ struct Folders {
                 return nullptr;
             }
             const int fd = takeLock(path);
-            if (fd < 0) continue;  // a sweep got there first and removes it
+            if (fd < 0) {
+                // A sweep got there first and removes it; or the lock file
+                // cannot be made (a full disk), and the empty folder goes.
+                ::rmdir(path.c_str());
+                continue;
+            }
             if (!isOurFolder(path)) {
                 ::close(fd);
                 continue;
