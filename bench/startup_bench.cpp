@@ -7,7 +7,9 @@
 //   window - a second reference: a blank window of the preview's size with
 //            its page area's scroll bar (startup_window_floor); the report's
 //            ratio to it is printed too, as what the preview costs beyond
-//            what Qt costs for any window that size
+//            what Qt costs for any window that size, in processor time and
+//            on the clock (the goal: the preview's first paint on the clock
+//            within 2 x the blank window's)
 // Each round starts the four in turn, the first of them changing from round
 // to round; the ratios are per round, to the floor of the same round. The
 // figure is processor time (user and system of the process, from its start
@@ -93,7 +95,7 @@ int main(int argc, char **argv)
         {"repair", here + QStringLiteral("/startup_repair_host"), {QStringLiteral("损坏帐目.kvb")}, {}, {}, {}, {}},
         {"window", here + QStringLiteral("/startup_window_floor"), {}, {}, {}, {}, {}},
     }};
-    std::vector<double> reportToWindow;
+    std::vector<double> reportToWindow, reportToWindowClock;
     // One untimed start of each fills the disk cache for all.
     for (Program &p : programs)
         if (start(p.path, p.args, env).processor < 0)
@@ -114,6 +116,7 @@ int main(int argc, char **argv)
             programs[i].clockRatio.push_back(runs[i].clock / runs[0].clock);
         }
         reportToWindow.push_back(runs[1].processor / runs[3].processor);
+        reportToWindowClock.push_back(runs[1].clock / runs[3].clock);
     }
 
     std::printf("%d rounds; start to first paint, whole processes; medians [lowest highest] of the rounds\n", rounds);
@@ -123,7 +126,8 @@ int main(int argc, char **argv)
         std::printf("%-7s %6.3f  %7.3f | %5.2f [%5.2f %5.2f]   | %5.2f [%5.2f %5.2f]\n", p.name, median(p.processor),
                     median(p.clock), r.median, r.low, r.high, c.median, c.low, c.high);
     }
-    const Spread w = spread(reportToWindow);
-    std::printf("report to the blank window of its size (cpu): %.2f [%.2f %.2f]\n", w.median, w.low, w.high);
+    const Spread w = spread(reportToWindow), wc = spread(reportToWindowClock);
+    std::printf("report to the blank window of its size: cpu %.2f [%.2f %.2f], clock %.2f [%.2f %.2f]\n", w.median,
+                w.low, w.high, wc.median, wc.low, wc.high);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "account_services/services/ContextFolders.h"
 #include "account_services/services/ModPub.h"
+#include "platform/files/FileLock.h"
 #include "platform/files/Files.h"
 #include "platform/jet/DatabaseFile.h"
 #include "platform/jet/Recordset.h"
@@ -41,28 +42,6 @@ void removeWork(const QString &work)
     const QFileInfo info(work);
     if (info.exists() || info.isSymLink()) QFile::remove(work);
     jet::removeCompanions(work);
-}
-
-// Takes the lock file's lock without waiting: the descriptor holding it, or
-// -1 when another process holds it (or the file is gone).
-int tryLock(const QString &lockPath, bool create)
-{
-    const QByteArray path = QFile::encodeName(lockPath);
-    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0), 0600);
-    if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    // The lock counts only while the name still leads to the locked file
-    // (another process may have removed it meanwhile).
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) != 0 || ::stat(path.constData(), &named) != 0 || held.st_ino != named.st_ino ||
-        held.st_dev != named.st_dev) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // The accounts folder itself, locked around the moments a lock file is made
@@ -122,7 +101,7 @@ QStringList NewSetBuilder::RemoveAbandonedWorkFiles(const QString &folder)
         const QString lock = dir.filePath(base + kLockSuffix);
         int fd = -1;
         if (QFileInfo::exists(lock)) {
-            fd = tryLock(lock, false);
+            fd = files::lockWithoutWaiting(lock, files::LockFileOpen::Existing);
             if (fd < 0) continue;  // a live wizard builds there
         }
         removeWork(work);
@@ -150,7 +129,7 @@ void NewSetBuilder::begin(const QString &source, const QString &targetName)
         int fd;
         {
             const FolderLock making(folder, LOCK_SH);
-            fd = tryLock(lock, true);
+            fd = files::lockWithoutWaiting(lock, files::LockFileOpen::New);
         }
         if (fd < 0) {
             if (QFileInfo::exists(lock)) continue;  // taken meanwhile: another name

@@ -142,7 +142,11 @@ void FmProject::ApplyProjectGrid()
     QPointer<grid::GridModel> target(main);
     const QString file = greport::projectExchangeFile();
     removeIfThere(file);
-    VSFlexGrid1->model().SaveGrid(file, 0);
+    {
+        // Read back at once: a scratch file, not synced to the disk.
+        const grid::ScratchGridFile scratch(file);
+        VSFlexGrid1->model().SaveGrid(file, 0);
+    }
     greport::WaitTime(0.05f);
     if (!self || !target)
         throw greport::PreviewAbandoned{};
@@ -178,7 +182,10 @@ void F_RptPrev::FillProjectGrid()
         throw vb::Error(vb::err::ObjectVariableNotSet, QStringLiteral("报表没有主体表格，无法进行数据分析。"));
     const QString file = greport::projectExchangeFile();
     removeIfThere(file);
-    main->SaveGrid(file, 0);
+    {
+        const grid::ScratchGridFile scratch(file);
+        main->SaveGrid(file, 0);
+    }
     pause(0.05f);
     if (!keep)
         throw greport::PreviewAbandoned{};

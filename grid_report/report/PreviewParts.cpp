@@ -2,6 +2,7 @@
 #include "grid_report/report/PreviewBusy.h"
 #include "grid_report/report_core/MailFile.h"
 #include "grid_report/report_core/ReportRoutines.h"
+#include "platform/forms/Delay.h"
 #include "platform/forms/Guard.h"
 #include "platform/printdoc/PrintControl.h"
 #include "platform/toolbar/Bar.h"
@@ -91,6 +92,14 @@ void PreviewWindow::pause(float seconds)
 {
     QPointer<PreviewWindow> self(this);
     WaitTime(seconds);
+    if (!self || unloaded_)
+        throw PreviewAbandoned{};
+}
+
+void PreviewWindow::letMessagesThrough()
+{
+    QPointer<PreviewWindow> self(this);
+    forms::DoEvents();
     if (!self || unloaded_)
         throw PreviewAbandoned{};
 }

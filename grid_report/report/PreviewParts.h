@@ -49,6 +49,9 @@ protected:
     // The pause of long work: messages flow; gives up (PreviewAbandoned) when
     // the window was unloaded meanwhile.
     void pause(float seconds);
+    // The same without a time to wait: the messages pending now are handled
+    // (a click, a close), for long work that waits on nothing.
+    void letMessagesThrough();
     // The export's save dialog on the documents folder, `name` made a file
     // name. False when cancelled.
     bool askSaveName(const QString &title, const QString &name, QString &file);

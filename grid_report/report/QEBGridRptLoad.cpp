@@ -86,12 +86,13 @@ void QEBGridRpt::resetLoad(const QStringList &files)
 
 void QEBGridRpt::fileRoute(const QString &file, grid::GridModel &target, const std::function<void()> &writer)
 {
-    if (QFile::exists(file)) {
+    // The writer returns once the file is written, and the target reads it
+    // at once: nothing waits on a pause here, so none is made (a pause only
+    // held the report back and let host handlers run in the middle of a
+    // load). The file is a scratch file, never synced to the disk.
+    if (QFile::exists(file))
         files::deleteFile(file, true);
-        greport::WaitTime(kHandOverWait);
-    }
     writer();
-    greport::WaitTime(kHandOverWait);
     target.LoadGrid(file, 0);
 }
 
@@ -102,6 +103,9 @@ void QEBGridRpt::loadGridPart(Part part, vb::Variant &source, const QString &han
     const QString type = automation::TypeName(source);
     const QString partName = part == Part::Head ? QStringLiteral("head") : main ? QStringLiteral("main") : QStringLiteral("foot");
     emptyGrid(target);
+    // The hand-over file is read back at once and rewritten by the next
+    // load: no sync to the disk, whoever writes it.
+    const grid::ScratchGridFile scratch(handOver);
     try {
         if (type == QLatin1String("QEBXmlGridtext")) {
             greport::TextPanelToGrid(source, target, main, 36);

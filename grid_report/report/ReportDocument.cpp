@@ -280,8 +280,10 @@ void F_RptPrev::ShowMainGrid()
         g = modelOf(ref);
         if (!g || g->Cols() == 0)
             return;
+        // The row heights are fitted at once, with nothing to wait for: the
+        // window handles what is pending around the fit, without a pause.
         greport::designMainGrid(*g, rs, usableWidth_, usableHeight_, [&] {
-            pause(0.05f);
+            letMessagesThrough();
             if (!g)
                 throw greport::PreviewAbandoned{};
         });

@@ -1,4 +1,5 @@
 #include "grid_report/report_core/HtmlExport.h"
+#include "grid_report/report_core/WorkFolder.h"
 #include "platform/automation/OleColor.h"
 #include "platform/files/Files.h"
 #include "platform/forms/MessageService.h"
@@ -113,19 +114,35 @@ void setExportPlatform(ExportPlatform platform) { platformSlot() = std::move(pla
 
 const ExportPlatform &exportPlatform() { return platformSlot(); }
 
-void OpenExportedFile(const QString &path)
+namespace {
+// The export is done all the same; without a program to show it, the user
+// learns where the file is and opens it by hand.
+void tellNotOpened(const QString &fullPath)
 {
-    const ExportPlatform &p = exportPlatform();
-    const bool opened = p.openFile ? p.openFile(path) : win32::openWithApplication(path);
-    if (opened) return;
-    // The export is done all the same; without a program to show it, the
-    // user learns where the file is and opens it by hand.
     QWidget *owner = nullptr;
     for (QPointer<QWidget> ReportState::*slot : {&ReportState::F_RptPrev, &ReportState::F_ShtPrev})
         if (QWidget *w = RS().*slot; w && w->isVisible() && !owner) owner = w;
-    forms::MsgBox(QStringLiteral("系统没有找到可以打开文件[%1]的程序，文件已经保存，请用其他程序打开它。")
-                      .arg(QFileInfo(path).absoluteFilePath()),
+    forms::MsgBox(QStringLiteral("系统没有找到可以打开文件[%1]的程序，文件已经保存，请用其他程序打开它。").arg(fullPath),
                   forms::vbExclamation, libraryMessageTitle(), owner);
+}
+}  // namespace
+
+void OpenExportedFile(const QString &path)
+{
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    // The program that reads it may start after this process ended.
+    keepHandedFile(fullPath);
+    const ExportPlatform &p = exportPlatform();
+    if (p.openFile) {
+        if (!p.openFile(path)) tellNotOpened(fullPath);
+        return;
+    }
+    // The opener starts and returns; whether it found a program for the
+    // file is its exit code, known only when it ends.
+    const bool started = win32::openWithApplication(path, [fullPath](int exitCode) {
+        if (exitCode != 0) tellNotOpened(fullPath);
+    });
+    if (!started) tellNotOpened(fullPath);
 }
 
 // ---- the file ----

@@ -49,9 +49,11 @@ struct ExportPlatform {
 };
 void setExportPlatform(ExportPlatform platform);
 const ExportPlatform &exportPlatform();
-// Hands a finished file to the opener. When the opener fails (no program
-// opens the file), a message names the file with its full path; the file
-// stays as written either way.
+// Hands a finished file to the opener. When the opener fails (it cannot
+// start, or it ends with a code other than 0: no program opens the file), a
+// message names the file with its full path; the file stays as written
+// either way. A file of the work folder is kept past this process's end
+// (keepHandedFile), since the program the opener starts may read it later.
 void OpenExportedFile(const QString &path);
 
 // A text file of the exports, written in the code page with CR LF into a new

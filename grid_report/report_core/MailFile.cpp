@@ -123,6 +123,32 @@ QString subjectLine(const QString &caption)
     return QStringLiteral("Subject: ") + words.join(QStringLiteral("\r\n "));
 }
 
+// The page without the System font's FACE attributes: that font is the mail
+// program's own, other faces stay. Only tags lose it: cell texts, the caption
+// and the date stand between the tags with "<" and ">" escaped, so a cell
+// that reads ' FACE="System"' or '<FONT FACE="System">' keeps its text.
+QString withoutSystemFace(const QString &page)
+{
+    static const QString kFace = QStringLiteral(" FACE=\"System\"");
+    QString out;
+    out.reserve(page.size());
+    for (qsizetype from = 0; from < page.size();) {
+        const qsizetype open = page.indexOf(QLatin1Char('<'), from);
+        if (open < 0) {
+            out += QStringView(page).mid(from);
+            break;
+        }
+        out += QStringView(page).mid(from, open - from);
+        const qsizetype close = page.indexOf(QLatin1Char('>'), open);
+        const qsizetype end = close < 0 ? page.size() : close + 1;
+        QString tag = page.mid(open, end - open);
+        ReplaceText(tag, kFace, QString());
+        out += tag;
+        from = end;
+    }
+    return out;
+}
+
 }  // namespace
 
 QByteArray quotedPrintableLine(const QByteArray &line)
@@ -205,10 +231,7 @@ void SendRptMail()
     const QByteArray bytes = page.readAll();
     if (page.error() != QFileDevice::NoError)
         throw vb::Error(vb::err::DeviceIO, QStringLiteral("无法读取要发送的网页 %1：%2").arg(path, page.errorString()));
-    QString text = text::fromGbk(bytes);
-    // The System font is the mail program's own; other faces stay.
-    ReplaceText(text, QStringLiteral(" FACE=\"System\""), QString());
-    WriteMailFile(MailBodyOf(text));
+    WriteMailFile(MailBodyOf(withoutSystemFace(text::fromGbk(bytes))));
 }
 
 void WriteMailFile(const QString &Body)

@@ -16,7 +16,8 @@
 // delimiter. The boundary is "------------varnoke html maker" unless the
 // part holds that text; then it gets a suffix the part does not hold, so no
 // cell text or caption can end the part or open another. The page is read as it stands, so its commas, quotes and blanks
-// stay; only the System font's FACE attributes are dropped.
+// stay; only the System font's FACE attributes are dropped, from the tags
+// alone: a cell's text stays as it is.
 #include <QByteArray>
 #include <QString>
 

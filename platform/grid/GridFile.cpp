@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHashFunctions>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace grid {
 
@@ -629,12 +632,54 @@ QByteArray GridModel::saveGridData() const { return GridFile::write(*this); }
 
 void GridModel::loadGridData(const QByteArray &bytes) { GridFile::read(*this, bytes); }
 
+namespace {
+thread_local std::vector<QString> t_scratchFiles;
+
+bool isScratchFile(const QString &path)
+{
+    return std::find(t_scratchFiles.begin(), t_scratchFiles.end(), path) != t_scratchFiles.end();
+}
+}  // namespace
+
+ScratchGridFile::ScratchGridFile(const QString &path) : path_(path) { t_scratchFiles.push_back(path); }
+
+ScratchGridFile::~ScratchGridFile()
+{
+    const auto it = std::find(t_scratchFiles.begin(), t_scratchFiles.end(), path_);
+    if (it != t_scratchFiles.end()) t_scratchFiles.erase(it);
+}
+
 void GridModel::SaveGrid(const QString &path, int what, long long maxFileBytes) const
 {
     if (what != 0) throw vb::Error(380, QStringLiteral("属性值无效"));
     // Written beside the old file and renamed over it, so a crash, or a grid
     // the reader would refuse, leaves the old file whole.
     auto unwritten = [&] { return vb::Error(vb::err::PathFileAccess, QStringLiteral("无法写入网格文件 %1").arg(path)); };
+    if (isScratchFile(path)) {
+        QString temp;
+        QFile f;
+        for (int attempt = 0; !f.isOpen(); ++attempt) {
+            temp = path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+            f.setFileName(temp);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && (attempt > 16 || !f.exists())) throw unwritten();
+        }
+        try {
+            GridFile::write(
+                *this,
+                [&](const char *p, qsizetype n) {
+                    if (f.write(p, n) != n) throw unwritten();
+                },
+                maxFileBytes);
+            if (!f.flush()) throw unwritten();
+            f.close();
+            if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) throw unwritten();
+        } catch (...) {
+            f.close();
+            QFile::remove(temp);
+            throw;
+        }
+        return;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw unwritten();
     GridFile::write(

@@ -329,6 +329,8 @@ public:
     // leaves the grid exactly as it was. A file is at most `maxFileBytes`
     // long (the file-size limit; tests set it small): a save past it raises
     // 380 and keeps the old file, a longer file is refused with 321 unread.
+    // A grid file is written beside its target and renamed over it, synced
+    // to the disk first, unless a ScratchGridFile names its path.
     void SaveGrid(const QString &path, int what = 0, long long maxFileBytes = limits::kMaxFileBytes) const;
     void LoadGrid(const QString &path, int what = 0, long long maxFileBytes = limits::kMaxFileBytes);
     QByteArray saveGridData() const;
@@ -362,6 +364,22 @@ signals:
 private:
     friend class GridFile;
     std::unique_ptr<GridData> d_;
+};
+
+// While it lives, grid files that this thread saves to `path` (whoever
+// saves them: a host's grid called by name included) are scratch files,
+// read back at once and never kept: written whole beside the path and
+// renamed over it like every grid file, but not synced to the disk, a wait
+// on the disk that only files the user keeps are worth.
+class ScratchGridFile {
+public:
+    explicit ScratchGridFile(const QString &path);
+    ~ScratchGridFile();
+    ScratchGridFile(const ScratchGridFile &) = delete;
+    ScratchGridFile &operator=(const ScratchGridFile &) = delete;
+
+private:
+    QString path_;
 };
 
 }  // namespace grid

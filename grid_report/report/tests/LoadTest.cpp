@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <gtest/gtest.h>
@@ -162,6 +163,18 @@ TEST_F(Load, FlexGridPartsGoThroughHandOverFiles)
     EXPECT_FALSE(RS().FootGridObj);
     EXPECT_FALSE(RS().MainIsDataSheet);
     EXPECT_TRUE(RS().ErrorText.isEmpty());
+
+    // The writer returns once the file is written and the grid reads it at
+    // once: the route pauses for nothing, so no host handler runs in the
+    // middle of a load; and the scratch files leave nothing beside them.
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    load(var(grid::GridObject::of(head)), none(), var(grid::GridObject::of(main)), none());
+    EXPECT_FALSE(ran);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("TmpHeadRpt.vfg"), QStringLiteral("TmpMainRpt.vfg")}));
 }
 
 TEST_F(Load, ConvertedPartsLeaveNoFileAndEmptyTheHostsVariable)

@@ -117,9 +117,10 @@ TEST_F(Panel, ASortAndACloseDuringARebuildsWait)
     F_RptPrev &w = shown();
     w.clickTool(QStringLiteral("ToolPro"));
     FmProject *panel = FmProject::current();
-    // The sort arrives while the rebuild waits: held, then applied once.
+    // The sort arrives while the rebuild lets messages through: held, then
+    // applied once.
     int reloads = 0;
-    QTimer::singleShot(10, [&] {
+    QTimer::singleShot(0, [&] {
         panel->VSFlexGrid1->model().setColPosition(1, 0);
         emit panel->VSFlexGrid1->AfterMoveColumn(1, 0);
         ++reloads;
@@ -128,9 +129,9 @@ TEST_F(Panel, ASortAndACloseDuringARebuildsWait)
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(keys(mainGrid()), keys(panel->VSFlexGrid1->model()));
 
-    // The window closes while the rebuild waits: the rebuild gives up.
+    // The window closes meanwhile: the rebuild gives up.
     QPointer<F_RptPrev> gone(&w);
-    QTimer::singleShot(10, [&] {
+    QTimer::singleShot(0, [&] {
         if (gone)
             gone->Unload();
     });

@@ -11,12 +11,14 @@
 #include "platform/testing/TestFiles.h"
 #include "platform/text/CodePage.h"
 #include "platform/vb/Error.h"
+#include "platform/win32/Shell.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +60,18 @@ void send(const QString &caption, const QString &extra = QString())
     auto g = mailGrid(extra);
     ExportRptHtml(MailPageFile(), nullptr, g.get(), nullptr, false, true);
     SendRptMail();
+}
+
+// One column of 3,000 twips without fixed rows or columns: the cells, then
+// one row more, left empty.
+void fillColumn(grid::GridModel &g, const QStringList &cells)
+{
+    g.setRows(int(cells.size()) + 1);
+    g.setCols(1);
+    g.setFixedRows(0);
+    g.setFixedCols(0);
+    g.setColWidth(0, 3000);
+    for (int r = 0; r < cells.size(); ++r) g.setTextMatrix(r, 0, cells[r]);
 }
 
 QJsonObject readMail()
@@ -223,12 +237,7 @@ TEST(MailFile, ContentCannotForgeTheParts)
         RS().ReportCaption = QStringLiteral("月报\r\n--") + boundary + QStringLiteral("\r\n");
         RS().DateString = QStringLiteral("\r\n--") + boundary + QStringLiteral("--\r\n2024-05-06");
         grid::GridModel g;
-        g.setRows(int(cells.size()) + 1);
-        g.setCols(1);
-        g.setFixedRows(0);
-        g.setFixedCols(0);
-        g.setColWidth(0, 3000);
-        for (int r = 0; r < cells.size(); ++r) g.setTextMatrix(r, 0, cells[r]);
+        fillColumn(g, cells);
         g.setTextMatrix(int(cells.size()), 0, c.longCell);
         ExportRptHtml(MailPageFile(), nullptr, &g, nullptr, false, true);
         SendRptMail();
@@ -317,6 +326,79 @@ TEST(MailFile, AnOpenerThatFailsIsTold)
     send(QStringLiteral("有人打开"));
     EXPECT_EQ(messages.transcript().size(), 2u);
     EXPECT_EQ(platform.opened, (QStringList{MailFile(), page, page, MailFile()}));
+}
+
+// The System font's attribute goes from the tags alone: cells whose texts
+// read like it keep them in the mail as in the page.
+TEST(MailFile, CellTextsThatReadLikeTheSystemFaceStay)
+{
+    TestPlatform platform;
+    const QStringList cells = {QStringLiteral(" FACE=\"System\""), QStringLiteral("a FACE=\"System\" b"),
+                               QStringLiteral("<FONT FACE=\"System\">"), QStringLiteral("FACE=\"System\">x"),
+                               QStringLiteral("<B FACE=\"System\""), QStringLiteral("FACE=System")};
+    grid::GridModel g;
+    g.setFontName(QStringLiteral("System"));
+    fillColumn(g, cells);
+    // A cell in the System font of a grid in another font keeps a tag of its own.
+    grid::CellFont system = g.Font();
+    g.setFontName(QStringLiteral("Arial"));
+    system.name = QStringLiteral("System");
+    g.setCellFont(int(cells.size()), 0, int(cells.size()), 0, system);
+    g.setTextMatrix(int(cells.size()), 0, QStringLiteral("末格"));
+    RS().ReportCaption = QStringLiteral("系统字体");
+    RS().DateString = QStringLiteral("2024-05-06");
+    ExportRptHtml(MailPageFile(), nullptr, &g, nullptr, false, true);
+    const QString page = text::fromGbk(qebtest::fileBytes(MailPageFile()));
+    SendRptMail();
+    const QJsonObject mail = readMail();
+    expectNoDefects(mail);
+    QString html = mail[QStringLiteral("html")].toString();
+    for (const QString &cell : cells) {
+        const QString written = QStringLiteral(">") + HtmlText(cell) + QStringLiteral("</TD>");
+        EXPECT_TRUE(page.contains(written)) << written.toStdString();
+        EXPECT_TRUE(html.contains(written)) << written.toStdString();
+        html.replace(written, QString());
+    }
+    // Outside the cells no tag names the System font.
+    EXPECT_FALSE(html.contains(QStringLiteral("System"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<FONT FACE=\"Arial\" SIZE=1>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<FONT>末格</FONT>")));
+}
+
+// The opener starts, and only its exit tells whether a program took the
+// file (xdg-open ends with 3 when no program is there for it).
+TEST(MailFile, AnOpenerThatEndsWithAFailureIsTold)
+{
+    TestPlatform platform;
+    ExportPlatform real = exportPlatform();
+    real.openFile = nullptr;
+    setExportPlatform(real);
+    forms::ScriptedMessageService messages;
+    forms::ScopedMessageService scoped(&messages);
+    const QString before = win32::openProgram();
+    const struct {
+        int exitCode;
+        bool told;
+    } cases[] = {{3, true}, {4, true}, {0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        const QString opener = testFile(QStringLiteral("opener-%1.sh").arg(c.exitCode));
+        ASSERT_TRUE(qebtest::writeFileBytes(opener, "#!/bin/sh\nexit " + QByteArray::number(c.exitCode) + "\n"));
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        win32::setOpenProgram(opener);
+        messages.clear();
+        send(QStringLiteral("结束"));
+        EXPECT_TRUE(QTest::qWaitFor([] { return win32::openersRunning() == 0; }, 10000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(messages.transcript().size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_TRUE(messages.prompts().front().contains(QStringLiteral("[") + MailFile() + QStringLiteral("]")))
+                << messages.prompts().front().toStdString();
+            EXPECT_EQ(forms::iconOf(messages.transcript().front().buttons), forms::vbExclamation);
+        }
+        EXPECT_TRUE(QFileInfo::exists(MailFile()));
+    }
+    win32::setOpenProgram(before);
 }
 
 }  // namespace

@@ -482,6 +482,31 @@ TEST(GridFile, ASaveBeyondTheFileSizeLimitKeepsTheOldFile)
     EXPECT_EQ(back.TextMatrix(30000, 3), QStringLiteral("货品30000-3"));
 }
 
+// A scratch file (not synced) is the same file, written whole and renamed
+// into place all the same: a grid the reader would refuse keeps the old
+// file, and nothing is left beside it. The scope names one path only.
+TEST(GridFile, AScratchFileIsWrittenWholeLikeAnyOther)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("交接.vfg"));
+    GridModel m;
+    m.setTextMatrix(1, 1, QStringLiteral("交接"));
+    {
+        const ScratchGridFile scratch(path);
+        m.SaveGrid(path);
+        EXPECT_EQ(qebtest::fileBytes(path), m.saveGridData());
+        m.setTextMatrix(2, 2, QString(int(limits::kMaxStringBytes / 3 + 1), QChar(0x4E2D)));
+        EXPECT_THROW(m.SaveGrid(path), vb::Error);
+        m.setTextMatrix(2, 2, QString());
+        m.SaveGrid(dir.filePath(QStringLiteral("其他.vfg")));
+    }
+    GridModel back;
+    back.LoadGrid(path);
+    EXPECT_EQ(back.TextMatrix(1, 1), QStringLiteral("交接"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("交接.vfg"), QStringLiteral("其他.vfg")}));
+}
+
 // A file of several megabytes goes to the disk in pieces: the pieces make
 // the same bytes as the whole, with one checksum over all of them, and the
 // file reads back.

@@ -2,6 +2,7 @@
 #include "platform/testing/TestFiles.h"
 #include "platform/win32/Shell.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -107,6 +109,40 @@ TEST(Shell, OpensTheFileWithTheOpenerProgram)
     win32::setOpenProgram(before);
 
     EXPECT_EQ(win32::platformId(), win32::VER_PLATFORM_WIN32_NT);
+}
+
+// The opener starts and returns; whether it found a program for the file is
+// its exit code, called back from the event loop once it ended.
+TEST(Shell, TheOpenersExitCodeIsCalledBackWhenItEnds)
+{
+    int argc = 1;
+    char name[] = "qeb_win32_tests";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString before = win32::openProgram();
+    const QString file = dir.path() + QStringLiteral("/Report.eml");
+    std::vector<int> codes;
+    for (int code : {3, 0}) {
+        const QString opener = dir.path() + QStringLiteral("/opener-%1.sh").arg(code);
+        ASSERT_TRUE(qebtest::writeFileBytes(opener, "#!/bin/sh\nexit " + QByteArray::number(code) + "\n"));
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        win32::setOpenProgram(opener);
+        EXPECT_TRUE(win32::openWithApplication(file, [&](int exitCode) { codes.push_back(exitCode); }));
+        EXPECT_TRUE(eventually([] {
+            QCoreApplication::processEvents();
+            return win32::openersRunning() == 0;
+        }));
+    }
+    EXPECT_EQ(codes, (std::vector<int>{3, 0}));
+    // One that cannot start says so at once, and never calls back.
+    win32::setOpenProgram(dir.path() + QStringLiteral("/no-such-opener"));
+    EXPECT_FALSE(win32::openWithApplication(file, [&](int exitCode) { codes.push_back(exitCode); }));
+    EXPECT_EQ(win32::openersRunning(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(codes.size(), 2u);
+    win32::setOpenProgram(before);
 }
 
 }  // namespace
