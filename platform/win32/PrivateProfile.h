@@ -80,8 +80,8 @@ uint32_t GetPrivateProfileString(const QString &section, const std::optional<QSt
 bool WritePrivateProfileString(const QString &section, const std::optional<QString> &key,
                                const std::optional<QString> &value, const QString &fileName);
 
-// The two functions above on a file's bytes held in memory, for fuzzing and
-// for tests that go through many files: the text a read of `file` returns
+// The two functions above on a file's bytes held in memory, for tests that go
+// through many files (a write to disk waits for the disk): the text a read of `file` returns
 // (whole, with no buffer to cut it), and the bytes the write leaves
 // (std::nullopt when the write is refused; `file` itself when nothing
 // changes).
