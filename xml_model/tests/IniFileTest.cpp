@@ -9,7 +9,6 @@
 #include "platform/vb/Error.h"
 #include "xml_model/Registration.h"
 #include "xml_model/ini_file/IniFile.h"
-#include "platform/win32/PrivateProfile.h"
 #include "platform/win32/testing/SettingsFileCases.h"
 #include <QDir>
 #include <QFile>
@@ -188,18 +187,7 @@ TEST_F(XmlIniFile, WritesNeverChangeHowTheOtherKeysRead)
 {
     const QString file = path(QStringLiteral("kinds.ini"));
     ini.setFileName(file);
-    profiletest::Profile p;
-    p.read = [&](const QString &section, const QString &key) {
-        return ini.ReadData(section, key, vb::Variant(QStringLiteral("<none>"))).asString();
-    };
-    p.write = [&](const QString &section, const std::optional<QString> &key, const std::optional<QString> &value) {
-        if (key && value)
-            return ini.WriteData(section, *key, vb::Variant(*value));
-        return win32::WritePrivateProfileString(section, key, value, file);
-    };
-    p.put = [&](const QByteArray &bytes) { writeFile(QStringLiteral("kinds.ini"), bytes); };
-    p.bytes = [&] { return fileContent(QStringLiteral("kinds.ini")); };
-    profiletest::checkEveryKindAndWrite(p);
+    profiletest::checkEveryKindAndWrite(profiletest::throughClass(ini, file));
     EXPECT_TRUE(messages.transcript().empty());
 }
 

@@ -7,8 +7,11 @@
 // leave every other key as it read before, and leave the file in one
 // encoding.
 #include "platform/text/CodePage.h"
+#include "platform/vb/Variant.h"
+#include "platform/win32/PrivateProfile.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringEncoder>
 #include <QStringList>
@@ -124,6 +127,42 @@ struct Profile {
     std::function<void(const QByteArray &)> put;
     std::function<QByteArray()> bytes;
 };
+
+// The file `path` through the profile functions (reads set by the caller).
+inline Profile onDisk(const QString &path)
+{
+    Profile p;
+    p.write = [path](const QString &section, const std::optional<QString> &key, const std::optional<QString> &value) {
+        return win32::WritePrivateProfileString(section, key, value, path);
+    };
+    p.put = [path](const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    p.bytes = [path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    return p;
+}
+
+// Through an INI class (`ReadData` and `WriteData` with the file name set to
+// `path`); the deletes go through the profile function beneath it, as the
+// classes have none.
+template <class Ini> Profile throughClass(Ini &ini, const QString &path)
+{
+    Profile p = onDisk(path);
+    p.read = [&ini](const QString &section, const QString &key) {
+        return ini.ReadData(section, key, vb::Variant(QStringLiteral("<none>"))).asString();
+    };
+    const auto del = p.write;
+    p.write = [&ini, del](const QString &section, const std::optional<QString> &key,
+                          const std::optional<QString> &value) {
+        return key && value ? ini.WriteData(section, *key, vb::Variant(*value)) : del(section, key, value);
+    };
+    return p;
+}
 
 inline const char *writeName(Write w)
 {

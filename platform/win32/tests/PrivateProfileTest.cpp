@@ -333,13 +333,8 @@ TEST_F(PrivateProfileTest, Utf16FilesWithTheirMarkStayUtf16)
 // becomes UTF-8 with a mark).
 TEST_F(PrivateProfileTest, WritesNeverChangeHowTheOtherLinesRead)
 {
-    profiletest::Profile p;
+    profiletest::Profile p = profiletest::onDisk(path());
     p.read = [&](const QString &section, const QString &key) { return get(section, key, QStringLiteral("<none>")); };
-    p.write = [&](const QString &section, const std::optional<QString> &key, const std::optional<QString> &value) {
-        return WritePrivateProfileString(section, key, value, path());
-    };
-    p.put = [&](const QByteArray &bytes) { write(bytes); };
-    p.bytes = [&] { return read(); };
     profiletest::checkEveryKindAndWrite(p);
 }
 
