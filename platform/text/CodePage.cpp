@@ -170,6 +170,35 @@ int sequenceAt(const uint8_t *p, qsizetype i, qsizetype n)
     return extra + 1;
 }
 
+// True when p[i..n) is the start of a strict UTF-8 sequence, its lead byte
+// and at least one more, that the end of the bytes cuts short: a file cut
+// inside its last character.
+bool cutByTheEnd(const uint8_t *p, qsizetype i, qsizetype n)
+{
+    const uint8_t b = p[i];
+    int extra;
+    uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) extra = 1;
+    else if (b >= 0xE0 && b <= 0xEF) {
+        extra = 2;
+        if (b == 0xE0) low = 0xA0;       // no overlong forms
+        else if (b == 0xED) high = 0x9F; // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        extra = 3;
+        if (b == 0xF0) low = 0x90;
+        else if (b == 0xF4) high = 0x8F;
+    } else
+        return false;
+    // A lone lead byte is no evidence of a cut: code-page text ends in such
+    // a byte at every other character.
+    if (n - i > extra || n - i < 2) return false;
+    for (qsizetype k = i + 1; k < n; ++k) {
+        const uint8_t c = p[k];
+        if (k == i + 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool isValidUtf8(const QByteArray &bytes)
@@ -191,6 +220,10 @@ Utf8Scan scanUtf8(const QByteArray &bytes)
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n;) {
         const int length = sequenceAt(p, i, n);
+        if (length == 0 && cutByTheEnd(p, i, n)) {
+            scan.cutAtEnd = n - i;
+            break;
+        }
         if (length == 0) {
             ++scan.strayBytes;
             ++i;

@@ -145,6 +145,8 @@ bool hasNonAscii(const QByteArray &bytes)
 // "陆路" are); nothing tells the two apart for certain without the mark.
 Encoding guessEncoding(const QByteArray &bytes)
 {
+    // A character cut by the end of the file (a copy broken off) is no
+    // evidence either way: the bytes before it decide.
     const text::Utf8Scan scan = text::scanUtf8(bytes);
     if (scan.strayBytes == 0)
         return scan.twoByteSequences + scan.longerSequences > 0 ? Encoding::Utf8 : Encoding::CodePage;

@@ -360,9 +360,14 @@ TEST_F(PrivateProfileTest, AFileIsDecidedByTheEvidenceOfItsBytes)
         // not decides, as two stray bytes outweigh no longer sequence.
         {"code page, UTF-8-like", text::toGbk(QStringLiteral("[陆路]\r\n路=陆卢鲁录露\r\n字体=中\r\n")), "陆路", "路",
          QStringLiteral("陆卢鲁录露")},
-        // Too little to go on: one character and a cut one read as code page.
+        // One character and a cut one: all the file holds is UTF-8 but for
+        // the cut at its end.
         {"one character and a cut one", QStringLiteral("[S]\r\nK=宋").toUtf8() + "\xE4\xBD", "S", "K",
-         text::fromGbk(QStringLiteral("宋").toUtf8() + "\xE4\xBD")},
+         QString::fromUtf8(QStringLiteral("宋").toUtf8() + "\xE4\xBD")},
+        // The same cut followed by a line ending is damage, not a cut end,
+        // and one character does not outweigh it.
+        {"one character, a cut one and a line end", QStringLiteral("[S]\r\nK=宋").toUtf8() + "\xE4\xBD\r\n", "S",
+         "K", text::fromGbk(QStringLiteral("宋").toUtf8() + "\xE4\xBD")},
     };
     for (const auto &c : cases) {
         write(c.bytes);
