@@ -146,29 +146,94 @@ int gbkLength(const QString &s) { return int(toGbk(s).size()); }
 
 QString throughGbk(const QString &s) { return fromGbk(toGbk(s)); }
 
+namespace {
+
+// The length of the strict UTF-8 sequence at p[i] (1 for ASCII), or 0 when
+// no valid sequence starts there.
+int sequenceAt(const uint8_t *p, qsizetype i, qsizetype n)
+{
+    const uint8_t b = p[i];
+    int extra;
+    uint32_t cp, min;
+    if (b < 0x80) return 1;
+    if (b >= 0xC2 && b <= 0xDF) { extra = 1; cp = b & 0x1F; min = 0x80; }
+    else if (b >= 0xE0 && b <= 0xEF) { extra = 2; cp = b & 0x0F; min = 0x800; }
+    else if (b >= 0xF0 && b <= 0xF4) { extra = 3; cp = b & 0x07; min = 0x10000; }
+    else return 0;
+    if (i + extra >= n) return 0;  // cut short
+    for (int k = 1; k <= extra; ++k) {
+        const uint8_t c = p[i + k];
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return extra + 1;
+}
+
+// True when p[i..n) is the start of a strict UTF-8 sequence, its lead byte
+// and at least one more, that the end of the bytes cuts short: a file cut
+// inside its last character.
+bool cutByTheEnd(const uint8_t *p, qsizetype i, qsizetype n)
+{
+    const uint8_t b = p[i];
+    int extra;
+    uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) extra = 1;
+    else if (b >= 0xE0 && b <= 0xEF) {
+        extra = 2;
+        if (b == 0xE0) low = 0xA0;       // no overlong forms
+        else if (b == 0xED) high = 0x9F; // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        extra = 3;
+        if (b == 0xF0) low = 0x90;
+        else if (b == 0xF4) high = 0x8F;
+    } else
+        return false;
+    // A lone lead byte is no evidence of a cut: code-page text ends in such
+    // a byte at every other character.
+    if (n - i > extra || n - i < 2) return false;
+    for (qsizetype k = i + 1; k < n; ++k) {
+        const uint8_t c = p[k];
+        if (k == i + 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool isValidUtf8(const QByteArray &bytes)
 {
     const auto *p = reinterpret_cast<const uint8_t *>(bytes.constData());
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n;) {
-        const uint8_t b = p[i];
-        int extra;
-        uint32_t cp, min;
-        if (b < 0x80) { ++i; continue; }
-        if (b >= 0xC2 && b <= 0xDF) { extra = 1; cp = b & 0x1F; min = 0x80; }
-        else if (b >= 0xE0 && b <= 0xEF) { extra = 2; cp = b & 0x0F; min = 0x800; }
-        else if (b >= 0xF0 && b <= 0xF4) { extra = 3; cp = b & 0x07; min = 0x10000; }
-        else return false;
-        if (i + extra >= n) return false;  // cut short
-        for (int k = 1; k <= extra; ++k) {
-            const uint8_t c = p[i + k];
-            if ((c & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += extra + 1;
+        const int length = sequenceAt(p, i, n);
+        if (length == 0) return false;
+        i += length;
     }
     return true;
+}
+
+Utf8Scan scanUtf8(const QByteArray &bytes)
+{
+    Utf8Scan scan;
+    const auto *p = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const int length = sequenceAt(p, i, n);
+        if (length == 0 && cutByTheEnd(p, i, n)) {
+            scan.cutAtEnd = n - i;
+            break;
+        }
+        if (length == 0) {
+            ++scan.strayBytes;
+            ++i;
+            continue;
+        }
+        if (length == 2) ++scan.twoByteSequences;
+        else if (length > 2) ++scan.longerSequences;
+        i += length;
+    }
+    return scan;
 }
 
 bool isGb2312Character(char32_t c)

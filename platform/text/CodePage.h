@@ -30,6 +30,18 @@ QString throughGbk(const QString &s);
 bool isGb2312Character(char32_t c);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(const QByteArray &bytes);
+// What bytes hold as strict UTF-8: the valid sequences of two bytes
+// (U+0080..U+07FF), those of three or four (U+0800 on, the Chinese
+// characters among them), and the bytes that no valid sequence holds; the
+// start of a sequence, its lead byte and more, that the end of the bytes
+// cuts short (a file cut inside its last character) is counted apart.
+struct Utf8Scan {
+    qsizetype twoByteSequences = 0;
+    qsizetype longerSequences = 0;
+    qsizetype strayBytes = 0;
+    qsizetype cutAtEnd = 0;
+};
+Utf8Scan scanUtf8(const QByteArray &bytes);
 
 // The language's Chr and Asc on the code page. Chr: 0..255 is one byte,
 // -32768..-1 and 256..65535 a two-byte character (lead byte high); a code

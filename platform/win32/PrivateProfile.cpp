@@ -52,7 +52,6 @@ struct Line {
     QString value;   // value of an entry, trimmed
     QByteArray raw;  // the line's bytes in the file, without the line end
     QByteArray eol;  // its own line end: CR LF, LF, CR, or none on the last line
-    bool made = false;  // made by this write, not read from the file
 };
 
 Line parseLine(const QString &text)
@@ -121,7 +120,6 @@ struct Document {
         Line line = parseLine(text);
         line.raw = encode(text);
         line.eol = lineEnd.isEmpty() ? eol : lineEnd;
-        line.made = true;
         return line;
     }
 };
@@ -134,14 +132,30 @@ bool hasNonAscii(const QByteArray &bytes)
     return false;
 }
 
-// The one place where a file's encoding is decided. Editors on Linux save
-// UTF-8 without a mark; such a file read as code-page text would hide its
-// Chinese names, and a write would add code-page lines to UTF-8 ones. So a
-// file without the mark whose bytes are valid UTF-8 and not all ASCII is
-// UTF-8 (and stays so, still without the mark); every other file is in the
-// code page. Code-page text is seldom valid UTF-8 as well, but it can be.
-// A file that starts with a UTF-16 mark (Notepad's "Unicode") is UTF-16, as
-// the platform read and wrote it.
+// How a file without a mark is read: decided by the evidence of its bytes on
+// every read, in this one place. Editors on Linux save UTF-8 without a mark;
+// such a file read as code-page text would hide its Chinese names. Bytes that
+// are all valid UTF-8 (and not all ASCII) are UTF-8. UTF-8 is made of
+// sequences a code page seldom forms by chance, while code-page Chinese text
+// breaks them at almost every character; so a file whose valid sequences of
+// three or four bytes (the Chinese characters) outnumber the bytes outside
+// any sequence is damaged UTF-8 (a file cut short inside its last character)
+// and stays UTF-8. Everything else is in the code page.
+// Code-page text can still be valid UTF-8 as a whole (the code-page bytes of
+// "陆路" are); nothing tells the two apart for certain without the mark.
+Encoding guessEncoding(const QByteArray &bytes)
+{
+    // A character cut by the end of the file (a copy broken off) is no
+    // evidence either way: the bytes before it decide.
+    const text::Utf8Scan scan = text::scanUtf8(bytes);
+    if (scan.strayBytes == 0)
+        return scan.twoByteSequences + scan.longerSequences > 0 ? Encoding::Utf8 : Encoding::CodePage;
+    return scan.longerSequences > scan.strayBytes ? Encoding::Utf8 : Encoding::CodePage;
+}
+
+// A file that starts with a byte-order mark is in the mark's encoding: UTF-8,
+// or UTF-16 (Notepad's "Unicode", either byte order), as the platform read and
+// wrote it. The mark is taken off the bytes and kept for the write.
 void decideEncoding(QByteArray &bytes, Document &doc)
 {
     const std::pair<QByteArray, Encoding> marks[] = {
@@ -154,7 +168,7 @@ void decideEncoding(QByteArray &bytes, Document &doc)
             return;
         }
     }
-    doc.encoding = hasNonAscii(bytes) && text::isValidUtf8(bytes) ? Encoding::Utf8 : Encoding::CodePage;
+    doc.encoding = guessEncoding(bytes);
 }
 
 void parse(QByteArray bytes, Document &doc)
@@ -341,26 +355,31 @@ private:
     Document doc_;
 };
 
-// Code-page text can be valid UTF-8 as well ("值" is). When the new bytes of
-// a code-page file would read as UTF-8, the lines this write made go into the
-// file in UTF-8, so that it reads back as written and never holds code-page
-// lines among UTF-8 ones; the lines it did not make (all valid UTF-8 then)
-// keep their bytes.
-QByteArray serializeReadable(Document &doc)
+// The bytes of a file after a write. A file without a mark is decided anew
+// by its bytes on every read, and the lines a write changes can change that
+// decision: a code-page file whose only line that is no UTF-8 is replaced or
+// deleted, or that takes a value whose code-page bytes are valid UTF-8, would
+// read as UTF-8 from then on, and every other Chinese line as other
+// characters. Where the new bytes would be read in another encoding than the
+// file was, the whole file is written in UTF-8 with a mark, each line from
+// the text it was read as (lines of a UTF-8 file keep their bytes, a damaged
+// character included): the values stay, the file holds one encoding, and the
+// mark settles every later read. Otherwise only the written lines change.
+QByteArray bytesAfterWrite(Document &doc)
 {
-    QByteArray bytes = serialize(doc);
-    if (doc.unicode() || !hasNonAscii(bytes) || !text::isValidUtf8(bytes))
+    const QByteArray bytes = serialize(doc);
+    if (!doc.mark.isEmpty() || !hasNonAscii(bytes) || guessEncoding(bytes) == doc.encoding)
         return bytes;
-    doc.encoding = Encoding::Utf8;
-    for (Line &line : doc.lines)
-        if (line.made)
+    if (doc.encoding == Encoding::CodePage)
+        for (Line &line : doc.lines)
             line.raw = line.text.toUtf8();
+    doc.encoding = Encoding::Utf8;
+    doc.mark = kUtf8Mark;
     return serialize(doc);
 }
 
-bool save(const QString &path, Document &doc)
+bool save(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray bytes = serializeReadable(doc);
     QSaveFile file(path);
     // A settings file in a folder the user may not write to is still
     // written in place, as the platform did; readers wait on the lock.
@@ -498,36 +517,15 @@ bool breaksStructure(const QString &s)
     return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
 }
 
-QString programFolder()
-{
-    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
-    const QString dir = QFileInfo(exe.canonicalFilePath()).absolutePath();
-    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
-}
-
-}  // namespace
-
-QString privateProfilePath(const QString &fileName)
-{
-    if (fileName.isEmpty())
-        return QString();
-    if (fileName.contains(QLatin1Char('/')))
-        return fileName;
-    return programFolder() + fileName;
-}
-
-uint32_t GetPrivateProfileString(const QString &section, const std::optional<QString> &key,
-                                 const QString &defaultValue, QString &returned, uint32_t size,
-                                 const QString &fileName)
+// What a read finds in a file (see GetPrivateProfileString); `size` is not 0.
+uint32_t lookUp(const Document &doc, const QString &section, const std::optional<QString> &key,
+                const QString &defaultValue, QString &returned, uint32_t size)
 {
     returned.clear();
-    if (size == 0)
-        return 0;
     QString def = defaultValue;
     while (def.endsWith(QLatin1Char(' ')))
         def.chop(1);
 
-    const Document doc = load(privateProfilePath(fileName));
     const std::optional<Range> range = findSection(doc, doc.held(section));
 
     if (key && !trimBlanks(*key).isEmpty()) {
@@ -552,21 +550,89 @@ uint32_t GetPrivateProfileString(const QString &section, const std::optional<QSt
     return copyNames(names, returned, size);
 }
 
+// A write that would change the file's structure.
+bool refused(const QString &section, const std::optional<QString> &key, const std::optional<QString> &value)
+{
+    if (trimBlanks(section).isEmpty() || breaksStructure(section))
+        return true;
+    if (key) {
+        const QString k = trimBlanks(*key);
+        if (k.isEmpty() || breaksStructure(k) || k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('['))
+            || k.startsWith(QLatin1Char(';')))
+            return true;
+    }
+    return value && breaksStructure(*value);
+}
+
+// Applies a write to the lines of a file; true when they changed.
+bool edit(Document &doc, const QString &section, const std::optional<QString> &key,
+          const std::optional<QString> &value)
+{
+    const QString sectionName = doc.held(trimBlanks(section));
+    const std::optional<Range> range = findSection(doc, sectionName);
+
+    if (!key) {
+        if (!range || range->header < 0)
+            return false;
+        doc.lines.remove(range->header, contentEnd(doc, *range) - range->header);
+        return true;
+    }
+    if (!value) {
+        const qsizetype at = range ? findKey(doc, *range, doc.held(*key)) : -1;
+        if (at < 0)
+            return false;
+        doc.lines.removeAt(at);
+        return true;
+    }
+    const QString keyName = doc.held(trimBlanks(*key));
+    const QString text = doc.held(*value);
+    if (!range || range->header < 0) {
+        doc.lines.append(doc.newLine(QLatin1Char('[') + sectionName + QLatin1Char(']'), QByteArray()));
+        doc.lines.append(doc.newLine(keyName + QLatin1Char('=') + text, QByteArray()));
+    } else if (const qsizetype at = findKey(doc, *range, keyName); at >= 0) {
+        // The key keeps the spelling it has in the file, the line its end.
+        const Line &old = doc.lines.at(at);
+        doc.lines[at] = doc.newLine(old.name + QLatin1Char('=') + text, old.eol);
+    } else {
+        doc.lines.insert(contentEnd(doc, *range), doc.newLine(keyName + QLatin1Char('=') + text, QByteArray()));
+    }
+    return true;
+}
+
+QString programFolder()
+{
+    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+    const QString dir = QFileInfo(exe.canonicalFilePath()).absolutePath();
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+}  // namespace
+
+QString privateProfilePath(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return QString();
+    if (fileName.contains(QLatin1Char('/')))
+        return fileName;
+    return programFolder() + fileName;
+}
+
+uint32_t GetPrivateProfileString(const QString &section, const std::optional<QString> &key,
+                                 const QString &defaultValue, QString &returned, uint32_t size,
+                                 const QString &fileName)
+{
+    if (size == 0) {
+        returned.clear();
+        return 0;
+    }
+    return lookUp(load(privateProfilePath(fileName)), section, key, defaultValue, returned, size);
+}
+
 bool WritePrivateProfileString(const QString &section, const std::optional<QString> &key,
                                const std::optional<QString> &value, const QString &fileName)
 {
     const QString path = privateProfilePath(fileName);
-    if (path.isEmpty())
-        return false;
-    if (trimBlanks(section).isEmpty() || breaksStructure(section))
-        return false;
-    if (key) {
-        const QString k = trimBlanks(*key);
-        if (k.isEmpty() || breaksStructure(k) || k.contains(QLatin1Char('='))
-            || k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';')))
-            return false;
-    }
-    if (value && breaksStructure(*value))
+    if (path.isEmpty() || refused(section, key, value))
         return false;
 
     // Deleting from a file that does not exist creates none.
@@ -579,44 +645,32 @@ bool WritePrivateProfileString(const QString &section, const std::optional<QStri
     case LockedFile::Ok:
         break;
     }
-    Document &doc = file.doc();
-    const QString sectionName = doc.held(trimBlanks(section));
-    const std::optional<Range> range = findSection(doc, sectionName);
-    bool changed = false;
-
-    if (!key) {
-        if (range && range->header >= 0) {
-            doc.lines.remove(range->header, contentEnd(doc, *range) - range->header);
-            changed = true;
-        }
-    } else if (!value) {
-        if (range) {
-            const qsizetype at = findKey(doc, *range, doc.held(*key));
-            if (at >= 0) {
-                doc.lines.removeAt(at);
-                changed = true;
-            }
-        }
-    } else {
-        const QString keyName = doc.held(trimBlanks(*key));
-        const QString text = doc.held(*value);
-        if (!range || range->header < 0) {
-            doc.lines.append(doc.newLine(QLatin1Char('[') + sectionName + QLatin1Char(']'), QByteArray()));
-            doc.lines.append(doc.newLine(keyName + QLatin1Char('=') + text, QByteArray()));
-        } else if (const qsizetype at = findKey(doc, *range, keyName); at >= 0) {
-            // The key keeps the spelling it has in the file, the line its end.
-            const Line &old = doc.lines.at(at);
-            doc.lines[at] = doc.newLine(old.name + QLatin1Char('=') + text, old.eol);
-        } else {
-            doc.lines.insert(contentEnd(doc, *range), doc.newLine(keyName + QLatin1Char('=') + text, QByteArray()));
-        }
-        changed = true;
-    }
-
-    if (changed && save(path, doc))
+    const bool changed = edit(file.doc(), section, key, value);
+    if (changed && save(path, bytesAfterWrite(file.doc())))
         return true;
     file.dropIfCreated();
     return !changed;
+}
+
+QString profileStringIn(const QByteArray &file, const QString &section, const std::optional<QString> &key,
+                        const QString &defaultValue)
+{
+    Document doc;
+    parse(file, doc);
+    QString returned;
+    lookUp(doc, section, key, defaultValue, returned, UINT32_MAX);
+    return returned;
+}
+
+std::optional<QByteArray> profileBytesAfterWrite(const QByteArray &file, const QString &section,
+                                                 const std::optional<QString> &key,
+                                                 const std::optional<QString> &value)
+{
+    if (refused(section, key, value))
+        return std::nullopt;
+    Document doc;
+    parse(file, doc);
+    return edit(doc, section, key, value) ? bytesAfterWrite(doc) : file;
 }
 
 }  // namespace win32

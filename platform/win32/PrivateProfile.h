@@ -22,13 +22,19 @@
 //   section header belong to the section with the empty name.
 // - A file is in the narrow code page (936), as on Windows, unless it starts
 //   with a UTF-8 byte-order mark (then it is UTF-8 and keeps its mark) or,
-//   without the mark, its bytes are valid UTF-8 and not all ASCII, as editors
-//   on Linux save it (then it is UTF-8 and gets no mark). Code-page text that
-//   happens to be valid UTF-8 too is taken for UTF-8. A write keeps the file's
-//   encoding, and a new file (like one that is all ASCII) is written in the
-//   code page, except where the code-page bytes of the whole file would then
-//   read as UTF-8: the lines the write makes go in in UTF-8 instead, so that
-//   the file reads back as written. No write mixes the two. In a
+//   without the mark, its bytes show UTF-8, as editors on Linux save it: all
+//   valid UTF-8 and not all ASCII, or damaged (a file cut inside its last
+//   character) with more valid sequences of three or four bytes (the Chinese
+//   characters) than bytes outside any sequence. Code-page text that happens
+//   to be valid UTF-8 too is taken for UTF-8. One function decides this for
+//   every read and every write.
+// - A write keeps the file's encoding and changes only its own lines, unless
+//   the new bytes of a file without a mark would be decided otherwise than
+//   the file was read (a code-page file whose only line that is no UTF-8 is
+//   replaced or deleted; a new or all-ASCII file taking a value whose
+//   code-page bytes are valid UTF-8): then the whole file is written in
+//   UTF-8 with a mark, each line from the text it was read as, so that no
+//   other line reads differently and no file mixes two encodings. In a
 //   code-page file every name and value goes through the code page as the
 //   narrow functions pass it: a character it lacks is written (and looked
 //   for) as "?", and the write succeeds, as WritePrivateProfileStringA does.
@@ -36,8 +42,9 @@
 //   "Unicode") is read and written in UTF-16 with its mark, as the platform
 //   did.
 // - A line ends with CR LF, LF or CR alone. A write changes only the lines it
-//   writes: every other line keeps its bytes and its own line end (a new
-//   line gets the file's first line end, CR LF in a new file).
+//   writes (but for the conversion above): every other line keeps its bytes
+//   and its own line end (a new line gets the file's first line end, CR LF in
+//   a new file).
 // - A write holds an exclusive lock (flock) on the file itself from its read
 //   to its rename, so writers in several processes never lose each other's
 //   changes; the new file is written beside the old one and renamed over it
@@ -72,6 +79,17 @@ uint32_t GetPrivateProfileString(const QString &section, const std::optional<QSt
 // (also when there was nothing to delete).
 bool WritePrivateProfileString(const QString &section, const std::optional<QString> &key,
                                const std::optional<QString> &value, const QString &fileName);
+
+// The two functions above on a file's bytes held in memory, for tests that go
+// through many files (a write to disk waits for the disk): the text a read of `file` returns
+// (whole, with no buffer to cut it), and the bytes the write leaves
+// (std::nullopt when the write is refused; `file` itself when nothing
+// changes).
+QString profileStringIn(const QByteArray &file, const QString &section, const std::optional<QString> &key,
+                        const QString &defaultValue);
+std::optional<QByteArray> profileBytesAfterWrite(const QByteArray &file, const QString &section,
+                                                 const std::optional<QString> &key,
+                                                 const std::optional<QString> &value);
 
 // The path that a profile file name stands for (see the rules above); empty
 // for the empty name.

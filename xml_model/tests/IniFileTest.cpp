@@ -9,6 +9,7 @@
 #include "platform/vb/Error.h"
 #include "xml_model/Registration.h"
 #include "xml_model/ini_file/IniFile.h"
+#include "platform/win32/testing/SettingsFileCases.h"
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
@@ -173,6 +174,20 @@ TEST_F(XmlIniFile, SettingsFilesKeepTheirEncoding)
         EXPECT_EQ(fileContent(QStringLiteral("set.ini")), e.encode(after)) << e.name;
         EXPECT_EQ(read(QStringLiteral("销货单"), QStringLiteral("票据名称")), QStringLiteral("送货单")) << e.name;
     }
+    EXPECT_TRUE(messages.transcript().empty());
+}
+
+// The settings files whose other lines a write could make read as other
+// characters (code page with names that are valid UTF-8, UTF-8 with a cut
+// last character, and the files of each other encoding), through the class:
+// each write reads back, every other key reads as before, and the file holds
+// one encoding. The class writes values only; the deletes go through the
+// profile function beneath it.
+TEST_F(XmlIniFile, WritesNeverChangeHowTheOtherKeysRead)
+{
+    const QString file = path(QStringLiteral("kinds.ini"));
+    ini.setFileName(file);
+    profiletest::checkEveryKindAndWrite(profiletest::throughClass(ini, file));
     EXPECT_TRUE(messages.transcript().empty());
 }
 

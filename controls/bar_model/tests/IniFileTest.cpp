@@ -4,6 +4,7 @@
 #include "controls/bar_model/IniFile.h"
 #include "platform/text/CodePage.h"
 #include "platform/vb/Error.h"
+#include "platform/win32/testing/SettingsFileCases.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,6 +114,16 @@ TEST_F(BarIniFile, WritesCreateTheFileAndPassTheNarrowCodePage)
     // A failed write is no error: it returns False.
     ini.setFileName(path(QStringLiteral("no/such/folder/x.ini")));
     EXPECT_FALSE(ini.WriteData(QStringLiteral("S"), QStringLiteral("K"), vb::Variant(QStringLiteral("v"))));
+}
+
+// The bar library's class reads and writes through the same profile
+// functions, so a write keeps every other key of a file of any encoding as it
+// read (the deletes go through the profile function: the class has none).
+TEST_F(BarIniFile, WritesNeverChangeHowTheOtherKeysRead)
+{
+    const QString file = path(QStringLiteral("kinds.ini"));
+    ini.setFileName(file);
+    profiletest::checkEveryKindAndWrite(profiletest::throughClass(ini, file));
 }
 
 TEST_F(BarIniFile, LateBoundMembers)

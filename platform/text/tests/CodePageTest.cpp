@@ -84,6 +84,31 @@ TEST(CodePage, StrictUtf8)
     for (const Case &c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes.toHex().toStdString();
 }
 
+TEST(CodePage, Utf8ScanCountsSequencesAndStrayBytes)
+{
+    struct Case { QByteArray bytes; qsizetype two, longer, stray, cut; };
+    const Case cases[] = {
+        {"", 0, 0, 0, 0},
+        {"abc", 0, 0, 0, 0},
+        {"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", 1, 2, 0, 0},
+        {"\xE4\xB8\xAD\xE6\x96", 0, 1, 0, 2},       // the last character cut
+        {"\xE4\xB8\xAD\xF0\x9F\x98", 0, 1, 0, 3},  // a cut four-byte one
+        {"\xE6\x96\r\n", 0, 0, 2, 0},                // cut, but not by the end
+        {"\xE0\x80", 0, 0, 2, 0},                      // no sequence starts so
+        {"\xE4\xB8\xAD\xE6", 0, 1, 1, 0},            // a lone lead byte is no cut
+        {"\xD6\xD0\xCE\xC4", 0, 0, 4, 0},             // code page "中文"
+        {"\xC2\xBD\xC2\xB7\xD6\xD0", 2, 0, 2, 0},   // code page "陆路中"
+        {"\xC0\xAF\xED\xA0\x80", 0, 0, 5, 0},         // overlong, surrogate
+    };
+    for (const Case &c : cases) {
+        const Utf8Scan scan = scanUtf8(c.bytes);
+        EXPECT_EQ(scan.twoByteSequences, c.two) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(scan.longerSequences, c.longer) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(scan.strayBytes, c.stray) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(scan.cutAtEnd, c.cut) << c.bytes.toHex().toStdString();
+    }
+}
+
 TEST(CodePage, ChrAndAscOnTheCodePage)
 {
     EXPECT_EQ(Asc(QStringLiteral("中")), -10544);  // 0xD6D0 as a 16-bit Integer

@@ -1,5 +1,6 @@
 #include "platform/text/CodePage.h"
 #include "platform/win32/PrivateProfile.h"
+#include "platform/win32/testing/SettingsFileCases.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,7 +8,10 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -207,12 +211,12 @@ TEST_F(PrivateProfileTest, FilesAreInTheCodePageUnlessTheyAreUtf8)
          "[S]\r\nK=x\r\n" + text::toGbk(QStringLiteral("New=票据\r\n")), false},
         {"new file is in the code page", "<none>", QStringLiteral("DEF"), QStringLiteral("票据"),
          text::toGbk(QStringLiteral("[S]\r\nNew=票据\r\n")), false},
-        // Unless its code-page bytes would read as UTF-8: then the new lines
-        // are UTF-8, so the file reads back as written.
+        // Unless its code-page bytes would read as UTF-8: then the file is
+        // written in UTF-8 with a mark, so that it reads back as written.
         {"all ASCII that would pass as UTF-8", "[S]\r\nK=x\r\n", QStringLiteral("x"), QStringLiteral("专业"),
-         QStringLiteral("[S]\r\nK=x\r\nNew=专业\r\n").toUtf8(), true},
+         bom + QStringLiteral("[S]\r\nK=x\r\nNew=专业\r\n").toUtf8(), true},
         {"new file that would pass as UTF-8", "<none>", QStringLiteral("DEF"), QStringLiteral("值"),
-         QStringLiteral("[S]\r\nNew=值\r\n").toUtf8(), true},
+         bom + QStringLiteral("[S]\r\nNew=值\r\n").toUtf8(), true},
         // A character the code page lacks is written as "?", as the narrow
         // write function does; a UTF-8 file holds it.
         {"code page lacks the character", "[S]\r\n", QStringLiteral("DEF"), QStringLiteral("a\U0001F600b"),
@@ -225,7 +229,8 @@ TEST_F(PrivateProfileTest, FilesAreInTheCodePageUnlessTheyAreUtf8)
         // Bytes that are no character stay as they were in lines not written.
         {"bad bytes elsewhere stay", QByteArray("; \xFF\x81\r\n[S]\r\nK=\x81\r\n"), QStringLiteral("?"),
          QStringLiteral("v"), QByteArray("; \xFF\x81\r\n[S]\r\nK=\x81\r\nNew=v\r\n"), false},
-        // A file cut inside a UTF-8 character is no valid UTF-8: code page.
+        // A file cut inside its only UTF-8 character shows too little of
+        // UTF-8 to be taken for it: code page.
         {"cut UTF-8 is code page", QByteArray("[S]\r\nK=\xE7\xA5"), text::fromGbk("\xE7\xA5"),
          QStringLiteral("八"), QByteArray("[S]\r\nK=\xE7\xA5\r\n") + text::toGbk(QStringLiteral("New=八\r\n")),
          false},
@@ -320,6 +325,248 @@ TEST_F(PrivateProfileTest, Utf16FilesWithTheirMarkStayUtf16)
     EXPECT_EQ(get(QStringLiteral("Z"), QStringLiteral("k")), QStringLiteral("v"));
 }
 
+// Code-page files whose names happen to be valid UTF-8, UTF-8 files with a
+// cut last character, UTF-8 with and without its mark, UTF-16, plain code
+// page: a Chinese write, an ASCII write, the delete of the key and of its
+// section each read back, leave every other key as it read, and leave the
+// file in one encoding (the code-page file that would otherwise read as UTF-8
+// becomes UTF-8 with a mark).
+TEST_F(PrivateProfileTest, WritesNeverChangeHowTheOtherLinesRead)
+{
+    profiletest::Profile p = profiletest::onDisk(path());
+    p.read = [&](const QString &section, const QString &key) { return get(section, key, QStringLiteral("<none>")); };
+    profiletest::checkEveryKindAndWrite(p);
+}
+
+// What decides a file without a mark: valid UTF-8 is UTF-8; a file with a
+// damaged character stays UTF-8 while its valid sequences of three or four
+// bytes (the Chinese characters) outnumber the bytes outside any sequence;
+// everything else is code page.
+TEST_F(PrivateProfileTest, AFileIsDecidedByTheEvidenceOfItsBytes)
+{
+    const QByteArray cut = QStringLiteral("[打印]\r\n字体=宋体\r\n名称=销售日").toUtf8();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *section, *key;
+        QString value;
+    } cases[] = {
+        {"last character cut by a byte", cut + "\xE6\x8A", "打印", "名称", QString::fromUtf8("销售日\xE6\x8A")},
+        {"last character cut to its lead byte", cut + "\xE6", "打印", "字体", QStringLiteral("宋体")},
+        {"a damaged character inside",
+         QStringLiteral("[打印]\r\n字体=宋").toUtf8() + "\xE4\xBD" + QStringLiteral("\r\n名称=销售日报\r\n").toUtf8(),
+         "打印", "名称", QStringLiteral("销售日报")},
+        // Code page whose characters are mostly valid UTF-8: the one that is
+        // not decides, as two stray bytes outweigh no longer sequence.
+        {"code page, UTF-8-like", text::toGbk(QStringLiteral("[陆路]\r\n路=陆卢鲁录露\r\n字体=中\r\n")), "陆路", "路",
+         QStringLiteral("陆卢鲁录露")},
+        // One character and a cut one: all the file holds is UTF-8 but for
+        // the cut at its end.
+        {"one character and a cut one", QStringLiteral("[S]\r\nK=宋").toUtf8() + "\xE4\xBD", "S", "K",
+         QString::fromUtf8(QStringLiteral("宋").toUtf8() + "\xE4\xBD")},
+        // The same cut followed by a line ending is damage, not a cut end,
+        // and one character does not outweigh it.
+        {"one character, a cut one and a line end", QStringLiteral("[S]\r\nK=宋").toUtf8() + "\xE4\xBD\r\n", "S",
+         "K", text::fromGbk(QStringLiteral("宋").toUtf8() + "\xE4\xBD")},
+    };
+    for (const auto &c : cases) {
+        write(c.bytes);
+        EXPECT_EQ(get(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), c.value) << c.name;
+    }
+}
+
+// Random settings files of each kind (a fixed seed), each taking random
+// writes: after every write each key reads what the writes so far made of
+// it, and the file is its text in one encoding. The files are bytes in
+// memory, through the engine the functions run on disk, so that a few
+// hundred of each kind take well under a second.
+TEST(PrivateProfileInMemory, RandomFilesOfEveryKindLoseNoValue)
+{
+    // Chinese characters of the code page: those whose two bytes are valid
+    // UTF-8 as well, those that begin a longer sequence with the next one,
+    // and the rest.
+    QString likeUtf8, chains, others;
+    for (int lead = 0xB0; lead <= 0xF7; ++lead) {
+        for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+            QByteArray pair;
+            pair.append(char(lead)).append(char(trail));
+            const QString c = text::fromGbk(pair);
+            if (c.size() != 1 || text::toGbk(c) != pair)
+                continue;
+            if (text::isValidUtf8(pair))
+                likeUtf8 += c;
+            else if ((lead >= 0xE0 && lead <= 0xEF && trail <= 0xBF) || (lead >= 0xB0 && lead <= 0xBF))
+                chains += c;
+            else
+                others += c;
+        }
+    }
+    const QString all = likeUtf8 + chains + others;
+    ASSERT_GT(likeUtf8.size(), 800);
+
+    std::mt19937 random(20260557);
+    const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    const auto word = [&](const QString &pool, int most) {
+        QString w;
+        for (int n = 1 + pick(most); n > 0; --n)
+            w += pool.at(pick(int(pool.size())));
+        return w;
+    };
+
+    struct Section {
+        QString name;
+        QList<std::pair<QString, QString>> keys;
+    };
+    struct Kind {
+        const char *name;
+        QByteArray (*encode)(const QStringList &);
+        bool codePage;
+        QString pool;   // characters of names and values
+        bool cutLast;   // the last section ends in a cut character and is never written
+    };
+    const Kind kinds[] = {
+        // Every character but one valid UTF-8, as in the files that lost
+        // their values: a write to that one key must not change the others.
+        {"code page, UTF-8-like names", profiletest::gbk, true, likeUtf8, false},
+        // Characters whose bytes form longer UTF-8 sequences with the next.
+        {"code page, sequences across characters", profiletest::gbk, true, likeUtf8 + chains, false},
+        {"plain code page", profiletest::gbk, true, all, false},
+        {"UTF-8, last character cut", profiletest::utf8Cut, false, all, true},
+        {"UTF-8 without a mark", profiletest::utf8, false, all + QStringLiteral("éß×°"), false},
+        {"UTF-8 with a mark", profiletest::utf8Marked, false, all, false},
+        {"UTF-16 with a mark", profiletest::utf16Marked, false, all, false},
+    };
+    for (const Kind &kind : kinds) {
+        int converted = 0;
+        for (int round = 0; round < 300; ++round) {
+            QList<Section> sections;
+            int serial = 0;
+            for (int s = 1 + pick(3); s > 0; --s) {
+                Section section{word(kind.pool, 3) + QString::number(++serial), {}};
+                for (int k = 1 + pick(3); k > 0; --k)
+                    section.keys.append({word(kind.pool, 3) + QString::number(++serial),
+                                         word(kind.pool + QStringLiteral("ab1"), 5)});
+                sections.append(section);
+            }
+            if (kind.cutLast)
+                sections.append({QStringLiteral("尾"), {{QStringLiteral("备注"), word(kind.pool, 4) + QChar(0xFFFD)}}});
+            const auto linesOf = [&] {
+                QStringList lines;
+                for (const Section &s : sections) {
+                    lines.append(QLatin1Char('[') + s.name + QLatin1Char(']'));
+                    for (const auto &[k, v] : s.keys)
+                        lines.append(k + QLatin1Char('=') + v);
+                }
+                return lines;
+            };
+            // The code-page file starts as one that reads as written: some
+            // character of it is no UTF-8 (else it is the limit the README
+            // states, not a write's doing).
+            QByteArray bytes = kind.encode(linesOf());
+            if (kind.codePage && text::isValidUtf8(bytes)) {
+                sections.first().keys.first().second += others.at(pick(int(others.size())));
+                bytes = kind.encode(linesOf());
+            }
+            QByteArray file = bytes;
+            // The damaged value reads as its intact characters and a
+            // replacement for each stray byte, before and after every write.
+            const QString damaged = kind.cutLast ? win32::profileStringIn(file, QStringLiteral("尾"), QStringLiteral("备注"), QString()) : QString();
+            if (kind.cutLast) {
+                ASSERT_EQ(damaged.left(damaged.indexOf(QChar(0xFFFD))), sections.last().keys.first().second.chopped(1));
+            }
+            // How the file is held: its own encoding, the code page (a file
+            // without a mark that became all ASCII), or UTF-8 with a mark
+            // once a write converted it.
+            using Form = std::function<QByteArray(const QStringList &)>;
+            Form form = kind.codePage ? profiletest::gbk : kind.encode;
+            bool codePage = kind.codePage;
+            bool marked = kind.encode == profiletest::utf8Marked || kind.encode == profiletest::utf16Marked;
+            // A code-page file holds what the code page can.
+            const auto narrow = [&](const QString &s) { return codePage ? text::throughGbk(s) : s; };
+
+            for (int w = 0; w < 4; ++w) {
+                const qsizetype writable = sections.size() - (kind.cutLast ? 1 : 0);
+                int op = writable == 0 ? 4 : pick(kind.cutLast ? 4 : 5);
+                if (op == 3 && kind.cutLast && writable == 1)
+                    op = 0;
+                std::optional<QString> key, value;
+                QString sectionName;
+                if (op == 4) {  // a new section, at the end
+                    sections.append({narrow(word(kind.pool, 3) + QString::number(++serial)), {}});
+                    sections.last().keys.append({narrow(word(kind.pool, 3) + QString::number(++serial)),
+                                                 narrow(word(kind.pool, 4))});
+                    sectionName = sections.last().name;
+                    key = sections.last().keys.last().first;
+                    value = sections.last().keys.last().second;
+                } else {
+                    Section &s = sections[pick(int(writable))];
+                    sectionName = s.name;
+                    if (op == 3) {  // delete the section
+                        sections.removeIf([&](const Section &x) { return x.name == sectionName; });
+                    } else if (s.keys.isEmpty() || op == 2) {  // a new key
+                        s.keys.append({narrow(word(kind.pool, 3) + QString::number(++serial)),
+                                       pick(2) ? narrow(word(kind.pool, 4)) : QStringLiteral("abc")});
+                        key = s.keys.last().first;
+                        value = s.keys.last().second;
+                    } else {
+                        const int at = pick(int(s.keys.size()));
+                        key = s.keys.at(at).first;
+                        if (op == 0) {  // replace, in Chinese or ASCII
+                            value = pick(2) ? narrow(word(kind.pool, 4)) : QStringLiteral("x%1").arg(w);
+                            s.keys[at].second = *value;
+                        } else {  // delete the key
+                            s.keys.removeAt(at);
+                        }
+                    }
+                }
+                const std::string where = std::string(kind.name) + " #" + std::to_string(round) + "." + std::to_string(w);
+                const std::optional<QByteArray> written = win32::profileBytesAfterWrite(file, sectionName, key, value);
+                ASSERT_TRUE(written) << where;
+                file = *written;
+
+                const QStringList lines = linesOf();
+                const QByteArray &after = file;
+                // A conversion writes a code-page file's lines in UTF-8, and
+                // keeps the bytes of a UTF-8 file's lines.
+                const Form convertedForm =
+                    codePage ? Form(profiletest::utf8Marked)
+                             : Form([form](const QStringList &l) { return "\xEF\xBB\xBF" + form(l); });
+                if (!marked && after != form(lines) && after == convertedForm(lines)) {
+                    form = convertedForm;
+                    codePage = false;
+                    marked = true;
+                    ++converted;
+                }
+                ASSERT_EQ(after.toHex(' '), form(lines).toHex(' ')) << where;
+                for (const Section &s : sections)
+                    for (const auto &[k, v] : s.keys)
+                        ASSERT_EQ(win32::profileStringIn(file, s.name, k, QStringLiteral("<none>")),
+                                  v.endsWith(QChar(0xFFFD)) ? damaged : v)
+                            << where;
+                if (key && !value) {
+                    ASSERT_EQ(win32::profileStringIn(file, sectionName, *key, QStringLiteral("<none>")),
+                              QStringLiteral("<none>"))
+                        << where;
+                }
+                // A file without a mark that holds nothing but ASCII reads alike
+                // in either encoding and is the code page's from now on.
+                if (!marked && std::all_of(after.begin(), after.end(), [](char c) { return uchar(c) < 0x80; })) {
+                    form = profiletest::gbk;
+                    codePage = true;
+                }
+            }
+        }
+        // The code page whose names are UTF-8-like is where writes convert;
+        // a file with a mark never does.
+        if (QByteArrayView(kind.name) == "code page, UTF-8-like names") {
+            EXPECT_GT(converted, 50) << kind.name;
+        }
+        if (kind.encode == profiletest::utf8Marked || kind.encode == profiletest::utf16Marked) {
+            EXPECT_EQ(converted, 0) << kind.name;
+        }
+    }
+}
+
 TEST_F(PrivateProfileTest, LineEndsOfEveryKindAndUntouchedLinesStayAsTheyAre)
 {
     const struct {
@@ -392,7 +639,9 @@ TEST_F(PrivateProfileTest, ProcessesWritingAtOnceKeepEveryWrite)
             kept += get(QStringLiteral("S%1").arg(p % 2 ? p : 0), QStringLiteral("p%1k%2").arg(p).arg(k))
                 == QStringLiteral("值%1").arg(k);
     EXPECT_EQ(kept, kProcesses * kKeys);
-    EXPECT_TRUE(read().startsWith("; shared by every process\r\n[Start]\r\nx=1\r\n"));
+    // The code-page bytes of "值" pass as UTF-8, so the first write made the
+    // file UTF-8 with a mark, as every later one found it.
+    EXPECT_TRUE(read().startsWith("\xEF\xBB\xBF; shared by every process\r\n[Start]\r\nx=1\r\n"));
     // Nothing is left beside the file.
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{QStringLiteral("test.ini")});
@@ -525,10 +774,18 @@ TEST_F(PrivateProfileTest, AnyBytesReadAndTakeAWriteThatKeepsThem)
             << round;
         EXPECT_EQ(get(QStringLiteral("fuzz-check"), QStringLiteral("key")), QStringLiteral("值")) << round;
         // The new section comes after the old bytes; at most a line end is
-        // added to a last line that had none.
+        // added to a last line that had none. Where the new line would make
+        // the file read in another encoding, the file is UTF-8 with a mark:
+        // the old lines as they read, in UTF-8 (code page) or as they were.
         const QByteArray after = read();
-        EXPECT_TRUE(after.startsWith(bytes)) << round;
-        const QByteArray added = after.mid(bytes.size());
+        const QByteArray mark = "\xEF\xBB\xBF";
+        QByteArray old = bytes;
+        if (after.startsWith(mark) && !bytes.startsWith(mark)) {
+            const QByteArray converted = mark + text::fromGbk(bytes).toUtf8();
+            old = after.startsWith(converted) ? converted : mark + bytes;
+        }
+        EXPECT_TRUE(after.startsWith(old)) << round;
+        const QByteArray added = after.mid(old.size());
         EXPECT_TRUE(added.startsWith("[fuzz-check]") || added.startsWith("\r\n[fuzz-check]")
                     || added.startsWith("\n[fuzz-check]") || added.startsWith("\r[fuzz-check]"))
             << round << ": " << added.toStdString();
