@@ -4,10 +4,14 @@
 // each refused with its reason in bounded time and memory; then the fuzz run.
 #include "WorkbookFixture.h"
 #include "ZipParts.h"
+#include "platform/testing/ChildRun.h"
+#include "platform/testing/Sanitizer.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/vb/Error.h"
 #include "platform/workbook/Workbook.h"
+#include "platform/workbook/XlsxReader.h"
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include "SheetCompare.h"
@@ -506,4 +510,41 @@ TEST(WorkbookRead, FuzzEntryPointReportsReadAndRefused)
     p.start(program, {});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+}
+
+// A workbook of 1.5 MB whose sheet part is 256 MiB of empty cells, 4,082
+// rows of 16,384, packed under the reader's compression bound: the reader
+// once held the whole part as a document and a cell for each <c/> (7 GB).
+// Read in a child process, it is refused by the bound on cells within a
+// small, fixed memory and in moments, and a sheet of empty cells under that
+// bound reads as the empty sheet it is, its rows and cells not kept.
+TEST(WorkbookRead, EmptyCellBombIsRefusedWithinASmallProcess)
+{
+    const wbtest::TestDir dir;
+    const QString bomb = dir.filePath(QStringLiteral("empty-cells.xlsx"));
+    const qint64 part = wbtest::writeEmptyCellWorkbook(bomb, 4082, kMaxColumns, 86);
+    ASSERT_GT(part, 255ll << 20);
+    ASSERT_LE(quint64(part), workbook::XlsxReader::kMaxPartBytes);
+    const qint64 packed = QFileInfo(bomb).size();
+    const double ratio = double(part) / double(packed);
+    std::printf("empty-cell workbook: %lld bytes, sheet part %lld bytes, %.0f : 1\n", (long long)packed,
+                (long long)part, ratio);
+    ASSERT_LT(ratio, workbook::XlsxReader::kMaxRatio) << "the bytes alone must not refuse it";
+
+    const qebtest::ChildRun r = qebtest::runChild(
+        QString::fromLocal8Bit(qgetenv("QEB_PROGRAM_DIR")) + QStringLiteral("/qeb_workbook_fuzz"), {bomb},
+        dir.filePath(QStringLiteral("fuzz.out")), 120);
+    std::printf("qeb_workbook_fuzz: exit %d in %lld ms, peak %ld KiB (this test at the fork: %ld KiB)\n", r.exitCode,
+                r.millis, r.peakKiB, r.parentKiB);
+    ASSERT_TRUE(r.finished) << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("单元格多于 2097152 个，超出了读取上限"), std::string::npos) << r.output;
+    EXPECT_LT(r.peakKiB, (qebtest::kAddressSanitizer ? 400 : 64) * 1024) << r.output;
+
+    // Under the bound: 120 rows of 16,384 empty cells read as an empty sheet.
+    const QString small = dir.filePath(QStringLiteral("fewer.xlsx"));
+    ASSERT_GT(wbtest::writeEmptyCellWorkbook(small, 120, kMaxColumns, 16), 0);
+    const Workbook book = Workbook::open(small);
+    EXPECT_TRUE(book.firstWorksheet().rows().empty());
+    EXPECT_EQ(book.firstWorksheet().usedRange(), (Area{}));
 }
