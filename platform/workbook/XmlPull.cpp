@@ -188,6 +188,12 @@ XmlPull::Event XmlPull::next()
             consumed_ += pos_;
             pos_ = 0;
         }
+        if (consumed_ == 0 && pos_ == 0 && !rootSeen_) {
+            // A byte order mark of UTF-8 before the declaration is no text.
+            while (buf_.size() < 3 && more()) {
+            }
+            if (buf_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
+        }
         if (pos_ >= buf_.size() && !more()) {
             if (!open_.empty()) bad("Start-end tags mismatch");
             if (!rootSeen_) bad("No document element found");

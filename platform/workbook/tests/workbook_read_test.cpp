@@ -548,3 +548,36 @@ TEST(WorkbookRead, EmptyCellBombIsRefusedWithinASmallProcess)
     EXPECT_TRUE(book.firstWorksheet().rows().empty());
     EXPECT_EQ(book.firstWorksheet().usedRange(), (Area{}));
 }
+
+// The sheet and the shared strings are read as they inflate: what an XML
+// writer may put around the cells reads as the document reader read it (a
+// byte order mark, declarations, comments, CDATA, character references, an
+// unknown entity kept as written, prefixed names), and a token cut across the
+// reader's chunks reads whole.
+TEST(WorkbookRead, StreamedPartsReadWhatXmlAllows)
+{
+    const QByteArray filler(300 * 1024, ' ');  // the next cell starts past the first chunk
+    const QByteArray sheet =
+        "<!-- written by hand --><sheetData><?pi here?><row r=\"1\">"
+        "<c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<a&b>]]></t></is></c><!-- between -->"
+        "<c r=\"B1\" t='inlineStr'><is><t>&#x4E2D;&#25991;&lt;&amp;&unknown;</t></is></c>" +
+        filler +
+        "<c r=\"C1\" t=\"s\"><v>1</v></c>"
+        "<x:c r=\"D1\" t=\"s\" xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:v>0</x:v></x:c>"
+        "<c r=\"E1\" t=\"inlineStr\"><is><t>a\r\nb</t></is></c>"
+        "</row></sheetData>";
+    Parts parts = wbtest::workbookParts(sheet, QByteArray(), "<si><t>甲</t></si><si><r><t>乙</t></r><rPh><t>yi</t></rPh></si>");
+    for (auto &[name, bytes] : parts)
+        if (name == QLatin1String("xl/worksheets/sheet1.xml") || name == QLatin1String("xl/sharedStrings.xml"))
+            bytes.prepend("\xEF\xBB\xBF");
+    const Worksheet s = Workbook::fromBytes(wbtest::zipOf(parts)).firstWorksheet();
+    EXPECT_EQ(s.value(1, 1), QStringLiteral("<a&b>"));
+    EXPECT_EQ(s.value(1, 2), QStringLiteral("中文<&&unknown;"));
+    EXPECT_EQ(s.value(1, 3), QStringLiteral("乙"));
+    EXPECT_EQ(s.value(1, 4), QStringLiteral("甲"));
+    EXPECT_EQ(s.value(1, 5), QStringLiteral("a\nb"));
+
+    // Broken nesting and text after the root are no XML.
+    for (const QByteArray &bad : {QByteArray("<sheetData><row></sheetData>"), QByteArray("<sheetData/></worksheet>x<worksheet>")})
+        EXPECT_TRUE(refusal(wbtest::zipOf(wbtest::workbookParts(bad))).contains(QStringLiteral("不是有效的 XML")));
+}
