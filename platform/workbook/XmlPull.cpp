@@ -87,23 +87,28 @@ size_t XmlPull::find(std::string_view what, size_t from)
     }
 }
 
-size_t XmlPull::tagEnd(size_t from)
+size_t XmlPull::tagEnd(size_t from, bool declaration)
 {
     char quote = 0;
+    int brackets = 0;
     for (size_t i = from;; ++i) {
         if (i >= buf_.size()) {
             if (buf_.size() - pos_ > kMaxToken) bad("Token too long");
-            if (!more()) bad("Unexpected end of data in a tag");
+            if (!more()) bad(declaration ? "Error parsing document type declaration" : "Unexpected end of data in a tag");
         }
         const char c = buf_[i];
         if (quote) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (c == '>') {
+        } else if (c == '>' && brackets <= 0) {
             return i;
-        } else if (c == '<') {
-            bad("Error parsing start element tag");
+        } else if (!declaration) {
+            if (c == '<') bad("Error parsing start element tag");
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            --brackets;
         }
     }
 }
@@ -250,27 +255,7 @@ XmlPull::Event XmlPull::next()
             // A document type declaration, only before the root: skipped,
             // its internal subset included, never processed.
             if (rootSeen_) bad("Error parsing document type declaration");
-            char quote = 0;
-            int brackets = 0;
-            for (size_t i = pos_ + 2;; ++i) {
-                if (i >= buf_.size()) {
-                    if (buf_.size() - pos_ > kMaxToken) bad("Token too long");
-                    if (!more()) bad("Error parsing document type declaration");
-                }
-                const char c = buf_[i];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '[') {
-                    ++brackets;
-                } else if (c == ']') {
-                    --brackets;
-                } else if (c == '>' && brackets <= 0) {
-                    consume(i + 1);
-                    break;
-                }
-            }
+            consume(tagEnd(pos_ + 2, true) + 1);
             continue;
         }
         if (startsWith("</")) {

@@ -61,7 +61,9 @@ private:
     [[noreturn]] void bad(const char *what) const;
     bool more();                       // reads another chunk; false at the end
     size_t find(std::string_view what, size_t from);  // absolute index, npos at the end
-    size_t tagEnd(size_t from);        // index of the '>' closing a tag
+    // Index of the '>' closing a tag, or a declaration with its internal
+    // subset in brackets.
+    size_t tagEnd(size_t from, bool declaration = false);
     void startTag(size_t end);
     void decode(std::string_view raw, std::string &out, bool attribute) const;
     void consume(size_t to);
