@@ -188,7 +188,8 @@ private:
     // The bytes of a part; nullopt when the package has none by that name.
     std::optional<std::vector<char>> part(const QString &partName);
     // Opens a part after checking its sizes; nullptr when there is none.
-    zip_file_t *openPart(const QString &partName, quint64 &size);
+    // `whole`: the part is read whole into a document.
+    zip_file_t *openPart(const QString &partName, quint64 &size, bool whole);
     size_t readPart(const QString &partName, zip_file_t *f, quint64 size, quint64 &got, char *buf, size_t room);
     // Reads a part as it inflates: body gets the reader at the root's start
     // and reads up to the root's end. False when the part is missing and not
@@ -267,7 +268,7 @@ void XlsxReader::Impl::openZip()
         refuse(QStringLiteral("压缩包内的条目过多（%1 个）").arg(entries));
 }
 
-zip_file_t *XlsxReader::Impl::openPart(const QString &partName, quint64 &size)
+zip_file_t *XlsxReader::Impl::openPart(const QString &partName, quint64 &size, bool whole)
 {
     const QByteArray n = partName.toUtf8();
     const zip_int64_t index = zip_name_locate(zip_, n.constData(), ZIP_FL_NOCASE);
@@ -278,6 +279,9 @@ zip_file_t *XlsxReader::Impl::openPart(const QString &partName, quint64 &size)
         refuse(QStringLiteral("部件 %1 无法读取").arg(partName));
     if (st.size > XlsxReader::kMaxPartBytes)
         refuse(QStringLiteral("部件 %1 解压后有 %2 字节，超过上限 %3").arg(partName).arg(st.size).arg(XlsxReader::kMaxPartBytes));
+    if (whole && st.size > XlsxReader::kMaxWholePartBytes)
+        refuse(QStringLiteral("部件 %1 解压后有 %2 字节，超过整体读取的部件的上限 %3")
+                   .arg(partName).arg(st.size).arg(XlsxReader::kMaxWholePartBytes));
     if (readSoFar_ + st.size > XlsxReader::kMaxTotalBytes)
         refuse(QStringLiteral("各部件解压后合计超过上限 %1 字节").arg(XlsxReader::kMaxTotalBytes));
     if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > (quint64(1) << 20)
@@ -307,7 +311,7 @@ size_t XlsxReader::Impl::readPart(const QString &partName, zip_file_t *f, quint6
 std::optional<std::vector<char>> XlsxReader::Impl::part(const QString &partName)
 {
     quint64 size = 0;
-    zip_file_t *f = openPart(partName, size);
+    zip_file_t *f = openPart(partName, size, true);
     if (!f) return std::nullopt;
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(f, zip_fclose);
     std::vector<char> data(size_t(size) + 1);
@@ -321,7 +325,7 @@ std::optional<std::vector<char>> XlsxReader::Impl::part(const QString &partName)
 bool XlsxReader::Impl::pull(const QString &partName, bool required, const std::function<void(XmlPull &)> &body)
 {
     quint64 size = 0, got = 0;
-    zip_file_t *f = openPart(partName, size);
+    zip_file_t *f = openPart(partName, size, false);
     if (!f) {
         if (required) refuse(QStringLiteral("缺少部件 %1").arg(partName));
         return false;

@@ -330,6 +330,10 @@ TEST(WorkbookRead, HostileAndDamagedFilesAreRefusedWithTheirReason)
     // A denser bomb under the size bound: 8 MiB that packs at far over 200:1.
     Parts ratioParts = wbtest::workbookParts("<sheetData/>");
     wbtest::setPart(ratioParts, QStringLiteral("xl/worksheets/sheet1.xml"), QByteArray(8 << 20, 'a'));
+    // A styles part read whole: 17 MiB, of which a document would make
+    // millions of nodes.
+    Parts bigStyles = wbtest::workbookParts("<sheetData/>", "<cellXfs/>");
+    wbtest::setPart(bigStyles, QStringLiteral("xl/styles.xml"), QByteArray(17 << 20, ' '));
     // An entity expansion attack: the document type is skipped, nothing expands.
     const QByteArray laughs = "<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
                               "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>";
@@ -399,6 +403,7 @@ TEST(WorkbookRead, HostileAndDamagedFilesAreRefusedWithTheirReason)
         {"damaged data", corrupt, "损坏"},
         {"compression bomb", bomb, "超过上限"},
         {"compression ratio", wbtest::zipOf(ratioParts), "压缩比"},
+        {"styles past the bound of a part read whole", wbtest::zipOf(bigStyles), "超过整体读取的部件的上限 16777216"},
     };
     for (const Case &c : cases) {
         QElapsedTimer t;
