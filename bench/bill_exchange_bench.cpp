@@ -5,11 +5,19 @@
 // the workbook layer alone reading every cell's value, format and merged area,
 // and writing the same values, formats and merges. Processor seconds; the
 // designer's per-row waits are not part of the work and are left out.
+//
+// Then the largest template the import's limits allow (256 x 256 cells,
+// every cell framed and holding its own text, the area's text at its bound)
+// is imported in a child process, its peak memory and time printed beside
+// the file's size and beside the floor: a child in which the workbook layer
+// alone reads every cell of the area.
 #include "BenchSupport.h"
+#include "platform/testing/ChildRun.h"
 #include "grid_report/bill/TemplateWorkbook.h"
 #include "platform/workbook/Workbook.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 
 using namespace workbook;
@@ -49,11 +57,59 @@ double cpu(F &&f)
     return bench::processorSeconds(RUSAGE_SELF) - t;
 }
 
+// The largest template the limits allow: the most cells, each with a text of
+// its own, all texts together at the area's bound.
+Workbook largestTemplate()
+{
+    Workbook b;
+    Worksheet &ws = b.firstWorksheet();
+    CellFormat framed;
+    framed.edges = {BorderStyle::Thin, BorderStyle::Thin, BorderStyle::Thin, BorderStyle::Thin};
+    const int side = 256;
+    const int each = int(sheet::kMaxTemplateText / sheet::kMaxTemplateCells);  // characters a cell
+    for (int r = 1; r <= side; ++r)
+        for (int c = 1; c <= side; ++c) {
+            ws.setValue(r, c, QStringLiteral("格%1").arg(r * 1000 + c, each - 1, 10, QLatin1Char('0')));
+            ws.setFormat(r, c, framed);
+        }
+    ws.setValue(1, 1, QStringLiteral("[开始]"));
+    ws.setValue(side, side, QStringLiteral("[结束]"));
+    return b;
+}
+
+// Child mode: "import" builds the template grid of the file's area, "read"
+// has the layer alone read every cell of it.
+int child(const QString &what, const QString &file)
+{
+    const Workbook b = Workbook::open(file);
+    const Worksheet &ws = b.firstWorksheet();
+    const sheet::AreaSearch found = sheet::searchTemplateArea(ws);
+    if (found.outcome != sheet::AreaSearch::Outcome::Found)
+        return 2;
+    size_t sink = 0;
+    if (what == QLatin1String("import")) {
+        grid::GridModel g;
+        sheet::readTemplate(ws, found.area, g);
+        sink = size_t(g.Rows());
+    } else {
+        const Area &a = found.area;
+        for (int r = a.row; r <= a.lastRow(); ++r)
+            for (int c = a.column; c <= a.lastColumn(); ++c) {
+                sink += size_t(ws.value(r, c).size());
+                sink += size_t(ws.format(r, c).edges[0]);
+                sink += ws.mergeArea(r, c) ? 1 : 0;
+            }
+    }
+    return sink > 0 ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--child")
+        return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const QString dir = QDir::tempPath() + QStringLiteral("/qeb_bill_exchange_bench");
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
@@ -104,6 +160,22 @@ int main(int argc, char **argv)
                     floorWrite, rows * kColumns);
         if (sink == 0)
             std::printf("(nothing read)\n");
+    }
+
+    const QString largest = dir + QStringLiteral("/largest.xlsx");
+    largestTemplate().save(largest);
+    std::printf("\nthe largest template the limits allow: %d cells, %lld characters of text; file %lld bytes\n",
+                int(sheet::kMaxTemplateCells), (long long)sheet::kMaxTemplateText, (long long)QFileInfo(largest).size());
+    std::printf("%-34s %10s %12s\n", "", "seconds", "peak MiB");
+    for (const auto &[what, label] : {std::pair{"import", "import (template grid built)"},
+                                      std::pair{"read", "floor (the layer reads the area)"}}) {
+        const qebtest::ChildRun r = qebtest::runChild(QCoreApplication::applicationFilePath(),
+                                                      {QStringLiteral("--child"), QString::fromLatin1(what), largest},
+                                                      dir + QStringLiteral("/child.out"), 600);
+        if (!r.finished || r.exitCode != 0)
+            std::printf("%-34s FAILED (exit %d) %s\n", label, r.exitCode, r.output.c_str());
+        else
+            std::printf("%-34s %10.3f %12.1f\n", label, double(r.millis) / 1000, double(r.peakKiB) / 1024);
     }
     QDir(dir).removeRecursively();
     return 0;

@@ -71,17 +71,11 @@ QStringList BillSheet::noteFileLines(const QString &path)
     QByteArray bytes = f.read(qint64(kNoteFileBytes) + 1);
     bool cut = bytes.size() > kNoteFileBytes;
     if (cut) {
-        bytes.truncate(kNoteFileBytes);
-        const qsizetype end = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
-        if (end >= 0) {
-            bytes.truncate(end + 1);
-        } else {
-            // One line past the bound: cut it between two characters.
-            qsizetype at = 0;
-            while (at < bytes.size() && at + (uchar(bytes.at(at)) < 0x80 ? 1 : 2) <= bytes.size())
-                at += uchar(bytes.at(at)) < 0x80 ? 1 : 2;
-            bytes.truncate(at);
-        }
+        const qsizetype end = std::max(bytes.lastIndexOf('\n', kNoteFileBytes - 1), bytes.lastIndexOf('\r', kNoteFileBytes - 1));
+        // One line past the bound is cut between two characters of the code
+        // page; the byte after the bound, read with it, tells whether a lead
+        // byte just within it starts a pair.
+        bytes.truncate(end >= 0 ? end + 1 : text::gbkCharacterBoundary(bytes, kNoteFileBytes));
     }
     // CR LF, LF or CR end a line; nothing after the last end is no line.
     const QString text = text::fromGbk(bytes);

@@ -17,12 +17,14 @@ QString importRefusal(const AreaSearch &s)
             .arg(workbook::cellName(s.end.row, s.end.column), workbook::cellName(s.start.row, s.start.column));
     case Outcome::TooLarge:
         return QStringLiteral("在你所选定的Excel文件第一页中[开始]与[结束]之间的区域有%1行%2列，超出了票据模版所能容纳的范围"
-                              "（最多%3行、%4列、共%5个单元格），请打开文件仔细检查一下！")
+                              "（最多%3行、%4列、共%5个单元格，每格文字最多%6个字符、全部文字最多%7个字符），请打开文件仔细检查一下！")
             .arg(s.area.rows)
             .arg(s.area.columns)
             .arg(kMaxTemplateRows)
             .arg(kMaxTemplateColumns)
-            .arg(kMaxTemplateCells);
+            .arg(kMaxTemplateCells)
+            .arg(kMaxTemplateCellText)
+            .arg(kMaxTemplateText);
     }
     return QStringLiteral("在你所选定的Excel文件第一页中系统没有发现标志正确的[开始]与[结束]标志，请打开文件仔细检查一下！");
 }

@@ -3,6 +3,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -164,7 +165,7 @@ AreaSearch searchTemplateArea(const workbook::Worksheet &ws)
     s.area = workbook::Area::spanning(*start, *end);
     if (end->row < start->row || end->column < start->column)
         s.outcome = AreaSearch::Outcome::Reversed;
-    else if (!fitsTemplate(s.area))
+    else if (!fitsTemplate(s.area) || !fitsTemplateText(ws, s.area))
         s.outcome = AreaSearch::Outcome::TooLarge;
     else
         s.outcome = AreaSearch::Outcome::Found;
@@ -185,11 +186,38 @@ bool fitsTemplate(const workbook::Area &area)
            area.columns <= kMaxTemplateColumns && (long long)area.rows * area.columns <= kMaxTemplateCells;
 }
 
+bool fitsTemplateText(const workbook::Worksheet &ws, const workbook::Area &area)
+{
+    qsizetype total = 0;
+    auto take = [&](const QString &text) {
+        total += text.size();
+        return text.size() <= kMaxTemplateCellText && total <= kMaxTemplateText;
+    };
+    const auto &rows = ws.rows();
+    for (auto r = rows.lower_bound(area.row); r != rows.end() && r->first <= area.lastRow(); ++r) {
+        const auto &cells = r->second.cells;
+        auto c = std::lower_bound(cells.begin(), cells.end(), area.column,
+                                  [](const workbook::Worksheet::Cell &cell, int column) { return cell.column < column; });
+        for (; c != cells.end() && c->column <= area.lastColumn(); ++c)
+            if (!take(c->value))
+                return false;
+    }
+    for (const workbook::Area &m : ws.mergedAreas())
+        if (m.overlaps(area) && !area.contains(m.row, m.column) && !take(ws.value(m.row, m.column)))
+            return false;
+    return true;
+}
+
 void readTemplate(const workbook::Worksheet &ws, const workbook::Area &area, grid::GridModel &g, const RowDone &rowDone)
 {
     if (!fitsTemplate(area))
         throw vb::Error(vb::err::InvalidCall,
                         QStringLiteral("模版区域有%1行%2列，超出了票据模版的范围").arg(area.rows).arg(area.columns));
+    if (!fitsTemplateText(ws, area))
+        throw vb::Error(vb::err::InvalidCall,
+                        QStringLiteral("模版区域的文字超出了票据模版的范围（每格最多%1个字符、共%2个字符）")
+                            .arg(kMaxTemplateCellText)
+                            .arg(kMaxTemplateText));
     const int n = area.rows, m = area.columns;
     g.setMergeCells(grid::MergeFree);
     g.setGridLines(0);
@@ -222,6 +250,17 @@ void readTemplate(const workbook::Worksheet &ws, const workbook::Area &area, gri
         merges.push_back(a);
     }
 
+    // A text kept apart from an equal neighbour is a new string; equal texts
+    // made so are shared, never a copy for each cell (a long text in every
+    // cell of a row would otherwise be copied for every second cell).
+    QSet<QString> made;
+    auto apart = [&made](const QString &txt, const std::array<QString, 4> &neighbours) {
+        const QString out = separated(txt, neighbours);
+        if (out.size() == txt.size())
+            return txt;
+        const auto it = made.constFind(out);
+        return it != made.cend() ? *it : *made.insert(out);
+    };
     const int lastRow = n, lastCol = m;
     auto text = [&](int r, int c) {
         return r < 1 || c < 1 || r > lastRow || c > lastCol ? QString() : g.TextMatrix(r, c);
@@ -240,7 +279,7 @@ void readTemplate(const workbook::Worksheet &ws, const workbook::Area &area, gri
                     // The first cell of a merged area met in the scan: the
                     // whole block takes the area's text and source.
                     const int k = merged->rows, w = merged->columns;
-                    const QString txt = separated(vb::Trim(ws.value(merged->row, merged->column)),
+                    const QString txt = apart(vb::Trim(ws.value(merged->row, merged->column)),
                                                   {text(i - 1, j), text(i, j - 1), text(i, j + w), text(i + k, j)});
                     const int r2 = std::min(i + k - 1, lastRow), c2 = std::min(j + w - 1, lastCol);
                     const vb::Variant source(head(i, j));
@@ -257,7 +296,7 @@ void readTemplate(const workbook::Worksheet &ws, const workbook::Area &area, gri
                             g.setMergeRow(r, true);
                 }
             } else {
-                const QString txt = separated(vb::Trim(ws.value(sr, sc)),
+                const QString txt = apart(vb::Trim(ws.value(sr, sc)),
                                               {text(i - 1, j), text(i, j - 1), text(i, j + 1), text(i + 1, j)});
                 g.setTextMatrix(i, j, txt);
                 g.setCellData(i, j, vb::Variant(head(i, j)));

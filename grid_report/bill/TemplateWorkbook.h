@@ -47,6 +47,15 @@ workbook::BorderStyle edgeStyle(int value);
 constexpr int kMaxTemplateRows = 500;
 constexpr int kMaxTemplateColumns = 256;
 constexpr long long kMaxTemplateCells = 65536;
+// How much text a template area may hold, in characters (UTF-16 units): a
+// bill cell holds a caption or a field, a few hundred characters at most,
+// and a whole A3 sheet of 5-point text is some hundred thousand. The cell
+// limit bounds each text the import takes (a merged block's text once); the
+// area's limit bounds all of them together, so the template's texts stay a
+// few megabytes whatever the cells hold, where 65,536 cells of a workbook's
+// longest text (32,767 characters) would be gigabytes.
+constexpr qsizetype kMaxTemplateCellText = 4096;
+constexpr qsizetype kMaxTemplateText = 524288;
 
 // What the search for the template area found: the cells of the first
 // "[开始]" and the first "[结束]" (row by row, a cell whose value contains the
@@ -56,7 +65,7 @@ struct AreaSearch {
         Found,     // both markers, the end neither above nor left of the start, within the limits
         Missing,   // either marker is missing
         Reversed,  // the end marker lies above or left of the start marker
-        TooLarge,  // the area exceeds a limit
+        TooLarge,  // the area exceeds a limit, of its size or of its texts
     };
     Outcome outcome = Outcome::Missing;
     workbook::CellRef start, end;
@@ -67,6 +76,9 @@ AreaSearch searchTemplateArea(const workbook::Worksheet &ws);
 std::optional<workbook::Area> templateArea(const workbook::Worksheet &ws);
 // True when the area stays within the template limits.
 bool fitsTemplate(const workbook::Area &area);
+// True when the texts of the area (each stored cell's, and the first cell's
+// of a merged block reaching in from outside) stay within the text limits.
+bool fitsTemplateText(const workbook::Worksheet &ws, const workbook::Area &area);
 
 // Called after each row with (total, done); the designer shows its progress
 // bar and waits there.
@@ -74,8 +86,8 @@ using RowDone = std::function<void(int32_t total, int32_t done)>;
 
 // Rebuilds g from the worksheet's area: everything g held is replaced
 // (cells, sizes, merge flags, cell data); the grid's own appearance stays.
-// An area beyond the template limits raises vb::Error 5 and leaves g as it
-// was.
+// An area beyond the template limits (of size or text) raises vb::Error 5
+// and leaves g as it was.
 // Every cell gets its text, font, alignment, frame and a cell descriptor of
 // its source and edges; marker cells carry the marker alone.
 void readTemplate(const workbook::Worksheet &ws, const workbook::Area &area, grid::GridModel &g,

@@ -144,6 +144,23 @@ QString fromGbk(const QByteArray &bytes)
 
 int gbkLength(const QString &s) { return int(toGbk(s).size()); }
 
+qsizetype gbkCharacterBoundary(const QByteArray &bytes, qsizetype limit)
+{
+    const qsizetype n = std::min(bytes.size(), std::max<qsizetype>(limit, 0));
+    qsizetype at = 0;
+    while (at < n) {
+        const auto lead = uint8_t(bytes[at]);
+        qsizetype width = 1;
+        if (lead >= 0x81 && lead <= 0xFE && at + 1 < bytes.size()) {
+            const auto trail = uint8_t(bytes[at + 1]);
+            if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE)) width = 2;
+        }
+        if (at + width > n) break;
+        at += width;
+    }
+    return at;
+}
+
 QString throughGbk(const QString &s) { return fromGbk(toGbk(s)); }
 
 namespace {

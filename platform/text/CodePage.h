@@ -20,6 +20,12 @@ QByteArray toGbk(const QString &s);
 QString fromGbk(const QByteArray &bytes);
 // Bytes of s in the code page ("中文ab" is 6).
 int gbkLength(const QString &s);
+// The length of the longest start of `bytes`, at most `limit` bytes, that
+// ends between two characters of the code page, read from the first byte: a
+// lead byte 0x81..0xFE with a trail byte 0x40..0x7E or 0x80..0xFE is one
+// character of two bytes, any other byte (0x80 and 0xFF among them) one of
+// its own. A cut there splits no character.
+qsizetype gbkCharacterBoundary(const QByteArray &bytes, qsizetype limit);
 // What a narrow-code-page function would show of s: fromGbk(toGbk(s)).
 QString throughGbk(const QString &s);
 // True when the code page writes `c` as a character that a reader of

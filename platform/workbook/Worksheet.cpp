@@ -277,9 +277,18 @@ void Worksheet::setDefaultRowHeight(double points, bool hidden)
 
 std::optional<CellRef> Worksheet::find(const QString &text) const
 {
+    // Cells of one shared string share its characters: a text already
+    // searched in vain is not searched again (a sheet of one long text in
+    // every cell would otherwise cost a search of each).
+    const QChar *missed = nullptr;
+    qsizetype missedSize = 0;
     for (const auto &[r, row] : rows_)
-        for (const Cell &c : row.cells)
-            if (!c.value.isEmpty() && c.value.contains(text)) return CellRef{r, c.column};
+        for (const Cell &c : row.cells) {
+            if (c.value.isEmpty() || (c.value.constData() == missed && c.value.size() == missedSize)) continue;
+            if (c.value.contains(text)) return CellRef{r, c.column};
+            missed = c.value.constData();
+            missedSize = c.value.size();
+        }
     return std::nullopt;
 }
 

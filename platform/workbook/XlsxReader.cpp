@@ -4,6 +4,7 @@
 #include "platform/vb/Error.h"
 #include "platform/workbook/ColumnWidth.h"
 #include "platform/workbook/FileText.h"
+#include "platform/workbook/XmlPull.h"
 #include <QDateTime>
 #include <QStringList>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
@@ -185,6 +187,18 @@ private:
     void openZip();
     // The bytes of a part; nullopt when the package has none by that name.
     std::optional<std::vector<char>> part(const QString &partName);
+    // Opens a part after checking its sizes; nullptr when there is none.
+    // `whole`: the part is read whole into a document.
+    zip_file_t *openPart(const QString &partName, quint64 &size, bool whole);
+    size_t readPart(const QString &partName, zip_file_t *f, quint64 size, quint64 &got, char *buf, size_t room);
+    // Reads a part as it inflates: body gets the reader at the root's start
+    // and reads up to the root's end. False when the part is missing and not
+    // required.
+    bool pull(const QString &partName, bool required, const std::function<void(XmlPull &)> &body);
+    // The text of a shared or inline string (the reader after its start):
+    // runs joined, phonetic guides left out.
+    QString pulledText(XmlPull &x);
+    void countText(qsizetype units);
     bool parse(const QString &partName, pugi::xml_document &doc, std::vector<char> &buffer, bool required);
     std::vector<std::pair<QString, Rel>> relationships(const QString &partName);
     static QString resolve(const QString &base, const QString &target);
@@ -202,6 +216,7 @@ private:
     QString name_;
     zip_t *zip_ = nullptr;
     quint64 readSoFar_ = 0;
+    quint64 textUnits_ = 0;
 
     Workbook book_;
     bool date1904_ = false;
@@ -253,17 +268,20 @@ void XlsxReader::Impl::openZip()
         refuse(QStringLiteral("压缩包内的条目过多（%1 个）").arg(entries));
 }
 
-std::optional<std::vector<char>> XlsxReader::Impl::part(const QString &partName)
+zip_file_t *XlsxReader::Impl::openPart(const QString &partName, quint64 &size, bool whole)
 {
     const QByteArray n = partName.toUtf8();
     const zip_int64_t index = zip_name_locate(zip_, n.constData(), ZIP_FL_NOCASE);
-    if (index < 0) return std::nullopt;
+    if (index < 0) return nullptr;
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         refuse(QStringLiteral("部件 %1 无法读取").arg(partName));
     if (st.size > XlsxReader::kMaxPartBytes)
         refuse(QStringLiteral("部件 %1 解压后有 %2 字节，超过上限 %3").arg(partName).arg(st.size).arg(XlsxReader::kMaxPartBytes));
+    if (whole && st.size > XlsxReader::kMaxWholePartBytes)
+        refuse(QStringLiteral("部件 %1 解压后有 %2 字节，超过整体读取的部件的上限 %3")
+                   .arg(partName).arg(st.size).arg(XlsxReader::kMaxWholePartBytes));
     if (readSoFar_ + st.size > XlsxReader::kMaxTotalBytes)
         refuse(QStringLiteral("各部件解压后合计超过上限 %1 字节").arg(XlsxReader::kMaxTotalBytes));
     if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > (quint64(1) << 20)
@@ -273,30 +291,58 @@ std::optional<std::vector<char>> XlsxReader::Impl::part(const QString &partName)
         refuse(QStringLiteral("部件 %1 已加密").arg(partName));
     zip_file_t *f = zip_fopen_index(zip_, zip_uint64_t(index), 0);
     if (!f) refuse(QStringLiteral("部件 %1 无法解压（%2）").arg(partName, text(zip_strerror(zip_))));
-    std::vector<char> data(size_t(st.size) + 1);
-    size_t got = 0;
-    for (;;) {
-        // One byte more than the stated size is asked for, so a part longer
-        // than its entry claims is caught, and reading on to the end makes
-        // libzip check the part's CRC.
-        const zip_int64_t n = zip_fread(f, data.data() + got, data.size() - got);
-        if (n < 0) {
-            const QString why = text(zip_file_strerror(f));
-            zip_fclose(f);
-            refuse(QStringLiteral("部件 %1 已损坏（%2）").arg(partName, why));
-        }
-        if (n == 0) break;
-        got += size_t(n);
-        if (got > st.size) {
-            zip_fclose(f);
-            refuse(QStringLiteral("部件 %1 比压缩包记录的长").arg(partName));
-        }
+    readSoFar_ += st.size;
+    size = st.size;
+    return f;
+}
+
+size_t XlsxReader::Impl::readPart(const QString &partName, zip_file_t *f, quint64 size, quint64 &got, char *buf, size_t room)
+{
+    // Reading on past the stated size catches a part longer than its entry
+    // claims, and reading to the end makes libzip check the part's CRC.
+    const zip_int64_t n = zip_fread(f, buf, room);
+    if (n < 0) refuse(QStringLiteral("部件 %1 已损坏（%2）").arg(partName, text(zip_file_strerror(f))));
+    got += quint64(n);
+    if (got > size) refuse(QStringLiteral("部件 %1 比压缩包记录的长").arg(partName));
+    if (n == 0 && got != size) refuse(QStringLiteral("部件 %1 比压缩包记录的短").arg(partName));
+    return size_t(n);
+}
+
+std::optional<std::vector<char>> XlsxReader::Impl::part(const QString &partName)
+{
+    quint64 size = 0;
+    zip_file_t *f = openPart(partName, size, true);
+    if (!f) return std::nullopt;
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(f, zip_fclose);
+    std::vector<char> data(size_t(size) + 1);
+    quint64 got = 0;
+    while (readPart(partName, f, size, got, data.data() + got, data.size() - size_t(got)) > 0) {
     }
-    zip_fclose(f);
-    if (got != st.size) refuse(QStringLiteral("部件 %1 比压缩包记录的短").arg(partName));
-    data.resize(got);
-    readSoFar_ += got;
+    data.resize(size_t(got));
     return data;
+}
+
+bool XlsxReader::Impl::pull(const QString &partName, bool required, const std::function<void(XmlPull &)> &body)
+{
+    quint64 size = 0, got = 0;
+    zip_file_t *f = openPart(partName, size, false);
+    if (!f) {
+        if (required) refuse(QStringLiteral("缺少部件 %1").arg(partName));
+        return false;
+    }
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(f, zip_fclose);
+    XmlPull x([&](char *buf, size_t room) { return readPart(partName, f, size, got, buf, room); });
+    try {
+        if (x.next() != XmlPull::Event::Start) refuse(QStringLiteral("部件 %1 是空的").arg(partName));
+        body(x);
+        // What follows the root (comments, blanks) is read to the end, where
+        // the part's length and CRC are checked.
+        while (x.next() != XmlPull::Event::Done) {
+        }
+    } catch (const XmlPull::Malformed &m) {
+        refuse(QStringLiteral("部件 %1 不是有效的 XML（%2，位置 %3）").arg(partName, text(m.what.c_str())).arg(m.offset));
+    }
+    return true;
 }
 
 bool XlsxReader::Impl::parse(const QString &partName, pugi::xml_document &doc, std::vector<char> &buffer, bool required)
@@ -470,19 +516,61 @@ int XlsxReader::Impl::formatOfXf(int xf)
     return index;
 }
 
+void XlsxReader::Impl::countText(qsizetype units)
+{
+    textUnits_ += quint64(units);
+    if (textUnits_ > XlsxReader::kMaxTextUnits)
+        refuse(QStringLiteral("工作簿的文字合计多于 %1 个字符，超出了读取上限").arg(XlsxReader::kMaxTextUnits));
+}
+
+QString XlsxReader::Impl::pulledText(XmlPull &x)
+{
+    using Event = XmlPull::Event;
+    std::string s;
+    auto take = [&] {
+        s += x.elementText();
+        if (s.size() > XmlPull::kMaxToken) throw XmlPull::Malformed{"Token too long", 0};
+    };
+    for (Event e; (e = x.next()) != Event::End;) {
+        if (e != Event::Start) continue;
+        if (x.name() == "t") {
+            take();
+        } else if (x.name() == "r") {
+            // A run's text is its first <t>.
+            bool first = true;
+            for (Event f; (f = x.next()) != Event::End;) {
+                if (f != Event::Start) continue;
+                if (first && x.name() == "t") {
+                    take();
+                    first = false;
+                } else {
+                    x.skipElement();
+                }
+            }
+        } else {
+            x.skipElement();  // phonetic guides (rPh) and the like
+        }
+    }
+    QString t = decodeFileText(QString::fromUtf8(s.data(), qsizetype(s.size())));
+    countText(t.size());
+    return t;
+}
+
 void XlsxReader::Impl::readSharedStrings(const QString &partName)
 {
-    pugi::xml_document doc;
-    std::vector<char> buffer;
-    if (!parse(partName, doc, buffer, false)) return;
-    const pugi::xml_node root = doc.document_element();
-    // Reserved from the parsed children, never from the count the part
-    // claims, which is outside input.
-    size_t count = 0;
-    for (pugi::xml_node si = root.first_child(); si; si = si.next_sibling()) ++count;
-    strings_.reserve(count);
-    for (pugi::xml_node si = root.first_child(); si; si = si.next_sibling())
-        if (is(si, "si")) strings_.push_back(joinedText(si));
+    using Event = XmlPull::Event;
+    pull(partName, false, [&](XmlPull &x) {
+        for (Event e; (e = x.next()) != Event::End;) {
+            if (e != Event::Start) continue;
+            if (x.name() != "si") {
+                x.skipElement();
+                continue;
+            }
+            if (strings_.size() >= size_t(XlsxReader::kMaxSharedStrings))
+                refuse(QStringLiteral("共享字符串多于 %1 个，超出了读取上限").arg(XlsxReader::kMaxSharedStrings));
+            strings_.push_back(pulledText(x));
+        }
+    });
 }
 
 QString XlsxReader::Impl::dateText(double serial, bool &isDate) const
@@ -536,211 +624,323 @@ void XlsxReader::Impl::checkMerges(std::vector<Area> &areas)
     }
 }
 
+namespace {
+
+std::string_view valueOf(const std::string *a) { return a ? std::string_view(*a) : std::string_view(); }
+
+QString textOf(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+bool flagValue(const std::string *a, bool absent)
+{
+    if (!a) return absent;
+    return *a == "1" || *a == "true" || *a == "on";
+}
+
+}  // namespace
+
 void XlsxReader::Impl::readSheet(const QString &partName)
 {
-    pugi::xml_document doc;
-    std::vector<char> buffer;
-    parse(partName, doc, buffer, true);
-    const pugi::xml_node root = doc.document_element();
-    if (!is(root, "worksheet")) refuse(QStringLiteral("第一个工作表部件 %1 不是工作表").arg(partName));
+    using Event = XmlPull::Event;
     Worksheet &sheet = book_.sheet_;
     const int digit = maxDigitWidth(defaultFont_);
 
-    auto styleIndex = [&](const pugi::xml_attribute &a) {
-        auto v = wholeOf(a.value());
+    auto styleIndex = [&](std::string_view a) {
+        auto v = wholeOf(a);
         const size_t count = std::max<size_t>(xfs_.size(), 1);
         if (!v || *v < 0 || size_t(*v) >= count)
-            refuse(QStringLiteral("单元格样式编号 %1 超出范围（共 %2 个）").arg(text(a.value())).arg(count));
+            refuse(QStringLiteral("单元格样式编号 %1 超出范围（共 %2 个）").arg(textOf(a)).arg(count));
         return formatOfXf(int(*v));
     };
 
     sheet.defaultColumnWidth_ = charactersFromBase(8, digit);
-    if (pugi::xml_node f = child(root, "sheetFormatPr")) {
-        if (auto h = numberOf(attr(f, "defaultRowHeight").value()); h && *h >= 0 && *h <= kMaxRowHeight)
-            sheet.defaultRowHeight_ = *h;
-        sheet.rowsHiddenByDefault_ = flagValue(attr(f, "zeroHeight"), false);
-        if (auto w = numberOf(attr(f, "defaultColWidth").value()); w && *w >= 0)
-            sheet.defaultColumnWidth_ = std::min(charactersFromStored(*w, digit), kMaxColumnWidth);
-        else if (auto b = numberOf(attr(f, "baseColWidth").value()); b && *b >= 0 && *b <= kMaxColumnWidth)
-            sheet.defaultColumnWidth_ = charactersFromBase(*b, digit);
-    }
-
-    if (pugi::xml_node d = child(root, "dimension")) {
-        bool inverted = false;
-        if (!areaOf(attr(d, "ref").value(), inverted))
-            refuse(QStringLiteral("工作表范围 %1 超出 %2 行 × %3 列").arg(text(attr(d, "ref").value())).arg(kMaxRows).arg(kMaxColumns));
-    }
-
-    if (pugi::xml_node cols = child(root, "cols")) {
-        std::bitset<kMaxColumns + 1> seen;
-        for (pugi::xml_node c = cols.first_child(); c; c = c.next_sibling()) {
-            if (!is(c, "col")) continue;
-            auto first = wholeOf(attr(c, "min").value());
-            auto last = wholeOf(attr(c, "max").value());
-            if (!first || !last || *first < 1 || *last < *first || *last > kMaxColumns)
-                refuse(QStringLiteral("列定义 %1..%2 无效").arg(text(attr(c, "min").value()), text(attr(c, "max").value())));
-            const bool hidden = flagValue(attr(c, "hidden"), false);
-            std::optional<double> width;
-            if (auto w = numberOf(attr(c, "width").value()); w && *w >= 0)
-                width = std::min(charactersFromStored(*w, digit), kMaxColumnWidth);
-            const int style = attr(c, "style") ? styleIndex(attr(c, "style")) : -1;
-            for (long long i = *first; i <= *last; ++i) {
-                if (seen[size_t(i)]) refuse(QStringLiteral("列 %1 定义了不止一次").arg(columnName(int(i))));
-                seen[size_t(i)] = true;
-                Worksheet::Column &col = sheet.columns_[int(i)];
-                col.width = width.value_or(-1);
-                col.hidden = hidden;
-                col.format = style;
-            }
-        }
-    }
-
     std::vector<Area> merges;
-    if (pugi::xml_node mc = child(root, "mergeCells")) {
-        for (pugi::xml_node m = mc.first_child(); m; m = m.next_sibling()) {
-            if (!is(m, "mergeCell")) continue;
-            bool inverted = false;
-            auto a = areaOf(attr(m, "ref").value(), inverted);
-            if (!a) refuse(QStringLiteral("合并区域 %1 无效或超出工作表").arg(text(attr(m, "ref").value())));
-            if (inverted) refuse(QStringLiteral("合并区域 %1 的首尾颠倒").arg(text(attr(m, "ref").value())));
-            if (a->rows > 1 || a->columns > 1) merges.push_back(*a);
-        }
-    }
-    checkMerges(merges);
-    sheet.setMergedAreas(std::move(merges));
+    // Each of these is read from its first element only.
+    bool formatSeen = false, dimensionSeen = false, colsSeen = false, mergesSeen = false, dataSeen = false;
 
-    const pugi::xml_node data = child(root, "sheetData");
-    int lastRow = 0;
+    auto readFormat = [&](XmlPull &x) {
+        if (auto h = numberOf(valueOf(x.attribute("defaultRowHeight"))); h && *h >= 0 && *h <= kMaxRowHeight)
+            sheet.defaultRowHeight_ = *h;
+        sheet.rowsHiddenByDefault_ = flagValue(x.attribute("zeroHeight"), false);
+        if (auto w = numberOf(valueOf(x.attribute("defaultColWidth"))); w && *w >= 0)
+            sheet.defaultColumnWidth_ = std::min(charactersFromStored(*w, digit), kMaxColumnWidth);
+        else if (auto b = numberOf(valueOf(x.attribute("baseColWidth"))); b && *b >= 0 && *b <= kMaxColumnWidth)
+            sheet.defaultColumnWidth_ = charactersFromBase(*b, digit);
+    };
+
+    auto readColumns = [&](XmlPull &x) {
+        std::bitset<kMaxColumns + 1> seen;
+        for (Event e; (e = x.next()) != Event::End;) {
+            if (e != Event::Start) continue;
+            if (x.name() == "col") {
+                const std::string_view min = valueOf(x.attribute("min")), max = valueOf(x.attribute("max"));
+                auto first = wholeOf(min);
+                auto last = wholeOf(max);
+                if (!first || !last || *first < 1 || *last < *first || *last > kMaxColumns)
+                    refuse(QStringLiteral("列定义 %1..%2 无效").arg(textOf(min), textOf(max)));
+                const bool hidden = flagValue(x.attribute("hidden"), false);
+                std::optional<double> width;
+                if (auto w = numberOf(valueOf(x.attribute("width"))); w && *w >= 0)
+                    width = std::min(charactersFromStored(*w, digit), kMaxColumnWidth);
+                const std::string *s = x.attribute("style");
+                const int style = s ? styleIndex(*s) : -1;
+                for (long long i = *first; i <= *last; ++i) {
+                    if (seen[size_t(i)]) refuse(QStringLiteral("列 %1 定义了不止一次").arg(columnName(int(i))));
+                    seen[size_t(i)] = true;
+                    Worksheet::Column &col = sheet.columns_[int(i)];
+                    col.width = width.value_or(-1);
+                    col.hidden = hidden;
+                    col.format = style;
+                }
+            }
+            x.skipElement();
+        }
+    };
+
+    auto readMerges = [&](XmlPull &x) {
+        for (Event e; (e = x.next()) != Event::End;) {
+            if (e != Event::Start) continue;
+            if (x.name() == "mergeCell") {
+                const std::string_view ref = valueOf(x.attribute("ref"));
+                bool inverted = false;
+                auto a = areaOf(ref, inverted);
+                if (!a) refuse(QStringLiteral("合并区域 %1 无效或超出工作表").arg(textOf(ref)));
+                if (inverted) refuse(QStringLiteral("合并区域 %1 的首尾颠倒").arg(textOf(ref)));
+                if (a->rows > 1 || a->columns > 1) {
+                    if (merges.size() >= size_t(XlsxReader::kMaxMergedAreas))
+                        refuse(QStringLiteral("合并区域多于 %1 个，超出了读取上限").arg(XlsxReader::kMaxMergedAreas));
+                    merges.push_back(*a);
+                }
+            }
+            x.skipElement();
+        }
+    };
+
     // Cells mostly come in order and are appended to their row. A new cell
     // that belongs before the row's last one is kept aside and merged in once
     // the sheet is read: inserting each into the row's vector would cost time
     // quadratic in the row's cells (a crafted row in descending order, or a
     // row given again and again with one cell each time).
     std::map<std::pair<int, int>, Worksheet::Cell> late;
-    auto cellAt = [&late](Worksheet::Row &row, int rowIndex, int column) -> Worksheet::Cell & {
+    auto storedCell = [&late](Worksheet::Row &row, int rowIndex, int column) -> Worksheet::Cell * {
+        auto &cells = row.cells;
+        if (cells.empty() || cells.back().column < column) return nullptr;
+        auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                   [](const Worksheet::Cell &c, int col) { return c.column < col; });
+        if (it != cells.end() && it->column == column) return &*it;
+        auto aside = late.find({rowIndex, column});
+        return aside == late.end() ? nullptr : &aside->second;
+    };
+    auto cellAt = [&](Worksheet::Row &row, int rowIndex, int column) -> Worksheet::Cell & {
+        if (Worksheet::Cell *c = storedCell(row, rowIndex, column)) return *c;
         auto &cells = row.cells;
         if (cells.empty() || cells.back().column < column) {
             cells.push_back(Worksheet::Cell{column, ValueKind::Empty, -1, QString()});
             return cells.back();
         }
-        auto it = std::lower_bound(cells.begin(), cells.end(), column,
-                                   [](const Worksheet::Cell &c, int col) { return c.column < col; });
-        if (it != cells.end() && it->column == column) return *it;
         // Such a column never reaches the vector later, as the row's last
         // column only grows: the cells aside and the row's stay disjoint.
         Worksheet::Cell &aside = late[{rowIndex, column}];
         aside.column = column;
         return aside;
     };
-    for (pugi::xml_node r = data.first_child(); r; r = r.next_sibling()) {
-        if (!is(r, "row")) continue;
-        int rowIndex = lastRow + 1;
-        if (pugi::xml_attribute ra = attr(r, "r")) {
-            auto v = wholeOf(ra.value());
-            if (!v || *v < 1 || *v > kMaxRows) refuse(QStringLiteral("行号 %1 超出 1 到 %2").arg(text(ra.value())).arg(kMaxRows));
-            rowIndex = int(*v);
-        }
-        if (rowIndex > kMaxRows) refuse(QStringLiteral("行数超出 %1").arg(kMaxRows));
-        lastRow = rowIndex;
-        Worksheet::Row &row = sheet.rows_[rowIndex];
-        if (auto h = numberOf(attr(r, "ht").value()); h && *h >= 0) row.height = std::min(*h, kMaxRowHeight);
-        row.hidden = flagValue(attr(r, "hidden"), false);
-        if (row.hidden && row.height < 0) row.height = sheet.defaultRowHeight_;
-        if (flagValue(attr(r, "customFormat"), false) && attr(r, "s")) row.format = styleIndex(attr(r, "s"));
 
-        // A new row's cells are reserved at once instead of grown one by one;
-        // a row given again grows as vectors do, never by a reallocation for
-        // each time it is given.
-        if (row.cells.empty()) {
-            size_t cellCount = 0;
-            for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) ++cellCount;
-            row.cells.reserve(cellCount);
-        }
-
-        int lastColumn = 0;
-        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
-            if (!is(c, "c")) continue;
-            int column = lastColumn + 1;
-            if (pugi::xml_attribute ca = attr(c, "r")) {
-                auto ref = cellRefOf(ca.value());
-                if (!ref) refuse(QStringLiteral("单元格引用 %1 无效或超出工作表").arg(text(ca.value())));
-                if (ref->row != rowIndex)
-                    refuse(QStringLiteral("单元格 %1 不在它所在的第 %2 行").arg(text(ca.value())).arg(rowIndex));
-                column = ref->column;
-            }
-            if (column > kMaxColumns) refuse(QStringLiteral("列数超出 %1").arg(kMaxColumns));
-            lastColumn = column;
-
-            Worksheet::Cell &cell = cellAt(row, rowIndex, column);
-            const pugi::xml_attribute sa = attr(c, "s");
-            const int xf = sa ? int(wholeOf(sa.value()).value_or(-1)) : 0;
-            cell.format = sa ? styleIndex(sa) : 0;
-            cell.value.clear();
-            cell.kind = ValueKind::Empty;
-
-            const std::string_view type = attr(c, "t").value();
-            const pugi::xml_node v = child(c, "v");
-            if (type == "inlineStr") {
-                if (pugi::xml_node is = child(c, "is")) {
-                    cell.value = joinedText(is);
-                    cell.kind = ValueKind::Text;
-                }
+    long long rowElements = 0, cellElements = 0;
+    auto readData = [&](XmlPull &x) {
+        int lastRow = 0;
+        for (Event e; (e = x.next()) != Event::End;) {
+            if (e != Event::Start) continue;
+            if (x.name() != "row") {
+                x.skipElement();
                 continue;
             }
-            if (!(type.empty() || type == "n" || type == "s" || type == "str" || type == "b" || type == "e" || type == "d"))
-                refuse(QStringLiteral("单元格 %1 的类型 %2 未知").arg(cellName(rowIndex, column), text(type.data())));
-            // A formula whose result was never calculated keeps an empty
-            // value ("<v></v>", as openpyxl writes every formula): the cell
-            // reads as empty, whatever its type.
-            const char *raw = v.child_value();
-            if (!v || *raw == '\0') continue;
-            if (type == "s") {
-                auto i = wholeOf(raw);
-                if (!i || *i < 0 || size_t(*i) >= strings_.size())
-                    refuse(QStringLiteral("单元格 %1 引用的共享字符串 %2 不存在（共 %3 个）")
-                               .arg(cellName(rowIndex, column), text(raw)).arg(strings_.size()));
-                cell.value = strings_[size_t(*i)];
-                cell.kind = ValueKind::Text;
-            } else if (type == "str") {
-                cell.value = decodeFileText(text(raw));
-                cell.kind = ValueKind::Text;
-            } else if (type == "b") {
-                const std::string_view b = raw;
-                if (b != "0" && b != "1" && b != "true" && b != "false")
-                    refuse(QStringLiteral("单元格 %1 的逻辑值 %2 无效").arg(cellName(rowIndex, column), text(raw)));
-                cell.value = b == "1" || b == "true" ? QStringLiteral("True") : QStringLiteral("False");
-                cell.kind = ValueKind::Boolean;
-            } else if (type == "e") {
-                cell.value = text(raw);
-                cell.kind = ValueKind::Error;
-            } else if (type == "d") {
-                const QDateTime when = QDateTime::fromString(text(raw).trimmed(), Qt::ISODateWithMs);
-                if (when.isValid()) {
-                    const QTime t = when.time();
-                    cell.value = when.date().toString(Qt::ISODate);
-                    if (t.hour() || t.minute() || t.second()) cell.value += u' ' + t.toString(QStringLiteral("HH:mm:ss"));
-                    cell.kind = ValueKind::Date;
-                } else {
-                    cell.value = text(raw);
-                    cell.kind = ValueKind::Text;
+            if (++rowElements > XlsxReader::kMaxRowElements)
+                refuse(QStringLiteral("工作表的行多于 %1 个，超出了读取上限").arg(XlsxReader::kMaxRowElements));
+            int rowIndex = lastRow + 1;
+            if (const std::string *ra = x.attribute("r")) {
+                auto v = wholeOf(*ra);
+                if (!v || *v < 1 || *v > kMaxRows) refuse(QStringLiteral("行号 %1 超出 1 到 %2").arg(textOf(*ra)).arg(kMaxRows));
+                rowIndex = int(*v);
+            }
+            if (rowIndex > kMaxRows) refuse(QStringLiteral("行数超出 %1").arg(kMaxRows));
+            lastRow = rowIndex;
+            // A row is stored once it has something of its own: a height, a
+            // format, or a cell.
+            auto found = sheet.rows_.find(rowIndex);
+            Worksheet::Row *row = found == sheet.rows_.end() ? nullptr : &found->second;
+            auto rowToKeep = [&]() -> Worksheet::Row & {
+                if (!row) row = &sheet.rows_[rowIndex];
+                return *row;
+            };
+            const auto height = numberOf(valueOf(x.attribute("ht")));
+            const bool hidden = flagValue(x.attribute("hidden"), false);
+            const std::string *rs = x.attribute("s");
+            const bool rowFormat = flagValue(x.attribute("customFormat"), false) && rs;
+            if ((height && *height >= 0) || hidden || rowFormat || row) {
+                Worksheet::Row &r = rowToKeep();
+                if (height && *height >= 0) r.height = std::min(*height, kMaxRowHeight);
+                r.hidden = hidden;
+                if (r.hidden && r.height < 0) r.height = sheet.defaultRowHeight_;
+                if (rowFormat) r.format = styleIndex(*rs);
+            }
+
+            int lastColumn = 0;
+            for (Event ce; (ce = x.next()) != Event::End;) {
+                if (ce != Event::Start) continue;
+                if (x.name() != "c") {
+                    x.skipElement();
+                    continue;
                 }
-            } else {
-                auto number = numberOf(raw);
-                if (!number) refuse(QStringLiteral("单元格 %1 的数值 %2 无效").arg(cellName(rowIndex, column), text(raw)));
-                if (!xfs_.empty() && xfIsDate_[size_t(xf)]) {
-                    bool isDate = false;
-                    QString d = dateText(*number, isDate);
-                    if (isDate) {
-                        cell.value = d;
-                        cell.kind = ValueKind::Date;
+                if (++cellElements > XlsxReader::kMaxCellElements)
+                    refuse(QStringLiteral("工作表的单元格多于 %1 个，超出了读取上限").arg(XlsxReader::kMaxCellElements));
+                int column = lastColumn + 1;
+                if (const std::string *ca = x.attribute("r")) {
+                    auto ref = cellRefOf(*ca);
+                    if (!ref) refuse(QStringLiteral("单元格引用 %1 无效或超出工作表").arg(textOf(*ca)));
+                    if (ref->row != rowIndex)
+                        refuse(QStringLiteral("单元格 %1 不在它所在的第 %2 行").arg(textOf(*ca)).arg(rowIndex));
+                    column = ref->column;
+                }
+                if (column > kMaxColumns) refuse(QStringLiteral("列数超出 %1").arg(kMaxColumns));
+                lastColumn = column;
+
+                const std::string *sa = x.attribute("s");
+                const int xf = sa ? int(wholeOf(*sa).value_or(-1)) : 0;
+                const int format = sa ? styleIndex(*sa) : 0;
+                const std::string type(valueOf(x.attribute("t")));
+                ValueKind kind = ValueKind::Empty;
+                QString value;
+
+                // The cell's children: its value, its inline string.
+                std::optional<std::string> raw;
+                std::optional<QString> inlineText;
+                for (Event ve; (ve = x.next()) != Event::End;) {
+                    if (ve != Event::Start) continue;
+                    if (x.name() == "v" && !raw) raw = x.elementText();
+                    else if (x.name() == "is" && !inlineText) inlineText = pulledText(x);
+                    else x.skipElement();
+                }
+                if (type == "inlineStr") {
+                    if (inlineText) {
+                        value = *inlineText;
+                        kind = ValueKind::Text;
+                    }
+                } else {
+                    if (!(type.empty() || type == "n" || type == "s" || type == "str" || type == "b" || type == "e" || type == "d"))
+                        refuse(QStringLiteral("单元格 %1 的类型 %2 未知").arg(cellName(rowIndex, column), textOf(type)));
+                    // A formula whose result was never calculated keeps an
+                    // empty value ("<v></v>", as openpyxl writes every
+                    // formula): the cell reads as empty, whatever its type.
+                    if (raw && !raw->empty()) {
+                        const QString rawText = textOf(*raw);
+                        if (type == "s") {
+                            auto i = wholeOf(*raw);
+                            if (!i || *i < 0 || size_t(*i) >= strings_.size())
+                                refuse(QStringLiteral("单元格 %1 引用的共享字符串 %2 不存在（共 %3 个）")
+                                           .arg(cellName(rowIndex, column), rawText).arg(strings_.size()));
+                            value = strings_[size_t(*i)];
+                            kind = ValueKind::Text;
+                        } else if (type == "str") {
+                            value = decodeFileText(rawText);
+                            countText(value.size());
+                            kind = ValueKind::Text;
+                        } else if (type == "b") {
+                            const std::string_view b = *raw;
+                            if (b != "0" && b != "1" && b != "true" && b != "false")
+                                refuse(QStringLiteral("单元格 %1 的逻辑值 %2 无效").arg(cellName(rowIndex, column), rawText));
+                            value = b == "1" || b == "true" ? QStringLiteral("True") : QStringLiteral("False");
+                            kind = ValueKind::Boolean;
+                        } else if (type == "e") {
+                            value = rawText;
+                            countText(value.size());
+                            kind = ValueKind::Error;
+                        } else if (type == "d") {
+                            const QDateTime when = QDateTime::fromString(rawText.trimmed(), Qt::ISODateWithMs);
+                            if (when.isValid()) {
+                                const QTime t = when.time();
+                                value = when.date().toString(Qt::ISODate);
+                                if (t.hour() || t.minute() || t.second()) value += u' ' + t.toString(QStringLiteral("HH:mm:ss"));
+                                kind = ValueKind::Date;
+                            } else {
+                                value = rawText;
+                                countText(value.size());
+                                kind = ValueKind::Text;
+                            }
+                        } else {
+                            auto number = numberOf(*raw);
+                            if (!number) refuse(QStringLiteral("单元格 %1 的数值 %2 无效").arg(cellName(rowIndex, column), rawText));
+                            bool isDate = false;
+                            if (!xfs_.empty() && xfIsDate_[size_t(xf)]) value = dateText(*number, isDate);
+                            if (isDate) {
+                                kind = ValueKind::Date;
+                            } else {
+                                value = vb::CStr(*number);
+                                kind = ValueKind::Number;
+                            }
+                        }
+                    }
+                }
+
+                // A cell with neither a value nor a format other than the one
+                // it shows without being stored (its row's, else its
+                // column's, else the first) is not kept: a sheet of such
+                // cells costs its scan, never its cells. It still empties a
+                // cell given before at the same place.
+                if (kind == ValueKind::Empty) {
+                    int shown = 0;
+                    if (row && row->format >= 0) {
+                        shown = row->format;
+                    } else if (auto col = sheet.columns_.find(column); col != sheet.columns_.end() && col->second.format >= 0) {
+                        shown = col->second.format;
+                    }
+                    if (format == shown) {
+                        if (Worksheet::Cell *earlier = row ? storedCell(*row, rowIndex, column) : nullptr) {
+                            earlier->format = format;
+                            earlier->kind = ValueKind::Empty;
+                            earlier->value.clear();
+                        }
                         continue;
                     }
                 }
-                cell.value = vb::CStr(*number);
-                cell.kind = ValueKind::Number;
+                Worksheet::Cell &cell = cellAt(rowToKeep(), rowIndex, column);
+                cell.format = format;
+                cell.kind = kind;
+                cell.value = std::move(value);
             }
         }
-    }
+    };
+
+    pull(partName, true, [&](XmlPull &x) {
+        if (x.name() != "worksheet") refuse(QStringLiteral("第一个工作表部件 %1 不是工作表").arg(partName));
+        for (Event e; (e = x.next()) != Event::End;) {
+            if (e != Event::Start) continue;
+            const std::string_view n = x.name();
+            if (n == "sheetFormatPr" && !formatSeen) {
+                formatSeen = true;
+                readFormat(x);
+                x.skipElement();
+            } else if (n == "dimension" && !dimensionSeen) {
+                dimensionSeen = true;
+                const std::string_view ref = valueOf(x.attribute("ref"));
+                bool inverted = false;
+                if (!areaOf(ref, inverted))
+                    refuse(QStringLiteral("工作表范围 %1 超出 %2 行 × %3 列").arg(textOf(ref)).arg(kMaxRows).arg(kMaxColumns));
+                x.skipElement();
+            } else if (n == "cols" && !colsSeen) {
+                colsSeen = true;
+                readColumns(x);
+            } else if (n == "mergeCells" && !mergesSeen) {
+                mergesSeen = true;
+                readMerges(x);
+            } else if (n == "sheetData" && !dataSeen) {
+                dataSeen = true;
+                readData(x);
+            } else {
+                x.skipElement();
+            }
+        }
+    });
+    checkMerges(merges);
+    sheet.setMergedAreas(std::move(merges));
     for (auto it = late.begin(); it != late.end();) {
         auto &cells = sheet.rows_[it->first.first].cells;
         const auto inOrder = std::ptrdiff_t(cells.size());

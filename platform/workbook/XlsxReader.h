@@ -15,6 +15,25 @@ public:
     // repetitive XML reaches is far below it; a compression bomb far above).
     static constexpr double kMaxRatio = 200;
     static constexpr qint64 kMaxEntries = 10000;
+    // Bounds of what the first worksheet and the shared strings may make,
+    // whatever their bytes: a bill template's area holds at most 65,536
+    // cells and a bill workbook a few thousand rows, while a sheet part of
+    // 256 MiB could list 67 million cells. Cells and rows are counted as the
+    // part is read (given or not, stored or not), so a part beyond them is
+    // refused as soon as it passes them.
+    static constexpr qint64 kMaxCellElements = qint64(1) << 21;  // <c> in the sheet
+    static constexpr qint64 kMaxRowElements = 1048576;           // <row> in the sheet
+    static constexpr qint64 kMaxSharedStrings = qint64(1) << 21;
+    static constexpr qint64 kMaxMergedAreas = 1048576;
+    // Parts read whole into a document (workbook, relationships, styles,
+    // comments): a document costs up to some sixteen times the bytes of its
+    // smallest elements, so these are held far below the part bound. A
+    // workbook's styles stay a few megabytes (a spreadsheet program holds at
+    // most 64,000 cell formats), a template's comments a handful.
+    static constexpr quint64 kMaxWholePartBytes = quint64(16) << 20;
+    // UTF-16 units of all texts read (shared strings, inline strings,
+    // formula texts): 64 MiB of text.
+    static constexpr quint64 kMaxTextUnits = quint64(32) << 20;
 
     static Workbook read(const QByteArray &bytes, const QString &name);
 

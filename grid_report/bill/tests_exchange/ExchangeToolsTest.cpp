@@ -264,7 +264,7 @@ TEST_F(ExchangeToolsTest, ImportRefusesFarSwappedAndOversizedAreas)
 {
     open();
     const QByteArray before = grid().saveGridData();
-    const QString tail = QStringLiteral("超出了票据模版所能容纳的范围（最多500行、256列、共65536个单元格），请打开文件仔细检查一下！");
+    const QString tail = QStringLiteral("超出了票据模版所能容纳的范围（最多500行、256列、共65536个单元格，每格文字最多4096个字符、全部文字最多524288个字符），请打开文件仔细检查一下！");
     const QString head = QStringLiteral("在你所选定的Excel文件第一页中");
     const struct {
         const char *file;

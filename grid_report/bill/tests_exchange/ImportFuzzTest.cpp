@@ -5,10 +5,14 @@
 // and the sheet's XML damaged and resealed so the parsers see it). Each run
 // ends by itself, reading or refusing; a hostile area costs no memory.
 #include "ExchangeSupport.h"
+#include "grid_report/bill/ExcelExchange.h"
 #include "grid_report/bill/SheetTemplate.h"
 #include "grid_report/bill/TemplateWorkbook.h"
+#include "platform/testing/ChildRun.h"
 #include "platform/testing/Sanitizer.h"
 #include "platform/testing/TestFiles.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Strings.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/tests/ZipParts.h"
 #include <QElapsedTimer>
@@ -126,6 +130,158 @@ TEST(TemplateImportFuzz, ManyMergesAboveTheAreaCostLittle)
     EXPECT_EQ(sheet::dataText(g, 2, 3).left(15), QStringLiteral("R1C2|1|0|=|0|$|"));
     EXPECT_TRUE(g.MergeRow(1) && g.MergeCol(2));
     EXPECT_NE(g.TextMatrix(1, 4), QStringLiteral("合并"));
+}
+
+// The empty-cell workbook of 1.5 MB: a sheet part of 256 MiB listing 4,082
+// rows of 16,384 empty cells, under the reader's compression bound. The
+// import's program refuses it by the reader's bound on cells, in a small
+// process, where it once took 7 GB and a minute and a half.
+TEST(TemplateImportFuzz, EmptyCellBombIsRefusedWithinASmallProcess)
+{
+    const QString dir = testDir();
+    const QString bomb = dir + QStringLiteral("/empty-cells.xlsx");
+    const qint64 part = wbtest::writeEmptyCellWorkbook(bomb, 4082, kMaxColumns, 86);
+    ASSERT_GT(part, 255ll << 20);
+    const qebtest::ChildRun r =
+        qebtest::runChild(qEnvironmentVariable("QEB_PROGRAM_DIR") + QStringLiteral("/qeb_template_import_fuzz"), {bomb},
+                          dir + QStringLiteral("/bomb.out"), 120);
+    std::printf("empty-cell workbook (%lld bytes): qeb_template_import_fuzz exit %d in %lld ms, peak %ld KiB\n",
+                (long long)QFileInfo(bomb).size(), r.exitCode, r.millis, r.peakKiB);
+    ASSERT_TRUE(r.finished) << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("单元格多于"), std::string::npos) << r.output;
+    EXPECT_LT(r.peakKiB, kSmallProcessKiB / 2) << r.output;
+}
+
+namespace {
+
+// A template workbook of `rows` x `columns` cells between its markers, every
+// other cell the shared string `text`.
+QByteArray oneTextTemplate(int rows, int columns, const QString &text)
+{
+    QByteArray sheetXml = "<sheetData>";
+    for (int r = 1; r <= rows; ++r) {
+        sheetXml += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 1; c <= columns; ++c) {
+            const int index = r == 1 && c == 1 ? 0 : r == rows && c == columns ? 1 : 2;
+            sheetXml += "<c r=\"" + cellName(r, c).toLatin1() + "\" t=\"s\"><v>" + QByteArray::number(index) + "</v></c>";
+        }
+        sheetXml += "</row>";
+    }
+    sheetXml += "</sheetData>";
+    const QByteArray strings = "<si><t>[开始]</t></si><si><t>[结束]</t></si><si><t>" + text.toUtf8() + "</t></si>";
+    return wbtest::zipOf(wbtest::workbookParts(sheetXml, QByteArray(), strings));
+}
+
+}  // namespace
+
+// The area limits bound cells, not text: 500 x 131 cells of one shared
+// string of 32,767 characters (Latin, and its Chinese twin) once took 2.3 GB
+// and half a minute, as every second cell got its own copy, kept apart from
+// its equal neighbour. Each is now refused with the size message before
+// anything is built, in a small process; a template of long texts within
+// the text limits imports with equal texts shared, not copied per cell.
+TEST(TemplateImportFuzz, LongTextsAreBoundByCellAndByArea)
+{
+    const QString dir = testDir();
+    const QString latin(workbook::kMaxTextLength, QLatin1Char('x'));
+    const QString chinese(workbook::kMaxTextLength, QChar(0x4E2D));  // 中
+    for (const auto &[name, text] : {std::pair{"long-latin", latin}, std::pair{"long-chinese", chinese}}) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = oneTextTemplate(500, 131, text);
+        const QString file = dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".xlsx");
+        ASSERT_TRUE(qebtest::writeFileBytes(file, bytes));
+        const qebtest::ChildRun r =
+            qebtest::runChild(qEnvironmentVariable("QEB_PROGRAM_DIR") + QStringLiteral("/qeb_template_import_fuzz"), {file},
+                              dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".out"), 120);
+        std::printf("%s (%lld bytes): qeb_template_import_fuzz exit %d in %lld ms, peak %ld KiB\n", name,
+                    (long long)bytes.size(), r.exitCode, r.millis, r.peakKiB);
+        ASSERT_TRUE(r.finished) << r.output;
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("area beyond the template limits (500 x 131)"), std::string::npos) << r.output;
+        EXPECT_LT(r.peakKiB, kSmallProcessKiB) << r.output;
+
+        // The designer's message is the size message with the text limits.
+        const Workbook book = Workbook::fromBytes(bytes);
+        const sheet::AreaSearch found = sheet::searchTemplateArea(book.firstWorksheet());
+        EXPECT_EQ(found.outcome, sheet::AreaSearch::Outcome::TooLarge);
+        EXPECT_EQ(sheet::importRefusal(found),
+                  QStringLiteral("在你所选定的Excel文件第一页中[开始]与[结束]之间的区域有500行131列，超出了票据模版所能容纳的范围"
+                                 "（最多500行、256列、共65536个单元格，每格文字最多4096个字符、全部文字最多524288个字符），"
+                                 "请打开文件仔细检查一下！"));
+        grid::GridModel g;
+        EXPECT_THROW(sheet::readTemplate(book.firstWorksheet(), found.area, g), vb::Error);
+    }
+
+    // At the limits: a cell of 4,096 characters imports, one more is refused;
+    // 128 cells of 4,096 are the area's whole text and import, one more cell
+    // of it is refused.
+    const struct {
+        int rows, columns, length;
+        bool imported;
+    } cases[] = {
+        {2, 2, int(sheet::kMaxTemplateCellText), true},
+        {2, 2, int(sheet::kMaxTemplateCellText) + 1, false},
+        {8, 16, int(sheet::kMaxTemplateCellText), true},   // 126 texts and the markers
+        {8, 17, int(sheet::kMaxTemplateCellText), false},  // 134 texts
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rows << " x " << k.columns << " of " << k.length);
+        const QString text(k.length, QChar(0x4E2D));
+        const Workbook book = Workbook::fromBytes(oneTextTemplate(k.rows, k.columns, text));
+        const sheet::AreaSearch found = sheet::searchTemplateArea(book.firstWorksheet());
+        EXPECT_EQ(found.outcome, k.imported ? sheet::AreaSearch::Outcome::Found : sheet::AreaSearch::Outcome::TooLarge);
+        if (!k.imported)
+            continue;
+        grid::GridModel g;
+        sheet::readTemplate(book.firstWorksheet(), found.area, g);
+        // Equal neighbours are kept apart, and the texts made so are one
+        // string, not a copy in each cell.
+        EXPECT_EQ(g.TextMatrix(1, 2), text);
+        EXPECT_EQ(g.TextMatrix(2, 1), text);
+        if (k.columns > 3) {
+            EXPECT_EQ(g.TextMatrix(1, 3), text + QLatin1Char(' '));
+            EXPECT_EQ(g.TextMatrix(1, 3).constData(), g.TextMatrix(2, 2).constData());
+            EXPECT_EQ(g.TextMatrix(1, 3).constData(), g.TextMatrix(3, 5).constData());
+        }
+    }
+}
+
+// A template at the area limits with short texts imports as before: every
+// cell its own text, equal neighbours kept apart by the separation rule (a
+// blank after a word, before a number).
+TEST(TemplateImportFuzz, AreaAtTheLimitsWithShortTextsImports)
+{
+    Workbook b;
+    Worksheet &ws = b.firstWorksheet();
+    const int side = 256;
+    auto expected = [&](int r, int c) -> QString {
+        if (r == 1 && c == 1)
+            return QStringLiteral("[开始]");
+        if (r == side && c == side)
+            return QStringLiteral("[结束]");
+        if (r == 100 && c >= 10 && c <= 13)
+            return c % 2 ? QStringLiteral("同 ") : QStringLiteral("同");
+        if (r == 200 && (c == 20 || c == 21))
+            return c == 20 ? QStringLiteral("7") : QStringLiteral(" 7");
+        return QString::number(r * 1000 + c);
+    };
+    for (int r = 1; r <= side; ++r)
+        for (int c = 1; c <= side; ++c)
+            ws.setValue(r, c, vb::Trim(expected(r, c)));
+    const sheet::AreaSearch found = sheet::searchTemplateArea(ws);
+    ASSERT_EQ(found.outcome, sheet::AreaSearch::Outcome::Found);
+    grid::GridModel g;
+    sheet::readTemplate(ws, found.area, g);
+    ASSERT_EQ(g.Rows(), side + 1);
+    ASSERT_EQ(g.Cols(), side + 1);
+    for (int r = 1; r <= side; ++r)
+        for (int c = 1; c <= side; ++c) {
+            ASSERT_EQ(g.TextMatrix(r, c), expected(r, c)) << r << ',' << c;
+            if ((r > 1 || c > 1) && (r < side || c < side)) {
+                ASSERT_EQ(sheet::dataText(g, r, c), QStringLiteral("R%1C%2|1|0|=|0|$|0,0,0,0").arg(r).arg(c)) << r << ',' << c;
+            }
+        }
 }
 
 TEST(TemplateImportFuzz, SeedsAndDamagedVariants)

@@ -481,6 +481,38 @@ TEST_F(Sheet, NoteFileIsReadUpToItsBound)
         messages.clear();
     }
     EXPECT_EQ(errorOf([&] { sheet.noteFileLines(folder + QStringLiteral("/没有.txt")); }), 75);
+
+    // One line past the bound, cut at a character of code page 936, where
+    // 0x80 is a character of one byte and 0x81..0xFE lead a pair: nothing
+    // split, nothing lost before the cut.
+    const QByteArray zhong = text::toGbk(QStringLiteral("中"));  // D6 D0
+    const QByteArray euro("\x80");
+    const QString euroRead = text::fromGbk(euro);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString kept;
+    } cut[] = {
+        // The bound's last byte is 0x80: kept, one character of its own.
+        {"0x80 at the bound", "a" + zhong.repeated(maxBytes / 2 - 1) + euro + zhong + "\r\n",
+         QStringLiteral("a") + QString(maxBytes / 2 - 1, QChar(0x4E2D)) + euroRead},
+        // A 0x80 first: the bound falls inside the last pair, which is left
+        // out whole, every pair before it read as written.
+        {"bound inside a pair", euro + zhong.repeated(maxBytes / 2) + "\r\n", euroRead + QString(maxBytes / 2 - 1, QChar(0x4E2D))},
+    };
+    for (const auto &k : cut) {
+        SCOPED_TRACE(k.name);
+        const QString path = folder + QStringLiteral("/") + QString::fromUtf8(k.name) + QStringLiteral(".txt");
+        ASSERT_TRUE(qebtest::writeFileBytes(path, k.bytes));
+        BillSheet reader(tpl);
+        const QStringList got = reader.noteFileLines(path);
+        ASSERT_EQ(got.size(), 1);
+        // The end of the line and its length tell; the whole is compared too.
+        EXPECT_EQ(got.at(0).right(3), k.kept.right(3));
+        EXPECT_EQ(got.at(0).size(), k.kept.size());
+        EXPECT_TRUE(got.at(0) == k.kept);
+        messages.clear();
+    }
 }
 
 TEST_F(Sheet, LineStylesFrameTheDataBlock)

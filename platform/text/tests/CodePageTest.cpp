@@ -21,6 +21,24 @@ TEST(CodePage, ByteLengthsAndBytes)
     EXPECT_EQ(toGbk(QStringLiteral("€")), QByteArray("\x80"));
 }
 
+TEST(CodePage, CharacterBoundaryWithinALimit)
+{
+    // "a", "中" (D6 D0), "€" (80, one byte), "中", an invalid pair (lead D6
+    // before 0x30, read as two characters of one byte), 0xFF.
+    const QByteArray bytes("a\xD6\xD0\x80\xD6\xD0\xD6" "0\xFF");
+    const struct {
+        qsizetype limit, boundary;
+    } cases[] = {
+        {0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 4}, {5, 4}, {6, 6}, {7, 7}, {8, 8}, {9, 9}, {20, 9}, {-1, 0},
+    };
+    for (const auto &c : cases) EXPECT_EQ(gbkCharacterBoundary(bytes, c.limit), c.boundary) << c.limit;
+    // A lead byte last in the bytes has no pair: a character of its own.
+    EXPECT_EQ(gbkCharacterBoundary(QByteArray("a\xD6"), 2), 2);
+    // A cut there splits nothing: the start reads as the whole does, cut short.
+    for (qsizetype limit = 0; limit <= bytes.size(); ++limit)
+        EXPECT_TRUE(fromGbk(bytes).startsWith(fromGbk(bytes.left(gbkCharacterBoundary(bytes, limit))))) << limit;
+}
+
 TEST(CodePage, UnmappableCharactersBecomeOneQuestionMarkEach)
 {
     EXPECT_EQ(toGbk(QStringLiteral("a😀b")), QByteArray("a?b"));

@@ -1,6 +1,7 @@
 #include "ZipParts.h"
 #include <zip.h>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace wbtest {
@@ -60,6 +61,120 @@ Parts partsOf(const QByteArray &zipBytes)
     zip_discard(za);
     zip_error_fini(&error);
     return parts;
+}
+
+namespace {
+
+// The sheet part of writeEmptyCellWorkbook, made row by row as libzip reads.
+struct EmptyCells {
+    QByteArray head, tail;
+    int rows = 0, cellsPerRow = 0, blankEvery = 1;
+    // Made so far: the row in hand and what of it is still to be read.
+    int row = -1;
+    QByteArray pending;
+    qsizetype at = 0;
+    quint32 seed = 20261215u;
+    qint64 total = 0;
+
+    void restart()
+    {
+        row = -1;
+        pending = head;
+        at = 0;
+        seed = 20261215u;
+        total = 0;
+    }
+    bool refill()
+    {
+        if (row >= rows) return false;
+        ++row;
+        at = 0;
+        if (row == rows) {
+            pending = tail;
+            return true;
+        }
+        pending.clear();
+        pending.reserve(qsizetype(cellsPerRow) * 5 + 16);
+        pending += "<row>";
+        for (int c = 0; c < cellsPerRow; ++c) {
+            pending += "<c/>";
+            seed = seed * 1664525u + 1013904223u;
+            if ((seed >> 8) % quint32(blankEvery) == 0) pending += ' ';
+        }
+        pending += "</row>";
+        return true;
+    }
+    zip_int64_t read(char *out, zip_uint64_t room)
+    {
+        zip_uint64_t done = 0;
+        while (done < room) {
+            if (at == pending.size() && !refill()) break;
+            const zip_uint64_t n = std::min<zip_uint64_t>(room - done, zip_uint64_t(pending.size() - at));
+            std::memcpy(out + done, pending.constData() + at, n);
+            at += qsizetype(n);
+            done += n;
+        }
+        total += qint64(done);
+        return zip_int64_t(done);
+    }
+};
+
+zip_int64_t emptyCellsSource(void *state, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    auto *s = static_cast<EmptyCells *>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN: s->restart(); return 0;
+    case ZIP_SOURCE_READ: return s->read(static_cast<char *>(data), len);
+    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = static_cast<zip_stat_t *>(data);
+        zip_stat_init(st);
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: return 2 * sizeof(int);
+    case ZIP_SOURCE_FREE: return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+qint64 writeEmptyCellWorkbook(const QString &path, int rows, int cellsPerRow, int blankEvery)
+{
+    Parts parts = workbookParts("<sheetData/>");
+    EmptyCells cells;
+    for (auto &[name, bytes] : parts)
+        if (name == QLatin1String("xl/worksheets/sheet1.xml")) {
+            const qsizetype split = bytes.indexOf("<sheetData/>");
+            cells.head = bytes.left(split) + "<sheetData>";
+            cells.tail = "</sheetData>" + bytes.mid(split + 12);
+        }
+    cells.rows = rows;
+    cells.cellsPerRow = cellsPerRow;
+    cells.blankEvery = std::max(blankEvery, 1);
+    int error = 0;
+    zip_t *za = zip_open(path.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!za) return -1;
+    for (const auto &[name, bytes] : parts) {
+        zip_source_t *s;
+        if (name == QLatin1String("xl/worksheets/sheet1.xml")) {
+            s = zip_source_function(za, emptyCellsSource, &cells);
+        } else {
+            void *copy = std::malloc(size_t(std::max<qsizetype>(bytes.size(), 1)));
+            std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
+            s = zip_source_buffer(za, copy, zip_uint64_t(bytes.size()), 1);
+        }
+        const zip_int64_t index = zip_file_add(za, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+    }
+    if (zip_close(za) != 0) {
+        zip_discard(za);
+        return -1;
+    }
+    return cells.total;
 }
 
 void setPart(Parts &parts, const QString &name, const QByteArray &bytes)

@@ -21,6 +21,14 @@ Parts partsOf(const QByteArray &zip);
 // <styleSheet> and the list of <si> elements).
 Parts workbookParts(const QByteArray &sheetXml, const QByteArray &stylesXml = QByteArray(),
                     const QByteArray &sharedStrings = QByteArray());
+// Writes to `path` a workbook whose first worksheet lists `rows` rows of
+// `cellsPerRow` empty cells ("<c/>", no position, no style), one blank
+// after about every `blankEvery`-th cell at places drawn from a fixed seed
+// (the blanks cost the packing what it otherwise squeezes to nothing, so a
+// part of 256 MiB stays under a chosen compression ratio). The sheet part is
+// made as the zip packs it, never held whole. Returns the part's size, -1
+// when the file cannot be written.
+qint64 writeEmptyCellWorkbook(const QString &path, int rows, int cellsPerRow, int blankEvery);
 // Replaces (or adds) one part.
 void setPart(Parts &parts, const QString &name, const QByteArray &bytes);
 

@@ -4,10 +4,14 @@
 // each refused with its reason in bounded time and memory; then the fuzz run.
 #include "WorkbookFixture.h"
 #include "ZipParts.h"
+#include "platform/testing/ChildRun.h"
+#include "platform/testing/Sanitizer.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/vb/Error.h"
 #include "platform/workbook/Workbook.h"
+#include "platform/workbook/XlsxReader.h"
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include "SheetCompare.h"
@@ -326,6 +330,10 @@ TEST(WorkbookRead, HostileAndDamagedFilesAreRefusedWithTheirReason)
     // A denser bomb under the size bound: 8 MiB that packs at far over 200:1.
     Parts ratioParts = wbtest::workbookParts("<sheetData/>");
     wbtest::setPart(ratioParts, QStringLiteral("xl/worksheets/sheet1.xml"), QByteArray(8 << 20, 'a'));
+    // A styles part read whole: 17 MiB, of which a document would make
+    // millions of nodes.
+    Parts bigStyles = wbtest::workbookParts("<sheetData/>", "<cellXfs/>");
+    wbtest::setPart(bigStyles, QStringLiteral("xl/styles.xml"), QByteArray(17 << 20, ' '));
     // An entity expansion attack: the document type is skipped, nothing expands.
     const QByteArray laughs = "<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
                               "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>";
@@ -395,6 +403,7 @@ TEST(WorkbookRead, HostileAndDamagedFilesAreRefusedWithTheirReason)
         {"damaged data", corrupt, "损坏"},
         {"compression bomb", bomb, "超过上限"},
         {"compression ratio", wbtest::zipOf(ratioParts), "压缩比"},
+        {"styles past the bound of a part read whole", wbtest::zipOf(bigStyles), "超过整体读取的部件的上限 16777216"},
     };
     for (const Case &c : cases) {
         QElapsedTimer t;
@@ -506,4 +515,74 @@ TEST(WorkbookRead, FuzzEntryPointReportsReadAndRefused)
     p.start(program, {});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+}
+
+// A workbook of 1.5 MB whose sheet part is 256 MiB of empty cells, 4,082
+// rows of 16,384, packed under the reader's compression bound: the reader
+// once held the whole part as a document and a cell for each <c/> (7 GB).
+// Read in a child process, it is refused by the bound on cells within a
+// small, fixed memory and in moments, and a sheet of empty cells under that
+// bound reads as the empty sheet it is, its rows and cells not kept.
+TEST(WorkbookRead, EmptyCellBombIsRefusedWithinASmallProcess)
+{
+    const wbtest::TestDir dir;
+    const QString bomb = dir.filePath(QStringLiteral("empty-cells.xlsx"));
+    const qint64 part = wbtest::writeEmptyCellWorkbook(bomb, 4082, kMaxColumns, 86);
+    ASSERT_GT(part, 255ll << 20);
+    ASSERT_LE(quint64(part), workbook::XlsxReader::kMaxPartBytes);
+    const qint64 packed = QFileInfo(bomb).size();
+    const double ratio = double(part) / double(packed);
+    std::printf("empty-cell workbook: %lld bytes, sheet part %lld bytes, %.0f : 1\n", (long long)packed,
+                (long long)part, ratio);
+    ASSERT_LT(ratio, workbook::XlsxReader::kMaxRatio) << "the bytes alone must not refuse it";
+
+    const qebtest::ChildRun r = qebtest::runChild(
+        QString::fromLocal8Bit(qgetenv("QEB_PROGRAM_DIR")) + QStringLiteral("/qeb_workbook_fuzz"), {bomb},
+        dir.filePath(QStringLiteral("fuzz.out")), 120);
+    std::printf("qeb_workbook_fuzz: exit %d in %lld ms, peak %ld KiB (this test at the fork: %ld KiB)\n", r.exitCode,
+                r.millis, r.peakKiB, r.parentKiB);
+    ASSERT_TRUE(r.finished) << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("单元格多于 2097152 个，超出了读取上限"), std::string::npos) << r.output;
+    EXPECT_LT(r.peakKiB, (qebtest::kAddressSanitizer ? 400 : 64) * 1024) << r.output;
+
+    // Under the bound: 120 rows of 16,384 empty cells read as an empty sheet.
+    const QString small = dir.filePath(QStringLiteral("fewer.xlsx"));
+    ASSERT_GT(wbtest::writeEmptyCellWorkbook(small, 120, kMaxColumns, 16), 0);
+    const Workbook book = Workbook::open(small);
+    EXPECT_TRUE(book.firstWorksheet().rows().empty());
+    EXPECT_EQ(book.firstWorksheet().usedRange(), (Area{}));
+}
+
+// The sheet and the shared strings are read as they inflate: what an XML
+// writer may put around the cells reads as the document reader read it (a
+// byte order mark, declarations, comments, CDATA, character references, an
+// unknown entity kept as written, prefixed names), and a token cut across the
+// reader's chunks reads whole.
+TEST(WorkbookRead, StreamedPartsReadWhatXmlAllows)
+{
+    const QByteArray filler(300 * 1024, ' ');  // the next cell starts past the first chunk
+    const QByteArray sheet =
+        "<!-- written by hand --><sheetData><?pi here?><row r=\"1\">"
+        "<c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<a&b>]]></t></is></c><!-- between -->"
+        "<c r=\"B1\" t='inlineStr'><is><t>&#x4E2D;&#25991;&lt;&amp;&unknown;</t></is></c>" +
+        filler +
+        "<c r=\"C1\" t=\"s\"><v>1</v></c>"
+        "<x:c r=\"D1\" t=\"s\" xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:v>0</x:v></x:c>"
+        "<c r=\"E1\" t=\"inlineStr\"><is><t>a\r\nb</t></is></c>"
+        "</row></sheetData>";
+    Parts parts = wbtest::workbookParts(sheet, QByteArray(), "<si><t>甲</t></si><si><r><t>乙</t></r><rPh><t>yi</t></rPh></si>");
+    for (auto &[name, bytes] : parts)
+        if (name == QLatin1String("xl/worksheets/sheet1.xml") || name == QLatin1String("xl/sharedStrings.xml"))
+            bytes.prepend("\xEF\xBB\xBF");
+    const Worksheet s = Workbook::fromBytes(wbtest::zipOf(parts)).firstWorksheet();
+    EXPECT_EQ(s.value(1, 1), QStringLiteral("<a&b>"));
+    EXPECT_EQ(s.value(1, 2), QStringLiteral("中文<&&unknown;"));
+    EXPECT_EQ(s.value(1, 3), QStringLiteral("乙"));
+    EXPECT_EQ(s.value(1, 4), QStringLiteral("甲"));
+    EXPECT_EQ(s.value(1, 5), QStringLiteral("a\nb"));
+
+    // Broken nesting and text after the root are no XML.
+    for (const QByteArray &bad : {QByteArray("<sheetData><row></sheetData>"), QByteArray("<sheetData/></worksheet>x<worksheet>")})
+        EXPECT_TRUE(refusal(wbtest::zipOf(wbtest::workbookParts(bad))).contains(QStringLiteral("不是有效的 XML")));
 }
