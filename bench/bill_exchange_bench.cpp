@@ -100,6 +100,7 @@ int child(const QString &what, const QString &file)
                 sink += ws.mergeArea(r, c) ? 1 : 0;
             }
     }
+    qebtest::printOwnPeak();
     return sink > 0 ? 0 : 3;
 }
 

@@ -1,17 +1,22 @@
 #pragma once
 // A program run in a child process with what it cost: its exit, its time on
-// the clock and its peak resident memory as the kernel accounts it to the
-// waiting parent (the rusage of wait4, the figure getrusage(RUSAGE_CHILDREN)
-// keeps). The child starts as a copy of the forking test, so that figure
-// may count the test's own resident pages at the fork; `parentKiB`, the
-// test's peak so far, is kept beside it for the record. A run that does not
-// end within its time is killed and reported unfinished.
+// the clock and its peak resident memory. A forked child starts as a copy of
+// the forking test, and the kernel keeps that copy's resident pages in the
+// high-water mark of the child's rusage across exec (a test that once held
+// 700 MB measured a 14 MB program at 70 MB). So a program that reports its
+// own peak (a line "peak: N KiB" from `printOwnPeak`, the mark of its own
+// memory map, which exec starts afresh) is measured by that line; the rusage
+// figure is kept beside it, and is the peak of a program that reports none.
+// `parentKiB`, the test's peak so far, is kept for the record. A run that
+// does not end within its time is killed and reported unfinished.
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
@@ -22,11 +27,35 @@
 
 namespace qebtest {
 
+// This process's own peak resident memory: the high-water mark of its
+// memory map (VmHWM), else the rusage figure.
+inline long ownPeakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return long(u.ru_maxrss);
+}
+
+// The line a measured program prints last, for `runChild` and the tests
+// that read its output.
+inline void printOwnPeak()
+{
+    std::printf("peak: %ld KiB\n", ownPeakKiB());
+    std::fflush(stdout);
+}
+
 struct ChildRun {
     bool finished = false;
     int exitCode = -1;  // -1 when it did not exit normally
     long long millis = 0;
-    long peakKiB = -1;
+    long peakKiB = -1;    // the program's own report, else rusageKiB
+    long rusageKiB = -1;  // wait4's figure, the forked copy's pages included
     long parentKiB = -1;
     std::string output;  // standard output and error
 };
@@ -75,10 +104,15 @@ inline ChildRun runChild(const QString &program, const QStringList &args, const 
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     r.millis = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    r.peakKiB = used.ru_maxrss;
+    r.rusageKiB = used.ru_maxrss;
+    r.peakKiB = r.rusageKiB;
     if (r.finished && WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
     QFile f(outputFile);
     if (f.open(QIODevice::ReadOnly)) r.output = f.readAll().toStdString();
+    static const QRegularExpression reported(QStringLiteral("^peak: (\\d+) KiB$"),
+                                             QRegularExpression::MultilineOption);
+    QRegularExpressionMatchIterator it = reported.globalMatch(QString::fromStdString(r.output));
+    while (it.hasNext()) r.peakKiB = it.next().captured(1).toLong();
     return r;
 }
 

@@ -174,6 +174,7 @@ void XmlPull::startTag(size_t end)
         if (i < tag.size() && !isSpace(tag[i]) && tag[i] != '/') bad("Error parsing start element tag");
     }
     rootSeen_ = true;
+    if (open_.size() >= kMaxDepth) bad("Elements nested too deep");
     open_.push_back(name_);
     pendingEnd_ = selfClosing;
 }

@@ -11,7 +11,9 @@
 // predefined entities and character references are expanded, any other
 // entity stays as written; line ends in text read as "\n". Start and end tags
 // must match. A single tag, text run, comment or CDATA section longer than
-// kMaxToken is refused, as no workbook writes one.
+// kMaxToken is refused, as no workbook writes one; so are elements nested
+// deeper than kMaxDepth (a workbook's parts nest a few levels), whose open
+// names would otherwise grow with the part.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -33,6 +35,7 @@ public:
     };
 
     static constexpr size_t kMaxToken = size_t(4) << 20;
+    static constexpr size_t kMaxDepth = 256;
 
     explicit XmlPull(Source source);
 

@@ -8,34 +8,18 @@
 // memory, so a caller can check what a hostile file cost.
 #include "grid_report/bill/TemplateWorkbook.h"
 #include "platform/grid/GridModel.h"
+#include "platform/testing/ChildRun.h"
 #include "platform/vb/Error.h"
 #include "platform/workbook/Workbook.h"
 #include <QByteArray>
 #include <QFile>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
-// The peak of this program's own memory. The kernel's getrusage keeps the
-// high-water mark from before exec (the forking parent's pages), so the
-// memory map's own mark is read where there is one.
-long peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return long(u.ru_maxrss);
-}
-
 int finish(int code)
 {
-    std::printf("peak: %ld KiB\n", peakKiB());
+    qebtest::printOwnPeak();
     return code;
 }
 

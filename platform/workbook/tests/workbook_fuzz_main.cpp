@@ -1,7 +1,9 @@
 // Fuzz entry point of the workbook reader: reads one workbook (the path given,
 // else standard input) and prints whether it was read. Exit code 0 for a read
 // workbook, 1 for a refused one; anything else (a crash, a hang, an exception
-// other than the reader's error) is a fault of the reader.
+// other than the reader's error) is a fault of the reader. The last line
+// gives the process's own peak memory, for a caller that measures it.
+#include "platform/testing/ChildRun.h"
 #include "platform/vb/Error.h"
 #include "platform/workbook/Workbook.h"
 #include <QByteArray>
@@ -36,9 +38,11 @@ int main(int argc, char **argv)
         }
         (void)sheet.find(QStringLiteral("[开始]"));
         std::printf("read: %d x %d\n", used.rows, used.columns);
+        qebtest::printOwnPeak();
         return 0;
     } catch (const vb::Error &e) {
         std::printf("refused: %s\n", e.what());
+        qebtest::printOwnPeak();
         return 1;
     }
 }

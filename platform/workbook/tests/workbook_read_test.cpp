@@ -400,6 +400,10 @@ TEST(WorkbookRead, HostileAndDamagedFilesAreRefusedWithTheirReason)
         {"overlapping columns", withSheet("<cols><col min=\"1\" max=\"5\"/><col min=\"3\" max=\"3\"/></cols><sheetData/>"), "不止一次"},
         {"bad number", withSheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>1,5</v></c></row></sheetData>"), "数值"},
         {"bad XML", withSheet("<sheetData><row></sheetData>"), "不是有效的 XML"},
+        // Each open element is kept until its end: nesting is bounded, so a
+        // part of nothing but start tags cannot grow the reader with its size.
+        {"elements nested too deep", withSheet("<sheetData><row r=\"1\">" + QByteArray("<x>").repeated(300)),
+         "Elements nested too deep"},
         {"damaged data", corrupt, "损坏"},
         {"compression bomb", bomb, "超过上限"},
         {"compression ratio", wbtest::zipOf(ratioParts), "压缩比"},
@@ -539,8 +543,9 @@ TEST(WorkbookRead, EmptyCellBombIsRefusedWithinASmallProcess)
     const qebtest::ChildRun r = qebtest::runChild(
         QString::fromLocal8Bit(qgetenv("QEB_PROGRAM_DIR")) + QStringLiteral("/qeb_workbook_fuzz"), {bomb},
         dir.filePath(QStringLiteral("fuzz.out")), 120);
-    std::printf("qeb_workbook_fuzz: exit %d in %lld ms, peak %ld KiB (this test at the fork: %ld KiB)\n", r.exitCode,
-                r.millis, r.peakKiB, r.parentKiB);
+    std::printf("qeb_workbook_fuzz: exit %d in %lld ms, peak %ld KiB (the child's rusage %ld KiB, this test at the "
+                "fork: %ld KiB)\n",
+                r.exitCode, r.millis, r.peakKiB, r.rusageKiB, r.parentKiB);
     ASSERT_TRUE(r.finished) << r.output;
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("单元格多于 2097152 个，超出了读取上限"), std::string::npos) << r.output;
