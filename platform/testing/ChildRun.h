@@ -52,7 +52,8 @@ inline void printOwnPeak()
 
 struct ChildRun {
     bool finished = false;
-    int exitCode = -1;  // -1 when it did not exit normally
+    bool normalExit = false;  // it exited, not ended by a signal
+    int exitCode = -1;        // -1 when it did not exit normally
     long long millis = 0;
     long peakKiB = -1;    // the program's own report, else rusageKiB
     long rusageKiB = -1;  // wait4's figure, the forked copy's pages included
@@ -106,7 +107,8 @@ inline ChildRun runChild(const QString &program, const QStringList &args, const 
     r.millis = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     r.rusageKiB = used.ru_maxrss;
     r.peakKiB = r.rusageKiB;
-    if (r.finished && WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+    r.normalExit = r.finished && WIFEXITED(status);
+    if (r.normalExit) r.exitCode = WEXITSTATUS(status);
     QFile f(outputFile);
     if (f.open(QIODevice::ReadOnly)) r.output = f.readAll().toStdString();
     static const QRegularExpression reported(QStringLiteral("^peak: (\\d+) KiB$"),

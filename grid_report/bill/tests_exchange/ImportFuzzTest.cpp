@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace workbook;
@@ -28,39 +27,13 @@ using exchangetest::testDir;
 
 namespace {
 
-struct FuzzRun {
-    bool finished = false;
-    bool normalExit = false;
-    int exitCode = -1;
-    qint64 millis = 0;
-    long peakKiB = -1;
-    std::string output;
-};
-
-// Runs the fuzz entry point on one file; a run that does not end within the
-// time given is killed and reported unfinished.
-FuzzRun fuzz(const QString &file, int seconds = 30)
+// Runs the fuzz entry point on one file in a child process, its output
+// beside the file; a run that does not end within the time given is killed
+// and reported unfinished.
+qebtest::ChildRun fuzz(const QString &file, int seconds = 30)
 {
-    FuzzRun r;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    QElapsedTimer t;
-    t.start();
-    p.start(qEnvironmentVariable("QEB_PROGRAM_DIR") + QStringLiteral("/qeb_template_import_fuzz"), {file});
-    r.finished = p.waitForFinished(seconds * 1000);
-    r.millis = t.elapsed();
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-    r.normalExit = p.exitStatus() == QProcess::NormalExit;
-    r.exitCode = p.exitCode();
-    const QString out = QString::fromUtf8(p.readAll());
-    r.output = out.toStdString();
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("peak: (\\d+) KiB")).match(out);
-    if (m.hasMatch())
-        r.peakKiB = m.captured(1).toLong();
-    return r;
+    return qebtest::runChild(qEnvironmentVariable("QEB_PROGRAM_DIR") + QStringLiteral("/qeb_template_import_fuzz"),
+                             {file}, file + QStringLiteral(".out"), seconds);
 }
 
 QString saved(const QString &dir, const QString &name, const Workbook &b)
@@ -83,7 +56,7 @@ TEST(TemplateImportFuzz, FarEndMarkerCostsNothing)
     const QString dir = testDir();
     const QString far = saved(dir, QStringLiteral("far.xlsx"), markerBook({1, 1}, {kMaxRows, 18}));
     EXPECT_LT(QFileInfo(far).size(), 16 * 1024);
-    const FuzzRun r = fuzz(far);
+    const qebtest::ChildRun r = fuzz(far);
     ASSERT_TRUE(r.finished) << r.output;
     EXPECT_TRUE(r.normalExit) << r.output;
     EXPECT_EQ(r.exitCode, 1) << r.output;
@@ -94,7 +67,7 @@ TEST(TemplateImportFuzz, FarEndMarkerCostsNothing)
 
     // Just inside the limits the same program imports.
     const int side = 256;
-    const FuzzRun in = fuzz(saved(dir, QStringLiteral("inside.xlsx"), markerBook({2, 2}, {1 + side, 1 + side})));
+    const qebtest::ChildRun in = fuzz(saved(dir, QStringLiteral("inside.xlsx"), markerBook({2, 2}, {1 + side, 1 + side})));
     EXPECT_EQ(in.exitCode, 0) << in.output;
     EXPECT_NE(in.output.find("imported: 257 x 257"), std::string::npos) << in.output;
     EXPECT_LT(in.peakKiB, kSmallProcessKiB) << in.output;
@@ -142,9 +115,7 @@ TEST(TemplateImportFuzz, EmptyCellBombIsRefusedWithinASmallProcess)
     const QString bomb = dir + QStringLiteral("/empty-cells.xlsx");
     const qint64 part = wbtest::writeEmptyCellWorkbook(bomb, 4082, kMaxColumns, 86);
     ASSERT_GT(part, 255ll << 20);
-    const qebtest::ChildRun r =
-        qebtest::runChild(qEnvironmentVariable("QEB_PROGRAM_DIR") + QStringLiteral("/qeb_template_import_fuzz"), {bomb},
-                          dir + QStringLiteral("/bomb.out"), 120);
+    const qebtest::ChildRun r = fuzz(bomb, 120);
     std::printf("empty-cell workbook (%lld bytes): qeb_template_import_fuzz exit %d in %lld ms, peak %ld KiB\n",
                 (long long)QFileInfo(bomb).size(), r.exitCode, r.millis, r.peakKiB);
     ASSERT_TRUE(r.finished) << r.output;
@@ -191,9 +162,7 @@ TEST(TemplateImportFuzz, LongTextsAreBoundByCellAndByArea)
         const QByteArray bytes = oneTextTemplate(500, 131, text);
         const QString file = dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".xlsx");
         ASSERT_TRUE(qebtest::writeFileBytes(file, bytes));
-        const qebtest::ChildRun r =
-            qebtest::runChild(qEnvironmentVariable("QEB_PROGRAM_DIR") + QStringLiteral("/qeb_template_import_fuzz"), {file},
-                              dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".out"), 120);
+        const qebtest::ChildRun r = fuzz(file, 120);
         std::printf("%s (%lld bytes): qeb_template_import_fuzz exit %d in %lld ms, peak %ld KiB\n", name,
                     (long long)bytes.size(), r.exitCode, r.millis, r.peakKiB);
         ASSERT_TRUE(r.finished) << r.output;
@@ -305,7 +274,7 @@ TEST(TemplateImportFuzz, SeedsAndDamagedVariants)
     for (int i = 0; i < seeds.size(); ++i) {
         const QString file = dir + QStringLiteral("/seed%1.xlsx").arg(i);
         ASSERT_TRUE(qebtest::writeFileBytes(file, seeds[i]));
-        const FuzzRun r = fuzz(file);
+        const qebtest::ChildRun r = fuzz(file);
         ASSERT_TRUE(r.finished) << "seed " << i;
         EXPECT_TRUE(r.normalExit) << "seed " << i << r.output;
         EXPECT_EQ(r.exitCode, expected[i]) << "seed " << i << r.output;
@@ -348,7 +317,7 @@ TEST(TemplateImportFuzz, SeedsAndDamagedVariants)
         }
         const QString file = dir + QStringLiteral("/m%1.xlsx").arg(i);
         ASSERT_TRUE(qebtest::writeFileBytes(file, bytes));
-        const FuzzRun r = fuzz(file);
+        const qebtest::ChildRun r = fuzz(file);
         ASSERT_TRUE(r.finished) << "case " << i << " did not end";
         ASSERT_TRUE(r.normalExit) << "case " << i << " crashed: " << r.output;
         ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << "case " << i << ": " << r.output;
