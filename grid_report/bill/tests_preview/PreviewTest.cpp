@@ -533,6 +533,36 @@ TEST_F(Bill, SheetTotalsPrintWholeInANarrowAmountColumn)
                                                    pdf, dir + QStringLiteral("/sheet")});
 }
 
+// Amounts the host hands over with the unit its format writes ("元") add up
+// on paper to the total in the same format; a total past the range of money
+// amounts prints the overflow mark, never the template's marker text.
+TEST_F(Bill, SheetTotalsOfAmountsWithTheirUnitPrintTheirSum)
+{
+    grid::GridModel t;
+    t.LoadGrid(sht->DefaultModelFile());
+    t.setColWidth(3, 2400);
+    t.setTextMatrix(5, 3, QStringLiteral("2/#,##0.00元"));
+    t.SaveGrid(sht->DefaultModelFile());
+    load(8);
+    const char *const amounts[] = {"1,234.50元",          "-65.00元", "0.00元", "2,000.25元",
+                                   "900,000,000,000,000.00元", "900,000,000,000,000.00元", "", "5.00元"};
+    for (int r = 1; r <= 8; ++r)
+        host.setTextMatrix(r, 1, QString::fromUtf8(amounts[r - 1]));
+    sht->QEBPrint(false);
+    ASSERT_EQ(printers->files().size(), 1);
+    const QString pdf = printers->files().front();
+    const QStringList pages = pdfText(pdf).split(u'\f');
+    const char *const totals[] = {"3,169.75元", "溢出"};
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const QString &page = pages.value(n - 1);
+        EXPECT_TRUE(page.contains(QString::fromUtf8(totals[n - 1]))) << page.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("2/#"))) << page.toStdString();
+    }
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                   pdf, dir + QStringLiteral("/sheet")});
+}
+
 TEST_F(Bill, MissingTemplateStopsTheBuild)
 {
     load();
