@@ -141,6 +141,28 @@ protected:
         sht->QEBSheetload(vb::Variant(vb::ObjectRef(c)), vb::Variant(vb::ObjectRef(grid::GridObject::of(host))), 4,
                           false);
     }
+    // Eight host amounts printed on two sheets of four lines, the template's
+    // amount column of the given width totalled in the given format (the
+    // template's subtotal marker text): the pages' text, a grab of each page
+    // kept in the test's folder.
+    QStringList printTotals(int amountWidth, const QString &subtotal, const char *const (&amounts)[8])
+    {
+        grid::GridModel t;
+        t.LoadGrid(sht->DefaultModelFile());
+        t.setColWidth(3, amountWidth);
+        t.setTextMatrix(5, 3, subtotal);
+        t.SaveGrid(sht->DefaultModelFile());
+        load(8);
+        for (int r = 1; r <= 8; ++r)
+            host.setTextMatrix(r, 1, QString::fromUtf8(amounts[r - 1]));
+        sht->QEBPrint(false);
+        if (printers->files().size() != 1)
+            return {};
+        const QString pdf = printers->files().front();
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                       pdf, dir + QStringLiteral("/sheet")});
+        return pdfText(pdf).split(u'\f');
+    }
     // The first build of a shown preview runs on its timer.
     static void waitForFirstBuild(F_ShtPrev *w)
     {
@@ -506,20 +528,10 @@ TEST_F(Bill, SheetTotalsPrintWholeInANarrowAmountColumn)
     // The amount column is narrow for the sheets' totals: on paper a total,
     // written after the blank "　", takes a smaller size like every other
     // figure and is never cut at its end with "…".
-    grid::GridModel t;
-    t.LoadGrid(sht->DefaultModelFile());
-    t.setColWidth(3, 700);
-    t.setTextMatrix(5, 3, QStringLiteral("2/#,##0.00"));
-    t.SaveGrid(sht->DefaultModelFile());
-    load(8);
     const char *const amounts[] = {"1,234,567.89", "-65,000.00", "0.00", "98,765,432,109.87",
                                    "-1,234,567,890.12", "12,345,678.90", "", "5.00"};
-    for (int r = 1; r <= 8; ++r)
-        host.setTextMatrix(r, 1, QString::fromUtf8(amounts[r - 1]));
-    sht->QEBPrint(false);
+    const QStringList pages = printTotals(700, QStringLiteral("2/#,##0.00"), amounts);
     ASSERT_EQ(printers->files().size(), 1);
-    const QString pdf = printers->files().front();
-    const QStringList pages = pdfText(pdf).split(u'\f');
     const char *const totals[] = {"98,766,601,677.76", "-1,222,222,206.22"};
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
@@ -529,8 +541,6 @@ TEST_F(Bill, SheetTotalsPrintWholeInANarrowAmountColumn)
         EXPECT_TRUE(page.contains(QString::fromUtf8(amounts[4 * n - 1]))) << page.toStdString();
         EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
     }
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                                   pdf, dir + QStringLiteral("/sheet")});
 }
 
 // Amounts the host hands over with the unit its format writes ("元") add up
@@ -538,20 +548,10 @@ TEST_F(Bill, SheetTotalsPrintWholeInANarrowAmountColumn)
 // amounts prints the overflow mark, never the template's marker text.
 TEST_F(Bill, SheetTotalsOfAmountsWithTheirUnitPrintTheirSum)
 {
-    grid::GridModel t;
-    t.LoadGrid(sht->DefaultModelFile());
-    t.setColWidth(3, 2400);
-    t.setTextMatrix(5, 3, QStringLiteral("2/#,##0.00元"));
-    t.SaveGrid(sht->DefaultModelFile());
-    load(8);
     const char *const amounts[] = {"1,234.50元",          "-65.00元", "0.00元", "2,000.25元",
                                    "900,000,000,000,000.00元", "900,000,000,000,000.00元", "", "5.00元"};
-    for (int r = 1; r <= 8; ++r)
-        host.setTextMatrix(r, 1, QString::fromUtf8(amounts[r - 1]));
-    sht->QEBPrint(false);
+    const QStringList pages = printTotals(2400, QStringLiteral("2/#,##0.00元"), amounts);
     ASSERT_EQ(printers->files().size(), 1);
-    const QString pdf = printers->files().front();
-    const QStringList pages = pdfText(pdf).split(u'\f');
     const char *const totals[] = {"3,169.75元", "溢出"};
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
@@ -559,8 +559,6 @@ TEST_F(Bill, SheetTotalsOfAmountsWithTheirUnitPrintTheirSum)
         EXPECT_TRUE(page.contains(QString::fromUtf8(totals[n - 1]))) << page.toStdString();
         EXPECT_FALSE(page.contains(QStringLiteral("2/#"))) << page.toStdString();
     }
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                                   pdf, dir + QStringLiteral("/sheet")});
 }
 
 TEST_F(Bill, MissingTemplateStopsTheBuild)
