@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace workbook {
 
@@ -277,17 +278,21 @@ void Worksheet::setDefaultRowHeight(double points, bool hidden)
 
 std::optional<CellRef> Worksheet::find(const QString &text) const
 {
-    // Cells of one shared string share its characters: a text already
-    // searched in vain is not searched again (a sheet of one long text in
-    // every cell would otherwise cost a search of each).
-    const QChar *missed = nullptr;
-    qsizetype missedSize = 0;
+    // The cells of one shared string share its characters: each such text is
+    // searched once, however many cells show it, so a sheet alternating two
+    // long texts costs two searches, not one a cell. A text of one cell alone
+    // is searched once anyway.
+    std::unordered_map<const QChar *, qsizetype> missed;  // characters, length
     for (const auto &[r, row] : rows_)
         for (const Cell &c : row.cells) {
-            if (c.value.isEmpty() || (c.value.constData() == missed && c.value.size() == missedSize)) continue;
+            if (c.value.isEmpty()) continue;
+            const bool shared = !c.value.isDetached();
+            if (shared) {
+                auto seen = missed.find(c.value.constData());
+                if (seen != missed.end() && seen->second == c.value.size()) continue;
+            }
             if (c.value.contains(text)) return CellRef{r, c.column};
-            missed = c.value.constData();
-            missedSize = c.value.size();
+            if (shared) missed[c.value.constData()] = c.value.size();
         }
     return std::nullopt;
 }

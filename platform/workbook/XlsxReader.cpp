@@ -10,12 +10,11 @@
 #include <algorithm>
 #include <bitset>
 #include <charconv>
+#include <climits>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <pugixml.hpp>
 #include <queue>
 #include <string_view>
 #include <zip.h>
@@ -24,65 +23,96 @@ namespace workbook {
 
 namespace {
 
+// The namespaces a workbook's parts are read in: elements of the main one
+// (and their own attributes, which have no prefix), relationship ids in the
+// relationships one, the relationship parts in the package's own.
+const char kMain[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char kRelationships[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char kPackageRelationships[] = "http://schemas.openxmlformats.org/package/2006/relationships";
+// The strict variant's, which the reader names in its refusal.
 const char kStrictMain[] = "http://purl.oclc.org/ooxml/spreadsheetml/main";
-const char kStrictRelationships[] = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+const char kStrictRelationshipTypes[] = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
 
-// ---- small helpers over pugixml, comparing names without their prefix ----
+using Attribute = std::optional<std::string_view>;
 
-const char *localName(const char *name)
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trimmed(std::string_view s)
 {
-    const char *colon = std::strrchr(name, ':');
-    return colon ? colon + 1 : name;
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
 }
 
-bool is(const pugi::xml_node &n, const char *local)
-{
-    return n.type() == pugi::node_element && std::strcmp(localName(n.name()), local) == 0;
-}
+QString textOf(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString attributeText(const Attribute &a) { return a ? textOf(*a) : QString(); }
 
-pugi::xml_node child(const pugi::xml_node &n, const char *local)
-{
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-        if (is(c, local)) return c;
-    return {};
-}
-
-// An attribute by its local name; prefixed attributes (r:id) match too.
-pugi::xml_attribute attr(const pugi::xml_node &n, const char *local)
-{
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-        if (std::strcmp(localName(a.name()), local) == 0) return a;
-    return {};
-}
-
-QString text(const char *s) { return QString::fromUtf8(s); }
-
-bool flagValue(const pugi::xml_attribute &a, bool absent)
+bool flagValue(const Attribute &a, bool absent)
 {
     if (!a) return absent;
-    const std::string_view v = a.value();
-    return v == "1" || v == "true" || v == "on";
+    return *a == "1" || *a == "true" || *a == "on";
 }
 
+// Whether a number's text that lies outside the doubles' range is so small
+// that it reads as 0 (as other readers take it) rather than so large that it
+// is no number: the decimal place of its first significant digit plus its
+// exponent. The text is known to be a number's.
+bool belowRange(std::string_view s)
+{
+    size_t i = 0;
+    if (i < s.size() && s[i] == '-') ++i;
+    long long place = 0;  // 10^(place - 1) <= |mantissa| < 10^place
+    bool significant = false;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+        if (significant || s[i] != '0') {
+            significant = true;
+            ++place;
+        }
+    if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+            if (significant) continue;
+            if (s[i] == '0') --place;
+            else significant = true;
+        }
+    long long exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        const bool negative = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) exponent = std::min(exponent * 10 + (s[i] - '0'), 1LL << 40);
+        if (negative) exponent = -exponent;
+    }
+    return !significant || place + exponent < 0;
+}
+
+// A number as the file writes it, blanks around it allowed; one below the
+// doubles' range reads 0, one above it or any other text is no number.
 std::optional<double> numberOf(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+    s = trimmed(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     double v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    if (end != s.data() + s.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range && belowRange(s)) return 0.0;
+    if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
+std::optional<double> attributeNumber(const Attribute &a) { return a ? numberOf(*a) : std::nullopt; }
+
+// A whole number (an index, a count), blanks around it allowed.
 std::optional<long long> wholeOf(std::string_view s)
 {
+    s = trimmed(s);
     long long v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
     return v;
 }
+
+std::optional<long long> attributeWhole(const Attribute &a) { return a ? wholeOf(*a) : std::nullopt; }
 
 // "B12" (or "$B$12") as a cell; nullopt for anything else or past the grid.
 std::optional<CellRef> cellRefOf(std::string_view s)
@@ -154,22 +184,33 @@ bool dateFormatCode(const QString &code)
 
 struct Xf {
     int numFmt = 0;
-    int font = 0;
-    int border = 0;
+    long long font = 0;
+    long long border = 0;
     HAlign horizontal = HAlign::General;
     VAlign vertical = VAlign::Bottom;
 };
 
-struct Rel {
-    QString type;
-    QString target;  // resolved part name
+// Each of these children is read from its first element only; the others of
+// the same name are skipped.
+class FirstOnly {
+public:
+    bool take(std::string_view name)
+    {
+        for (const std::string_view seen : seen_)
+            if (seen == name) return false;
+        seen_.push_back(name);
+        return true;
+    }
+
+private:
+    std::vector<std::string_view> seen_;  // names the caller spells as literals
 };
 
 }  // namespace
 
 class XlsxReader::Impl {
 public:
-    Impl(const QByteArray &bytes, QString name) : bytes_(bytes), name_(std::move(name)) {}
+    Impl(const QByteArray &bytes, QString name, const Limits &limits) : bytes_(bytes), name_(std::move(name)), limits_(limits) {}
     ~Impl()
     {
         if (zip_) zip_discard(zip_);
@@ -178,47 +219,71 @@ public:
     Workbook run();
 
 private:
+    // Refuses the workbook; while a part is read, the reason names the part
+    // and the byte where the element in hand starts.
     [[noreturn]] void refuse(const QString &why) const
     {
-        throw vb::Error(kRefused, QStringLiteral("无法读取工作簿 %1：%2").arg(name_, why));
+        QString place;
+        if (inHand_) place = QStringLiteral("（部件 %1 第 %2 字节处）").arg(*inHandName_).arg(inHand_->offset());
+        throw vb::Error(kRefused, QStringLiteral("无法读取工作簿 %1：%2%3").arg(name_, why, place));
     }
 
     void sniff();
     void openZip();
-    // The bytes of a part; nullopt when the package has none by that name.
-    std::optional<std::vector<char>> part(const QString &partName);
     // Opens a part after checking its sizes; nullptr when there is none.
-    // `whole`: the part is read whole into a document.
-    zip_file_t *openPart(const QString &partName, quint64 &size, bool whole);
+    // `small`: one of the parts held to the smaller bound.
+    zip_file_t *openPart(const QString &partName, quint64 &size, bool small);
     size_t readPart(const QString &partName, zip_file_t *f, quint64 size, quint64 &got, char *buf, size_t room);
-    // Reads a part as it inflates: body gets the reader at the root's start
-    // and reads up to the root's end. False when the part is missing and not
-    // required.
-    bool pull(const QString &partName, bool required, const std::function<void(XmlPull &)> &body);
-    // The text of a shared or inline string (the reader after its start):
-    // runs joined, phonetic guides left out.
-    QString pulledText(XmlPull &x);
-    void countText(qsizetype units);
-    bool parse(const QString &partName, pugi::xml_document &doc, std::vector<char> &buffer, bool required);
-    std::vector<std::pair<QString, Rel>> relationships(const QString &partName);
+    // Reads a part as it inflates, its elements in the namespace `ns`: body
+    // gets the reader at the root's start (when the root is in that
+    // namespace) and reads up to the root's end. False when the part is
+    // missing and not required.
+    bool pull(const QString &partName, const char *ns, bool small, bool required, const std::function<void(XmlPull &)> &body);
+    // The text of a shared or inline string or a comment (the reader after
+    // its start): runs joined, phonetic guides left out, counted against the
+    // text bound when `counted`.
+    QString pulledText(XmlPull &x, bool counted);
+    void countText(std::string_view utf8);
+    // The relationships of a part: take(type, id, target resolved).
+    void relationships(const QString &partName, const std::function<void(const QString &, const QString &, const QString &)> &take);
     static QString resolve(const QString &base, const QString &target);
 
+    void readWorkbook(const QString &workbookPart);
     void readStyles(const QString &partName);
+    Xf readXf(XmlPull &x);
+    void checkStyles(const Xf &xf);
     void readSharedStrings(const QString &partName);
-    void readSheet(const QString &partName);
     void readComments(const QString &partName);
-    void checkMerges(std::vector<Area> &areas);
     int formatOfXf(int xf);
-    QString joinedText(const pugi::xml_node &n) const;
     QString dateText(double serial, bool &isDate) const;
+
+    // ---- the first worksheet, in steps ----
+    void readSheet(const QString &partName);
+    void readSheetFormat(XmlPull &x);
+    void readColumns(XmlPull &x);
+    void readMerges(XmlPull &x);
+    void readRows(XmlPull &x);
+    void readRow(XmlPull &x);
+    void readCell(XmlPull &x, int rowIndex, Worksheet::Row *&row, int &lastColumn);
+    int styleIndex(std::string_view s);
+    Worksheet::Cell *storedCell(Worksheet::Row &row, int rowIndex, int column);
+    Worksheet::Cell &cellAt(Worksheet::Row &row, int rowIndex, int column);
+    void checkMerges(std::vector<Area> &areas);
+    void placeLateCells();
 
     const QByteArray &bytes_;
     QString name_;
+    Limits limits_;
     zip_t *zip_ = nullptr;
     quint64 readSoFar_ = 0;
     quint64 textUnits_ = 0;
+    const XmlPull *inHand_ = nullptr;
+    const QString *inHandName_ = nullptr;
 
     Workbook book_;
+    QString sheetPart_;
+    QString stylesPart_, stringsPart_;
+    std::vector<std::pair<QString, QString>> worksheetRels_;  // id, target
     bool date1904_ = false;
     std::vector<QString> strings_;
     std::vector<Font> fonts_;
@@ -228,6 +293,17 @@ private:
     std::vector<char> xfIsDate_;
     std::map<int, QString> numFmts_;
     Font defaultFont_;
+
+    // The sheet in reading.
+    std::vector<Area> merges_;
+    long long rowElements_ = 0, cellElements_ = 0;
+    int lastRow_ = 0;
+    // Cells mostly come in order and are appended to their row. A new cell
+    // that belongs before the row's last one is kept aside and merged in once
+    // the sheet is read: inserting each into the row's vector would cost time
+    // quadratic in the row's cells (a crafted row in descending order, or a
+    // row given again and again with one cell each time).
+    std::map<std::pair<int, int>, Worksheet::Cell> late_;
 };
 
 void XlsxReader::Impl::sniff()
@@ -258,7 +334,7 @@ void XlsxReader::Impl::openZip()
     zip_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!zip_) {
         zip_source_free(source);
-        const QString why = text(zip_error_strerror(&error));
+        const QString why = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
         refuse(QStringLiteral("zip 压缩包已损坏（%1）").arg(why));
     }
@@ -268,7 +344,7 @@ void XlsxReader::Impl::openZip()
         refuse(QStringLiteral("压缩包内的条目过多（%1 个）").arg(entries));
 }
 
-zip_file_t *XlsxReader::Impl::openPart(const QString &partName, quint64 &size, bool whole)
+zip_file_t *XlsxReader::Impl::openPart(const QString &partName, quint64 &size, bool small)
 {
     const QByteArray n = partName.toUtf8();
     const zip_int64_t index = zip_name_locate(zip_, n.constData(), ZIP_FL_NOCASE);
@@ -279,7 +355,7 @@ zip_file_t *XlsxReader::Impl::openPart(const QString &partName, quint64 &size, b
         refuse(QStringLiteral("部件 %1 无法读取").arg(partName));
     if (st.size > XlsxReader::kMaxPartBytes)
         refuse(QStringLiteral("部件 %1 解压后有 %2 字节，超过上限 %3").arg(partName).arg(st.size).arg(XlsxReader::kMaxPartBytes));
-    if (whole && st.size > XlsxReader::kMaxWholePartBytes)
+    if (small && st.size > XlsxReader::kMaxWholePartBytes)
         refuse(QStringLiteral("部件 %1 解压后有 %2 字节，超过整体读取的部件的上限 %3")
                    .arg(partName).arg(st.size).arg(XlsxReader::kMaxWholePartBytes));
     if (readSoFar_ + st.size > XlsxReader::kMaxTotalBytes)
@@ -290,7 +366,7 @@ zip_file_t *XlsxReader::Impl::openPart(const QString &partName, quint64 &size, b
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
         refuse(QStringLiteral("部件 %1 已加密").arg(partName));
     zip_file_t *f = zip_fopen_index(zip_, zip_uint64_t(index), 0);
-    if (!f) refuse(QStringLiteral("部件 %1 无法解压（%2）").arg(partName, text(zip_strerror(zip_))));
+    if (!f) refuse(QStringLiteral("部件 %1 无法解压（%2）").arg(partName, QString::fromUtf8(zip_strerror(zip_))));
     readSoFar_ += st.size;
     size = st.size;
     return f;
@@ -301,64 +377,44 @@ size_t XlsxReader::Impl::readPart(const QString &partName, zip_file_t *f, quint6
     // Reading on past the stated size catches a part longer than its entry
     // claims, and reading to the end makes libzip check the part's CRC.
     const zip_int64_t n = zip_fread(f, buf, room);
-    if (n < 0) refuse(QStringLiteral("部件 %1 已损坏（%2）").arg(partName, text(zip_file_strerror(f))));
+    if (n < 0) refuse(QStringLiteral("部件 %1 已损坏（%2）").arg(partName, QString::fromUtf8(zip_file_strerror(f))));
     got += quint64(n);
     if (got > size) refuse(QStringLiteral("部件 %1 比压缩包记录的长").arg(partName));
     if (n == 0 && got != size) refuse(QStringLiteral("部件 %1 比压缩包记录的短").arg(partName));
     return size_t(n);
 }
 
-std::optional<std::vector<char>> XlsxReader::Impl::part(const QString &partName)
-{
-    quint64 size = 0;
-    zip_file_t *f = openPart(partName, size, true);
-    if (!f) return std::nullopt;
-    const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(f, zip_fclose);
-    std::vector<char> data(size_t(size) + 1);
-    quint64 got = 0;
-    while (readPart(partName, f, size, got, data.data() + got, data.size() - size_t(got)) > 0) {
-    }
-    data.resize(size_t(got));
-    return data;
-}
-
-bool XlsxReader::Impl::pull(const QString &partName, bool required, const std::function<void(XmlPull &)> &body)
+bool XlsxReader::Impl::pull(const QString &partName, const char *ns, bool small, bool required,
+                            const std::function<void(XmlPull &)> &body)
 {
     quint64 size = 0, got = 0;
-    zip_file_t *f = openPart(partName, size, false);
+    zip_file_t *f = openPart(partName, size, small);
     if (!f) {
         if (required) refuse(QStringLiteral("缺少部件 %1").arg(partName));
         return false;
     }
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(f, zip_fclose);
-    XmlPull x([&](char *buf, size_t room) { return readPart(partName, f, size, got, buf, room); });
+    XmlPull x([&](char *buf, size_t room) { return readPart(partName, f, size, got, buf, room); }, ns);
     try {
-        if (x.next() != XmlPull::Event::Start) refuse(QStringLiteral("部件 %1 是空的").arg(partName));
-        body(x);
-        // What follows the root (comments, blanks) is read to the end, where
-        // the part's length and CRC are checked.
+        if (x.next() == XmlPull::Event::Start) {
+            inHand_ = &x;
+            inHandName_ = &partName;
+            body(x);
+            inHand_ = nullptr;
+        } else if (x.rootNamespace() == kStrictMain) {
+            refuse(QStringLiteral("这是“严格”变体的 Office Open XML 工作簿，请在电子表格程序中另存为普通的 Excel 工作簿（.xlsx）后再导入"));
+        }
+        // What follows (the root's end, comments, blanks) is read to the end
+        // of the input, where the part's length and CRC are checked.
         while (x.next() != XmlPull::Event::Done) {
         }
-    } catch (const XmlPull::Malformed &m) {
-        refuse(QStringLiteral("部件 %1 不是有效的 XML（%2，位置 %3）").arg(partName, text(m.what.c_str())).arg(m.offset));
+    } catch (const XmlPull::Refusal &r) {
+        inHand_ = nullptr;
+        refuse(QStringLiteral("部件 %1 第 %2 行第 %3 列：%4").arg(partName).arg(r.line).arg(r.column).arg(textOf(r.why)));
+    } catch (...) {
+        inHand_ = nullptr;
+        throw;
     }
-    return true;
-}
-
-bool XlsxReader::Impl::parse(const QString &partName, pugi::xml_document &doc, std::vector<char> &buffer, bool required)
-{
-    auto bytes = part(partName);
-    if (!bytes) {
-        if (required) refuse(QStringLiteral("缺少部件 %1").arg(partName));
-        return false;
-    }
-    buffer = std::move(*bytes);
-    // Default parsing expands only the five predefined entities and character
-    // references; a document type declaration is skipped, never processed.
-    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
-    const pugi::xml_parse_result r = doc.load_buffer_inplace(buffer.data(), buffer.size(), options);
-    if (!r) refuse(QStringLiteral("部件 %1 不是有效的 XML（%2，位置 %3）").arg(partName, text(r.description())).arg(r.offset));
-    if (!doc.document_element()) refuse(QStringLiteral("部件 %1 是空的").arg(partName));
     return true;
 }
 
@@ -381,167 +437,43 @@ QString XlsxReader::Impl::resolve(const QString &base, const QString &target)
     return out.join(u'/');
 }
 
-std::vector<std::pair<QString, Rel>> XlsxReader::Impl::relationships(const QString &partName)
+void XlsxReader::Impl::relationships(const QString &partName,
+                                     const std::function<void(const QString &, const QString &, const QString &)> &take)
 {
     const qsizetype slash = partName.lastIndexOf(u'/');
     const QString relsName = partName.left(slash + 1) + QStringLiteral("_rels/") + partName.mid(slash + 1)
                              + QStringLiteral(".rels");
-    pugi::xml_document doc;
-    std::vector<char> buffer;
-    std::vector<std::pair<QString, Rel>> rels;
-    if (!parse(relsName, doc, buffer, false)) return rels;
-    for (pugi::xml_node r = doc.document_element().first_child(); r; r = r.next_sibling()) {
-        if (!is(r, "Relationship")) continue;
-        if (std::strcmp(r.attribute("TargetMode").value(), "External") == 0) continue;
-        const QString type = text(r.attribute("Type").value());
-        if (type.startsWith(QLatin1String(kStrictRelationships)))
-            refuse(QStringLiteral("这是“严格”变体的 Office Open XML 工作簿，请在电子表格程序中另存为普通的 Excel 工作簿（.xlsx）后再导入"));
-        // The package root's own relationships resolve from the root.
-        const QString base = slash < 0 ? QString() : partName;
-        rels.push_back({text(r.attribute("Id").value()), Rel{type, resolve(base, text(r.attribute("Target").value()))}});
-    }
-    return rels;
-}
-
-QString XlsxReader::Impl::joinedText(const pugi::xml_node &n) const
-{
-    // Rich text runs are joined; phonetic guides (rPh) are not part of the value.
-    QString s;
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-        if (is(c, "t")) {
-            s += text(c.child_value());
-        } else if (is(c, "r")) {
-            if (pugi::xml_node t = child(c, "t")) s += text(t.child_value());
-        }
-    }
-    return decodeFileText(s);
-}
-
-void XlsxReader::Impl::readStyles(const QString &partName)
-{
-    pugi::xml_document doc;
-    std::vector<char> buffer;
-    if (!parse(partName, doc, buffer, false)) return;
-    const pugi::xml_node root = doc.document_element();
-
-    if (pugi::xml_node fmts = child(root, "numFmts"))
-        for (pugi::xml_node f = fmts.first_child(); f; f = f.next_sibling())
-            if (is(f, "numFmt"))
-                if (auto id = wholeOf(attr(f, "numFmtId").value()))
-                    numFmts_[int(std::clamp<long long>(*id, -1, 1 << 20))] = text(attr(f, "formatCode").value());
-
-    if (pugi::xml_node fonts = child(root, "fonts")) {
-        for (pugi::xml_node f = fonts.first_child(); f; f = f.next_sibling()) {
-            if (!is(f, "font")) continue;
-            Font font;
-            if (pugi::xml_node n = child(f, "name")) font.name = text(attr(n, "val").value());
-            if (pugi::xml_node n = child(f, "sz"))
-                if (auto v = numberOf(attr(n, "val").value()); v && *v >= kMinFontSize && *v <= kMaxFontSize) font.size = *v;
-            if (pugi::xml_node n = child(f, "b")) font.bold = flagValue(attr(n, "val"), true);
-            if (pugi::xml_node n = child(f, "i")) font.italic = flagValue(attr(n, "val"), true);
-            if (pugi::xml_node n = child(f, "u")) {
-                // An underline without a value is a single one.
-                const pugi::xml_attribute v = attr(n, "val");
-                font.underline = Underline::Single;
-                if (v) parseUnderline(text(v.value()), font.underline);
+    // The package root's own relationships resolve from the root.
+    const QString base = slash < 0 ? QString() : partName;
+    pull(relsName, kPackageRelationships, true, false, [&](XmlPull &x) {
+        while (x.nextChild()) {
+            if (x.name() == "Relationship" && x.attribute("TargetMode") != "External") {
+                const QString type = attributeText(x.attribute("Type"));
+                if (type.startsWith(QLatin1String(kStrictRelationshipTypes)))
+                    refuse(QStringLiteral("这是“严格”变体的 Office Open XML 工作簿，请在电子表格程序中另存为普通的 Excel 工作簿（.xlsx）后再导入"));
+                take(type, attributeText(x.attribute("Id")), resolve(base, attributeText(x.attribute("Target"))));
             }
-            fonts_.push_back(font);
+            x.skipElement();
         }
-    }
-
-    if (pugi::xml_node borders = child(root, "borders")) {
-        for (pugi::xml_node b = borders.first_child(); b; b = b.next_sibling()) {
-            if (!is(b, "border")) continue;
-            std::array<BorderStyle, 4> edges{};
-            auto edgeOf = [&](const char *name, Edge e) {
-                if (pugi::xml_node n = child(b, name))
-                    if (pugi::xml_attribute s = attr(n, "style")) parseBorderStyle(text(s.value()), edges[size_t(e)]);
-            };
-            edgeOf("start", Edge::Left);
-            edgeOf("end", Edge::Right);
-            edgeOf("left", Edge::Left);
-            edgeOf("right", Edge::Right);
-            edgeOf("top", Edge::Top);
-            edgeOf("bottom", Edge::Bottom);
-            borders_.push_back(edges);
-        }
-    }
-
-    auto readXf = [&](const pugi::xml_node &x) {
-        Xf xf;
-        auto index = [&](const char *name, size_t count, const char *what) {
-            const pugi::xml_attribute a = attr(x, name);
-            if (!a) return 0;
-            auto v = wholeOf(a.value());
-            if (!v || *v < 0 || (*v > 0 && size_t(*v) >= count))
-                refuse(QStringLiteral("样式引用了不存在的%1（编号 %2）").arg(QString::fromUtf8(what), text(a.value())));
-            return int(*v);
-        };
-        xf.font = index("fontId", fonts_.size(), "字体");
-        xf.border = index("borderId", borders_.size(), "边框");
-        if (auto v = wholeOf(attr(x, "numFmtId").value())) xf.numFmt = int(std::clamp<long long>(*v, -1, 1 << 20));
-        if (pugi::xml_node a = child(x, "alignment")) {
-            if (pugi::xml_attribute h = attr(a, "horizontal")) parseHorizontal(text(h.value()), xf.horizontal);
-            if (pugi::xml_attribute v = attr(a, "vertical")) parseVertical(text(v.value()), xf.vertical);
-        }
-        return xf;
-    };
-
-    // The workbook's default font is the font of its normal style.
-    if (pugi::xml_node styleXfs = child(root, "cellStyleXfs"))
-        if (pugi::xml_node x = child(styleXfs, "xf")) {
-            const Xf normal = readXf(x);
-            if (size_t(normal.font) < fonts_.size()) defaultFont_ = fonts_[size_t(normal.font)];
-        }
-    if (!child(root, "cellStyleXfs") && !fonts_.empty()) defaultFont_ = fonts_[0];
-
-    if (pugi::xml_node cellXfs = child(root, "cellXfs"))
-        for (pugi::xml_node x = cellXfs.first_child(); x; x = x.next_sibling())
-            if (is(x, "xf")) xfs_.push_back(readXf(x));
+    });
 }
 
-int XlsxReader::Impl::formatOfXf(int xf)
+QString XlsxReader::Impl::pulledText(XmlPull &x, bool counted)
 {
-    if (xfs_.empty()) return 0;
-    int &index = xfFormat_[size_t(xf)];
-    if (index < 0) {
-        const Xf &x = xfs_[size_t(xf)];
-        CellFormat f;
-        f.font = size_t(x.font) < fonts_.size() ? fonts_[size_t(x.font)] : defaultFont_;
-        f.horizontal = x.horizontal;
-        f.vertical = x.vertical;
-        if (size_t(x.border) < borders_.size()) f.edges = borders_[size_t(x.border)];
-        index = xf == 0 ? 0 : book_.sheet_.addFormat(f);
-    }
-    return index;
-}
-
-void XlsxReader::Impl::countText(qsizetype units)
-{
-    textUnits_ += quint64(units);
-    if (textUnits_ > XlsxReader::kMaxTextUnits)
-        refuse(QStringLiteral("工作簿的文字合计多于 %1 个字符，超出了读取上限").arg(XlsxReader::kMaxTextUnits));
-}
-
-QString XlsxReader::Impl::pulledText(XmlPull &x)
-{
-    using Event = XmlPull::Event;
     std::string s;
-    auto take = [&] {
-        s += x.elementText();
-        if (s.size() > XmlPull::kMaxToken) throw XmlPull::Malformed{"Token too long", 0};
+    auto take = [&](const std::string &run) {
+        if (counted) countText(run);
+        s += run;
     };
-    for (Event e; (e = x.next()) != Event::End;) {
-        if (e != Event::Start) continue;
+    while (x.nextChild()) {
         if (x.name() == "t") {
-            take();
+            take(x.elementText());
         } else if (x.name() == "r") {
             // A run's text is its first <t>.
             bool first = true;
-            for (Event f; (f = x.next()) != Event::End;) {
-                if (f != Event::Start) continue;
+            while (x.nextChild()) {
                 if (first && x.name() == "t") {
-                    take();
+                    take(x.elementText());
                     first = false;
                 } else {
                     x.skipElement();
@@ -551,24 +483,240 @@ QString XlsxReader::Impl::pulledText(XmlPull &x)
             x.skipElement();  // phonetic guides (rPh) and the like
         }
     }
-    QString t = decodeFileText(QString::fromUtf8(s.data(), qsizetype(s.size())));
-    countText(t.size());
-    return t;
+    return decodeFileText(textOf(s));
+}
+
+void XlsxReader::Impl::countText(std::string_view utf8)
+{
+    textUnits_ += XmlPull::utf16Units(utf8);
+    if (textUnits_ > limits_.textUnits)
+        refuse(QStringLiteral("工作簿的文字合计多于 %1 个字符，超出了读取上限").arg(limits_.textUnits));
+}
+
+void XlsxReader::Impl::readWorkbook(const QString &workbookPart)
+{
+    bool isWorkbook = false;
+    pull(workbookPart, kMain, true, true, [&](XmlPull &x) {
+        isWorkbook = x.name() == "workbook";
+        if (!isWorkbook) return;
+        FirstOnly first;
+        while (x.nextChild()) {
+            const std::string_view n = x.name();
+            if (n == "workbookPr" && first.take("workbookPr")) {
+                date1904_ = flagValue(x.attribute("date1904"), false);
+            } else if (n == "sheets" && first.take("sheets")) {
+                // The first worksheet in the workbook's own list; chart
+                // sheets are no worksheets, hidden worksheets count.
+                while (x.nextChild()) {
+                    if (x.name() == "sheet" && sheetPart_.isEmpty()) {
+                        const QString id = attributeText(x.attribute(kRelationships, "id"));
+                        for (const auto &[rid, target] : worksheetRels_)
+                            if (rid == id) {
+                                sheetPart_ = target;
+                                book_.sheetName_ = attributeText(x.attribute("name"));
+                                break;
+                            }
+                    }
+                    x.skipElement();
+                }
+                continue;
+            }
+            x.skipElement();
+        }
+    });
+    if (!isWorkbook) refuse(QStringLiteral("部件 %1 不是工作簿（可能是二进制格式 .xlsb）").arg(workbookPart));
+}
+
+Xf XlsxReader::Impl::readXf(XmlPull &x)
+{
+    Xf xf;
+    auto index = [&](const char *name, const char *what) -> long long {
+        const Attribute a = x.attribute(name);
+        if (!a) return 0;
+        auto v = wholeOf(*a);
+        if (!v || *v < 0) refuse(QStringLiteral("样式引用了不存在的%1（编号 %2）").arg(QString::fromUtf8(what), textOf(*a)));
+        return *v;
+    };
+    xf.font = index("fontId", "字体");
+    xf.border = index("borderId", "边框");
+    if (auto v = attributeWhole(x.attribute("numFmtId"))) xf.numFmt = int(std::clamp<long long>(*v, -1, 1 << 20));
+    FirstOnly first;
+    while (x.nextChild()) {
+        if (x.name() == "alignment" && first.take("alignment")) {
+            if (const Attribute h = x.attribute("horizontal")) parseHorizontal(textOf(*h), xf.horizontal);
+            if (const Attribute v = x.attribute("vertical")) parseVertical(textOf(*v), xf.vertical);
+        }
+        x.skipElement();
+    }
+    return xf;
+}
+
+// A style's font and border must be in their tables, which the part may list
+// after the styles: checked once the part is read.
+void XlsxReader::Impl::checkStyles(const Xf &xf)
+{
+    if (xf.font > 0 && quint64(xf.font) >= fonts_.size())
+        refuse(QStringLiteral("样式引用了不存在的字体（编号 %1）").arg(xf.font));
+    if (xf.border > 0 && quint64(xf.border) >= borders_.size())
+        refuse(QStringLiteral("样式引用了不存在的边框（编号 %1）").arg(xf.border));
+}
+
+void XlsxReader::Impl::readStyles(const QString &partName)
+{
+    std::optional<Xf> normal;
+    bool styleXfsSeen = false;
+    pull(partName, kMain, true, false, [&](XmlPull &x) {
+        FirstOnly first;
+        while (x.nextChild()) {
+            const std::string_view n = x.name();
+            if (n == "numFmts" && first.take("numFmts")) {
+                while (x.nextChild()) {
+                    if (x.name() == "numFmt")
+                        if (auto id = attributeWhole(x.attribute("numFmtId")))
+                            numFmts_[int(std::clamp<long long>(*id, -1, 1 << 20))] = attributeText(x.attribute("formatCode"));
+                    x.skipElement();
+                }
+            } else if (n == "fonts" && first.take("fonts")) {
+                while (x.nextChild()) {
+                    if (x.name() != "font") {
+                        x.skipElement();
+                        continue;
+                    }
+                    Font font;
+                    FirstOnly part;
+                    while (x.nextChild()) {
+                        const std::string_view p = x.name();
+                        if (p == "name" && part.take("name")) {
+                            font.name = attributeText(x.attribute("val"));
+                        } else if (p == "sz" && part.take("sz")) {
+                            if (auto v = attributeNumber(x.attribute("val")); v && *v >= kMinFontSize && *v <= kMaxFontSize) font.size = *v;
+                        } else if (p == "b" && part.take("b")) {
+                            font.bold = flagValue(x.attribute("val"), true);
+                        } else if (p == "i" && part.take("i")) {
+                            font.italic = flagValue(x.attribute("val"), true);
+                        } else if (p == "u" && part.take("u")) {
+                            // An underline without a value is a single one.
+                            font.underline = Underline::Single;
+                            if (const Attribute v = x.attribute("val")) parseUnderline(textOf(*v), font.underline);
+                        }
+                        x.skipElement();
+                    }
+                    fonts_.push_back(font);
+                }
+            } else if (n == "borders" && first.take("borders")) {
+                while (x.nextChild()) {
+                    if (x.name() != "border") {
+                        x.skipElement();
+                        continue;
+                    }
+                    // Of start and left (end and right) the later in this
+                    // order wins: left and right are what programs show.
+                    static constexpr std::pair<std::string_view, Edge> kOrder[] = {
+                        {"start", Edge::Left}, {"end", Edge::Right}, {"left", Edge::Left},
+                        {"right", Edge::Right}, {"top", Edge::Top},  {"bottom", Edge::Bottom}};
+                    std::array<std::optional<BorderStyle>, std::size(kOrder)> styles;
+                    FirstOnly part;
+                    while (x.nextChild()) {
+                        for (size_t k = 0; k < std::size(kOrder); ++k)
+                            if (x.name() == kOrder[k].first && part.take(kOrder[k].first))
+                                if (const Attribute s = x.attribute("style")) {
+                                    BorderStyle style = BorderStyle::None;
+                                    if (parseBorderStyle(textOf(*s), style)) styles[k] = style;
+                                }
+                        x.skipElement();
+                    }
+                    std::array<BorderStyle, 4> edges{};
+                    for (size_t k = 0; k < std::size(kOrder); ++k)
+                        if (styles[k]) edges[size_t(kOrder[k].second)] = *styles[k];
+                    borders_.push_back(edges);
+                }
+            } else if (n == "cellStyleXfs" && first.take("cellStyleXfs")) {
+                styleXfsSeen = true;
+                while (x.nextChild()) {
+                    if (x.name() == "xf" && !normal) {
+                        normal = readXf(x);
+                        continue;
+                    }
+                    x.skipElement();
+                }
+            } else if (n == "cellXfs" && first.take("cellXfs")) {
+                while (x.nextChild()) {
+                    if (x.name() == "xf") {
+                        xfs_.push_back(readXf(x));
+                        continue;
+                    }
+                    x.skipElement();
+                }
+            } else {
+                x.skipElement();
+            }
+        }
+    });
+    // The workbook's default font is the font of its normal style.
+    if (normal) {
+        checkStyles(*normal);
+        if (quint64(normal->font) < fonts_.size()) defaultFont_ = fonts_[size_t(normal->font)];
+    }
+    if (!styleXfsSeen && !fonts_.empty()) defaultFont_ = fonts_[0];
+    for (const Xf &xf : xfs_) checkStyles(xf);
+}
+
+int XlsxReader::Impl::formatOfXf(int xf)
+{
+    if (xfs_.empty()) return 0;
+    int &index = xfFormat_[size_t(xf)];
+    if (index < 0) {
+        const Xf &x = xfs_[size_t(xf)];
+        CellFormat f;
+        f.font = quint64(x.font) < fonts_.size() ? fonts_[size_t(x.font)] : defaultFont_;
+        f.horizontal = x.horizontal;
+        f.vertical = x.vertical;
+        if (quint64(x.border) < borders_.size()) f.edges = borders_[size_t(x.border)];
+        index = xf == 0 ? 0 : book_.sheet_.addFormat(f);
+    }
+    return index;
 }
 
 void XlsxReader::Impl::readSharedStrings(const QString &partName)
 {
-    using Event = XmlPull::Event;
-    pull(partName, false, [&](XmlPull &x) {
-        for (Event e; (e = x.next()) != Event::End;) {
-            if (e != Event::Start) continue;
+    pull(partName, kMain, false, false, [&](XmlPull &x) {
+        while (x.nextChild()) {
             if (x.name() != "si") {
                 x.skipElement();
                 continue;
             }
-            if (strings_.size() >= size_t(XlsxReader::kMaxSharedStrings))
-                refuse(QStringLiteral("共享字符串多于 %1 个，超出了读取上限").arg(XlsxReader::kMaxSharedStrings));
-            strings_.push_back(pulledText(x));
+            if (strings_.size() >= size_t(limits_.sharedStrings))
+                refuse(QStringLiteral("共享字符串多于 %1 个，超出了读取上限").arg(limits_.sharedStrings));
+            strings_.push_back(pulledText(x, true));
+        }
+    });
+}
+
+void XlsxReader::Impl::readComments(const QString &partName)
+{
+    pull(partName, kMain, true, false, [&](XmlPull &x) {
+        FirstOnly first;
+        while (x.nextChild()) {
+            if (x.name() != "commentList" || !first.take("commentList")) {
+                x.skipElement();
+                continue;
+            }
+            while (x.nextChild()) {
+                if (x.name() != "comment") {
+                    x.skipElement();
+                    continue;
+                }
+                const Attribute at = x.attribute("ref");
+                const auto ref = cellRefOf(at.value_or(std::string_view()));
+                if (!ref) refuse(QStringLiteral("批注位置 %1 无效").arg(attributeText(at)));
+                QString t;
+                FirstOnly part;
+                while (x.nextChild()) {
+                    if (x.name() == "text" && part.take("text")) t = pulledText(x, false);
+                    else x.skipElement();
+                }
+                if (!t.isEmpty()) book_.sheet_.comments_[{ref->row, ref->column}] = t;
+            }
         }
     });
 }
@@ -624,398 +772,334 @@ void XlsxReader::Impl::checkMerges(std::vector<Area> &areas)
     }
 }
 
-namespace {
-
-std::string_view valueOf(const std::string *a) { return a ? std::string_view(*a) : std::string_view(); }
-
-QString textOf(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-bool flagValue(const std::string *a, bool absent)
+int XlsxReader::Impl::styleIndex(std::string_view s)
 {
-    if (!a) return absent;
-    return *a == "1" || *a == "true" || *a == "on";
+    auto v = wholeOf(s);
+    const size_t count = std::max<size_t>(xfs_.size(), 1);
+    if (!v || *v < 0 || quint64(*v) >= count) refuse(QStringLiteral("单元格样式编号 %1 超出范围（共 %2 个）").arg(textOf(s)).arg(count));
+    return formatOfXf(int(*v));
 }
-
-}  // namespace
 
 void XlsxReader::Impl::readSheet(const QString &partName)
 {
-    using Event = XmlPull::Event;
     Worksheet &sheet = book_.sheet_;
-    const int digit = maxDigitWidth(defaultFont_);
-
-    auto styleIndex = [&](std::string_view a) {
-        auto v = wholeOf(a);
-        const size_t count = std::max<size_t>(xfs_.size(), 1);
-        if (!v || *v < 0 || size_t(*v) >= count)
-            refuse(QStringLiteral("单元格样式编号 %1 超出范围（共 %2 个）").arg(textOf(a)).arg(count));
-        return formatOfXf(int(*v));
-    };
-
-    sheet.defaultColumnWidth_ = charactersFromBase(8, digit);
-    std::vector<Area> merges;
-    // Each of these is read from its first element only.
-    bool formatSeen = false, dimensionSeen = false, colsSeen = false, mergesSeen = false, dataSeen = false;
-
-    auto readFormat = [&](XmlPull &x) {
-        if (auto h = numberOf(valueOf(x.attribute("defaultRowHeight"))); h && *h >= 0 && *h <= kMaxRowHeight)
-            sheet.defaultRowHeight_ = *h;
-        sheet.rowsHiddenByDefault_ = flagValue(x.attribute("zeroHeight"), false);
-        if (auto w = numberOf(valueOf(x.attribute("defaultColWidth"))); w && *w >= 0)
-            sheet.defaultColumnWidth_ = std::min(charactersFromStored(*w, digit), kMaxColumnWidth);
-        else if (auto b = numberOf(valueOf(x.attribute("baseColWidth"))); b && *b >= 0 && *b <= kMaxColumnWidth)
-            sheet.defaultColumnWidth_ = charactersFromBase(*b, digit);
-    };
-
-    auto readColumns = [&](XmlPull &x) {
-        std::bitset<kMaxColumns + 1> seen;
-        for (Event e; (e = x.next()) != Event::End;) {
-            if (e != Event::Start) continue;
-            if (x.name() == "col") {
-                const std::string_view min = valueOf(x.attribute("min")), max = valueOf(x.attribute("max"));
-                auto first = wholeOf(min);
-                auto last = wholeOf(max);
-                if (!first || !last || *first < 1 || *last < *first || *last > kMaxColumns)
-                    refuse(QStringLiteral("列定义 %1..%2 无效").arg(textOf(min), textOf(max)));
-                const bool hidden = flagValue(x.attribute("hidden"), false);
-                std::optional<double> width;
-                if (auto w = numberOf(valueOf(x.attribute("width"))); w && *w >= 0)
-                    width = std::min(charactersFromStored(*w, digit), kMaxColumnWidth);
-                const std::string *s = x.attribute("style");
-                const int style = s ? styleIndex(*s) : -1;
-                for (long long i = *first; i <= *last; ++i) {
-                    if (seen[size_t(i)]) refuse(QStringLiteral("列 %1 定义了不止一次").arg(columnName(int(i))));
-                    seen[size_t(i)] = true;
-                    Worksheet::Column &col = sheet.columns_[int(i)];
-                    col.width = width.value_or(-1);
-                    col.hidden = hidden;
-                    col.format = style;
-                }
-            }
-            x.skipElement();
-        }
-    };
-
-    auto readMerges = [&](XmlPull &x) {
-        for (Event e; (e = x.next()) != Event::End;) {
-            if (e != Event::Start) continue;
-            if (x.name() == "mergeCell") {
-                const std::string_view ref = valueOf(x.attribute("ref"));
-                bool inverted = false;
-                auto a = areaOf(ref, inverted);
-                if (!a) refuse(QStringLiteral("合并区域 %1 无效或超出工作表").arg(textOf(ref)));
-                if (inverted) refuse(QStringLiteral("合并区域 %1 的首尾颠倒").arg(textOf(ref)));
-                if (a->rows > 1 || a->columns > 1) {
-                    if (merges.size() >= size_t(XlsxReader::kMaxMergedAreas))
-                        refuse(QStringLiteral("合并区域多于 %1 个，超出了读取上限").arg(XlsxReader::kMaxMergedAreas));
-                    merges.push_back(*a);
-                }
-            }
-            x.skipElement();
-        }
-    };
-
-    // Cells mostly come in order and are appended to their row. A new cell
-    // that belongs before the row's last one is kept aside and merged in once
-    // the sheet is read: inserting each into the row's vector would cost time
-    // quadratic in the row's cells (a crafted row in descending order, or a
-    // row given again and again with one cell each time).
-    std::map<std::pair<int, int>, Worksheet::Cell> late;
-    auto storedCell = [&late](Worksheet::Row &row, int rowIndex, int column) -> Worksheet::Cell * {
-        auto &cells = row.cells;
-        if (cells.empty() || cells.back().column < column) return nullptr;
-        auto it = std::lower_bound(cells.begin(), cells.end(), column,
-                                   [](const Worksheet::Cell &c, int col) { return c.column < col; });
-        if (it != cells.end() && it->column == column) return &*it;
-        auto aside = late.find({rowIndex, column});
-        return aside == late.end() ? nullptr : &aside->second;
-    };
-    auto cellAt = [&](Worksheet::Row &row, int rowIndex, int column) -> Worksheet::Cell & {
-        if (Worksheet::Cell *c = storedCell(row, rowIndex, column)) return *c;
-        auto &cells = row.cells;
-        if (cells.empty() || cells.back().column < column) {
-            cells.push_back(Worksheet::Cell{column, ValueKind::Empty, -1, QString()});
-            return cells.back();
-        }
-        // Such a column never reaches the vector later, as the row's last
-        // column only grows: the cells aside and the row's stay disjoint.
-        Worksheet::Cell &aside = late[{rowIndex, column}];
-        aside.column = column;
-        return aside;
-    };
-
-    long long rowElements = 0, cellElements = 0;
-    auto readData = [&](XmlPull &x) {
-        int lastRow = 0;
-        for (Event e; (e = x.next()) != Event::End;) {
-            if (e != Event::Start) continue;
-            if (x.name() != "row") {
-                x.skipElement();
-                continue;
-            }
-            if (++rowElements > XlsxReader::kMaxRowElements)
-                refuse(QStringLiteral("工作表的行多于 %1 个，超出了读取上限").arg(XlsxReader::kMaxRowElements));
-            int rowIndex = lastRow + 1;
-            if (const std::string *ra = x.attribute("r")) {
-                auto v = wholeOf(*ra);
-                if (!v || *v < 1 || *v > kMaxRows) refuse(QStringLiteral("行号 %1 超出 1 到 %2").arg(textOf(*ra)).arg(kMaxRows));
-                rowIndex = int(*v);
-            }
-            if (rowIndex > kMaxRows) refuse(QStringLiteral("行数超出 %1").arg(kMaxRows));
-            lastRow = rowIndex;
-            // A row is stored once it has something of its own: a height, a
-            // format, or a cell.
-            auto found = sheet.rows_.find(rowIndex);
-            Worksheet::Row *row = found == sheet.rows_.end() ? nullptr : &found->second;
-            auto rowToKeep = [&]() -> Worksheet::Row & {
-                if (!row) row = &sheet.rows_[rowIndex];
-                return *row;
-            };
-            const auto height = numberOf(valueOf(x.attribute("ht")));
-            const bool hidden = flagValue(x.attribute("hidden"), false);
-            const std::string *rs = x.attribute("s");
-            const bool rowFormat = flagValue(x.attribute("customFormat"), false) && rs;
-            if ((height && *height >= 0) || hidden || rowFormat || row) {
-                Worksheet::Row &r = rowToKeep();
-                if (height && *height >= 0) r.height = std::min(*height, kMaxRowHeight);
-                r.hidden = hidden;
-                if (r.hidden && r.height < 0) r.height = sheet.defaultRowHeight_;
-                if (rowFormat) r.format = styleIndex(*rs);
-            }
-
-            int lastColumn = 0;
-            for (Event ce; (ce = x.next()) != Event::End;) {
-                if (ce != Event::Start) continue;
-                if (x.name() != "c") {
-                    x.skipElement();
-                    continue;
-                }
-                if (++cellElements > XlsxReader::kMaxCellElements)
-                    refuse(QStringLiteral("工作表的单元格多于 %1 个，超出了读取上限").arg(XlsxReader::kMaxCellElements));
-                int column = lastColumn + 1;
-                if (const std::string *ca = x.attribute("r")) {
-                    auto ref = cellRefOf(*ca);
-                    if (!ref) refuse(QStringLiteral("单元格引用 %1 无效或超出工作表").arg(textOf(*ca)));
-                    if (ref->row != rowIndex)
-                        refuse(QStringLiteral("单元格 %1 不在它所在的第 %2 行").arg(textOf(*ca)).arg(rowIndex));
-                    column = ref->column;
-                }
-                if (column > kMaxColumns) refuse(QStringLiteral("列数超出 %1").arg(kMaxColumns));
-                lastColumn = column;
-
-                const std::string *sa = x.attribute("s");
-                const int xf = sa ? int(wholeOf(*sa).value_or(-1)) : 0;
-                const int format = sa ? styleIndex(*sa) : 0;
-                const std::string type(valueOf(x.attribute("t")));
-                ValueKind kind = ValueKind::Empty;
-                QString value;
-
-                // The cell's children: its value, its inline string.
-                std::optional<std::string> raw;
-                std::optional<QString> inlineText;
-                for (Event ve; (ve = x.next()) != Event::End;) {
-                    if (ve != Event::Start) continue;
-                    if (x.name() == "v" && !raw) raw = x.elementText();
-                    else if (x.name() == "is" && !inlineText) inlineText = pulledText(x);
-                    else x.skipElement();
-                }
-                if (type == "inlineStr") {
-                    if (inlineText) {
-                        value = *inlineText;
-                        kind = ValueKind::Text;
-                    }
-                } else {
-                    if (!(type.empty() || type == "n" || type == "s" || type == "str" || type == "b" || type == "e" || type == "d"))
-                        refuse(QStringLiteral("单元格 %1 的类型 %2 未知").arg(cellName(rowIndex, column), textOf(type)));
-                    // A formula whose result was never calculated keeps an
-                    // empty value ("<v></v>", as openpyxl writes every
-                    // formula): the cell reads as empty, whatever its type.
-                    if (raw && !raw->empty()) {
-                        const QString rawText = textOf(*raw);
-                        if (type == "s") {
-                            auto i = wholeOf(*raw);
-                            if (!i || *i < 0 || size_t(*i) >= strings_.size())
-                                refuse(QStringLiteral("单元格 %1 引用的共享字符串 %2 不存在（共 %3 个）")
-                                           .arg(cellName(rowIndex, column), rawText).arg(strings_.size()));
-                            value = strings_[size_t(*i)];
-                            kind = ValueKind::Text;
-                        } else if (type == "str") {
-                            value = decodeFileText(rawText);
-                            countText(value.size());
-                            kind = ValueKind::Text;
-                        } else if (type == "b") {
-                            const std::string_view b = *raw;
-                            if (b != "0" && b != "1" && b != "true" && b != "false")
-                                refuse(QStringLiteral("单元格 %1 的逻辑值 %2 无效").arg(cellName(rowIndex, column), rawText));
-                            value = b == "1" || b == "true" ? QStringLiteral("True") : QStringLiteral("False");
-                            kind = ValueKind::Boolean;
-                        } else if (type == "e") {
-                            value = rawText;
-                            countText(value.size());
-                            kind = ValueKind::Error;
-                        } else if (type == "d") {
-                            const QDateTime when = QDateTime::fromString(rawText.trimmed(), Qt::ISODateWithMs);
-                            if (when.isValid()) {
-                                const QTime t = when.time();
-                                value = when.date().toString(Qt::ISODate);
-                                if (t.hour() || t.minute() || t.second()) value += u' ' + t.toString(QStringLiteral("HH:mm:ss"));
-                                kind = ValueKind::Date;
-                            } else {
-                                value = rawText;
-                                countText(value.size());
-                                kind = ValueKind::Text;
-                            }
-                        } else {
-                            auto number = numberOf(*raw);
-                            if (!number) refuse(QStringLiteral("单元格 %1 的数值 %2 无效").arg(cellName(rowIndex, column), rawText));
-                            bool isDate = false;
-                            if (!xfs_.empty() && xfIsDate_[size_t(xf)]) value = dateText(*number, isDate);
-                            if (isDate) {
-                                kind = ValueKind::Date;
-                            } else {
-                                value = vb::CStr(*number);
-                                kind = ValueKind::Number;
-                            }
-                        }
-                    }
-                }
-
-                // A cell with neither a value nor a format other than the one
-                // it shows without being stored (its row's, else its
-                // column's, else the first) is not kept: a sheet of such
-                // cells costs its scan, never its cells. It still empties a
-                // cell given before at the same place.
-                if (kind == ValueKind::Empty) {
-                    int shown = 0;
-                    if (row && row->format >= 0) {
-                        shown = row->format;
-                    } else if (auto col = sheet.columns_.find(column); col != sheet.columns_.end() && col->second.format >= 0) {
-                        shown = col->second.format;
-                    }
-                    if (format == shown) {
-                        if (Worksheet::Cell *earlier = row ? storedCell(*row, rowIndex, column) : nullptr) {
-                            earlier->format = format;
-                            earlier->kind = ValueKind::Empty;
-                            earlier->value.clear();
-                        }
-                        continue;
-                    }
-                }
-                Worksheet::Cell &cell = cellAt(rowToKeep(), rowIndex, column);
-                cell.format = format;
-                cell.kind = kind;
-                cell.value = std::move(value);
-            }
-        }
-    };
-
-    pull(partName, true, [&](XmlPull &x) {
-        if (x.name() != "worksheet") refuse(QStringLiteral("第一个工作表部件 %1 不是工作表").arg(partName));
-        for (Event e; (e = x.next()) != Event::End;) {
-            if (e != Event::Start) continue;
+    sheet.defaultColumnWidth_ = charactersFromBase(8, maxDigitWidth(defaultFont_));
+    bool isWorksheet = false;
+    pull(partName, kMain, false, true, [&](XmlPull &x) {
+        isWorksheet = x.name() == "worksheet";
+        if (!isWorksheet) return;
+        FirstOnly first;
+        while (x.nextChild()) {
             const std::string_view n = x.name();
-            if (n == "sheetFormatPr" && !formatSeen) {
-                formatSeen = true;
-                readFormat(x);
-                x.skipElement();
-            } else if (n == "dimension" && !dimensionSeen) {
-                dimensionSeen = true;
-                const std::string_view ref = valueOf(x.attribute("ref"));
+            if (n == "sheetFormatPr" && first.take("sheetFormatPr")) {
+                readSheetFormat(x);
+            } else if (n == "dimension" && first.take("dimension")) {
+                const Attribute ref = x.attribute("ref");
                 bool inverted = false;
-                if (!areaOf(ref, inverted))
-                    refuse(QStringLiteral("工作表范围 %1 超出 %2 行 × %3 列").arg(textOf(ref)).arg(kMaxRows).arg(kMaxColumns));
+                if (!areaOf(ref.value_or(std::string_view()), inverted))
+                    refuse(QStringLiteral("工作表范围 %1 超出 %2 行 × %3 列").arg(attributeText(ref)).arg(kMaxRows).arg(kMaxColumns));
                 x.skipElement();
-            } else if (n == "cols" && !colsSeen) {
-                colsSeen = true;
+            } else if (n == "cols" && first.take("cols")) {
                 readColumns(x);
-            } else if (n == "mergeCells" && !mergesSeen) {
-                mergesSeen = true;
+            } else if (n == "mergeCells" && first.take("mergeCells")) {
                 readMerges(x);
-            } else if (n == "sheetData" && !dataSeen) {
-                dataSeen = true;
-                readData(x);
+            } else if (n == "sheetData" && first.take("sheetData")) {
+                readRows(x);
             } else {
                 x.skipElement();
             }
         }
     });
-    checkMerges(merges);
-    sheet.setMergedAreas(std::move(merges));
-    for (auto it = late.begin(); it != late.end();) {
+    if (!isWorksheet) refuse(QStringLiteral("第一个工作表部件 %1 不是工作表").arg(partName));
+    checkMerges(merges_);
+    sheet.setMergedAreas(std::move(merges_));
+    placeLateCells();
+}
+
+void XlsxReader::Impl::readSheetFormat(XmlPull &x)
+{
+    Worksheet &sheet = book_.sheet_;
+    const int digit = maxDigitWidth(defaultFont_);
+    if (auto h = attributeNumber(x.attribute("defaultRowHeight")); h && *h >= 0 && *h <= kMaxRowHeight) sheet.defaultRowHeight_ = *h;
+    sheet.rowsHiddenByDefault_ = flagValue(x.attribute("zeroHeight"), false);
+    if (auto w = attributeNumber(x.attribute("defaultColWidth")); w && *w >= 0)
+        sheet.defaultColumnWidth_ = std::min(charactersFromStored(*w, digit), kMaxColumnWidth);
+    else if (auto b = attributeNumber(x.attribute("baseColWidth")); b && *b >= 0 && *b <= kMaxColumnWidth)
+        sheet.defaultColumnWidth_ = charactersFromBase(*b, digit);
+    x.skipElement();
+}
+
+void XlsxReader::Impl::readColumns(XmlPull &x)
+{
+    Worksheet &sheet = book_.sheet_;
+    const int digit = maxDigitWidth(defaultFont_);
+    std::bitset<kMaxColumns + 1> seen;
+    while (x.nextChild()) {
+        if (x.name() == "col") {
+            const Attribute min = x.attribute("min"), max = x.attribute("max");
+            auto firstColumn = attributeWhole(min);
+            auto lastColumn = attributeWhole(max);
+            if (!firstColumn || !lastColumn || *firstColumn < 1 || *lastColumn < *firstColumn || *lastColumn > kMaxColumns)
+                refuse(QStringLiteral("列定义 %1..%2 无效").arg(attributeText(min), attributeText(max)));
+            const bool hidden = flagValue(x.attribute("hidden"), false);
+            std::optional<double> width;
+            if (auto w = attributeNumber(x.attribute("width")); w && *w >= 0) width = std::min(charactersFromStored(*w, digit), kMaxColumnWidth);
+            const Attribute s = x.attribute("style");
+            const int style = s ? styleIndex(*s) : -1;
+            for (long long i = *firstColumn; i <= *lastColumn; ++i) {
+                if (seen[size_t(i)]) refuse(QStringLiteral("列 %1 定义了不止一次").arg(columnName(int(i))));
+                seen[size_t(i)] = true;
+                Worksheet::Column &col = sheet.columns_[int(i)];
+                col.width = width.value_or(-1);
+                col.hidden = hidden;
+                col.format = style;
+            }
+        }
+        x.skipElement();
+    }
+}
+
+void XlsxReader::Impl::readMerges(XmlPull &x)
+{
+    while (x.nextChild()) {
+        if (x.name() == "mergeCell") {
+            const Attribute ref = x.attribute("ref");
+            bool inverted = false;
+            auto a = areaOf(ref.value_or(std::string_view()), inverted);
+            if (!a) refuse(QStringLiteral("合并区域 %1 无效或超出工作表").arg(attributeText(ref)));
+            if (inverted) refuse(QStringLiteral("合并区域 %1 的首尾颠倒").arg(attributeText(ref)));
+            // A single-cell merge is no merge.
+            if (a->rows > 1 || a->columns > 1) {
+                if (merges_.size() >= size_t(limits_.mergedAreas))
+                    refuse(QStringLiteral("合并区域多于 %1 个，超出了读取上限").arg(limits_.mergedAreas));
+                merges_.push_back(*a);
+            }
+        }
+        x.skipElement();
+    }
+}
+
+Worksheet::Cell *XlsxReader::Impl::storedCell(Worksheet::Row &row, int rowIndex, int column)
+{
+    auto &cells = row.cells;
+    if (cells.empty() || cells.back().column < column) return nullptr;
+    auto it = std::lower_bound(cells.begin(), cells.end(), column, [](const Worksheet::Cell &c, int col) { return c.column < col; });
+    if (it != cells.end() && it->column == column) return &*it;
+    auto aside = late_.find({rowIndex, column});
+    return aside == late_.end() ? nullptr : &aside->second;
+}
+
+Worksheet::Cell &XlsxReader::Impl::cellAt(Worksheet::Row &row, int rowIndex, int column)
+{
+    if (Worksheet::Cell *c = storedCell(row, rowIndex, column)) return *c;
+    auto &cells = row.cells;
+    if (cells.empty() || cells.back().column < column) {
+        cells.push_back(Worksheet::Cell{column, ValueKind::Empty, -1, QString()});
+        return cells.back();
+    }
+    // Such a column never reaches the vector later, as the row's last column
+    // only grows: the cells aside and the row's stay disjoint.
+    Worksheet::Cell &aside = late_[{rowIndex, column}];
+    aside.column = column;
+    return aside;
+}
+
+void XlsxReader::Impl::placeLateCells()
+{
+    Worksheet &sheet = book_.sheet_;
+    for (auto it = late_.begin(); it != late_.end();) {
         auto &cells = sheet.rows_[it->first.first].cells;
         const auto inOrder = std::ptrdiff_t(cells.size());
-        for (const int rowIndex = it->first.first; it != late.end() && it->first.first == rowIndex; ++it)
+        for (const int rowIndex = it->first.first; it != late_.end() && it->first.first == rowIndex; ++it)
             cells.push_back(std::move(it->second));
         std::inplace_merge(cells.begin(), cells.begin() + inOrder, cells.end(),
                            [](const Worksheet::Cell &a, const Worksheet::Cell &b) { return a.column < b.column; });
     }
+    late_.clear();
 }
 
-void XlsxReader::Impl::readComments(const QString &partName)
+void XlsxReader::Impl::readRows(XmlPull &x)
 {
-    pugi::xml_document doc;
-    std::vector<char> buffer;
-    if (!parse(partName, doc, buffer, false)) return;
-    const pugi::xml_node list = child(doc.document_element(), "commentList");
-    for (pugi::xml_node c = list.first_child(); c; c = c.next_sibling()) {
-        if (!is(c, "comment")) continue;
-        auto ref = cellRefOf(attr(c, "ref").value());
-        if (!ref) refuse(QStringLiteral("批注位置 %1 无效").arg(text(attr(c, "ref").value())));
-        QString t = joinedText(child(c, "text"));
-        if (!t.isEmpty()) book_.sheet_.comments_[{ref->row, ref->column}] = t;
+    while (x.nextChild()) {
+        if (x.name() == "row") readRow(x);
+        else x.skipElement();
     }
+}
+
+void XlsxReader::Impl::readRow(XmlPull &x)
+{
+    Worksheet &sheet = book_.sheet_;
+    if (++rowElements_ > limits_.rowElements)
+        refuse(QStringLiteral("工作表的行多于 %1 个，超出了读取上限").arg(limits_.rowElements));
+    int rowIndex = lastRow_ + 1;
+    if (const Attribute ra = x.attribute("r")) {
+        auto v = wholeOf(*ra);
+        if (!v || *v < 1 || *v > kMaxRows) refuse(QStringLiteral("行号 %1 超出 1 到 %2").arg(textOf(*ra)).arg(kMaxRows));
+        rowIndex = int(*v);
+    }
+    if (rowIndex > kMaxRows) refuse(QStringLiteral("行数超出 %1").arg(kMaxRows));
+    lastRow_ = rowIndex;
+    // A row is stored once it has something of its own: a height, a format,
+    // or a cell.
+    auto found = sheet.rows_.find(rowIndex);
+    Worksheet::Row *row = found == sheet.rows_.end() ? nullptr : &found->second;
+    const auto height = attributeNumber(x.attribute("ht"));
+    const bool hidden = flagValue(x.attribute("hidden"), false);
+    const Attribute rs = x.attribute("s");
+    const bool rowFormat = flagValue(x.attribute("customFormat"), false) && rs;
+    if ((height && *height >= 0) || hidden || rowFormat || row) {
+        if (!row) row = &sheet.rows_[rowIndex];
+        if (height && *height >= 0) row->height = std::min(*height, kMaxRowHeight);
+        row->hidden = hidden;
+        if (row->hidden && row->height < 0) row->height = sheet.defaultRowHeight_;
+        if (rowFormat) row->format = styleIndex(*rs);
+    }
+    int lastColumn = 0;
+    while (x.nextChild()) {
+        if (x.name() == "c") readCell(x, rowIndex, row, lastColumn);
+        else x.skipElement();
+    }
+}
+
+void XlsxReader::Impl::readCell(XmlPull &x, int rowIndex, Worksheet::Row *&row, int &lastColumn)
+{
+    Worksheet &sheet = book_.sheet_;
+    if (++cellElements_ > limits_.cellElements)
+        refuse(QStringLiteral("工作表的单元格多于 %1 个，超出了读取上限").arg(limits_.cellElements));
+    int column = lastColumn + 1;
+    if (const Attribute ca = x.attribute("r")) {
+        auto ref = cellRefOf(*ca);
+        if (!ref) refuse(QStringLiteral("单元格引用 %1 无效或超出工作表").arg(textOf(*ca)));
+        if (ref->row != rowIndex) refuse(QStringLiteral("单元格 %1 不在它所在的第 %2 行").arg(textOf(*ca)).arg(rowIndex));
+        column = ref->column;
+    }
+    if (column > kMaxColumns) refuse(QStringLiteral("列数超出 %1").arg(kMaxColumns));
+    lastColumn = column;
+
+    const Attribute sa = x.attribute("s");
+    const int format = sa ? styleIndex(*sa) : 0;
+    const int xf = sa ? int(*wholeOf(*sa)) : 0;
+    const std::string type(x.attribute("t").value_or(std::string_view()));
+    if (!(type.empty() || type == "n" || type == "s" || type == "str" || type == "b" || type == "e" || type == "d" || type == "inlineStr"))
+        refuse(QStringLiteral("单元格 %1 的类型 %2 未知").arg(cellName(rowIndex, column), textOf(type)));
+
+    // The cell's children: its value, its inline string.
+    std::optional<std::string> raw;
+    std::optional<QString> inlineText;
+    while (x.nextChild()) {
+        if (x.name() == "v" && !raw) raw = x.elementText();
+        else if (x.name() == "is" && !inlineText && type == "inlineStr") inlineText = pulledText(x, true);
+        else x.skipElement();
+    }
+
+    ValueKind kind = ValueKind::Empty;
+    QString value;
+    if (type == "inlineStr") {
+        if (inlineText) {
+            value = std::move(*inlineText);
+            kind = ValueKind::Text;
+        }
+    } else if (raw && !raw->empty()) {
+        // A formula whose result was never calculated keeps an empty value
+        // ("<v></v>", as openpyxl writes every formula): the cell reads as
+        // empty, whatever its type.
+        const QString rawText = textOf(*raw);
+        if (type == "s") {
+            auto i = wholeOf(*raw);
+            if (!i || *i < 0 || quint64(*i) >= strings_.size())
+                refuse(QStringLiteral("单元格 %1 引用的共享字符串 %2 不存在（共 %3 个）")
+                           .arg(cellName(rowIndex, column), rawText).arg(strings_.size()));
+            value = strings_[size_t(*i)];
+            kind = ValueKind::Text;
+        } else if (type == "str") {
+            countText(*raw);
+            value = decodeFileText(rawText);
+            kind = ValueKind::Text;
+        } else if (type == "b") {
+            const std::string_view b = trimmed(*raw);
+            if (b != "0" && b != "1" && b != "true" && b != "false")
+                refuse(QStringLiteral("单元格 %1 的逻辑值 %2 无效").arg(cellName(rowIndex, column), rawText));
+            value = b == "1" || b == "true" ? QStringLiteral("True") : QStringLiteral("False");
+            kind = ValueKind::Boolean;
+        } else if (type == "e") {
+            countText(*raw);
+            value = rawText;
+            kind = ValueKind::Error;
+        } else if (type == "d") {
+            const QDateTime when = QDateTime::fromString(rawText.trimmed(), Qt::ISODateWithMs);
+            if (when.isValid()) {
+                const QTime t = when.time();
+                value = when.date().toString(Qt::ISODate);
+                if (t.hour() || t.minute() || t.second()) value += u' ' + t.toString(QStringLiteral("HH:mm:ss"));
+                kind = ValueKind::Date;
+            } else {
+                countText(*raw);
+                value = rawText;
+                kind = ValueKind::Text;
+            }
+        } else {
+            auto number = numberOf(*raw);
+            if (!number) refuse(QStringLiteral("单元格 %1 的数值 %2 无效").arg(cellName(rowIndex, column), rawText));
+            bool isDate = false;
+            if (!xfs_.empty() && xfIsDate_[size_t(xf)]) value = dateText(*number, isDate);
+            if (isDate) {
+                kind = ValueKind::Date;
+            } else {
+                value = vb::CStr(*number);
+                kind = ValueKind::Number;
+            }
+        }
+    }
+
+    // A cell with neither a value nor a format other than the one it shows
+    // without being stored (its row's, else its column's, else the first) is
+    // not kept: a sheet of such cells costs its scan, never its cells. It
+    // still empties a cell given before at the same place.
+    if (kind == ValueKind::Empty) {
+        int shown = 0;
+        if (row && row->format >= 0) {
+            shown = row->format;
+        } else if (auto col = sheet.columns_.find(column); col != sheet.columns_.end() && col->second.format >= 0) {
+            shown = col->second.format;
+        }
+        if (format == shown) {
+            if (Worksheet::Cell *earlier = row ? storedCell(*row, rowIndex, column) : nullptr) {
+                earlier->format = format;
+                earlier->kind = ValueKind::Empty;
+                earlier->value.clear();
+            }
+            return;
+        }
+    }
+    if (!row) row = &sheet.rows_[rowIndex];
+    Worksheet::Cell &cell = cellAt(*row, rowIndex, column);
+    cell.format = format;
+    cell.kind = kind;
+    cell.value = std::move(value);
 }
 
 Workbook XlsxReader::Impl::run()
 {
     sniff();
-    if (bytes_.size() > XlsxReader::kMaxFileBytes)
-        refuse(QStringLiteral("文件超过 %1 字节").arg(XlsxReader::kMaxFileBytes));
+    if (bytes_.size() > XlsxReader::kMaxFileBytes) refuse(QStringLiteral("文件超过 %1 字节").arg(XlsxReader::kMaxFileBytes));
     openZip();
 
     QString workbookPart;
-    for (const auto &[id, rel] : relationships(QStringLiteral(".rels")))
-        if (rel.type.endsWith(QLatin1String("/officeDocument"))) {
-            workbookPart = rel.target;
-            break;
-        }
+    relationships(QStringLiteral(".rels"), [&](const QString &type, const QString &, const QString &target) {
+        if (workbookPart.isEmpty() && type.endsWith(QLatin1String("/officeDocument"))) workbookPart = target;
+    });
     if (workbookPart.isEmpty()) workbookPart = QStringLiteral("xl/workbook.xml");
 
-    pugi::xml_document wb;
-    std::vector<char> wbBuffer;
-    parse(workbookPart, wb, wbBuffer, true);
-    const pugi::xml_node root = wb.document_element();
-    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute())
-        if (std::strcmp(a.value(), kStrictMain) == 0)
-            refuse(QStringLiteral("这是“严格”变体的 Office Open XML 工作簿，请在电子表格程序中另存为普通的 Excel 工作簿（.xlsx）后再导入"));
-    if (!is(root, "workbook")) refuse(QStringLiteral("部件 %1 不是工作簿（可能是二进制格式 .xlsb）").arg(workbookPart));
-    if (pugi::xml_node pr = child(root, "workbookPr")) date1904_ = flagValue(attr(pr, "date1904"), false);
+    relationships(workbookPart, [&](const QString &type, const QString &id, const QString &target) {
+        if (type.endsWith(QLatin1String("/worksheet"))) worksheetRels_.emplace_back(id, target);
+        else if (stylesPart_.isEmpty() && type.endsWith(QLatin1String("/styles"))) stylesPart_ = target;
+        else if (stringsPart_.isEmpty() && type.endsWith(QLatin1String("/sharedStrings"))) stringsPart_ = target;
+    });
+    readWorkbook(workbookPart);
+    worksheetRels_ = {};
+    if (sheetPart_.isEmpty()) refuse(QStringLiteral("工作簿中没有工作表"));
 
-    const auto rels = relationships(workbookPart);
-    auto target = [&](const char *typeEnd) {
-        for (const auto &[id, rel] : rels)
-            if (rel.type.endsWith(QLatin1String(typeEnd))) return rel.target;
-        return QString();
-    };
-
-    // The first worksheet in the workbook's own list; chart sheets are no
-    // worksheets, hidden worksheets count.
-    QString sheetPart;
-    for (pugi::xml_node s = child(root, "sheets").first_child(); s; s = s.next_sibling()) {
-        if (!is(s, "sheet")) continue;
-        const QString id = text(attr(s, "id").value());
-        for (const auto &[rid, rel] : rels) {
-            if (rid == id && rel.type.endsWith(QLatin1String("/worksheet"))) {
-                sheetPart = rel.target;
-                book_.sheetName_ = text(attr(s, "name").value());
-                break;
-            }
-        }
-        if (!sheetPart.isEmpty()) break;
-    }
-    if (sheetPart.isEmpty()) refuse(QStringLiteral("工作簿中没有工作表"));
-
-    if (const QString styles = target("/styles"); !styles.isEmpty()) readStyles(styles);
+    if (!stylesPart_.isEmpty()) readStyles(stylesPart_);
     xfFormat_.assign(xfs_.size(), -1);
     xfIsDate_.resize(xfs_.size());
     for (size_t i = 0; i < xfs_.size(); ++i) {
@@ -1028,25 +1112,30 @@ Workbook XlsxReader::Impl::run()
     base.font = defaultFont_;
     if (!xfs_.empty()) {
         const Xf &x = xfs_[0];
-        if (size_t(x.font) < fonts_.size()) base.font = fonts_[size_t(x.font)];
+        if (quint64(x.font) < fonts_.size()) base.font = fonts_[size_t(x.font)];
         base.horizontal = x.horizontal;
         base.vertical = x.vertical;
-        if (size_t(x.border) < borders_.size()) base.edges = borders_[size_t(x.border)];
+        if (quint64(x.border) < borders_.size()) base.edges = borders_[size_t(x.border)];
         xfFormat_[0] = 0;
     }
     book_.sheet_.setDefaultFormat(base);
 
-    if (const QString strings = target("/sharedStrings"); !strings.isEmpty()) readSharedStrings(strings);
-    readSheet(sheetPart);
-    for (const auto &[id, rel] : relationships(sheetPart))
-        if (rel.type.endsWith(QLatin1String("/comments"))) readComments(rel.target);
+    if (!stringsPart_.isEmpty()) readSharedStrings(stringsPart_);
+    readSheet(sheetPart_);
+    std::vector<QString> comments;
+    relationships(sheetPart_, [&](const QString &type, const QString &, const QString &target) {
+        if (type.endsWith(QLatin1String("/comments"))) comments.push_back(target);
+    });
+    for (const QString &part : comments) readComments(part);
     return std::move(book_);
 }
 
-Workbook XlsxReader::read(const QByteArray &bytes, const QString &name)
+Workbook XlsxReader::read(const QByteArray &bytes, const QString &name) { return read(bytes, name, Limits()); }
+
+Workbook XlsxReader::read(const QByteArray &bytes, const QString &name, const Limits &limits)
 {
     try {
-        return Impl(bytes, name).run();
+        return Impl(bytes, name, limits).run();
     } catch (const std::bad_alloc &) {
         throw vb::Error(kRefused, QStringLiteral("无法读取工作簿 %1：内存不足").arg(name));
     }

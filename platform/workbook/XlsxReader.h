@@ -25,17 +25,27 @@ public:
     static constexpr qint64 kMaxRowElements = 1048576;           // <row> in the sheet
     static constexpr qint64 kMaxSharedStrings = qint64(1) << 21;
     static constexpr qint64 kMaxMergedAreas = 1048576;
-    // Parts read whole into a document (workbook, relationships, styles,
-    // comments): a document costs up to some sixteen times the bytes of its
-    // smallest elements, so these are held far below the part bound. A
-    // workbook's styles stay a few megabytes (a spreadsheet program holds at
-    // most 64,000 cell formats), a template's comments a handful.
-    static constexpr quint64 kMaxWholePartBytes = quint64(16) << 20;
     // UTF-16 units of all texts read (shared strings, inline strings,
-    // formula texts): 64 MiB of text.
+    // formula texts, error values), counted as the file writes them: 64 MiB
+    // of text.
     static constexpr quint64 kMaxTextUnits = quint64(32) << 20;
+    // The parts the reader keeps little of (workbook, relationships, styles,
+    // comments): a workbook's styles stay a few megabytes (a spreadsheet
+    // program holds at most 64,000 cell formats), a template's comments a
+    // handful.
+    static constexpr quint64 kMaxWholePartBytes = quint64(16) << 20;
+
+    // The bounds above as one set; tests read with smaller ones.
+    struct Limits {
+        qint64 cellElements = kMaxCellElements;
+        qint64 rowElements = kMaxRowElements;
+        qint64 sharedStrings = kMaxSharedStrings;
+        qint64 mergedAreas = kMaxMergedAreas;
+        quint64 textUnits = kMaxTextUnits;
+    };
 
     static Workbook read(const QByteArray &bytes, const QString &name);
+    static Workbook read(const QByteArray &bytes, const QString &name, const Limits &limits);
 
 private:
     class Impl;

@@ -1,327 +1,299 @@
 #include "platform/workbook/XmlPull.h"
+#include <algorithm>
 #include <cstring>
+#include <expat.h>
+#include <new>
 
 namespace workbook {
 
 namespace {
 
-constexpr size_t kChunk = size_t(256) << 10;
+// Between a namespace URI and a local name in the names expat reports; no
+// XML 1.0 document can hold the character, so no URI ends up split wrongly.
+constexpr char kSeparator = '\x01';
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-void appendUtf8(std::string &out, unsigned long cp)
+std::string_view localOf(std::string_view expatName)
 {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
+    const size_t at = expatName.rfind(kSeparator);
+    return at == std::string_view::npos ? expatName : expatName.substr(at + 1);
 }
 
-// The character an entity reference (without '&' and ';') stands for; false
-// for a name that is none of the predefined ones or no valid reference.
-bool entity(std::string_view name, std::string &out)
+std::string_view namespaceOf(std::string_view expatName)
 {
-    if (name == "lt") return out += '<', true;
-    if (name == "gt") return out += '>', true;
-    if (name == "amp") return out += '&', true;
-    if (name == "quot") return out += '"', true;
-    if (name == "apos") return out += '\'', true;
-    if (name.size() < 2 || name[0] != '#') return false;
-    const bool hex = name[1] == 'x';
-    const std::string_view digits = name.substr(hex ? 2 : 1);
-    if (digits.empty()) return false;
-    unsigned long cp = 0;
-    for (char c : digits) {
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        cp = cp * (hex ? 16 : 10) + unsigned(d);
-        if (cp > 0x10FFFF) return false;
-    }
-    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    appendUtf8(out, cp);
-    return true;
+    const size_t at = expatName.rfind(kSeparator);
+    return at == std::string_view::npos ? std::string_view() : expatName.substr(0, at);
+}
+
+std::string tokenBound()
+{
+    return "单个标记或文字长于 " + std::to_string(XmlPull::kMaxToken) + " 字节，超出了读取上限";
 }
 
 }  // namespace
 
-XmlPull::XmlPull(Source source) : source_(std::move(source)) {}
+// The expat parser and what its handlers track while a chunk is parsed. The
+// handlers never throw through expat: a refusal is kept and the parser
+// stopped, and feed() raises it once expat has returned.
+struct XmlPull::Parser {
+    XmlPull &owner;
+    XML_Parser xml = nullptr;
+    std::optional<Refusal> refusal;
+    size_t depth = 0;              // every open element, skipped ones too
+    size_t skipping = 0;           // open elements of another namespace
+    unsigned long long fed = 0;    // bytes handed to expat
+    unsigned long long seen = 0;   // end of the last token expat reported
 
-void XmlPull::bad(const char *what) const { throw Malformed{what, consumed_ + pos_}; }
-
-bool XmlPull::more()
-{
-    if (eof_) return false;
-    const size_t old = buf_.size();
-    buf_.resize(old + kChunk);
-    const size_t got = source_(buf_.data() + old, kChunk);
-    buf_.resize(old + got);
-    if (got == 0) eof_ = true;
-    return got > 0;
-}
-
-size_t XmlPull::find(std::string_view what, size_t from)
-{
-    for (;;) {
-        const size_t at = buf_.find(what, from);
-        if (at != std::string::npos) {
-            if (at - pos_ > kMaxToken) bad("Token too long");
-            return at;
-        }
-        if (buf_.size() - pos_ > kMaxToken) bad("Token too long");
-        from = std::max(from, buf_.size() >= what.size() ? buf_.size() - what.size() + 1 : size_t(0));
-        if (!more()) return std::string::npos;
+    explicit Parser(XmlPull &o) : owner(o) {}
+    ~Parser()
+    {
+        if (xml) XML_ParserFree(xml);
     }
-}
 
-size_t XmlPull::tagEnd(size_t from, bool declaration)
-{
-    char quote = 0;
-    int brackets = 0;
-    for (size_t i = from;; ++i) {
-        if (i >= buf_.size()) {
-            if (buf_.size() - pos_ > kMaxToken) bad("Token too long");
-            if (!more()) bad(declaration ? "Error parsing document type declaration" : "Unexpected end of data in a tag");
+    static Parser &of(void *data) { return *static_cast<Parser *>(data); }
+
+    void refuse(std::string why)
+    {
+        if (refusal) return;
+        refusal = Refusal{std::move(why), XML_GetCurrentLineNumber(xml), XML_GetCurrentColumnNumber(xml) + 1};
+        XML_StopParser(xml, XML_FALSE);
+    }
+
+    // Every token passes here: one longer than the bound is refused, and the
+    // end of what was reported tells how much input expat holds unreported.
+    bool progress()
+    {
+        if (refusal) return false;
+        const int count = XML_GetCurrentByteCount(xml);
+        if (size_t(std::max(count, 0)) > kMaxToken) {
+            refuse(tokenBound());
+            return false;
         }
-        const char c = buf_[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>' && brackets <= 0) {
-            return i;
-        } else if (!declaration) {
-            if (c == '<') bad("Error parsing start element tag");
-        } else if (c == '[') {
-            ++brackets;
-        } else if (c == ']') {
-            --brackets;
+        seen = std::max(seen, static_cast<unsigned long long>(XML_GetCurrentByteIndex(xml)) + unsigned(std::max(count, 0)));
+        return true;
+    }
+
+    template <typename Body>
+    void guarded(Body body)
+    {
+        try {
+            body();
+        } catch (const std::bad_alloc &) {
+            refuse("内存不足");
         }
     }
-}
 
-void XmlPull::consume(size_t to) { pos_ = to; }
-
-void XmlPull::decode(std::string_view raw, std::string &out, bool attribute) const
-{
-    out.reserve(out.size() + raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c == '&') {
-            const size_t semi = raw.find(';', i + 1);
-            if (semi != std::string_view::npos && semi - i <= 12 && entity(raw.substr(i + 1, semi - i - 1), out)) {
-                i = semi;
-                continue;
+    static void onStart(void *data, const XML_Char *name, const XML_Char **atts)
+    {
+        Parser &p = of(data);
+        if (!p.progress()) return;
+        p.guarded([&] {
+            if (++p.depth > kMaxDepth) {
+                p.refuse("元素嵌套多于 " + std::to_string(kMaxDepth) + " 层，超出了读取上限");
+                return;
             }
-            out += '&';  // no reference this reader expands: kept as written
-        } else if (c == '\r') {
-            if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-            out += attribute ? ' ' : '\n';
-        } else if (attribute && (c == '\n' || c == '\t')) {
-            out += ' ';
-        } else {
-            out += c;
-        }
+            const std::string_view full(name);
+            XmlPull &o = p.owner;
+            if (p.depth == 1) {
+                o.rootNamespace_ = std::string(namespaceOf(full));
+                o.rootName_ = std::string(localOf(full));
+            }
+            if (p.skipping > 0 || namespaceOf(full) != o.ns_) {
+                ++p.skipping;
+                return;
+            }
+            const std::string_view local = localOf(full);
+            Item item{Kind::Start, std::uint32_t(o.arena_.size()), std::uint32_t(local.size()),
+                      std::uint32_t(o.attributes_.size()), 0, static_cast<unsigned long long>(XML_GetCurrentByteIndex(p.xml))};
+            o.arena_ += local;
+            for (const XML_Char **a = atts; *a; a += 2) {
+                const size_t nameSize = std::strlen(a[0]), valueSize = std::strlen(a[1]);
+                Attribute at{std::uint32_t(o.arena_.size()), std::uint32_t(nameSize), std::uint32_t(o.arena_.size() + nameSize),
+                             std::uint32_t(valueSize)};
+                o.arena_.append(a[0], nameSize).append(a[1], valueSize);
+                o.attributes_.push_back(at);
+                ++item.attributes;
+            }
+            o.items_.push_back(item);
+        });
     }
+
+    static void onEnd(void *data, const XML_Char *name)
+    {
+        Parser &p = of(data);
+        if (!p.progress()) return;
+        --p.depth;
+        if (p.skipping > 0) {
+            --p.skipping;
+            return;
+        }
+        p.guarded([&] {
+            XmlPull &o = p.owner;
+            const std::string_view local = localOf(name);
+            o.items_.push_back(Item{Kind::End, std::uint32_t(o.arena_.size()), std::uint32_t(local.size()), 0, 0,
+                                    static_cast<unsigned long long>(XML_GetCurrentByteIndex(p.xml))});
+            o.arena_ += local;
+        });
+    }
+
+    static void onText(void *data, const XML_Char *s, int len)
+    {
+        Parser &p = of(data);
+        if (!p.progress() || p.skipping > 0) return;
+        p.guarded([&] {
+            XmlPull &o = p.owner;
+            // Pieces of one text (split by references, CDATA or the chunks)
+            // lie next to each other in the arena: they make one item.
+            if (!o.items_.empty() && o.items_.back().kind == Kind::Text) {
+                o.items_.back().size += std::uint32_t(len);
+            } else {
+                o.items_.push_back(Item{Kind::Text, std::uint32_t(o.arena_.size()), std::uint32_t(len), 0, 0, 0});
+            }
+            o.arena_.append(s, size_t(len));
+        });
+    }
+
+    // Comments, processing instructions, declarations, markup of CDATA
+    // sections and blanks outside the root: passed over.
+    static void onOther(void *data, const XML_Char *, int) { of(data).progress(); }
+
+    static void onDoctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int)
+    {
+        of(data).refuse("含有文档类型声明，工作簿的部件不允许");
+    }
+};
+
+XmlPull::XmlPull(Source source, std::string_view ns)
+    : source_(std::move(source)), parser_(std::make_unique<Parser>(*this)), ns_(ns), chunk_(kChunk)
+{
+    XML_Parser xml = XML_ParserCreateNS(nullptr, kSeparator);
+    if (!xml) throw std::bad_alloc();
+    parser_->xml = xml;
+    XML_SetUserData(xml, parser_.get());
+    XML_SetElementHandler(xml, &Parser::onStart, &Parser::onEnd);
+    XML_SetCharacterDataHandler(xml, &Parser::onText);
+    XML_SetDefaultHandlerExpand(xml, &Parser::onOther);
+    XML_SetStartDoctypeDeclHandler(xml, &Parser::onDoctype);
+    // A token cut by a chunk's end is parsed again with each new chunk, never
+    // left waiting for more: what expat holds unreported is then exactly the
+    // token in hand, which the token bound keeps small.
+    XML_SetReparseDeferralEnabled(xml, XML_FALSE);
 }
 
-void XmlPull::startTag(size_t end)
+XmlPull::~XmlPull() = default;
+
+void XmlPull::refuse(std::string why) const
 {
-    const std::string_view tag(buf_.data() + pos_ + 1, end - pos_ - 1);
-    size_t i = 0;
-    while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '/') ++i;
-    if (i == 0) bad("Error parsing start element tag");
-    name_.assign(tag.substr(0, i));
+    throw Refusal{std::move(why), XML_GetCurrentLineNumber(parser_->xml), XML_GetCurrentColumnNumber(parser_->xml) + 1};
+}
+
+void XmlPull::feed()
+{
+    items_.clear();
     attributes_.clear();
-    bool selfClosing = false;
-    for (;;) {
-        while (i < tag.size() && isSpace(tag[i])) ++i;
-        if (i == tag.size()) break;
-        if (tag[i] == '/') {
-            if (i + 1 != tag.size()) bad("Error parsing start element tag");
-            selfClosing = true;
-            break;
-        }
-        const size_t nameStart = i;
-        while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '=' && tag[i] != '/') ++i;
-        if (i == nameStart) bad("Error parsing attribute name");
-        std::string attrName(tag.substr(nameStart, i - nameStart));
-        while (i < tag.size() && isSpace(tag[i])) ++i;
-        if (i == tag.size() || tag[i] != '=') bad("Attribute value not found");
-        ++i;
-        while (i < tag.size() && isSpace(tag[i])) ++i;
-        if (i == tag.size() || (tag[i] != '"' && tag[i] != '\'')) bad("Attribute value not found");
-        const char quote = tag[i++];
-        const size_t close = tag.find(quote, i);
-        if (close == std::string_view::npos) bad("Attribute value not found");
-        std::string value;
-        decode(tag.substr(i, close - i), value, true);
-        attributes_.emplace_back(std::move(attrName), std::move(value));
-        i = close + 1;
-        if (i < tag.size() && !isSpace(tag[i]) && tag[i] != '/') bad("Error parsing start element tag");
+    arena_.clear();
+    head_ = 0;
+    current_ = nullptr;
+    Parser &p = *parser_;
+    const size_t got = source_(chunk_.data(), chunk_.size());
+    p.fed += got;
+    const bool last = got == 0;
+    if (XML_Parse(p.xml, chunk_.data(), int(got), last) != XML_STATUS_OK || p.refusal) {
+        if (p.refusal) throw *p.refusal;
+        refuse(std::string("不是有效的 XML：") + XML_ErrorString(XML_GetErrorCode(p.xml)));
     }
-    rootSeen_ = true;
-    if (open_.size() >= kMaxDepth) bad("Elements nested too deep");
-    open_.push_back(name_);
-    pendingEnd_ = selfClosing;
+    if (last) {
+        done_ = true;
+    } else if (p.fed - p.seen > kMaxToken) {
+        refuse(tokenBound());
+    }
 }
 
-XmlPull::Event XmlPull::next()
+XmlPull::Event XmlPull::step(std::string *text)
 {
-    if (pendingEnd_) {
-        pendingEnd_ = false;
-        name_ = std::move(open_.back());
-        open_.pop_back();
-        return Event::End;
-    }
     for (;;) {
-        // What lies before the token in hand is dropped once it is worth it.
-        if (pos_ >= kChunk) {
-            buf_.erase(0, pos_);
-            consumed_ += pos_;
-            pos_ = 0;
-        }
-        if (consumed_ == 0 && pos_ == 0 && !rootSeen_) {
-            // A byte order mark of UTF-8 before the declaration is no text.
-            while (buf_.size() < 3 && more()) {
+        while (head_ < items_.size()) {
+            const Item &item = items_[head_++];
+            switch (item.kind) {
+            case Kind::Text:
+                if (text && depth_ == textDepth_) {
+                    if (text->size() + item.size > kMaxToken) refuse(tokenBound());
+                    text->append(arena_, item.at, item.size);
+                }
+                break;
+            case Kind::Start:
+                ++depth_;
+                current_ = &item;
+                return Event::Start;
+            case Kind::End:
+                --depth_;
+                current_ = &item;
+                return Event::End;
             }
-            if (buf_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
         }
-        if (pos_ >= buf_.size() && !more()) {
-            if (!open_.empty()) bad("Start-end tags mismatch");
-            if (!rootSeen_) bad("No document element found");
+        if (done_) {
+            // Expat refuses an element left open at the end, so the end of
+            // the input is reached only outside the root; loops waiting for
+            // an element's end must never spin on it.
+            if (depth_ > 0) refuse("不是有效的 XML：元素未结束");
             return Event::Done;
         }
-        if (buf_[pos_] != '<') {
-            const size_t lt = find("<", pos_);
-            const size_t end = lt == std::string::npos ? buf_.size() : lt;
-            const std::string_view raw(buf_.data() + pos_, end - pos_);
-            if (open_.empty()) {
-                for (char c : raw)
-                    if (!isSpace(c)) bad("Text outside the document element");
-                consume(end);
-                continue;
-            }
-            text_.clear();
-            decode(raw, text_, false);
-            consume(end);
-            return Event::Text;
-        }
-        while (buf_.size() - pos_ < 9 && more()) {
-        }
-        const std::string_view rest(buf_.data() + pos_, buf_.size() - pos_);
-        auto startsWith = [&rest](std::string_view s) { return rest.substr(0, s.size()) == s; };
-        if (startsWith("<?")) {
-            const size_t e = find("?>", pos_ + 2);
-            if (e == std::string::npos) bad("Error parsing document declaration/processing instruction");
-            consume(e + 2);
-            continue;
-        }
-        if (startsWith("<!--")) {
-            const size_t e = find("-->", pos_ + 4);
-            if (e == std::string::npos) bad("Error parsing comment");
-            consume(e + 3);
-            continue;
-        }
-        if (startsWith("<![CDATA[")) {
-            if (open_.empty()) bad("Error parsing CDATA section");
-            const size_t e = find("]]>", pos_ + 9);
-            if (e == std::string::npos) bad("Error parsing CDATA section");
-            text_.clear();
-            for (size_t i = pos_ + 9; i < e; ++i) {
-                if (buf_[i] == '\r') {
-                    if (i + 1 < e && buf_[i + 1] == '\n') ++i;
-                    text_ += '\n';
-                } else {
-                    text_ += buf_[i];
-                }
-            }
-            consume(e + 3);
-            return Event::Text;
-        }
-        if (startsWith("<!")) {
-            // A document type declaration, only before the root: skipped,
-            // its internal subset included, never processed.
-            if (rootSeen_) bad("Error parsing document type declaration");
-            consume(tagEnd(pos_ + 2, true) + 1);
-            continue;
-        }
-        if (startsWith("</")) {
-            const size_t e = tagEnd(pos_ + 2);
-            std::string_view qualified(buf_.data() + pos_ + 2, e - pos_ - 2);
-            while (!qualified.empty() && isSpace(qualified.back())) qualified.remove_suffix(1);
-            if (open_.empty() || open_.back() != qualified) bad("Start-end tags mismatch");
-            name_ = std::move(open_.back());
-            open_.pop_back();
-            consume(e + 1);
-            return Event::End;
-        }
-        if (open_.empty() && rootSeen_) bad("Unexpected element after the document element");
-        const size_t e = tagEnd(pos_ + 1);
-        startTag(e);
-        consume(e + 1);
-        return Event::Start;
+        feed();
     }
 }
 
-std::string_view XmlPull::name() const
-{
-    const size_t colon = name_.rfind(':');
-    return colon == std::string::npos ? std::string_view(name_) : std::string_view(name_).substr(colon + 1);
-}
-
-const std::string *XmlPull::attribute(std::string_view local) const
-{
-    for (const auto &[n, v] : attributes_) {
-        const size_t colon = n.rfind(':');
-        const std::string_view l = colon == std::string::npos ? std::string_view(n) : std::string_view(n).substr(colon + 1);
-        if (l == local) return &v;
-    }
-    return nullptr;
-}
+XmlPull::Event XmlPull::next() { return step(nullptr); }
 
 void XmlPull::skipElement()
 {
-    for (int level = 1; level > 0;) {
-        switch (next()) {
-        case Event::Start: ++level; break;
-        case Event::End: --level; break;
-        case Event::Done: bad("Start-end tags mismatch");
-        case Event::Text: break;
-        }
-    }
+    const size_t level = depth_;
+    while (depth_ >= level) step(nullptr);
 }
 
 std::string XmlPull::elementText()
 {
-    std::string s;
-    for (int level = 1; level > 0;) {
-        switch (next()) {
-        case Event::Start: ++level; break;
-        case Event::End: --level; break;
-        case Event::Done: bad("Start-end tags mismatch");
-        case Event::Text:
-            if (level == 1) {
-                if (s.size() + text_.size() > kMaxToken) bad("Token too long");
-                s += text_;
-            }
-            break;
-        }
+    std::string text;
+    const size_t level = depth_;
+    textDepth_ = level;
+    while (depth_ >= level) step(&text);
+    return text;
+}
+
+std::string_view XmlPull::name() const { return current_ ? arena(current_->at, current_->size) : std::string_view(); }
+
+unsigned long long XmlPull::offset() const { return current_ ? current_->offset : 0; }
+
+std::optional<std::string_view> XmlPull::attribute(std::string_view local) const
+{
+    if (!current_ || current_->kind != Kind::Start) return std::nullopt;
+    for (std::uint32_t i = 0; i < current_->attributes; ++i) {
+        const Attribute &a = attributes_[current_->firstAttribute + i];
+        if (arena(a.name, a.nameSize) == local) return arena(a.value, a.valueSize);
     }
-    return s;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> XmlPull::attribute(std::string_view ns, std::string_view local) const
+{
+    if (!current_ || current_->kind != Kind::Start) return std::nullopt;
+    for (std::uint32_t i = 0; i < current_->attributes; ++i) {
+        const Attribute &a = attributes_[current_->firstAttribute + i];
+        const std::string_view name = arena(a.name, a.nameSize);
+        if (localOf(name) == local && namespaceOf(name) == ns) return arena(a.value, a.valueSize);
+    }
+    return std::nullopt;
+}
+
+size_t XmlPull::utf16Units(std::string_view utf8)
+{
+    size_t units = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        // A character is one unit, one beyond the basic plane two: count its
+        // lead byte, and its four-byte lead once more.
+        units += (b & 0xC0) != 0x80;
+        units += b >= 0xF0;
+    }
+    return units;
 }
 
 }  // namespace workbook

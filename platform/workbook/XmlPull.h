@@ -1,24 +1,27 @@
 #pragma once
-// A pull reader over XML that arrives in pieces (a part inflated chunk by
-// chunk), for the parts of a workbook that grow with the sheet: the reader
-// keeps only the token in hand, so its memory follows what the caller keeps,
-// never the part's size. Internal to the workbook layer; the small parts are
-// read into a pugixml document as before.
+// A pull reader over the parts of a workbook, which arrive in pieces (a part
+// inflated chunk by chunk). Expat does the parsing: it takes the input as it
+// comes, reads UTF-8 and UTF-16 (by byte order mark or declaration), expands
+// references in linear time, refuses what is not well-formed XML (bad
+// encoding, forbidden characters, a bare '&' or '<', duplicate attributes, an
+// unbound prefix, an element left open at the end) and names elements and
+// attributes by namespace. The events of one chunk are queued and handed out
+// one by one, so memory follows the chunk and what the caller keeps, never
+// the part's size.
 //
-// What it reads is what the DOM reader took: elements, attributes, text and
-// CDATA; comments and processing instructions are skipped; a document type
-// declaration before the root is skipped, never processed; the five
-// predefined entities and character references are expanded, any other
-// entity stays as written; line ends in text read as "\n". Start and end tags
-// must match. A single tag, text run, comment or CDATA section longer than
-// kMaxToken is refused, as no workbook writes one; so are elements nested
-// deeper than kMaxDepth (a workbook's parts nest a few levels), whose open
-// names would otherwise grow with the part.
+// The reader sees the elements of one namespace (the part's own); an element
+// of another namespace is skipped with everything inside it. Comments,
+// processing instructions and text outside the element text asked for are
+// passed over. A document type declaration is refused (the package format
+// forbids them; nothing declared there is ever expanded). Internal to the
+// workbook layer.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace workbook {
@@ -27,61 +30,94 @@ class XmlPull {
 public:
     // Fills buf with up to room bytes; 0 at the end of the input.
     using Source = std::function<size_t(char *buf, size_t room)>;
-    // Raised for input that is no well-formed XML; `offset` counts bytes
-    // from the start of the input.
-    struct Malformed {
-        std::string what;
-        unsigned long long offset;
+    // Why the input is refused: a sentence in the users' language (not
+    // well-formed, a document type declaration, a bound reached) and where
+    // the parser stood, line and column from 1.
+    struct Refusal {
+        std::string why;
+        unsigned long long line;
+        unsigned long long column;
     };
 
+    // No workbook writes a tag, comment or element text near this long (a
+    // cell's text is at most 32,767 characters); the parser would hold such a
+    // token whole.
     static constexpr size_t kMaxToken = size_t(4) << 20;
+    // A workbook's parts nest a few levels; the parser keeps every open
+    // element, which a part of nothing but start tags would grow with its size.
     static constexpr size_t kMaxDepth = 256;
+    static constexpr size_t kChunk = size_t(256) << 10;
 
-    explicit XmlPull(Source source);
+    // `ns`: the namespace URI of the elements the caller reads.
+    XmlPull(Source source, std::string_view ns);
+    ~XmlPull();
+    XmlPull(const XmlPull &) = delete;
+    XmlPull &operator=(const XmlPull &) = delete;
 
-    enum class Event { Start, End, Text, Done };
-    // The next event. A self-closing element gives Start and then End; text
-    // (and CDATA) comes only inside the root element.
+    enum class Event { Start, End, Done };
+    // The next element event. A self-closing element gives Start and then
+    // End. Done comes only after the whole input has been read and found
+    // well-formed; an element still open at the end is refused here.
     Event next();
-
-    // After Start or End: the element's name without its prefix.
-    std::string_view name() const;
-    // After Start: the decoded value of the attribute with this name (without
-    // its prefix), or nullptr.
-    const std::string *attribute(std::string_view local) const;
-    // After Text: the decoded text.
-    const std::string &text() const { return text_; }
-
+    // Inside an element: true at the start of its next child element, false
+    // at its own end.
+    bool nextChild() { return next() == Event::Start; }
     // After Start: reads on to the element's end, keeping nothing.
     void skipElement();
-    // After Start: the element's own text (its text and CDATA children
-    // joined, inner elements skipped), read on to its end.
+    // After Start: the element's own text (its text and CDATA children joined,
+    // inner elements skipped), read on to its end; a text longer than
+    // kMaxToken bytes is refused.
     std::string elementText();
-    // Depth of open elements (1 inside the root).
-    size_t depth() const { return open_.size(); }
+
+    // After Start or End: the element's local name.
+    std::string_view name() const;
+    // After Start: the value of an attribute without a prefix, or of one in
+    // the namespace `ns`; nullopt when there is none.
+    std::optional<std::string_view> attribute(std::string_view local) const;
+    std::optional<std::string_view> attribute(std::string_view ns, std::string_view local) const;
+    // The root element's namespace and local name, once its start is read
+    // (whether or not it is in the reader's namespace).
+    const std::string &rootNamespace() const { return rootNamespace_; }
+    const std::string &rootName() const { return rootName_; }
+    // Byte offset in the input of the current element's start tag.
+    unsigned long long offset() const;
+
+    // A text's length in UTF-16 units, from its UTF-8.
+    static size_t utf16Units(std::string_view utf8);
 
 private:
-    [[noreturn]] void bad(const char *what) const;
-    bool more();                       // reads another chunk; false at the end
-    size_t find(std::string_view what, size_t from);  // absolute index, npos at the end
-    // Index of the '>' closing a tag, or a declaration with its internal
-    // subset in brackets.
-    size_t tagEnd(size_t from, bool declaration = false);
-    void startTag(size_t end);
-    void decode(std::string_view raw, std::string &out, bool attribute) const;
-    void consume(size_t to);
+    struct Parser;
+    enum class Kind : std::uint8_t { Start, End, Text };
+    struct Item {
+        Kind kind;
+        std::uint32_t at;      // arena offset of the local name or the text
+        std::uint32_t size;
+        std::uint32_t firstAttribute;
+        std::uint32_t attributes;
+        unsigned long long offset;
+    };
+    struct Attribute {
+        std::uint32_t name, nameSize;  // the expat name: "uri\1local", or the local name alone
+        std::uint32_t value, valueSize;
+    };
+    Event step(std::string *text);
+    void feed();
+    [[noreturn]] void refuse(std::string why) const;
+    std::string_view arena(std::uint32_t at, std::uint32_t size) const { return {arena_.data() + at, size}; }
 
     Source source_;
-    std::string buf_;
-    size_t pos_ = 0;
-    unsigned long long consumed_ = 0;  // bytes dropped from buf_'s front
-    bool eof_ = false;
-    bool rootSeen_ = false;
-    bool pendingEnd_ = false;
-    std::vector<std::string> open_;  // qualified names of the open elements
-    std::string name_;
-    std::vector<std::pair<std::string, std::string>> attributes_;
-    std::string text_;
+    std::unique_ptr<Parser> parser_;
+    std::string ns_;
+    std::vector<char> chunk_;
+    std::vector<Item> items_;
+    std::vector<Attribute> attributes_;
+    std::string arena_;
+    size_t head_ = 0;
+    const Item *current_ = nullptr;
+    size_t depth_ = 0;        // open elements of the reader's namespace handed out
+    size_t textDepth_ = 0;    // the level whose text step() collects
+    bool done_ = false;
+    std::string rootNamespace_, rootName_;
 };
 
 }  // namespace workbook

@@ -186,16 +186,17 @@ TEST(WorkbookRoundTrip, HostileTextsComeBackInWellFormedParts)
     // A font name has no escapes: what XML cannot carry becomes U+FFFD.
     EXPECT_EQ(s.format(1, 2).font.name, QStringLiteral("Arial\uFFFD\uFFFD"));
 
-    // Nor has a sheet name, which a workbook read may bring (a character
-    // reference XML does not allow, read as the control it names).
+    // Nor has a sheet name; one that names a character XML does not allow is
+    // no well-formed part, so no reading brings it.
     wbtest::Parts parts = wbtest::workbookParts("<sheetData/>");
     parts[2].second.replace("name=\"S\"", "name=\"表&#x1;\"");
-    const Workbook odd = Workbook::fromBytes(wbtest::zipOf(parts));
-    ASSERT_EQ(odd.sheetName(), QStringLiteral("表\x01"));
-    const QString oddPath = dir.filePath(QStringLiteral("sheet-name.xlsx"));
-    odd.save(oddPath);
-    expectWellFormedParts(oddPath, dir.filePath(QStringLiteral("sheet-name")));
-    EXPECT_EQ(Workbook::open(oddPath).sheetName(), QStringLiteral("表\uFFFD"));
+    try {
+        (void)Workbook::fromBytes(wbtest::zipOf(parts));
+        ADD_FAILURE() << "a character reference XML does not allow was read";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.number(), 321);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("部件 xl/workbook.xml 第 1 行"))) << e.description().toStdString();
+    }
 }
 
 TEST(WorkbookText, EscapesTakeAnyTextThereAndBack)

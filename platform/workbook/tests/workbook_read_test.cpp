@@ -334,7 +334,8 @@ TEST(WorkbookRead, HostileAndDamagedFilesAreRefusedWithTheirReason)
     // millions of nodes.
     Parts bigStyles = wbtest::workbookParts("<sheetData/>", "<cellXfs/>");
     wbtest::setPart(bigStyles, QStringLiteral("xl/styles.xml"), QByteArray(17 << 20, ' '));
-    // An entity expansion attack: the document type is skipped, nothing expands.
+    // An entity expansion attack: a part with a document type declaration is
+    // refused before anything is declared.
     const QByteArray laughs = "<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
                               "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>";
     Parts laughParts = wbtest::workbookParts("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&c;</t></is></c></row></sheetData>");
@@ -403,7 +404,8 @@ TEST(WorkbookRead, HostileAndDamagedFilesAreRefusedWithTheirReason)
         // Each open element is kept until its end: nesting is bounded, so a
         // part of nothing but start tags cannot grow the reader with its size.
         {"elements nested too deep", withSheet("<sheetData><row r=\"1\">" + QByteArray("<x>").repeated(300)),
-         "Elements nested too deep"},
+         "元素嵌套多于 256 层，超出了读取上限"},
+        {"entity expansion", wbtest::zipOf(laughParts), "含有文档类型声明"},
         {"damaged data", corrupt, "损坏"},
         {"compression bomb", bomb, "超过上限"},
         {"compression ratio", wbtest::zipOf(ratioParts), "压缩比"},
@@ -417,9 +419,6 @@ TEST(WorkbookRead, HostileAndDamagedFilesAreRefusedWithTheirReason)
         EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << c.what << ": " << why.toStdString();
         EXPECT_LT(t.elapsed(), 5000) << c.what;
     }
-    // The expansion attack reads: the entity stays unexpanded.
-    const Worksheet s = Workbook::fromBytes(wbtest::zipOf(laughParts)).firstWorksheet();
-    EXPECT_LT(s.value(1, 1).size(), 10);
 }
 
 TEST(WorkbookRead, MutatedWorkbooksAreReadOrRefusedNeverWorse)
@@ -561,8 +560,8 @@ TEST(WorkbookRead, EmptyCellBombIsRefusedWithinASmallProcess)
 
 // The sheet and the shared strings are read as they inflate: what an XML
 // writer may put around the cells reads as the document reader read it (a
-// byte order mark, declarations, comments, CDATA, character references, an
-// unknown entity kept as written, prefixed names), and a token cut across the
+// byte order mark, declarations, comments, CDATA, character references,
+// prefixed names), and a token cut across the
 // reader's chunks reads whole.
 TEST(WorkbookRead, StreamedPartsReadWhatXmlAllows)
 {
@@ -570,7 +569,7 @@ TEST(WorkbookRead, StreamedPartsReadWhatXmlAllows)
     const QByteArray sheet =
         "<!-- written by hand --><sheetData><?pi here?><row r=\"1\">"
         "<c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<a&b>]]></t></is></c><!-- between -->"
-        "<c r=\"B1\" t='inlineStr'><is><t>&#x4E2D;&#25991;&lt;&amp;&unknown;</t></is></c>" +
+        "<c r=\"B1\" t='inlineStr'><is><t>&#x4E2D;&#25991;&lt;&amp;</t></is></c>" +
         filler +
         "<c r=\"C1\" t=\"s\"><v>1</v></c>"
         "<x:c r=\"D1\" t=\"s\" xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:v>0</x:v></x:c>"
@@ -582,7 +581,7 @@ TEST(WorkbookRead, StreamedPartsReadWhatXmlAllows)
             bytes.prepend("\xEF\xBB\xBF");
     const Worksheet s = Workbook::fromBytes(wbtest::zipOf(parts)).firstWorksheet();
     EXPECT_EQ(s.value(1, 1), QStringLiteral("<a&b>"));
-    EXPECT_EQ(s.value(1, 2), QStringLiteral("中文<&&unknown;"));
+    EXPECT_EQ(s.value(1, 2), QStringLiteral("中文<&"));
     EXPECT_EQ(s.value(1, 3), QStringLiteral("乙"));
     EXPECT_EQ(s.value(1, 4), QStringLiteral("甲"));
     EXPECT_EQ(s.value(1, 5), QStringLiteral("a\nb"));
