@@ -590,7 +590,8 @@ TEST_F(Bill, SheetTotalsInThousandsAddTheShownThousands)
             // Whole words of the page: "3,235" is not a part of "13,235".
             const QStringList words = pages.value(n - 1).simplified().split(u' ');
             for (const char *figure : shown[n - 1])
-                EXPECT_TRUE(words.contains(QString::fromUtf8(figure))) << figure << "\n" << pages.value(n - 1).toStdString();
+                EXPECT_TRUE(words.contains(QString::fromUtf8(figure)))
+                    << figure << "\n" << pages.value(n - 1).toStdString();
         }
     }
 }
