@@ -473,13 +473,17 @@ void BillSheet::writeSubtotals(const DataBlock &b, int sumRow)
             const QStringList parts = t.split(u'/');
             if (t.isEmpty() || parts.size() != 2)
                 return;
-            // Host grids hand over formatted amounts ("2,496.00",
-            // "￥1,419.50", "1,419.50元", "12.50%"): each is read back whole,
-            // with the literal text the column's format (or the subtotal's
-            // own) writes around its number, and added exactly; a text that
-            // is no such number counts nothing. Blank lines count nothing
-            // either. A total past the range of money amounts shows the
-            // overflow mark rather than leaving the template's text.
+            // The total is what the lines show added up. Host grids hand
+            // over formatted amounts ("2,496.00", "￥1,419.50", "1,419.50元",
+            // "12.50%", "1,235" in thousands), and the column's format shows
+            // a plain number its own way: each shown text is read back whole
+            // through the format that wrote it, the column's, else (a column
+            // without one shows the host's text) the subtotal's own, with
+            // the literal text around its number and its scale undone, and
+            // added exactly; a text that is no such number counts nothing.
+            // Blank lines count nothing either. A total past the range of
+            // money amounts shows the overflow mark rather than leaving the
+            // template's text.
             QString v;
             try {
                 const QString column = VFgrid.ColFormat(c);
@@ -487,8 +491,10 @@ void BillSheet::writeSubtotals(const DataBlock &b, int sumRow)
                 for (int r = dr + 1; r <= dr + b.lines; ++r) {
                     if (int64_t(b.bofRow) + (r - dr) - 1 > b.hostRows - 1)
                         continue;
-                    const QString text = VFgrid.TextMatrix(r, c);
-                    auto n = vb::ParseFormatted(text, column);
+                    const QString text = VFgrid.displayText(r, c);
+                    std::optional<vb::Currency> n;
+                    if (!column.isEmpty())
+                        n = vb::ParseFormatted(text, column);
                     if (!n)
                         n = vb::ParseFormatted(text, parts.at(1));
                     if (n)

@@ -588,8 +588,10 @@ void Drawing::fitText(const CellRender &cr, const QRectF &box, QStringList &line
     // Only a text that overflows its box costs more than the one measure.
     if (fits(*df) || box.width() <= 0 || box.height() <= 0) return;
     // A figure (the number layer's one rule) cut at either end would read
-    // as another figure, so it is drawn whole at any size.
-    const bool figure = vb::IsFigure(cr.text);
+    // as another figure, so it is drawn whole at any size; so is one with
+    // the literal text its column's format writes around the number
+    // ("1,234.50元"), read as that format's figures are read back.
+    const bool figure = vb::IsFigure(cr.text, m.ColFormat(cr.col1));
     const double least = figure ? 0 : cr.font.size / 2;
     CellFont f = cr.font;
     // The size in proportion to the overflow, then measured: hinting may

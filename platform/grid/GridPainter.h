@@ -83,7 +83,8 @@ struct GridPaintOptions {
     // Paper: a text that does not fit its cell (inside the text margins) is
     // drawn in a smaller size of its font that fits, so nothing printed is
     // cut without a sign: a figure (a number or a date as the formats write
-    // them) whole, at whatever size it needs; any other text down to half
+    // them, with the unit or percent its column's format writes around it)
+    // whole, at whatever size it needs; any other text down to half
     // its size, then cut at its end with "…". Word-wrapped cells wrap
     // instead. Off, a text is clipped to its cell, as the window shows it.
     bool fitText = true;

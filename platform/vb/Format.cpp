@@ -760,11 +760,14 @@ std::optional<Decimal> readFigure(QStringView s)
 }
 
 // What a number section of a pattern writes around its number: the literal
-// text before its first digit place and after its last, and how its
-// percents and scaling commas scale the value.
+// text before its first digit place and after its last, how its percents
+// and scaling commas scale the value, and the shape of the number itself.
 struct Affixes {
     QString prefix, suffix;
     int scale = 0;  // powers of ten the section multiplied the value by
+    bool grouping = false;             // the whole part in groups of three
+    int minPlaces = 0, maxPlaces = 0;  // decimals written
+    bool exponent = false;
 };
 
 Affixes affixesOf(const QString &section)
@@ -785,17 +788,48 @@ Affixes affixesOf(const QString &section)
         const NumTok &t = toks[k];
         if (t.type == NumTok::Percent) a.scale += 2;
         if (t.type == NumTok::Point && point == n) point = k;
+        a.exponent = a.exponent || t.type == NumTok::Exp;
         const QString text = t.type == NumTok::Lit ? t.text : t.type == NumTok::Percent ? QStringLiteral("%") : QString();
         if (k < first) a.prefix += text;
         else if (k > last) a.suffix += text;
     }
-    // Commas right after the whole part's last place divide by a thousand.
-    std::size_t lastWhole = n;
+    // Commas between the whole part's places group it; commas right after
+    // its last place divide by a thousand.
+    std::size_t firstWhole = n, lastWhole = n;
     for (std::size_t k = 0; k < std::min(point, n); ++k)
-        if (isPlaceholder(toks[k])) lastWhole = k;
-    if (lastWhole != n)
+        if (isPlaceholder(toks[k])) {
+            if (firstWhole == n) firstWhole = k;
+            lastWhole = k;
+        }
+    if (lastWhole != n) {
+        for (std::size_t k = firstWhole; k < lastWhole; ++k) a.grouping = a.grouping || toks[k].type == NumTok::Comma;
         for (std::size_t k = lastWhole + 1; k < n && toks[k].type == NumTok::Comma; ++k) a.scale -= 3;
+    }
+    // Trailing "#" places write no trailing zeros.
+    for (std::size_t k = point + 1; k < n && point < n && toks[k].type != NumTok::Exp; ++k) {
+        if (!isPlaceholder(toks[k])) continue;
+        ++a.maxPlaces;
+        if (toks[k].type == NumTok::Zero) a.minPlaces = a.maxPlaces;
+    }
     return a;
+}
+
+// Whether the section could have written `number` (what stands between its
+// prefix and suffix): grouped as it groups, with as many decimals as it
+// writes, no exponent unless it has one.
+bool hasShapeOf(QStringView number, const Affixes &a)
+{
+    if (a.exponent) return true;
+    int wholeDigits = 0, commas = 0, places = 0;
+    bool inFraction = false;
+    for (const QChar ch : number) {
+        if (ch == u'E' || ch == u'e') return false;
+        if (ch == u'.') inFraction = true;
+        else if (ch == u',') ++commas;
+        else if (ch >= u'0' && ch <= u'9') ++(inFraction ? places : wholeDigits);
+    }
+    if (a.grouping ? wholeDigits > 3 && commas == 0 : commas > 0) return false;
+    return places >= a.minPlaces && places <= a.maxPlaces;
 }
 
 QStringView trimmedBlanks(QStringView s)
@@ -804,6 +838,52 @@ QStringView trimmedBlanks(QStringView s)
     while (!s.isEmpty() && blank(s.front())) s = s.mid(1);
     while (!s.isEmpty() && blank(s.back())) s.chop(1);
     return s;
+}
+
+// The number in a text that `pattern` may have written (see ParseFormatted),
+// not yet bounded to Currency's range.
+std::optional<Decimal> readFormatted(const QString &text, const QString &pattern)
+{
+    QString p = pattern;
+    for (const auto &named : namedNumberPatterns())
+        if (named.first == pattern.toLower()) p = named.second;
+    const QStringList secs = splitSections(p);
+    const QStringView t = trimmedBlanks(text);
+    // The section that wrote the text says what its number means, so it is
+    // asked before the plain reading: "1,235" of "#,##0," is 1,235,000.
+    for (qsizetype idx = 0; idx < std::min<qsizetype>(secs.size(), 3); ++idx) {
+        const Kind kind = kindOf(secs[idx]);
+        // A zero section without digit places writes only its text ("零", "-").
+        if (idx == 2 && kind == Kind::Literal) {
+            const QString zero = literalText(secs[idx]);
+            if (!trimmedBlanks(zero).isEmpty() && t == trimmedBlanks(zero)) return Decimal{};
+            continue;
+        }
+        if (kind != Kind::Number) continue;
+        const Affixes a = affixesOf(secs[idx]);
+        const QStringView prefix = trimmedBlanks(a.prefix), suffix = trimmedBlanks(a.suffix);
+        if (prefix.isEmpty() && suffix.isEmpty() && a.scale == 0) continue;  // the plain reading below
+        // The positive section writes a negative value with "-" in front when
+        // the pattern has no negative section of its own.
+        QStringView body = t;
+        bool negative = idx == 1;
+        if (idx != 1 && body.startsWith(u'-') && !prefix.startsWith(u'-')) {
+            negative = true;
+            body = body.mid(1);
+        }
+        if (body.size() <= prefix.size() + suffix.size() || !body.startsWith(prefix) || !body.endsWith(suffix))
+            continue;
+        const QStringView number = body.mid(prefix.size(), body.size() - prefix.size() - suffix.size());
+        // With nothing written around its number, a scaling section is known
+        // by the number's shape alone: "1234567" is no text of "#,##0,".
+        if (prefix.isEmpty() && suffix.isEmpty() && !hasShapeOf(number, a)) continue;
+        auto d = readFigure(number);
+        if (!d) continue;
+        d->exponent -= a.scale;
+        if (negative && !d->isZero()) d->negative = !d->negative;
+        return d;
+    }
+    return readFigure(text);
 }
 
 }  // namespace
@@ -816,35 +896,13 @@ std::optional<Currency> ParseFormatted(const QString &s)
 
 std::optional<Currency> ParseFormatted(const QString &text, const QString &pattern)
 {
-    if (auto plain = readFigure(text)) return detail::toCurrency(*plain);
-    QString p = pattern;
-    for (const auto &named : namedNumberPatterns())
-        if (named.first == pattern.toLower()) p = named.second;
-    const QStringList secs = splitSections(p);
-    const QStringView t = trimmedBlanks(text);
-    for (qsizetype idx = 0; idx < std::min<qsizetype>(secs.size(), 3); ++idx) {
-        if (kindOf(secs[idx]) != Kind::Number) continue;
-        const Affixes a = affixesOf(secs[idx]);
-        const QStringView prefix = trimmedBlanks(a.prefix), suffix = trimmedBlanks(a.suffix);
-        if (prefix.isEmpty() && suffix.isEmpty() && a.scale == 0) continue;  // read above
-        // The positive section writes a negative value with "-" in front when
-        // the pattern has no negative section of its own.
-        QStringView body = t;
-        bool negative = idx == 1;
-        if (idx != 1 && body.startsWith(u'-') && !prefix.startsWith(u'-')) {
-            negative = true;
-            body = body.mid(1);
-        }
-        if (body.size() <= prefix.size() + suffix.size() || !body.startsWith(prefix) || !body.endsWith(suffix))
-            continue;
-        const QStringView number = body.mid(prefix.size(), body.size() - prefix.size() - suffix.size());
-        auto d = readFigure(number);
-        if (!d) continue;
-        d->exponent -= a.scale;
-        if (negative && !d->isZero()) d->negative = !d->negative;
-        return detail::toCurrency(*d);
-    }
-    return std::nullopt;
+    const auto d = readFormatted(text, pattern);
+    return d ? std::optional<Currency>(detail::toCurrency(*d)) : std::nullopt;
+}
+
+bool IsFigure(QStringView text, const QString &pattern)
+{
+    return IsFigure(text) || (!pattern.isEmpty() && readFormatted(text.toString(), pattern));
 }
 
 }  // namespace vb

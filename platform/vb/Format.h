@@ -75,12 +75,22 @@ bool IsFigure(QStringView text);
 std::optional<Currency> ParseFormatted(const QString &text);
 
 // The same, for a text that `pattern` (Format's, named ones included) may
-// have written: besides what the plain reading takes, the literal text that
-// one of the pattern's number sections writes before and after its number
-// ("元" of "#,##0.00元", "共" and "件" of "\共0件"), the section's percents
-// and scaling commas undone, the negative section's number negative, and a
-// "-" before the positive section's text when the pattern has no negative
-// section.
+// have written: the section that wrote it is found first, and its number
+// read with the literal text it writes before and after the number ("元" of
+// "#,##0.00元", "共" and "件" of "\共0件"), its percents and scaling commas
+// undone ("1,235" of "#,##0," is 1,235,000 though it reads as 1,235 too),
+// the negative section's number negative, a "-" before the positive
+// section's text when the pattern has no negative section, and a zero
+// section's own text ("零" of "0;-0;零") zero. A section that writes
+// nothing around its number but scales it is known by the number's shape
+// (its grouping, its decimals): "1234567" is no text of "#,##0,". A text
+// no section wrote is read plainly, as above.
 std::optional<Currency> ParseFormatted(const QString &text, const QString &pattern);
+
+// A figure as `pattern` writes it: a figure, or a text ParseFormatted reads
+// with that pattern, so the literal text around the number is part of it
+// ("1,234.50元" of "#,##0.00元", "共5件" of "\共0件"); a text no section
+// writes stays what the plain rule says. An empty pattern leaves that rule.
+bool IsFigure(QStringView text, const QString &pattern);
 
 }  // namespace vb

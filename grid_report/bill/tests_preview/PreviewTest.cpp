@@ -143,9 +143,11 @@ protected:
     }
     // Eight host amounts printed on two sheets of four lines, the template's
     // amount column of the given width totalled in the given format (the
-    // template's subtotal marker text): the pages' text, a grab of each page
-    // kept in the test's folder.
-    QStringList printTotals(int amountWidth, const QString &subtotal, const char *const (&amounts)[8])
+    // template's subtotal marker text), the host's amount column in its
+    // format: the pages' text, a grab of each page kept in the test's folder
+    // (of a test's second print "sheet2-*", and so on).
+    QStringList printTotals(int amountWidth, const QString &subtotal, const char *const (&amounts)[8],
+                            const QString &amountFormat = {})
     {
         grid::GridModel t;
         t.LoadGrid(sht->DefaultModelFile());
@@ -153,14 +155,17 @@ protected:
         t.setTextMatrix(5, 3, subtotal);
         t.SaveGrid(sht->DefaultModelFile());
         load(8);
+        host.setColFormat(1, amountFormat);
         for (int r = 1; r <= 8; ++r)
             host.setTextMatrix(r, 1, QString::fromUtf8(amounts[r - 1]));
+        const qsizetype before = printers->files().size();
         sht->QEBPrint(false);
-        if (printers->files().size() != 1)
+        if (printers->files().size() != before + 1)
             return {};
-        const QString pdf = printers->files().front();
+        const QString pdf = printers->files().back();
+        const QString grabs = QStringLiteral("/sheet") + (before ? QString::number(before + 1) : QString());
         QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                                       pdf, dir + QStringLiteral("/sheet")});
+                                                       pdf, dir + grabs});
         return pdfText(pdf).split(u'\f');
     }
     // The first build of a shown preview runs on its timer.
@@ -559,6 +564,51 @@ TEST_F(Bill, SheetTotalsOfAmountsWithTheirUnitPrintTheirSum)
         EXPECT_TRUE(page.contains(QString::fromUtf8(totals[n - 1]))) << page.toStdString();
         EXPECT_FALSE(page.contains(QStringLiteral("2/#"))) << page.toStdString();
     }
+}
+
+// Amounts in thousands total as the lines show them, whether the column's
+// format shows the host's numbers in thousands or the host hands them over
+// so: 1,234,567 and 2,000,000 show 1,235 and 2,000, and their total 3,235,
+// never 3 (the shown thousands taken for units and scaled again).
+TEST_F(Bill, SheetTotalsInThousandsAddTheShownThousands)
+{
+    struct Case {
+        const char *amountFormat;
+        const char *const amounts[8];
+    } cases[] = {
+        {"#,##0,", {"1234567", "2000000", "", "", "-1234567", "500", "", ""}},
+        {"", {"1,235", "2,000", "", "", "-1,235", "1", "", ""}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.amountFormat);
+        const QStringList pages = printTotals(1800, QStringLiteral("2/#,##0,"), k.amounts,
+                                              QString::fromUtf8(k.amountFormat));
+        ASSERT_EQ(pages.size(), 3);  // two pages and the end
+        const char *const shown[2][3] = {{"1,235", "2,000", "3,235"}, {"-1,235", "1", "-1,234"}};
+        for (int n = 1; n <= 2; ++n) {
+            SCOPED_TRACE(n);
+            // Whole words of the page: "3,235" is not a part of "13,235".
+            const QStringList words = pages.value(n - 1).simplified().split(u' ');
+            for (const char *figure : shown[n - 1])
+                EXPECT_TRUE(words.contains(QString::fromUtf8(figure)))
+                    << figure << "\n" << pages.value(n - 1).toStdString();
+        }
+    }
+}
+
+// An amount with its unit in a column far too narrow for it at half its
+// size is a figure on paper like any other: drawn whole, smaller, never cut
+// with "…"; so is the sheet's total after its blank.
+TEST_F(Bill, AmountsWithTheirUnitPrintWholeInANarrowColumn)
+{
+    const char *const amounts[] = {"1234567.5", "-98765.43", "0", "", "12", "", "", ""};
+    const QStringList pages = printTotals(500, QStringLiteral("2/#,##0.00元"), amounts, QStringLiteral("#,##0.00元"));
+    ASSERT_EQ(pages.size(), 3);
+    const QString page = pages.front();
+    for (const char *figure : {"1,234,567.50元", "-98,765.43元", "0.00元", "1,135,802.07元"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(figure))) << figure << "\n" << page.toStdString();
+    EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
+    EXPECT_TRUE(pages.value(1).contains(QStringLiteral("12.00元"))) << pages.value(1).toStdString();
 }
 
 TEST_F(Bill, MissingTemplateStopsTheBuild)

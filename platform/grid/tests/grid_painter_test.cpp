@@ -381,6 +381,7 @@ TEST(GridPainter, PaperFitsEachTextToItsCellAndTheWindowClips)
         int width, height;
         bool wrap, window;
         Expect expect;
+        const char *format = "";  // the column's
     } cases[] = {
         {"1,099.00", 2000, 300, false, false, Natural},
         {"54,945,571.60", 1000, 300, false, false, Smaller},
@@ -399,6 +400,16 @@ TEST(GridPainter, PaperFitsEachTextToItsCellAndTheWindowClips)
         {"特级碧螺春绿茶礼盒装（二十四罐）", 900, 300, false, false, HalfCut},
         {"合计 54,945,571.60", 600, 300, false, false, HalfCut},  // words make it a text
         {"XS20240001", 400, 300, false, false, HalfCut},
+        // The literal text the column's format writes around a number is
+        // part of the figure; the same text elsewhere, or other words, are not.
+        {"1,234,567.50元", 500, 300, false, false, BelowHalf, "#,##0.00元"},
+        {"-1,234,567.50元", 500, 300, false, false, BelowHalf, "#,##0.00元"},
+        {"　1,234,567.50元", 500, 300, false, false, BelowHalf, "#,##0.00元"},  // a subtotal
+        {"12.50%含税", 300, 300, false, false, BelowHalf, "0.00%\"含税\""},
+        {"共1,234,567件", 400, 300, false, false, BelowHalf, "\"共\"#,##0\"件\""},
+        {"1,234,567.50元", 500, 300, false, false, HalfCut},
+        {"约1,234,567.50元", 500, 300, false, false, HalfCut, "#,##0.00元"},
+        {"1,234,567.50件", 500, 300, false, false, HalfCut, "#,##0.00元"},
         {"无线蓝牙耳机（降噪版）", 900, 900, true, false, Wrapped},
         {"54,945,571.60", 900, 300, false, true, Clipped},
         {"特级碧螺春绿茶礼盒装", 900, 300, false, true, Clipped},
@@ -416,6 +427,7 @@ TEST(GridPainter, PaperFitsEachTextToItsCellAndTheWindowClips)
         m.setRowHeight(0, c.height);
         m.setWordWrap(c.wrap);
         m.setColAlignment(0, RightCenter);
+        m.setColFormat(0, QString::fromUtf8(c.format));
         m.setTextMatrix(0, 0, text);
         TextRecorder dev;
         {

@@ -197,6 +197,62 @@ TEST(Format, ParseFormattedWithItsPatternReadsTheLiteralsAround)
     }
 }
 
+// A text reads back as the value the section that wrote it stands for: its
+// scaling commas and percents undone even where the text would also read as
+// a plain number, its zero section's own text zero.
+TEST(Format, ParseFormattedUndoesTheScaleOfTheSectionThatWroteIt)
+{
+    constexpr int64_t k = 10000;  // one, in ten-thousandths
+    struct Row {
+        const char *text, *pattern;
+        std::optional<int64_t> raw;
+    } rows[] = {
+        {"1,235", "#,##0,", 1235000 * k}, {"-1,235", "#,##0,", -1235000 * k}, {"0", "#,##0,", 0},
+        {"　2,000", "#,##0,", 2000000 * k}, {"1", "#,##0,", 1000 * k},
+        {"(1,235)", "#,##0,;(#,##0,);\"-\"", -1235000 * k}, {"-", "#,##0,;(#,##0,);\"-\"", 0},
+        {"1,235", "#,##0,,", 1235000000 * k}, {"-3", "#,##0,,", -3000000 * k},
+        {"零", "#,##0,,;-#,##0,,;零", 0}, {"-1,235", "#,##0,,;-#,##0,,;零", -1235000000 * k},
+        // A comma after the decimal places does not scale (nor does Format scale by it).
+        {"1234.5", "0.0,", 12345000}, {"-0.5", "0.0,", -5000},
+        {"1,235千元", "#,##0,\"千元\"", 1235000 * k}, {"-1,235千元", "#,##0,\"千元\"", -1235000 * k},
+        {"0千元", "#,##0,\"千元\"", 0},
+        {"12.50%", "0.00%", 1250}, {"-12.50%", "0.00%", -1250}, {"0.00%", "0.00%", 0},
+        {"(12.50%)", "0.00%;(0.00%);\"零\"", -1250}, {"零", "0.00%;(0.00%);\"零\"", 0},
+        // Shapes a scaling section without text around its number never
+        // writes: read as the plain numbers they are.
+        {"1234567", "#,##0,", 1234567 * k}, {"1,234.5", "#,##0,", 12345000}, {"1.5E+3", "#,##0,", 1500 * k},
+        {"1,235", "0,", 1235 * k}, {"1235", "0,", 1235000 * k},
+        // A zero section's text is no figure under another pattern.
+        {"零", "0.00%", std::nullopt}, {"-", "#,##0,", std::nullopt},
+    };
+    for (const Row &r : rows) {
+        const auto c = ParseFormatted(QString::fromUtf8(r.text), QString::fromUtf8(r.pattern));
+        EXPECT_EQ(c ? std::optional<int64_t>(c->raw()) : std::nullopt, r.raw) << r.text << " " << r.pattern;
+    }
+    // What each pattern writes reads back whole, through its positive,
+    // negative and zero sections: multiples of the least value the pattern
+    // shows. The bill designer's subtotal formats are among them.
+    const struct {
+        const char *pattern;
+        int64_t unit;  // ten-thousandths
+    } patterns[] = {
+        {"#,##0,", 1000 * k}, {"#,##0,;(#,##0,);\"-\"", 1000 * k}, {"#,##0,,", 1000000 * k},
+        {"#,##0,,;-#,##0,,;零", 1000000 * k}, {"0.0,", 1000}, {"#,##0,\"千元\"", 1000 * k},
+        {"#,##0,\"千元\";(#,##0,\"千元\")", 1000 * k}, {"0.00%", 1}, {"0.00%;(0.00%);\"零\"", 1},
+        {"#0", k}, {"#0.0", 1000}, {"#0.00", 100}, {"#0.000", 10}, {"#0.0000", 1},
+        {"###,0", k}, {"###,0.00", 100}, {"￥###,0", k}, {"￥###,0.00", 100},
+    };
+    const int64_t multiples[] = {0, 1, -1, 1235, -2000, 987654, -98765};
+    for (const auto &p : patterns) {
+        const QString pattern = QString::fromUtf8(p.pattern);
+        for (int64_t m : multiples) {
+            const Currency x = Currency::fromRaw(m * p.unit);
+            const QString shown = Format(Variant(x), pattern);
+            EXPECT_EQ(ParseFormatted(shown, pattern), x) << p.pattern << " " << shown.toStdString();
+        }
+    }
+}
+
 // One rule says what a figure is: the painter draws such a text whole at any
 // size, and every text the number layer reads back is one.
 TEST(Format, OneFigureRuleForThePainterAndTheReader)
