@@ -4,6 +4,7 @@
 // questions, the progress bar, the busy flag and the waits.
 #include "grid_report/bill/ExcelExchange.h"
 #include "grid_report/bill/F_ShtModel.h"
+#include "grid_report/report_core/HtmlExport.h"
 #include "grid_report/report_core/MailFile.h"
 #include "grid_report/report_core/ReportRoutines.h"
 #include "grid_report/report_core/ReportState.h"
@@ -11,7 +12,6 @@
 #include "platform/forms/MousePointer.h"
 #include "platform/grid/GridView.h"
 #include "platform/vb/Error.h"
-#include "platform/win32/Shell.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -231,10 +231,12 @@ void F_ShtModel::ToolExcOut()
             }
             if (!self)
                 return;
-            // Only a workbook newly and completely written is opened.
+            // Only a workbook newly and completely written is opened; an
+            // opener that finds no program for it is told as the report's
+            // exports tell it.
             if (written && !replacing) {
                 greport::WaitTime(0.2f);
-                win32::openWithApplication(file);
+                greport::OpenExportedFile(file, this);
             }
         }
     }

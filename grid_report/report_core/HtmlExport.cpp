@@ -117,9 +117,8 @@ const ExportPlatform &exportPlatform() { return platformSlot(); }
 namespace {
 // The export is done all the same; without a program to show it, the user
 // learns where the file is and opens it by hand.
-void tellNotOpened(const QString &fullPath)
+void tellNotOpened(const QString &fullPath, QWidget *owner)
 {
-    QWidget *owner = nullptr;
     for (QPointer<QWidget> ReportState::*slot : {&ReportState::F_RptPrev, &ReportState::F_ShtPrev})
         if (QWidget *w = RS().*slot; w && w->isVisible() && !owner) owner = w;
     forms::MsgBox(QStringLiteral("系统没有找到可以打开文件[%1]的程序，文件已经保存，请用其他程序打开它。").arg(fullPath),
@@ -127,22 +126,24 @@ void tellNotOpened(const QString &fullPath)
 }
 }  // namespace
 
-void OpenExportedFile(const QString &path)
+void OpenExportedFile(const QString &path, QWidget *owner)
 {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     // The program that reads it may start after this process ended.
     keepHandedFile(fullPath);
     const ExportPlatform &p = exportPlatform();
     if (p.openFile) {
-        if (!p.openFile(path)) tellNotOpened(fullPath);
+        if (!p.openFile(path)) tellNotOpened(fullPath, owner);
         return;
     }
     // The opener starts and returns; whether it found a program for the
-    // file is its exit code, known only when it ends.
-    const bool started = win32::openWithApplication(path, [fullPath](int exitCode) {
-        if (exitCode != 0) tellNotOpened(fullPath);
+    // file is its exit code, known only when it ends, when the owner may
+    // have closed.
+    const QPointer<QWidget> ownerNow(owner);
+    const bool started = win32::openWithApplication(path, [fullPath, ownerNow](int exitCode) {
+        if (exitCode != 0) tellNotOpened(fullPath, ownerNow.data());
     });
-    if (!started) tellNotOpened(fullPath);
+    if (!started) tellNotOpened(fullPath, owner);
 }
 
 // ---- the file ----

@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace grid {
 class GridModel;
 }
@@ -52,9 +54,11 @@ const ExportPlatform &exportPlatform();
 // Hands a finished file to the opener. When the opener fails (it cannot
 // start, or it ends with a code other than 0: no program opens the file), a
 // message names the file with its full path; the file stays as written
-// either way. A file of the work folder is kept past this process's end
-// (keepHandedFile), since the program the opener starts may read it later.
-void OpenExportedFile(const QString &path);
+// either way. The message belongs to `owner` while that window stands, else
+// to a shown preview. A file of the work folder is kept past this process's
+// end (keepHandedFile), since the program the opener starts may read it
+// later.
+void OpenExportedFile(const QString &path, QWidget *owner = nullptr);
 
 // A text file of the exports, written in the code page with CR LF into a new
 // file beside `target`, synced to the disk and renamed over `target` by

@@ -4,8 +4,24 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace files {
+
+namespace {
+
+std::function<void(const QString &)> &betweenOpenAndLockHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+}  // namespace
+
+void setBetweenOpenAndLockHook(std::function<void(const QString &path)> hook)
+{
+    betweenOpenAndLockHook() = std::move(hook);
+}
 
 int lockWithoutWaiting(const QString &path, LockFileOpen open)
 {
@@ -15,6 +31,7 @@ int lockWithoutWaiting(const QString &path, LockFileOpen open)
     if (open == LockFileOpen::ExistingOrNew) flags |= O_CREAT;
     const int fd = ::open(name.constData(), flags, 0600);
     if (fd < 0) return -1;
+    if (betweenOpenAndLockHook()) betweenOpenAndLockHook()(path);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return -1;

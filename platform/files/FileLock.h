@@ -4,6 +4,7 @@
 // whether its owner still works, where a process id or the file's presence
 // cannot.
 #include <QString>
+#include <functional>
 
 namespace files {
 
@@ -21,5 +22,10 @@ enum class LockFileOpen {
 // or replaced it between our open and our lock. So a lock counts only on the
 // file that still stands under its name.
 int lockWithoutWaiting(const QString &path, LockFileOpen open);
+
+// For tests of that last check: called with the path between the open and
+// the lock, where another process may replace or remove the file. Empty:
+// nothing is called.
+void setBetweenOpenAndLockHook(std::function<void(const QString &path)> hook);
 
 }  // namespace files

@@ -188,8 +188,8 @@ int sequenceAt(const uint8_t *p, qsizetype i, qsizetype n)
 }
 
 // True when p[i..n) is the start of a strict UTF-8 sequence, its lead byte
-// and at least one more, that the end of the bytes cuts short: a file cut
-// inside its last character.
+// alone or with some of its continuation bytes, that the end of the bytes
+// cuts short: a file cut inside its last character.
 bool cutByTheEnd(const uint8_t *p, qsizetype i, qsizetype n)
 {
     const uint8_t b = p[i];
@@ -206,9 +206,10 @@ bool cutByTheEnd(const uint8_t *p, qsizetype i, qsizetype n)
         else if (b == 0xF4) high = 0x8F;
     } else
         return false;
-    // A lone lead byte is no evidence of a cut: code-page text ends in such
-    // a byte at every other character.
-    if (n - i > extra || n - i < 2) return false;
+    // A lone lead byte counts as a cut too. Code-page text may end in such a
+    // byte, but a cut is evidence for neither encoding: the bytes before it
+    // decide, so a code-page file still shows its own broken sequences there.
+    if (n - i > extra) return false;
     for (qsizetype k = i + 1; k < n; ++k) {
         const uint8_t c = p[k];
         if (k == i + 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return false;

@@ -39,8 +39,9 @@ bool isValidUtf8(const QByteArray &bytes);
 // What bytes hold as strict UTF-8: the valid sequences of two bytes
 // (U+0080..U+07FF), those of three or four (U+0800 on, the Chinese
 // characters among them), and the bytes that no valid sequence holds; the
-// start of a sequence, its lead byte and more, that the end of the bytes
-// cuts short (a file cut inside its last character) is counted apart.
+// start of a sequence, its lead byte alone or with some of its continuation
+// bytes, that the end of the bytes cuts short (a file cut inside its last
+// character) is counted apart.
 struct Utf8Scan {
     qsizetype twoByteSequences = 0;
     qsizetype longerSequences = 0;

@@ -14,6 +14,7 @@
 #include "platform/vb/Error.h"
 #include "platform/win32/Shell.h"
 #include "platform/workbook/Workbook.h"
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -256,6 +257,38 @@ TEST_F(ExchangeToolsTest, ExportNewReplacedAndKept)
     EXPECT_EQ(fileBytes(inLocked), kept);
     EXPECT_FALSE(w->IsExcelBusy);
     EXPECT_EQ(openedFiles(false), QString());
+}
+
+// The opener of a new workbook starts and only its exit tells whether a
+// program took the file (xdg-open ends with 3 when none is there): a failure
+// names the workbook with its full path once the opener ended.
+TEST_F(ExchangeToolsTest, AnOpenerThatEndsWithAFailureIsTold)
+{
+    open();
+    for (const int exitCode : {3, 0}) {
+        SCOPED_TRACE(exitCode);
+        const QString opener = dir + QStringLiteral("/opener-%1.sh").arg(exitCode);
+        QFile f(opener);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexit " + QByteArray::number(exitCode) + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        win32::setOpenProgram(opener);
+        const QString file = dir + QStringLiteral("/打开%1.xlsx").arg(exitCode);
+        messages.clear();
+        dialogs.chooseFile(file);
+        click("BandTop", "ToolExcOut");
+        ASSERT_TRUE(QTest::qWaitFor([] { return win32::openersRunning() == 0; }, 10000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(messages.transcript().size(), exitCode != 0 ? 1u : 0u);
+        if (exitCode != 0) {
+            EXPECT_EQ(messages.prompts().front(), QStringLiteral("系统没有找到可以打开文件[") + QFileInfo(file).absoluteFilePath() +
+                                                      QStringLiteral("]的程序，文件已经保存，请用其他程序打开它。"));
+            EXPECT_EQ(messages.transcript().front().title, QStringLiteral("QEBGReport"));
+            EXPECT_EQ(forms::iconOf(messages.transcript().front().buttons), forms::vbExclamation);
+        }
+        EXPECT_TRUE(QFileInfo::exists(file));
+    }
 }
 
 // A template area a bill template never needs, or markers the wrong way

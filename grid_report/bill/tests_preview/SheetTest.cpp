@@ -483,9 +483,10 @@ TEST_F(Sheet, NoteFileIsReadUpToItsBound)
     EXPECT_EQ(errorOf([&] { sheet.noteFileLines(folder + QStringLiteral("/没有.txt")); }), 75);
 
     // One line past the bound, cut at a character of code page 936, where
-    // 0x80 is a character of one byte and 0x81..0xFE lead a pair: nothing
-    // split, nothing lost before the cut.
+    // 0x80 is a character of one byte, or the trail byte of a pair after a
+    // lead byte 0x81..0xFE: nothing split, nothing lost before the cut.
     const QByteArray zhong = text::toGbk(QStringLiteral("中"));  // D6 D0
+    const QByteArray trail80 = text::toGbk(QStringLiteral("亐"));  // 81 80
     const QByteArray euro("\x80");
     const QString euroRead = text::fromGbk(euro);
     const struct {
@@ -499,6 +500,10 @@ TEST_F(Sheet, NoteFileIsReadUpToItsBound)
         // A 0x80 first: the bound falls inside the last pair, which is left
         // out whole, every pair before it read as written.
         {"bound inside a pair", euro + zhong.repeated(maxBytes / 2) + "\r\n", euroRead + QString(maxBytes / 2 - 1, QChar(0x4E2D))},
+        // The bound falls between a lead byte and its trail 0x80: the pair
+        // is left out whole, its lead byte never read as a character alone.
+        {"bound before a trail 0x80", "a" + zhong.repeated(maxBytes / 2 - 1) + trail80 + "\r\n",
+         QStringLiteral("a") + QString(maxBytes / 2 - 1, QChar(0x4E2D))},
     };
     for (const auto &k : cut) {
         SCOPED_TRACE(k.name);

@@ -1,5 +1,6 @@
 #include "platform/vb/testing/TestSupport.h"
 #include "platform/testing/TestFiles.h"
+#include "platform/files/FileLock.h"
 #include "platform/files/Files.h"
 #include "platform/jet/DatabaseFile.h"
 #include "platform/jet/JetError.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -340,4 +343,38 @@ TEST(Files, ATargetWhoseJournalNameIsTooLongFailsNamingTheCause)
     const auto tooLong = raisedError([&] { files::copyFile(plain, dir.filePath(QString(256, u'c'))); });
     EXPECT_EQ(tooLong.number(), files::err::CopyFailed);
     EXPECT_TRUE(tooLong.description().contains(QStringLiteral("名称太长"))) << tooLong.description().toStdString();
+}
+
+// A lock counts only on the file that still stands under its name: a lock
+// file another process replaces or removes between our open and our lock is
+// not taken for locked.
+TEST(FileLock, AFileReplacedBeforeItsLockIsNotTakenForLocked)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/work.lock");
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> between;
+        bool locked;
+    } cases[] = {
+        {"left alone", nullptr, true},
+        {"replaced",
+         [](const QString &p) {
+             write(p + QStringLiteral(".new"), "new");
+             ASSERT_EQ(std::rename(QFile::encodeName(p + QStringLiteral(".new")).constData(),
+                                   QFile::encodeName(p).constData()),
+                       0);
+         },
+         false},
+        {"removed", [](const QString &p) { ASSERT_TRUE(QFile::remove(p)); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(path, "old");
+        files::setBetweenOpenAndLockHook(c.between);
+        const int fd = files::lockWithoutWaiting(path, files::LockFileOpen::Existing);
+        files::setBetweenOpenAndLockHook({});
+        EXPECT_EQ(fd >= 0, c.locked);
+        if (fd >= 0) ::close(fd);
+    }
 }

@@ -113,9 +113,13 @@ TEST(CodePage, Utf8ScanCountsSequencesAndStrayBytes)
         {"\xE4\xB8\xAD\xF0\x9F\x98", 0, 1, 0, 3},  // a cut four-byte one
         {"\xE6\x96\r\n", 0, 0, 2, 0},                // cut, but not by the end
         {"\xE0\x80", 0, 0, 2, 0},                      // no sequence starts so
-        {"\xE4\xB8\xAD\xE6", 0, 1, 1, 0},            // a lone lead byte is no cut
-        {"\xD6\xD0\xCE\xC4", 0, 0, 4, 0},             // code page "中文"
-        {"\xC2\xBD\xC2\xB7\xD6\xD0", 2, 0, 2, 0},   // code page "陆路中"
+        {"\xE4\xB8\xAD\xE6", 0, 1, 0, 1},            // a lead byte alone is cut too
+        {"\xE4\xB8\xAD\xE6\x41", 0, 1, 1, 0},       // followed by more, it is stray
+        // Code page whose last byte looks like a lead byte: counted as a cut,
+        // the bytes before it still stray.
+        {"\xD6\xD0\xCE\xC4", 0, 0, 3, 1},             // code page "中文"
+        {"\xC2\xBD\xC2\xB7\xD6\xD0", 2, 0, 1, 1},   // code page "陆路中"
+        {"\xC2\xBD\xC2\xB7\xD6\xD0\r\n", 2, 0, 2, 0},
         {"\xC0\xAF\xED\xA0\x80", 0, 0, 5, 0},         // overlong, surrogate
     };
     for (const Case &c : cases) {

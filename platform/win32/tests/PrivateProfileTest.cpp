@@ -375,6 +375,47 @@ TEST_F(PrivateProfileTest, AFileIsDecidedByTheEvidenceOfItsBytes)
     }
 }
 
+// A file whose last character the end cuts short, to its lead byte or to
+// part of its continuation bytes, is decided by the bytes before the cut:
+// a small UTF-8 file stays UTF-8 (one character outweighs no stray byte),
+// a code-page file stays code page. A write then keeps the file in one
+// encoding: the cut bytes become a damaged line inside, and where the file's
+// own characters no longer outweigh that damage, the write marks it UTF-8.
+TEST_F(PrivateProfileTest, ACharacterCutByTheEndOfTheFileDecidesNothing)
+{
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray xin = QStringLiteral("鑫").toUtf8();  // E9 91 AB
+    const struct {
+        const char *name;
+        QByteArray before;
+        QString read;   // [s] k
+        QString value;  // written to [s] k2
+        QByteArray after;
+    } cases[] = {
+        {"UTF-8 cut after a lead byte", "[s]\nk=" + xin + "\n\xE4", QStringLiteral("鑫"), QStringLiteral("货品"),
+         "[s]\nk=" + xin + "\n\xE4\n" + QStringLiteral("k2=货品\n").toUtf8()},
+        {"UTF-8 cut after two of three bytes", "[s]\nk=" + xin + "\n\xE4\xB8", QStringLiteral("鑫"),
+         QStringLiteral("货品"), "[s]\nk=" + xin + "\n\xE4\xB8\n" + QStringLiteral("k2=货品\n").toUtf8()},
+        // An ASCII line would leave one character against one stray byte:
+        // the file takes the mark instead of turning code page.
+        {"UTF-8 cut, an ASCII write", "[s]\nk=" + xin + "\n\xE4", QStringLiteral("鑫"), QStringLiteral("v"),
+         bom + "[s]\nk=" + xin + "\n\xE4\nk2=v\n"},
+        // 货 is BB F5 in the code page, 品 C6 B7; the last byte leads 鑫 (F6 CE).
+        {"code page cut after a lead byte", text::toGbk(QStringLiteral("[s]\nk=货品\n")) + "\xF6",
+         QStringLiteral("货品"), QStringLiteral("鑫"),
+         text::toGbk(QStringLiteral("[s]\nk=货品\n")) + "\xF6\n" + text::toGbk(QStringLiteral("k2=鑫\n"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.before);
+        EXPECT_EQ(get(QStringLiteral("s"), QStringLiteral("k")), c.read);
+        ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("s"), QStringLiteral("k2"), c.value, path()));
+        EXPECT_EQ(read().toHex(' '), c.after.toHex(' '));
+        EXPECT_EQ(get(QStringLiteral("s"), QStringLiteral("k")), c.read);
+        EXPECT_EQ(get(QStringLiteral("s"), QStringLiteral("k2")), c.value);
+    }
+}
+
 // Random settings files of each kind (a fixed seed), each taking random
 // writes: after every write each key reads what the writes so far made of
 // it, and the file is its text in one encoding. The files are bytes in
