@@ -83,13 +83,13 @@ Worksheet::Cell &Worksheet::touch(Row &row, int column)
     auto &cells = row.cells;
     // Cells mostly arrive in order, so the common case is an append.
     if (cells.empty() || cells.back().column < column) {
-        cells.push_back(Cell{column, ValueKind::Empty, -1, QString()});
+        cells.push_back(Cell{column, ValueKind::Empty, -1, QString(), -1});
         return cells.back();
     }
     auto it = std::lower_bound(cells.begin(), cells.end(), column,
                                [](const Cell &c, int col) { return c.column < col; });
     if (it != cells.end() && it->column == column) return *it;
-    return *cells.insert(it, Cell{column, ValueKind::Empty, -1, QString()});
+    return *cells.insert(it, Cell{column, ValueKind::Empty, -1, QString(), -1});
 }
 
 QString Worksheet::value(int row, int column) const

@@ -118,6 +118,9 @@ public:
         ValueKind kind = ValueKind::Empty;
         int format = -1;  // index into formats(); -1: none of its own
         QString value;
+        // The reader's own: the shared string the value is, while the
+        // shared strings are still being read; -1 otherwise.
+        int sharedString = -1;
     };
     struct Row {
         double height = -1;  // points; -1: the default

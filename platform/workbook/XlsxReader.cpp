@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <charconv>
 #include <climits>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <queue>
 #include <string_view>
+#include <thread>
 #include <zip.h>
 
 namespace workbook {
@@ -206,6 +208,18 @@ private:
     std::vector<std::string_view> seen_;  // names the caller spells as literals
 };
 
+// The part a thread of the reader is reading and its reader, so that a
+// refusal names the place; the shared strings are read on a thread of their
+// own beside the sheet.
+thread_local const XmlPull *inHand = nullptr;
+// A shared-string index that is no number, or past any count.
+constexpr int kUnreadableIndex = INT_MAX;
+thread_local const QString *inHandName = nullptr;
+
+// Thrown on the sheet's thread when the shared strings were refused, whose
+// reason is the one given.
+struct Abandoned {};
+
 }  // namespace
 
 class XlsxReader::Impl {
@@ -224,26 +238,38 @@ private:
     [[noreturn]] void refuse(const QString &why) const
     {
         QString place;
-        if (inHand_) place = QStringLiteral("（部件 %1 第 %2 字节处）").arg(*inHandName_).arg(inHand_->offset());
-        throw vb::Error(kRefused, QStringLiteral("无法读取工作簿 %1：%2%3").arg(name_, why, place));
+        if (inHand) place = QStringLiteral("（部件 %1 第 %2 字节处）").arg(*inHandName).arg(inHand->offset());
+        refuseWhole(why + place);
+    }
+    // The same without the place: for what concerns the part as a whole, and
+    // on the reader's own thread, which knows no element in hand.
+    [[noreturn]] void refuseWhole(const QString &why) const
+    {
+        throw vb::Error(kRefused, QStringLiteral("无法读取工作簿 %1：%2").arg(name_, why));
     }
 
     void sniff();
-    void openZip();
+    // The package, opened once for each thread that reads it.
+    zip_t *openZip();
     // Opens a part after checking its sizes; nullptr when there is none.
     // `small`: one of the parts held to the smaller bound.
-    zip_file_t *openPart(const QString &partName, quint64 &size, bool small);
+    zip_file_t *openPart(zip_t *zip, const QString &partName, quint64 &size, bool small);
     size_t readPart(const QString &partName, zip_file_t *f, quint64 size, quint64 &got, char *buf, size_t room);
     // Reads a part as it inflates, its elements in the namespace `ns`: body
     // gets the reader at the root's start (when the root is in that
     // namespace) and reads up to the root's end. False when the part is
     // missing and not required.
-    bool pull(const QString &partName, const char *ns, bool small, bool required, const std::function<void(XmlPull &)> &body);
+    bool pull(const QString &partName, const char *ns, bool small, bool required, const std::function<void(XmlPull &)> &body,
+              zip_t *zip = nullptr);
     // The text of a shared or inline string or a comment (the reader after
     // its start): runs joined, phonetic guides left out, counted against the
     // text bound when `counted`.
     QString pulledText(XmlPull &x, bool counted);
     void countText(std::string_view utf8);
+    // Reads the shared strings on a thread of their own while the sheet is
+    // read; a cell that is a shared string gets it once both are read.
+    void readStringsAndSheet();
+    void resolveSharedStrings();
     // The relationships of a part: take(type, id, target resolved).
     void relationships(const QString &partName, const std::function<void(const QString &, const QString &, const QString &)> &take);
     static QString resolve(const QString &base, const QString &target);
@@ -275,10 +301,9 @@ private:
     QString name_;
     Limits limits_;
     zip_t *zip_ = nullptr;
-    quint64 readSoFar_ = 0;
-    quint64 textUnits_ = 0;
-    const XmlPull *inHand_ = nullptr;
-    const QString *inHandName_ = nullptr;
+    std::atomic<quint64> readSoFar_ = 0;
+    std::atomic<quint64> textUnits_ = 0;
+    std::atomic<bool> stringsRefused_ = false;
 
     Workbook book_;
     QString sheetPart_;
@@ -322,7 +347,7 @@ void XlsxReader::Impl::sniff()
         refuse(QStringLiteral("不是 .xlsx 格式的工作簿（文件不是 zip 压缩包）"));
 }
 
-void XlsxReader::Impl::openZip()
+zip_t *XlsxReader::Impl::openZip()
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -331,43 +356,45 @@ void XlsxReader::Impl::openZip()
         zip_error_fini(&error);
         refuse(QStringLiteral("内存不足"));
     }
-    zip_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!zip_) {
+    zip_t *zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!zip) {
         zip_source_free(source);
         const QString why = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
         refuse(QStringLiteral("zip 压缩包已损坏（%1）").arg(why));
     }
     zip_error_fini(&error);
-    const zip_int64_t entries = zip_get_num_entries(zip_, 0);
-    if (entries < 0 || entries > XlsxReader::kMaxEntries)
+    const zip_int64_t entries = zip_get_num_entries(zip, 0);
+    if (entries < 0 || entries > XlsxReader::kMaxEntries) {
+        zip_discard(zip);
         refuse(QStringLiteral("压缩包内的条目过多（%1 个）").arg(entries));
+    }
+    return zip;
 }
 
-zip_file_t *XlsxReader::Impl::openPart(const QString &partName, quint64 &size, bool small)
+zip_file_t *XlsxReader::Impl::openPart(zip_t *zip, const QString &partName, quint64 &size, bool small)
 {
     const QByteArray n = partName.toUtf8();
-    const zip_int64_t index = zip_name_locate(zip_, n.constData(), ZIP_FL_NOCASE);
+    const zip_int64_t index = zip_name_locate(zip, n.constData(), ZIP_FL_NOCASE);
     if (index < 0) return nullptr;
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         refuse(QStringLiteral("部件 %1 无法读取").arg(partName));
     if (st.size > XlsxReader::kMaxPartBytes)
         refuse(QStringLiteral("部件 %1 解压后有 %2 字节，超过上限 %3").arg(partName).arg(st.size).arg(XlsxReader::kMaxPartBytes));
     if (small && st.size > XlsxReader::kMaxWholePartBytes)
         refuse(QStringLiteral("部件 %1 解压后有 %2 字节，超过整体读取的部件的上限 %3")
                    .arg(partName).arg(st.size).arg(XlsxReader::kMaxWholePartBytes));
-    if (readSoFar_ + st.size > XlsxReader::kMaxTotalBytes)
+    if (readSoFar_.fetch_add(st.size) + st.size > XlsxReader::kMaxTotalBytes)
         refuse(QStringLiteral("各部件解压后合计超过上限 %1 字节").arg(XlsxReader::kMaxTotalBytes));
     if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > (quint64(1) << 20)
         && double(st.size) > XlsxReader::kMaxRatio * double(std::max<zip_uint64_t>(st.comp_size, 1)))
         refuse(QStringLiteral("部件 %1 的压缩比异常（%2 字节压缩为 %3 字节）").arg(partName).arg(st.size).arg(st.comp_size));
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
         refuse(QStringLiteral("部件 %1 已加密").arg(partName));
-    zip_file_t *f = zip_fopen_index(zip_, zip_uint64_t(index), 0);
-    if (!f) refuse(QStringLiteral("部件 %1 无法解压（%2）").arg(partName, QString::fromUtf8(zip_strerror(zip_))));
-    readSoFar_ += st.size;
+    zip_file_t *f = zip_fopen_index(zip, zip_uint64_t(index), 0);
+    if (!f) refuse(QStringLiteral("部件 %1 无法解压（%2）").arg(partName, QString::fromUtf8(zip_strerror(zip))));
     size = st.size;
     return f;
 }
@@ -377,18 +404,18 @@ size_t XlsxReader::Impl::readPart(const QString &partName, zip_file_t *f, quint6
     // Reading on past the stated size catches a part longer than its entry
     // claims, and reading to the end makes libzip check the part's CRC.
     const zip_int64_t n = zip_fread(f, buf, room);
-    if (n < 0) refuse(QStringLiteral("部件 %1 已损坏（%2）").arg(partName, QString::fromUtf8(zip_file_strerror(f))));
+    if (n < 0) refuseWhole(QStringLiteral("部件 %1 已损坏（%2）").arg(partName, QString::fromUtf8(zip_file_strerror(f))));
     got += quint64(n);
-    if (got > size) refuse(QStringLiteral("部件 %1 比压缩包记录的长").arg(partName));
-    if (n == 0 && got != size) refuse(QStringLiteral("部件 %1 比压缩包记录的短").arg(partName));
+    if (got > size) refuseWhole(QStringLiteral("部件 %1 比压缩包记录的长").arg(partName));
+    if (n == 0 && got != size) refuseWhole(QStringLiteral("部件 %1 比压缩包记录的短").arg(partName));
     return size_t(n);
 }
 
 bool XlsxReader::Impl::pull(const QString &partName, const char *ns, bool small, bool required,
-                            const std::function<void(XmlPull &)> &body)
+                            const std::function<void(XmlPull &)> &body, zip_t *zip)
 {
     quint64 size = 0, got = 0;
-    zip_file_t *f = openPart(partName, size, small);
+    zip_file_t *f = openPart(zip ? zip : zip_, partName, size, small);
     if (!f) {
         if (required) refuse(QStringLiteral("缺少部件 %1").arg(partName));
         return false;
@@ -397,10 +424,10 @@ bool XlsxReader::Impl::pull(const QString &partName, const char *ns, bool small,
     XmlPull x([&](char *buf, size_t room) { return readPart(partName, f, size, got, buf, room); }, ns);
     try {
         if (x.next() == XmlPull::Event::Start) {
-            inHand_ = &x;
-            inHandName_ = &partName;
+            inHand = &x;
+            inHandName = &partName;
             body(x);
-            inHand_ = nullptr;
+            inHand = nullptr;
         } else if (x.rootNamespace() == kStrictMain) {
             refuse(QStringLiteral("这是“严格”变体的 Office Open XML 工作簿，请在电子表格程序中另存为普通的 Excel 工作簿（.xlsx）后再导入"));
         }
@@ -409,10 +436,12 @@ bool XlsxReader::Impl::pull(const QString &partName, const char *ns, bool small,
         while (x.next() != XmlPull::Event::Done) {
         }
     } catch (const XmlPull::Refusal &r) {
-        inHand_ = nullptr;
-        refuse(QStringLiteral("部件 %1 第 %2 行第 %3 列：%4").arg(partName).arg(r.line).arg(r.column).arg(textOf(r.why)));
+        inHand = nullptr;
+        const QString place = r.line > 0 ? QStringLiteral("第 %1 行第 %2 列").arg(r.line).arg(r.column)
+                                         : QStringLiteral("第 %1 字节处").arg(r.offset);
+        refuseWhole(QStringLiteral("部件 %1 %2：%3").arg(partName, place, textOf(r.why)));
     } catch (...) {
-        inHand_ = nullptr;
+        inHand = nullptr;
         throw;
     }
     return true;
@@ -488,8 +517,8 @@ QString XlsxReader::Impl::pulledText(XmlPull &x, bool counted)
 
 void XlsxReader::Impl::countText(std::string_view utf8)
 {
-    textUnits_ += XmlPull::utf16Units(utf8);
-    if (textUnits_ > limits_.textUnits)
+    const quint64 units = XmlPull::utf16Units(utf8);
+    if (textUnits_.fetch_add(units) + units > limits_.textUnits)
         refuse(QStringLiteral("工作簿的文字合计多于 %1 个字符，超出了读取上限").arg(limits_.textUnits));
 }
 
@@ -679,6 +708,8 @@ int XlsxReader::Impl::formatOfXf(int xf)
 
 void XlsxReader::Impl::readSharedStrings(const QString &partName)
 {
+    zip_t *zip = openZip();
+    const std::unique_ptr<zip_t, void (*)(zip_t *)> closer(zip, zip_discard);
     pull(partName, kMain, false, false, [&](XmlPull &x) {
         while (x.nextChild()) {
             if (x.name() != "si") {
@@ -689,7 +720,7 @@ void XlsxReader::Impl::readSharedStrings(const QString &partName)
                 refuse(QStringLiteral("共享字符串多于 %1 个，超出了读取上限").arg(limits_.sharedStrings));
             strings_.push_back(pulledText(x, true));
         }
-    });
+    }, zip);
 }
 
 void XlsxReader::Impl::readComments(const QString &partName)
@@ -813,7 +844,6 @@ void XlsxReader::Impl::readSheet(const QString &partName)
     if (!isWorksheet) refuse(QStringLiteral("第一个工作表部件 %1 不是工作表").arg(partName));
     checkMerges(merges_);
     sheet.setMergedAreas(std::move(merges_));
-    placeLateCells();
 }
 
 void XlsxReader::Impl::readSheetFormat(XmlPull &x)
@@ -894,7 +924,7 @@ Worksheet::Cell &XlsxReader::Impl::cellAt(Worksheet::Row &row, int rowIndex, int
     if (Worksheet::Cell *c = storedCell(row, rowIndex, column)) return *c;
     auto &cells = row.cells;
     if (cells.empty() || cells.back().column < column) {
-        cells.push_back(Worksheet::Cell{column, ValueKind::Empty, -1, QString()});
+        cells.push_back(Worksheet::Cell{column, ValueKind::Empty, -1, QString(), -1});
         return cells.back();
     }
     // Such a column never reaches the vector later, as the row's last column
@@ -928,6 +958,7 @@ void XlsxReader::Impl::readRows(XmlPull &x)
 
 void XlsxReader::Impl::readRow(XmlPull &x)
 {
+    if (stringsRefused_) throw Abandoned();
     Worksheet &sheet = book_.sheet_;
     if (++rowElements_ > limits_.rowElements)
         refuse(QStringLiteral("工作表的行多于 %1 个，超出了读取上限").arg(limits_.rowElements));
@@ -994,6 +1025,7 @@ void XlsxReader::Impl::readCell(XmlPull &x, int rowIndex, Worksheet::Row *&row, 
 
     ValueKind kind = ValueKind::Empty;
     QString value;
+    int sharedString = -1;
     if (type == "inlineStr") {
         if (inlineText) {
             value = std::move(*inlineText);
@@ -1005,11 +1037,14 @@ void XlsxReader::Impl::readCell(XmlPull &x, int rowIndex, Worksheet::Row *&row, 
         // empty, whatever its type.
         const QString rawText = textOf(*raw);
         if (type == "s") {
+            // The string itself comes once the shared strings are read.
             auto i = wholeOf(*raw);
-            if (!i || *i < 0 || quint64(*i) >= strings_.size())
-                refuse(QStringLiteral("单元格 %1 引用的共享字符串 %2 不存在（共 %3 个）")
-                           .arg(cellName(rowIndex, column), rawText).arg(strings_.size()));
-            value = strings_[size_t(*i)];
+            if (i && *i >= 0 && *i < kUnreadableIndex) {
+                sharedString = int(*i);
+            } else {
+                sharedString = kUnreadableIndex;
+                value = rawText;
+            }
             kind = ValueKind::Text;
         } else if (type == "str") {
             countText(*raw);
@@ -1067,6 +1102,7 @@ void XlsxReader::Impl::readCell(XmlPull &x, int rowIndex, Worksheet::Row *&row, 
                 earlier->format = format;
                 earlier->kind = ValueKind::Empty;
                 earlier->value.clear();
+                earlier->sharedString = -1;
             }
             return;
         }
@@ -1076,13 +1112,67 @@ void XlsxReader::Impl::readCell(XmlPull &x, int rowIndex, Worksheet::Row *&row, 
     cell.format = format;
     cell.kind = kind;
     cell.value = std::move(value);
+    cell.sharedString = sharedString;
+}
+
+void XlsxReader::Impl::resolveSharedStrings()
+{
+    auto resolve = [&](int rowIndex, Worksheet::Cell &c) {
+        if (c.sharedString < 0) return;
+        if (quint64(c.sharedString) >= strings_.size()) {
+            const QString index = c.sharedString == kUnreadableIndex ? c.value : QString::number(c.sharedString);
+            refuse(QStringLiteral("单元格 %1 引用的共享字符串 %2 不存在（共 %3 个）")
+                       .arg(cellName(rowIndex, c.column), index).arg(strings_.size()));
+        }
+        c.value = strings_[size_t(c.sharedString)];
+        c.sharedString = -1;
+    };
+    // In the sheet's order, so the first cell that names no string is told.
+    for (auto &[rowIndex, row] : book_.sheet_.rows_) {
+        auto aside = late_.lower_bound({rowIndex, 0});
+        for (Worksheet::Cell &c : row.cells) {
+            for (; aside != late_.end() && aside->first.first == rowIndex && aside->first.second < c.column; ++aside)
+                resolve(rowIndex, aside->second);
+            resolve(rowIndex, c);
+        }
+        for (; aside != late_.end() && aside->first.first == rowIndex; ++aside) resolve(rowIndex, aside->second);
+    }
+}
+
+void XlsxReader::Impl::readStringsAndSheet()
+{
+    // The shared strings on a thread of their own: they and the sheet are
+    // the parts that grow with the workbook, and each is read in about the
+    // time of the other. Were both refused, the shared strings' reason is
+    // given, as when they were read first.
+    std::exception_ptr stringsError, sheetError;
+    std::thread strings;
+    if (!stringsPart_.isEmpty())
+        strings = std::thread([&] {
+            try {
+                readSharedStrings(stringsPart_);
+            } catch (...) {
+                stringsError = std::current_exception();
+                stringsRefused_ = true;
+            }
+        });
+    try {
+        readSheet(sheetPart_);
+    } catch (...) {
+        sheetError = std::current_exception();
+    }
+    if (strings.joinable()) strings.join();
+    if (stringsError) std::rethrow_exception(stringsError);
+    if (sheetError) std::rethrow_exception(sheetError);
+    resolveSharedStrings();
+    placeLateCells();
 }
 
 Workbook XlsxReader::Impl::run()
 {
     sniff();
     if (bytes_.size() > XlsxReader::kMaxFileBytes) refuse(QStringLiteral("文件超过 %1 字节").arg(XlsxReader::kMaxFileBytes));
-    openZip();
+    zip_ = openZip();
 
     QString workbookPart;
     relationships(QStringLiteral(".rels"), [&](const QString &type, const QString &, const QString &target) {
@@ -1120,8 +1210,7 @@ Workbook XlsxReader::Impl::run()
     }
     book_.sheet_.setDefaultFormat(base);
 
-    if (!stringsPart_.isEmpty()) readSharedStrings(stringsPart_);
-    readSheet(sheetPart_);
+    readStringsAndSheet();
     std::vector<QString> comments;
     relationships(sheetPart_, [&](const QString &type, const QString &, const QString &target) {
         if (type.endsWith(QLatin1String("/comments"))) comments.push_back(target);

@@ -2,7 +2,12 @@
 #include <algorithm>
 #include <cstring>
 #include <expat.h>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace workbook {
 
@@ -31,9 +36,29 @@ std::string tokenBound()
 
 }  // namespace
 
-// The expat parser and what its handlers track while a chunk is parsed. The
-// handlers never throw through expat: a refusal is kept and the parser
-// stopped, and feed() raises it once expat has returned.
+// The events of one chunk: what the parser's handlers made of it, or why the
+// input is refused there. `last`: nothing follows.
+struct XmlPull::Batch {
+    std::vector<Item> items;
+    std::vector<Attribute> attributes;
+    std::string arena;
+    std::exception_ptr error;
+    bool last = false;
+
+    void clear()
+    {
+        items.clear();
+        attributes.clear();
+        arena.clear();
+        error = nullptr;
+        last = false;
+    }
+};
+
+// The expat parser, what its handlers track while a chunk is parsed, and the
+// thread that reads and parses the chunks. The handlers never throw through
+// expat: a refusal is kept and the parser stopped, and the batch carries it
+// to the caller, who meets it after the events before it.
 struct XmlPull::Parser {
     XmlPull &owner;
     XML_Parser xml = nullptr;
@@ -42,19 +67,43 @@ struct XmlPull::Parser {
     size_t skipping = 0;           // open elements of another namespace
     unsigned long long fed = 0;    // bytes handed to expat
     unsigned long long seen = 0;   // end of the last token expat reported
+    Batch *batch = nullptr;        // the batch being filled
+    std::vector<char> chunk = std::vector<char>(kChunk);
 
-    explicit Parser(XmlPull &o) : owner(o) {}
+    // Three batches: one handed out, one ready, one being filled.
+    Batch batches[3];
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Batch *> ready, free;
+    bool stopping = false;
+    std::thread thread;
+
+    explicit Parser(XmlPull &o) : owner(o)
+    {
+        for (Batch &b : batches) free.push_back(&b);
+    }
     ~Parser()
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        if (thread.joinable()) thread.join();
         if (xml) XML_ParserFree(xml);
     }
 
     static Parser &of(void *data) { return *static_cast<Parser *>(data); }
 
+    Refusal here(std::string why) const
+    {
+        return Refusal{std::move(why), XML_GetCurrentLineNumber(xml), XML_GetCurrentColumnNumber(xml) + 1};
+    }
+
     void refuse(std::string why)
     {
         if (refusal) return;
-        refusal = Refusal{std::move(why), XML_GetCurrentLineNumber(xml), XML_GetCurrentColumnNumber(xml) + 1};
+        refusal = here(std::move(why));
         XML_StopParser(xml, XML_FALSE);
     }
 
@@ -101,19 +150,19 @@ struct XmlPull::Parser {
                 ++p.skipping;
                 return;
             }
+            Batch &b = *p.batch;
             const std::string_view local = localOf(full);
-            Item item{Kind::Start, std::uint32_t(o.arena_.size()), std::uint32_t(local.size()),
-                      std::uint32_t(o.attributes_.size()), 0, static_cast<unsigned long long>(XML_GetCurrentByteIndex(p.xml))};
-            o.arena_ += local;
+            Item item{Kind::Start, std::uint32_t(b.arena.size()), std::uint32_t(local.size()),
+                      std::uint32_t(b.attributes.size()), 0, static_cast<unsigned long long>(XML_GetCurrentByteIndex(p.xml))};
+            b.arena += local;
             for (const XML_Char **a = atts; *a; a += 2) {
                 const size_t nameSize = std::strlen(a[0]), valueSize = std::strlen(a[1]);
-                Attribute at{std::uint32_t(o.arena_.size()), std::uint32_t(nameSize), std::uint32_t(o.arena_.size() + nameSize),
-                             std::uint32_t(valueSize)};
-                o.arena_.append(a[0], nameSize).append(a[1], valueSize);
-                o.attributes_.push_back(at);
+                b.attributes.push_back(Attribute{std::uint32_t(b.arena.size()), std::uint32_t(nameSize),
+                                                 std::uint32_t(b.arena.size() + nameSize), std::uint32_t(valueSize)});
+                b.arena.append(a[0], nameSize).append(a[1], valueSize);
                 ++item.attributes;
             }
-            o.items_.push_back(item);
+            b.items.push_back(item);
         });
     }
 
@@ -127,11 +176,11 @@ struct XmlPull::Parser {
             return;
         }
         p.guarded([&] {
-            XmlPull &o = p.owner;
+            Batch &b = *p.batch;
             const std::string_view local = localOf(name);
-            o.items_.push_back(Item{Kind::End, std::uint32_t(o.arena_.size()), std::uint32_t(local.size()), 0, 0,
-                                    static_cast<unsigned long long>(XML_GetCurrentByteIndex(p.xml))});
-            o.arena_ += local;
+            b.items.push_back(Item{Kind::End, std::uint32_t(b.arena.size()), std::uint32_t(local.size()), 0, 0,
+                                   static_cast<unsigned long long>(XML_GetCurrentByteIndex(p.xml))});
+            b.arena += local;
         });
     }
 
@@ -140,15 +189,15 @@ struct XmlPull::Parser {
         Parser &p = of(data);
         if (!p.progress() || p.skipping > 0) return;
         p.guarded([&] {
-            XmlPull &o = p.owner;
-            // Pieces of one text (split by references, CDATA or the chunks)
+            Batch &b = *p.batch;
+            // Pieces of one text (split by references, CDATA or comments)
             // lie next to each other in the arena: they make one item.
-            if (!o.items_.empty() && o.items_.back().kind == Kind::Text) {
-                o.items_.back().size += std::uint32_t(len);
+            if (!b.items.empty() && b.items.back().kind == Kind::Text) {
+                b.items.back().size += std::uint32_t(len);
             } else {
-                o.items_.push_back(Item{Kind::Text, std::uint32_t(o.arena_.size()), std::uint32_t(len), 0, 0, 0});
+                b.items.push_back(Item{Kind::Text, std::uint32_t(b.arena.size()), std::uint32_t(len), 0, 0, 0});
             }
-            o.arena_.append(s, size_t(len));
+            b.arena.append(s, size_t(len));
         });
     }
 
@@ -163,7 +212,7 @@ struct XmlPull::Parser {
 };
 
 XmlPull::XmlPull(Source source, std::string_view ns)
-    : source_(std::move(source)), parser_(std::make_unique<Parser>(*this)), ns_(ns), chunk_(kChunk)
+    : source_(std::move(source)), ns_(ns), parser_(std::make_unique<Parser>(*this))
 {
     XML_Parser xml = XML_ParserCreateNS(nullptr, kSeparator);
     if (!xml) throw std::bad_alloc();
@@ -177,67 +226,102 @@ XmlPull::XmlPull(Source source, std::string_view ns)
     // left waiting for more: what expat holds unreported is then exactly the
     // token in hand, which the token bound keeps small.
     XML_SetReparseDeferralEnabled(xml, XML_FALSE);
+    parser_->thread = std::thread([this] { produce(); });
 }
 
-XmlPull::~XmlPull() = default;
+// The producing thread writes the root's names: it ends before any member goes.
+XmlPull::~XmlPull() { parser_.reset(); }
 
-void XmlPull::refuse(std::string why) const
+// The producing thread: reads a chunk, parses it into a free batch and hands
+// the batch over, until the end of the input, a refusal, or the reader's end.
+void XmlPull::produce()
 {
-    throw Refusal{std::move(why), XML_GetCurrentLineNumber(parser_->xml), XML_GetCurrentColumnNumber(parser_->xml) + 1};
-}
-
-void XmlPull::feed()
-{
-    items_.clear();
-    attributes_.clear();
-    arena_.clear();
-    head_ = 0;
-    current_ = nullptr;
     Parser &p = *parser_;
-    const size_t got = source_(chunk_.data(), chunk_.size());
-    p.fed += got;
-    const bool last = got == 0;
-    if (XML_Parse(p.xml, chunk_.data(), int(got), last) != XML_STATUS_OK || p.refusal) {
-        if (p.refusal) throw *p.refusal;
-        refuse(std::string("不是有效的 XML：") + XML_ErrorString(XML_GetErrorCode(p.xml)));
-    }
-    if (last) {
-        done_ = true;
-    } else if (p.fed - p.seen > kMaxToken) {
-        refuse(tokenBound());
+    for (;;) {
+        Batch *b = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(p.mutex);
+            p.changed.wait(lock, [&] { return p.stopping || !p.free.empty(); });
+            if (p.stopping) return;
+            b = p.free.front();
+            p.free.pop_front();
+        }
+        b->clear();
+        p.batch = b;
+        try {
+            const size_t got = source_(p.chunk.data(), p.chunk.size());
+            p.fed += got;
+            b->last = got == 0;
+            if (XML_Parse(p.xml, p.chunk.data(), int(got), b->last) != XML_STATUS_OK || p.refusal) {
+                if (p.refusal) throw *p.refusal;
+                throw p.here(std::string("不是有效的 XML：") + XML_ErrorString(XML_GetErrorCode(p.xml)));
+            }
+            if (!b->last && p.fed - p.seen > kMaxToken) throw p.here(tokenBound());
+        } catch (...) {
+            b->error = std::current_exception();
+            b->last = true;
+        }
+        const bool last = b->last;
+        {
+            std::lock_guard<std::mutex> lock(p.mutex);
+            p.ready.push_back(b);
+        }
+        p.changed.notify_all();
+        if (last) return;
     }
 }
+
+// Returns the batch handed out and waits for the next one.
+void XmlPull::nextBatch()
+{
+    Parser &p = *parser_;
+    std::unique_lock<std::mutex> lock(p.mutex);
+    if (batch_) p.free.push_back(batch_);
+    batch_ = nullptr;
+    current_ = nullptr;
+    head_ = 0;
+    p.changed.notify_all();
+    p.changed.wait(lock, [&] { return !p.ready.empty(); });
+    batch_ = p.ready.front();
+    p.ready.pop_front();
+}
+
+std::string_view XmlPull::arena(std::uint32_t at, std::uint32_t size) const { return {batch_->arena.data() + at, size}; }
 
 XmlPull::Event XmlPull::step(std::string *text)
 {
     for (;;) {
-        while (head_ < items_.size()) {
-            const Item &item = items_[head_++];
-            switch (item.kind) {
-            case Kind::Text:
-                if (text && depth_ == textDepth_) {
-                    if (text->size() + item.size > kMaxToken) refuse(tokenBound());
-                    text->append(arena_, item.at, item.size);
+        if (batch_) {
+            while (head_ < batch_->items.size()) {
+                const Item &item = batch_->items[head_++];
+                switch (item.kind) {
+                case Kind::Text:
+                    if (text && depth_ == textDepth_) {
+                        if (text->size() + item.size > kMaxToken) throw Refusal{tokenBound(), 0, 0, current_ ? current_->offset : 0};
+                        text->append(batch_->arena, item.at, item.size);
+                    }
+                    break;
+                case Kind::Start:
+                    ++depth_;
+                    current_ = &item;
+                    return Event::Start;
+                case Kind::End:
+                    --depth_;
+                    current_ = &item;
+                    return Event::End;
                 }
-                break;
-            case Kind::Start:
-                ++depth_;
-                current_ = &item;
-                return Event::Start;
-            case Kind::End:
-                --depth_;
-                current_ = &item;
-                return Event::End;
+            }
+            if (batch_->last) {
+                if (batch_->error) std::rethrow_exception(batch_->error);
+                // Expat refuses an element left open at the end, so the end
+                // of the input is reached only outside the root; loops waiting
+                // for an element's end must never spin on it.
+                if (depth_ > 0) throw Refusal{"不是有效的 XML：元素未结束", 0, 0, current_ ? current_->offset : 0};
+                current_ = nullptr;
+                return Event::Done;
             }
         }
-        if (done_) {
-            // Expat refuses an element left open at the end, so the end of
-            // the input is reached only outside the root; loops waiting for
-            // an element's end must never spin on it.
-            if (depth_ > 0) refuse("不是有效的 XML：元素未结束");
-            return Event::Done;
-        }
-        feed();
+        nextBatch();
     }
 }
 
@@ -266,7 +350,7 @@ std::optional<std::string_view> XmlPull::attribute(std::string_view local) const
 {
     if (!current_ || current_->kind != Kind::Start) return std::nullopt;
     for (std::uint32_t i = 0; i < current_->attributes; ++i) {
-        const Attribute &a = attributes_[current_->firstAttribute + i];
+        const Attribute &a = batch_->attributes[current_->firstAttribute + i];
         if (arena(a.name, a.nameSize) == local) return arena(a.value, a.valueSize);
     }
     return std::nullopt;
@@ -276,7 +360,7 @@ std::optional<std::string_view> XmlPull::attribute(std::string_view ns, std::str
 {
     if (!current_ || current_->kind != Kind::Start) return std::nullopt;
     for (std::uint32_t i = 0; i < current_->attributes; ++i) {
-        const Attribute &a = attributes_[current_->firstAttribute + i];
+        const Attribute &a = batch_->attributes[current_->firstAttribute + i];
         const std::string_view name = arena(a.name, a.nameSize);
         if (localOf(name) == local && namespaceOf(name) == ns) return arena(a.value, a.valueSize);
     }

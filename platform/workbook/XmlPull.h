@@ -7,7 +7,10 @@
 // unbound prefix, an element left open at the end) and names elements and
 // attributes by namespace. The events of one chunk are queued and handed out
 // one by one, so memory follows the chunk and what the caller keeps, never
-// the part's size.
+// the part's size. A thread of the reader's own inflates and parses the next
+// chunks while the caller takes the events of one (a few chunks at most are
+// held), so the parse costs the caller little more than its own work; the
+// source is called on that thread.
 //
 // The reader sees the elements of one namespace (the part's own); an element
 // of another namespace is skipped with everything inside it. Comments,
@@ -31,12 +34,14 @@ public:
     // Fills buf with up to room bytes; 0 at the end of the input.
     using Source = std::function<size_t(char *buf, size_t room)>;
     // Why the input is refused: a sentence in the users' language (not
-    // well-formed, a document type declaration, a bound reached) and where
-    // the parser stood, line and column from 1.
+    // well-formed, a document type declaration, a bound reached) and where:
+    // the parser's line and column from 1, or (line 0) the byte offset of the
+    // element whose text passed the bound.
     struct Refusal {
         std::string why;
         unsigned long long line;
         unsigned long long column;
+        unsigned long long offset = 0;
     };
 
     // No workbook writes a tag, comment or element text near this long (a
@@ -87,6 +92,7 @@ public:
 
 private:
     struct Parser;
+    struct Batch;
     enum class Kind : std::uint8_t { Start, End, Text };
     struct Item {
         Kind kind;
@@ -101,22 +107,18 @@ private:
         std::uint32_t value, valueSize;
     };
     Event step(std::string *text);
-    void feed();
-    [[noreturn]] void refuse(std::string why) const;
-    std::string_view arena(std::uint32_t at, std::uint32_t size) const { return {arena_.data() + at, size}; }
+    void produce();
+    void nextBatch();
+    std::string_view arena(std::uint32_t at, std::uint32_t size) const;
 
     Source source_;
-    std::unique_ptr<Parser> parser_;
     std::string ns_;
-    std::vector<char> chunk_;
-    std::vector<Item> items_;
-    std::vector<Attribute> attributes_;
-    std::string arena_;
+    std::unique_ptr<Parser> parser_;  // the producing thread's, with the batches
+    Batch *batch_ = nullptr;          // the batch whose events are handed out
     size_t head_ = 0;
     const Item *current_ = nullptr;
     size_t depth_ = 0;        // open elements of the reader's namespace handed out
     size_t textDepth_ = 0;    // the level whose text step() collects
-    bool done_ = false;
     std::string rootNamespace_, rootName_;
 };
 
