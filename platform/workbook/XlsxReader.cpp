@@ -490,9 +490,11 @@ void XlsxReader::Impl::relationships(const QString &partName,
 QString XlsxReader::Impl::pulledText(XmlPull &x, bool counted)
 {
     std::string s;
-    auto take = [&](const std::string &run) {
+    auto take = [&](std::string run) {
         if (counted) countText(run);
-        s += run;
+        // Most strings are one run: taken as it is, not copied.
+        if (s.empty()) s = std::move(run);
+        else s += run;
     };
     while (x.nextChild()) {
         if (x.name() == "t") {
