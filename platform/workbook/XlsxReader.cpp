@@ -18,6 +18,7 @@
 #include <optional>
 #include <queue>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <zip.h>
 
@@ -1229,6 +1230,9 @@ Workbook XlsxReader::read(const QByteArray &bytes, const QString &name, const Li
         return Impl(bytes, name, limits).run();
     } catch (const std::bad_alloc &) {
         throw vb::Error(kRefused, QStringLiteral("无法读取工作簿 %1：内存不足").arg(name));
+    } catch (const std::system_error &e) {
+        // The reading threads could not be started.
+        throw vb::Error(kRefused, QStringLiteral("无法读取工作簿 %1：系统资源不足（%2）").arg(name, QString::fromLocal8Bit(e.what())));
     }
 }
 

@@ -66,7 +66,6 @@ struct XmlPull::Parser {
     size_t depth = 0;              // every open element, skipped ones too
     size_t skipping = 0;           // open elements of another namespace
     unsigned long long fed = 0;    // bytes handed to expat
-    unsigned long long seen = 0;   // end of the last token expat reported
     Batch *batch = nullptr;        // the batch being filled
     std::vector<char> chunk = std::vector<char>(kChunk);
 
@@ -107,17 +106,16 @@ struct XmlPull::Parser {
         XML_StopParser(xml, XML_FALSE);
     }
 
-    // Every token passes here: one longer than the bound is refused, and the
-    // end of what was reported tells how much input expat holds unreported.
-    bool progress()
+    // Tokens expat reports whole: one longer than the bound is refused. One
+    // still incomplete at a chunk's end is bound by what expat holds
+    // unreported then (see produce()), so none passes the bound unseen.
+    bool whole()
     {
         if (refusal) return false;
-        const int count = XML_GetCurrentByteCount(xml);
-        if (size_t(std::max(count, 0)) > kMaxToken) {
+        if (size_t(std::max(XML_GetCurrentByteCount(xml), 0)) > kMaxToken) {
             refuse(tokenBound());
             return false;
         }
-        seen = std::max(seen, static_cast<unsigned long long>(XML_GetCurrentByteIndex(xml)) + unsigned(std::max(count, 0)));
         return true;
     }
 
@@ -134,7 +132,7 @@ struct XmlPull::Parser {
     static void onStart(void *data, const XML_Char *name, const XML_Char **atts)
     {
         Parser &p = of(data);
-        if (!p.progress()) return;
+        if (!p.whole()) return;
         p.guarded([&] {
             if (++p.depth > kMaxDepth) {
                 p.refuse("元素嵌套多于 " + std::to_string(kMaxDepth) + " 层，超出了读取上限");
@@ -169,7 +167,7 @@ struct XmlPull::Parser {
     static void onEnd(void *data, const XML_Char *name)
     {
         Parser &p = of(data);
-        if (!p.progress()) return;
+        if (!p.whole()) return;
         --p.depth;
         if (p.skipping > 0) {
             --p.skipping;
@@ -187,7 +185,9 @@ struct XmlPull::Parser {
     static void onText(void *data, const XML_Char *s, int len)
     {
         Parser &p = of(data);
-        if (!p.progress() || p.skipping > 0) return;
+        // Text comes in pieces as far as expat has read: no piece is a token
+        // held whole.
+        if (p.refusal || p.skipping > 0) return;
         p.guarded([&] {
             Batch &b = *p.batch;
             // Pieces of one text (split by references, CDATA or comments)
@@ -203,7 +203,7 @@ struct XmlPull::Parser {
 
     // Comments, processing instructions, declarations, markup of CDATA
     // sections and blanks outside the root: passed over.
-    static void onOther(void *data, const XML_Char *, int) { of(data).progress(); }
+    static void onOther(void *data, const XML_Char *, int) { of(data).whole(); }
 
     static void onDoctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int)
     {
@@ -256,7 +256,10 @@ void XmlPull::produce()
                 if (p.refusal) throw *p.refusal;
                 throw p.here(std::string("不是有效的 XML：") + XML_ErrorString(XML_GetErrorCode(p.xml)));
             }
-            if (!b->last && p.fed - p.seen > kMaxToken) throw p.here(tokenBound());
+            // What expat holds unreported after a chunk is the token it is
+            // in the middle of, from its start: past the bound, that token is.
+            if (!b->last && p.fed - static_cast<unsigned long long>(XML_GetCurrentByteIndex(p.xml)) > kMaxToken)
+                throw p.here(tokenBound());
         } catch (...) {
             b->error = std::current_exception();
             b->last = true;
