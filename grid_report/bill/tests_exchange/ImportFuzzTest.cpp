@@ -14,6 +14,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
 #include "platform/workbook/Workbook.h"
+#include "platform/workbook/XlsxReader.h"
 #include "platform/workbook/tests/ZipParts.h"
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -122,6 +123,101 @@ TEST(TemplateImportFuzz, EmptyCellBombIsRefusedWithinASmallProcess)
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("单元格多于"), std::string::npos) << r.output;
     EXPECT_LT(r.peakKiB, kSmallProcessKiB / 2) << r.output;
+}
+
+// Parts the reader keeps little of, filled with empty elements to just under
+// the bound on such parts: the styles; the workbook and the styles; the
+// workbook and a comments part beside a sheet at the bounds on cells and on
+// shared strings, every cell its own string. Held whole as documents they
+// once took the import from 450 MB to 1.2 GB; read as they inflate, each
+// costs what the sheet keeps, and the import answers that the markers are
+// missing.
+TEST(TemplateImportFuzz, FilledSmallPartsAreReadWithinABoundedProcess)
+{
+    constexpr qsizetype kWhole = qsizetype(XlsxReader::kMaxWholePartBytes);
+    const struct {
+        const char *name;
+        wbtest::BulkyParts parts;
+    } cases[] = {
+        {"styles", {.partBytes = kWhole, .styles = true}},
+        {"workbook-styles", {.partBytes = kWhole, .workbook = true, .styles = true}},
+        {"workbook-comments-cells",
+         {.partBytes = kWhole, .workbook = true, .comments = true, .rows = 128, .cellsPerRow = kMaxColumns}},
+    };
+    static_assert(128 * kMaxColumns == XlsxReader::kMaxCellElements &&
+                  XlsxReader::kMaxCellElements == XlsxReader::kMaxSharedStrings);
+    const QString dir = testDir();
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString file = dir + QLatin1Char('/') + QString::fromLatin1(k.name) + QStringLiteral(".xlsx");
+        {
+            const QByteArray zip = wbtest::zipOf(wbtest::bulkyPartsWorkbook(k.parts));
+            ASSERT_LT(wbtest::highestRatio(zip, quint64(1) << 20), XlsxReader::kMaxRatio)
+                << "the bytes alone must not refuse it";
+            ASSERT_TRUE(qebtest::writeFileBytes(file, zip));
+        }
+        const qebtest::ChildRun r = fuzz(file, 120);
+        std::printf("%s (%lld bytes): qeb_template_import_fuzz exit %d in %lld ms, peak %ld KiB\n", k.name,
+                    (long long)QFileInfo(file).size(), r.exitCode, r.millis, r.peakKiB);
+        ASSERT_TRUE(r.finished) << r.output;
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("refused: markers missing"), std::string::npos) << r.output;
+        // The address sanitizer's debug build reads some ten times slower,
+        // its shadow memory and quarantine hold some hundreds of megabytes.
+        EXPECT_LT(r.millis, qebtest::kAddressSanitizer ? 90000 : 10000) << r.output;
+        EXPECT_LT(r.peakKiB, (qebtest::kAddressSanitizer ? 1024 : 400) * 1024) << r.output;
+    }
+}
+
+namespace {
+
+// A workbook of `rows` x `columns` cells naming in turn two shared strings of
+// `length` characters, one of "x", one of "y"; stored, as deflate would pack
+// such texts past the reader's bound on ratio.
+QByteArray twoLongTextsBook(int rows, int columns, int length)
+{
+    QByteArray sheetXml = "<sheetData>";
+    for (int r = 0; r < rows; ++r) {
+        sheetXml += "<row>";
+        for (int c = 0; c < columns; ++c)
+            sheetXml += (r * columns + c) % 2 ? "<c t=\"s\"><v>1</v></c>" : "<c t=\"s\"><v>0</v></c>";
+        sheetXml += "</row>";
+    }
+    sheetXml += "</sheetData>";
+    const QByteArray strings =
+        "<si><t>" + QByteArray(length, 'x') + "</t></si><si><t>" + QByteArray(length, 'y') + "</t></si>";
+    return wbtest::zipOf(wbtest::workbookParts(sheetXml, QByteArray(), strings), true);
+}
+
+}  // namespace
+
+// Two long texts in alternating cells defeat a search that skips only the
+// text it searched last: the marker search once read every cell's text anew
+// (20,000 cells of a million characters took 24 s, 16,384 of just under
+// 4 MiB over a minute). Each shared text is searched once, however many cells
+// show it, and the import answers within a second.
+TEST(TemplateImportFuzz, MarkerSearchReadsEachSharedTextOnce)
+{
+    const struct {
+        const char *name;
+        int rows, columns, length;
+    } cases[] = {
+        {"million", 20, 1000, 1000000},
+        {"just-under-4-MiB", 16, 1024, (4 << 20) - 16},  // the reader refuses a text of 4 MiB
+    };
+    const QString dir = testDir();
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString file = dir + QLatin1Char('/') + QString::fromLatin1(k.name) + QStringLiteral(".xlsx");
+        ASSERT_TRUE(qebtest::writeFileBytes(file, twoLongTextsBook(k.rows, k.columns, k.length)));
+        const qebtest::ChildRun r = fuzz(file);
+        std::printf("%s (%lld bytes): qeb_template_import_fuzz exit %d in %lld ms, peak %ld KiB\n", k.name,
+                    (long long)QFileInfo(file).size(), r.exitCode, r.millis, r.peakKiB);
+        ASSERT_TRUE(r.finished) << r.output;
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("refused: markers missing"), std::string::npos) << r.output;
+        EXPECT_LT(r.millis, qebtest::kAddressSanitizer ? 4000 : 1000) << r.output;
+    }
 }
 
 namespace {

@@ -177,6 +177,84 @@ qint64 writeEmptyCellWorkbook(const QString &path, int rows, int cellsPerRow, in
     return cells.total;
 }
 
+namespace {
+
+// `head`, then "<a/>x" elements as bulkyPartsWorkbook describes them, then
+// `tail`, at most `bytes` in all.
+QByteArray filledPart(const QByteArray &head, const QByteArray &tail, qsizetype bytes)
+{
+    QByteArray part;
+    part.reserve(bytes);
+    part += head;
+    quint32 seed = 20260115u;
+    while (part.size() + 5 + tail.size() <= bytes) {
+        part += "<a/>";
+        seed = seed * 1664525u + 1013904223u;
+        part += (seed >> 8) % 64u == 0 ? char('0' + (seed >> 16) % 10u) : 'x';
+    }
+    part += tail;
+    return part;
+}
+
+}  // namespace
+
+Parts bulkyPartsWorkbook(const BulkyParts &what)
+{
+    const QByteArray mainNs = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    QByteArray sheet = "<sheetData>", strings;
+    qint64 n = 0;
+    for (int r = 0; r < what.rows; ++r) {
+        sheet += "<row>";
+        for (int c = 0; c < what.cellsPerRow; ++c, ++n) {
+            const QByteArray index = QByteArray::number(n);
+            sheet += "<c t=\"s\"><v>" + index + "</v></c>";
+            strings += "<si><t>" + index + "</t></si>";
+        }
+        sheet += "</row>";
+    }
+    sheet += "</sheetData>";
+    Parts parts = workbookParts(sheet, what.styles ? QByteArray("") : QByteArray(), strings);
+    sheet.clear();
+    strings.clear();
+    for (auto &[name, bytes] : parts) {
+        if (what.workbook && name == QLatin1String("xl/workbook.xml")) {
+            const qsizetype end = bytes.lastIndexOf("</workbook>");
+            bytes = filledPart(bytes.left(end), bytes.mid(end), what.partBytes);
+        } else if (what.styles && name == QLatin1String("xl/styles.xml")) {
+            bytes = filledPart("<?xml version=\"1.0\"?><styleSheet " + mainNs + ">", "</styleSheet>", what.partBytes);
+        }
+    }
+    if (what.comments) {
+        parts.push_back({QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"),
+                         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                         "comments\" Target=\"../comments1.xml\"/></Relationships>"});
+        parts.push_back({QStringLiteral("xl/comments1.xml"),
+                         filledPart("<?xml version=\"1.0\"?><comments " + mainNs + "><commentList>"
+                                    "<comment ref=\"A1\"><text><t>注</t></text></comment>",
+                                    "</commentList></comments>", what.partBytes)});
+    }
+    return parts;
+}
+
+double highestRatio(const QByteArray &zipBytes, quint64 above)
+{
+    double highest = 0;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *src = zip_source_buffer_create(zipBytes.constData(), zip_uint64_t(zipBytes.size()), 0, &error);
+    zip_t *za = src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr;
+    if (!za && src) zip_source_free(src);
+    for (zip_int64_t i = 0; za && i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && st.size > above)
+            highest = std::max(highest, double(st.size) / double(std::max<zip_uint64_t>(st.comp_size, 1)));
+    }
+    if (za) zip_discard(za);
+    zip_error_fini(&error);
+    return highest;
+}
+
 void setPart(Parts &parts, const QString &name, const QByteArray &bytes)
 {
     for (auto &[n, b] : parts)

@@ -29,6 +29,23 @@ Parts workbookParts(const QByteArray &sheetXml, const QByteArray &stylesXml = QB
 // made as the zip packs it, never held whole. Returns the part's size, -1
 // when the file cannot be written.
 qint64 writeEmptyCellWorkbook(const QString &path, int rows, int cellsPerRow, int blankEvery);
+// A workbook whose parts read as small ones (the workbook, the styles, a
+// comments part of the sheet) are filled, each as chosen, to at most
+// `partBytes` with empty elements: "<a/>x" again and again, a digit in place
+// of the "x" after about every 64th element at places drawn from a fixed seed,
+// so that deflate packs a filled part some 130 : 1 rather than a thousand.
+// Its sheet lists `rows` rows of `cellsPerRow` cells ("<c t="s">", no
+// position), each naming a shared string of its own: the texts "0", "1", ...
+// in order. The comments part, when there is one, gives A1 the comment "注".
+struct BulkyParts {
+    qsizetype partBytes = 0;
+    bool workbook = false, styles = false, comments = false;
+    int rows = 1, cellsPerRow = 1;
+};
+Parts bulkyPartsWorkbook(const BulkyParts &what);
+// The highest ratio of unpacked to packed size among the parts of a zip
+// larger than `above` bytes unpacked (0 when there is none).
+double highestRatio(const QByteArray &zip, quint64 above);
 // Replaces (or adds) one part.
 void setPart(Parts &parts, const QString &name, const QByteArray &bytes);
 

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <algorithm>
 #include "SheetCompare.h"
 #include "TestDir.h"
 #include <gtest/gtest.h>
@@ -556,6 +557,60 @@ TEST(WorkbookRead, EmptyCellBombIsRefusedWithinASmallProcess)
     const Workbook book = Workbook::open(small);
     EXPECT_TRUE(book.firstWorksheet().rows().empty());
     EXPECT_EQ(book.firstWorksheet().usedRange(), (Area{}));
+}
+
+// Parts the reader keeps little of, each filled with empty elements to just
+// under the bound on such parts: the styles; the workbook and the styles; the
+// workbook and a comments part beside a sheet at the bounds on cells and on
+// shared strings, every cell its own string. Held whole as documents, each
+// until the end of the read, they cost 448 MB, 885 MB and 1.1 GB; read as
+// they inflate, what the sheet keeps is all they cost. Each is read in a
+// child process.
+TEST(WorkbookRead, FilledSmallPartsAreReadWithinABoundedProcess)
+{
+    constexpr qsizetype kWhole = qsizetype(XlsxReader::kMaxWholePartBytes);
+    const struct {
+        const char *name;
+        wbtest::BulkyParts parts;
+        int filled;        // parts filled to the bound
+        const char *read;  // what the entry point reports
+    } cases[] = {
+        {"styles", {.partBytes = kWhole, .styles = true}, 1, "read: 1 x 1"},
+        {"workbook-styles", {.partBytes = kWhole, .workbook = true, .styles = true}, 2, "read: 1 x 1"},
+        {"workbook-comments-cells",
+         {.partBytes = kWhole, .workbook = true, .comments = true, .rows = 128, .cellsPerRow = kMaxColumns},
+         2, "read: 128 x 16384"},
+    };
+    static_assert(128 * kMaxColumns == XlsxReader::kMaxCellElements &&
+                  XlsxReader::kMaxCellElements == XlsxReader::kMaxSharedStrings);
+    const wbtest::TestDir dir;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString file = dir.filePath(QString::fromLatin1(k.name) + QStringLiteral(".xlsx"));
+        {
+            const Parts parts = wbtest::bulkyPartsWorkbook(k.parts);
+            EXPECT_EQ(std::count_if(parts.begin(), parts.end(),
+                                    [&](const auto &p) { return p.second.size() > kWhole - 5 && p.second.size() <= kWhole; }),
+                      k.filled);
+            const QByteArray zip = wbtest::zipOf(parts);
+            const double ratio = wbtest::highestRatio(zip, quint64(1) << 20);
+            std::printf("%s: %lld bytes, highest ratio %.0f : 1\n", k.name, (long long)zip.size(), ratio);
+            ASSERT_LT(ratio, XlsxReader::kMaxRatio) << "the bytes alone must not refuse it";
+            ASSERT_TRUE(qebtest::writeFileBytes(file, zip));
+        }
+        const qebtest::ChildRun r = qebtest::runChild(
+            QString::fromLocal8Bit(qgetenv("QEB_PROGRAM_DIR")) + QStringLiteral("/qeb_workbook_fuzz"), {file},
+            file + QStringLiteral(".out"), 120);
+        std::printf("%s: qeb_workbook_fuzz exit %d in %lld ms, peak %ld KiB\n", k.name, r.exitCode, r.millis,
+                    r.peakKiB);
+        ASSERT_TRUE(r.finished) << r.output;
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find(k.read), std::string::npos) << r.output;
+        // The address sanitizer's debug build reads some ten times slower,
+        // its shadow memory and quarantine hold some hundreds of megabytes.
+        EXPECT_LT(r.millis, qebtest::kAddressSanitizer ? 90000 : 10000) << r.output;
+        EXPECT_LT(r.peakKiB, (qebtest::kAddressSanitizer ? 1024 : 400) * 1024) << r.output;
+    }
 }
 
 // The sheet and the shared strings are read as they inflate: what an XML
