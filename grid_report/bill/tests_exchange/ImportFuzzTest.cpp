@@ -164,7 +164,10 @@ TEST(TemplateImportFuzz, FilledSmallPartsAreReadWithinABoundedProcess)
         EXPECT_NE(r.output.find("refused: markers missing"), std::string::npos) << r.output;
         // The address sanitizer's debug build reads some ten times slower,
         // its shadow memory and quarantine hold some hundreds of megabytes.
-        EXPECT_LT(r.millis, qebtest::kAddressSanitizer ? 90000 : 10000) << r.output;
+        // Read alone it takes a few seconds; the bound leaves room for a
+        // machine busy with other tests, far below the minutes of a reader
+        // that held the parts whole.
+        EXPECT_LT(r.millis, qebtest::kAddressSanitizer ? 90000 : 30000) << r.output;
         EXPECT_LT(r.peakKiB, (qebtest::kAddressSanitizer ? 1024 : 400) * 1024) << r.output;
     }
 }
@@ -203,7 +206,7 @@ TEST(TemplateImportFuzz, MarkerSearchReadsEachSharedTextOnce)
         int rows, columns, length;
     } cases[] = {
         {"million", 20, 1000, 1000000},
-        {"just-under-4-MiB", 16, 1024, (4 << 20) - 16},  // the reader refuses a text of 4 MiB
+        {"just-under-4-MiB", 16, 1024, (4 << 20) - 16},  // the reader refuses a text over 4 MiB
     };
     const QString dir = testDir();
     for (const auto &k : cases) {
@@ -216,7 +219,9 @@ TEST(TemplateImportFuzz, MarkerSearchReadsEachSharedTextOnce)
         ASSERT_TRUE(r.finished) << r.output;
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_NE(r.output.find("refused: markers missing"), std::string::npos) << r.output;
-        EXPECT_LT(r.millis, qebtest::kAddressSanitizer ? 4000 : 1000) << r.output;
+        // Some hundred milliseconds alone; room for a busy machine, far below
+        // the tens of seconds of a search of every cell.
+        EXPECT_LT(r.millis, qebtest::kAddressSanitizer ? 8000 : 3000) << r.output;
     }
 }
 

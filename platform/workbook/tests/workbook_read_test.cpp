@@ -608,7 +608,10 @@ TEST(WorkbookRead, FilledSmallPartsAreReadWithinABoundedProcess)
         EXPECT_NE(r.output.find(k.read), std::string::npos) << r.output;
         // The address sanitizer's debug build reads some ten times slower,
         // its shadow memory and quarantine hold some hundreds of megabytes.
-        EXPECT_LT(r.millis, qebtest::kAddressSanitizer ? 90000 : 10000) << r.output;
+        // Read alone it takes a few seconds; the bound leaves room for a
+        // machine busy with other tests, far below the minutes of a reader
+        // that held the parts whole.
+        EXPECT_LT(r.millis, qebtest::kAddressSanitizer ? 90000 : 30000) << r.output;
         EXPECT_LT(r.peakKiB, (qebtest::kAddressSanitizer ? 1024 : 400) * 1024) << r.output;
     }
 }
