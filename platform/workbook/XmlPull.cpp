@@ -138,18 +138,22 @@ struct XmlPull::Parser {
                 p.refuse("元素嵌套多于 " + std::to_string(kMaxDepth) + " 层，超出了读取上限");
                 return;
             }
-            const std::string_view full(name);
             XmlPull &o = p.owner;
+            // Most names are the reader's namespace's: compared in place, the
+            // local name found without a search.
+            const std::string &ns = o.ns_;
+            const bool ours = p.skipping == 0 && std::strncmp(name, ns.data(), ns.size()) == 0 && name[ns.size()] == kSeparator;
             if (p.depth == 1) {
+                const std::string_view full(name);
                 o.rootNamespace_ = std::string(namespaceOf(full));
                 o.rootName_ = std::string(localOf(full));
             }
-            if (p.skipping > 0 || namespaceOf(full) != o.ns_) {
+            if (!ours) {
                 ++p.skipping;
                 return;
             }
             Batch &b = *p.batch;
-            const std::string_view local = localOf(full);
+            const std::string_view local(name + ns.size() + 1);
             Item item{Kind::Start, std::uint32_t(b.arena.size()), std::uint32_t(local.size()),
                       std::uint32_t(b.attributes.size()), 0, static_cast<unsigned long long>(XML_GetCurrentByteIndex(p.xml))};
             b.arena += local;
@@ -164,7 +168,7 @@ struct XmlPull::Parser {
         });
     }
 
-    static void onEnd(void *data, const XML_Char *name)
+    static void onEnd(void *data, const XML_Char *)
     {
         Parser &p = of(data);
         if (!p.whole()) return;
@@ -173,13 +177,8 @@ struct XmlPull::Parser {
             --p.skipping;
             return;
         }
-        p.guarded([&] {
-            Batch &b = *p.batch;
-            const std::string_view local = localOf(name);
-            b.items.push_back(Item{Kind::End, std::uint32_t(b.arena.size()), std::uint32_t(local.size()), 0, 0,
-                                   static_cast<unsigned long long>(XML_GetCurrentByteIndex(p.xml))});
-            b.arena += local;
-        });
+        // The reader needs no end's name: the end of what it started.
+        p.guarded([&] { p.batch->items.push_back(Item{Kind::End, 0, 0, 0, 0, 0}); });
     }
 
     static void onText(void *data, const XML_Char *s, int len)
@@ -300,7 +299,7 @@ XmlPull::Event XmlPull::step(std::string *text)
                 switch (item.kind) {
                 case Kind::Text:
                     if (text && depth_ == textDepth_) {
-                        if (text->size() + item.size > kMaxToken) throw Refusal{tokenBound(), 0, 0, current_ ? current_->offset : 0};
+                        if (text->size() + item.size > kMaxToken) throw Refusal{tokenBound(), 0, 0, textOffset_};
                         text->append(batch_->arena, item.at, item.size);
                     }
                     break;
@@ -341,6 +340,7 @@ std::string XmlPull::elementText()
     std::string text;
     const size_t level = depth_;
     textDepth_ = level;
+    textOffset_ = offset();
     while (depth_ >= level) step(&text);
     return text;
 }

@@ -74,7 +74,7 @@ public:
     // kMaxToken bytes is refused.
     std::string elementText();
 
-    // After Start or End: the element's local name.
+    // After Start: the element's local name.
     std::string_view name() const;
     // After Start: the value of an attribute without a prefix, or of one in
     // the namespace `ns`; nullopt when there is none.
@@ -119,6 +119,7 @@ private:
     const Item *current_ = nullptr;
     size_t depth_ = 0;        // open elements of the reader's namespace handed out
     size_t textDepth_ = 0;    // the level whose text step() collects
+    unsigned long long textOffset_ = 0;  // where that element starts
     std::string rootNamespace_, rootName_;
 };
 
