@@ -25,7 +25,7 @@ public:
     std::function<void()> LostFocus;
 
     // The watcher belongs to the control.
-    explicit ControlFocus(QWidget *control) : QObject(control), control_(control)
+    explicit ControlFocus(QWidget *control) : QObject(control), control_(control), type_(control->metaObject())
     {
         watchers().push_back(this);
         connectOnce();
@@ -39,6 +39,9 @@ public:
     QWidget *control() const { return control_; }
     // Whether the focus is inside the control.
     bool contains(const QWidget *w) const { return w && control_ && (w == control_ || control_->isAncestorOf(w)); }
+    // A control in the middle of its destruction is no longer of its own
+    // type (its window going takes the focus from it): no handler reads it.
+    bool alive() const { return control_ && control_->metaObject() == type_; }
 
 private:
     static std::vector<ControlFocus *> &watchers()
@@ -61,15 +64,16 @@ private:
             for (ControlFocus *w : watchers())
                 copy.emplace_back(w);
             for (auto &w : copy)
-                if (w && w->contains(old) && !w->contains(now) && w->LostFocus)
+                if (w && w->alive() && w->contains(old) && !w->contains(now) && w->LostFocus)
                     guard([&] { w->LostFocus(); });
             for (auto &w : copy)
-                if (w && w->contains(now) && !w->contains(old) && w->GotFocus)
+                if (w && w->alive() && w->contains(now) && !w->contains(old) && w->GotFocus)
                     guard([&] { w->GotFocus(); });
         });
     }
 
     QPointer<QWidget> control_;
+    const QMetaObject *type_;
 };
 
 }  // namespace forms

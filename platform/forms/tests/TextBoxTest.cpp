@@ -1,5 +1,6 @@
 // The single-line text box as a user pastes into it, through Ctrl+V and its
 // own menu, under the offscreen platform.
+#include "platform/forms/ControlFocus.h"
 #include "platform/forms/TextBox.h"
 #include <QAction>
 #include <QApplication>
@@ -71,4 +72,30 @@ TEST(TextBox, APasteTakesTheClipboardUpToItsFirstLineBreak)
     box->setLocked(true);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box->text(), QStringLiteral("old"));
+}
+
+// A box that loses the focus because it is being destroyed is no box any
+// more: its handler, which would read the box, does not run; leaving it for
+// another control still runs it.
+TEST(TextBox, LostFocusRunsWhenTheFocusLeavesNotWhenTheBoxGoes)
+{
+    auto *window = new QWidget;
+    auto *box = new forms::TextBox(QStringLiteral("Text1"), window);
+    auto *other = new forms::TextBox(QStringLiteral("Text2"), window);
+    box->setGeometry(10, 10, 200, 24);
+    other->setGeometry(10, 40, 200, 24);
+    QStringList seen;
+    (new forms::ControlFocus(box))->LostFocus = [&seen, box] { seen << box->Text(); };
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    box->setText(QStringLiteral("甲"));
+    box->setFocus();
+    other->setFocus();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("甲")});
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus());
+    delete box;
+    EXPECT_EQ(seen, QStringList{QStringLiteral("甲")});
+    delete window;
 }
