@@ -47,6 +47,20 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
+// A text's length in UTF-16 units, from its UTF-8: a character is one unit,
+// one beyond the basic plane two (its lead byte counted, a four-byte lead
+// once more).
+quint64 utf16Units(std::string_view utf8)
+{
+    quint64 units = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        units += (b & 0xC0) != 0x80;
+        units += b >= 0xF0;
+    }
+    return units;
+}
+
 QString textOf(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 QString attributeText(const Attribute &a) { return a ? textOf(*a) : QString(); }
 
@@ -275,6 +289,9 @@ private:
     void relationships(const QString &partName, const std::function<void(const QString &, const QString &, const QString &)> &take);
     static QString resolve(const QString &base, const QString &target);
 
+    // A required part whose root must be `root` in the main namespace: body
+    // reads it from the root's start; false when the root is another.
+    bool pullRoot(const QString &partName, std::string_view root, bool small, const std::function<void(XmlPull &)> &body);
     void readWorkbook(const QString &workbookPart);
     void readStyles(const QString &partName);
     Xf readXf(XmlPull &x);
@@ -520,17 +537,25 @@ QString XlsxReader::Impl::pulledText(XmlPull &x, bool counted)
 
 void XlsxReader::Impl::countText(std::string_view utf8)
 {
-    const quint64 units = XmlPull::utf16Units(utf8);
+    const quint64 units = utf16Units(utf8);
     if (textUnits_.fetch_add(units) + units > limits_.textUnits)
         refuse(QStringLiteral("工作簿的文字合计多于 %1 个字符，超出了读取上限").arg(limits_.textUnits));
 }
 
+bool XlsxReader::Impl::pullRoot(const QString &partName, std::string_view root, bool small,
+                                const std::function<void(XmlPull &)> &body)
+{
+    bool found = false;
+    pull(partName, kMain, small, true, [&](XmlPull &x) {
+        found = x.name() == root;
+        if (found) body(x);
+    });
+    return found;
+}
+
 void XlsxReader::Impl::readWorkbook(const QString &workbookPart)
 {
-    bool isWorkbook = false;
-    pull(workbookPart, kMain, true, true, [&](XmlPull &x) {
-        isWorkbook = x.name() == "workbook";
-        if (!isWorkbook) return;
+    const bool isWorkbook = pullRoot(workbookPart, "workbook", true, [&](XmlPull &x) {
         FirstOnly first;
         while (x.nextChild()) {
             const std::string_view n = x.name();
@@ -818,10 +843,7 @@ void XlsxReader::Impl::readSheet(const QString &partName)
 {
     Worksheet &sheet = book_.sheet_;
     sheet.defaultColumnWidth_ = charactersFromBase(8, maxDigitWidth(defaultFont_));
-    bool isWorksheet = false;
-    pull(partName, kMain, false, true, [&](XmlPull &x) {
-        isWorksheet = x.name() == "worksheet";
-        if (!isWorksheet) return;
+    const bool isWorksheet = pullRoot(partName, "worksheet", false, [&](XmlPull &x) {
         FirstOnly first;
         while (x.nextChild()) {
             const std::string_view n = x.name();

@@ -370,17 +370,4 @@ std::optional<std::string_view> XmlPull::attribute(std::string_view ns, std::str
     return std::nullopt;
 }
 
-size_t XmlPull::utf16Units(std::string_view utf8)
-{
-    size_t units = 0;
-    for (const char c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
-        // A character is one unit, one beyond the basic plane two: count its
-        // lead byte, and its four-byte lead once more.
-        units += (b & 0xC0) != 0x80;
-        units += b >= 0xF0;
-    }
-    return units;
-}
-
 }  // namespace workbook

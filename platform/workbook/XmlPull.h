@@ -87,9 +87,6 @@ public:
     // Byte offset in the input of the current element's start tag.
     unsigned long long offset() const;
 
-    // A text's length in UTF-16 units, from its UTF-8.
-    static size_t utf16Units(std::string_view utf8);
-
 private:
     struct Parser;
     struct Batch;

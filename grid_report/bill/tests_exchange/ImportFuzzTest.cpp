@@ -125,6 +125,24 @@ TEST(TemplateImportFuzz, EmptyCellBombIsRefusedWithinASmallProcess)
     EXPECT_LT(r.peakKiB, kSmallProcessKiB / 2) << r.output;
 }
 
+namespace {
+
+// Runs the fuzz entry point on a workbook without a template area: it must
+// end answering that the markers are missing. What the run cost is printed.
+qebtest::ChildRun markersMissing(const QString &file, int seconds = 30)
+{
+    const qebtest::ChildRun r = fuzz(file, seconds);
+    std::printf("%s (%lld bytes): qeb_template_import_fuzz exit %d in %lld ms, peak %ld KiB\n",
+                qPrintable(QFileInfo(file).fileName()), (long long)QFileInfo(file).size(), r.exitCode, r.millis,
+                r.peakKiB);
+    EXPECT_TRUE(r.finished) << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("refused: markers missing"), std::string::npos) << r.output;
+    return r;
+}
+
+}  // namespace
+
 // Parts the reader keeps little of, filled with empty elements to just under
 // the bound on such parts: the styles; the workbook and the styles; the
 // workbook and a comments part beside a sheet at the bounds on cells and on
@@ -156,17 +174,12 @@ TEST(TemplateImportFuzz, FilledSmallPartsAreReadWithinABoundedProcess)
                 << "the bytes alone must not refuse it";
             ASSERT_TRUE(qebtest::writeFileBytes(file, zip));
         }
-        const qebtest::ChildRun r = fuzz(file, 120);
-        std::printf("%s (%lld bytes): qeb_template_import_fuzz exit %d in %lld ms, peak %ld KiB\n", k.name,
-                    (long long)QFileInfo(file).size(), r.exitCode, r.millis, r.peakKiB);
-        ASSERT_TRUE(r.finished) << r.output;
-        EXPECT_EQ(r.exitCode, 1) << r.output;
-        EXPECT_NE(r.output.find("refused: markers missing"), std::string::npos) << r.output;
-        // The address sanitizer's debug build reads some ten times slower,
-        // its shadow memory and quarantine hold some hundreds of megabytes.
+        const qebtest::ChildRun r = markersMissing(file, 120);
         // Read alone it takes a few seconds; the bound leaves room for a
         // machine busy with other tests, far below the minutes of a reader
-        // that held the parts whole.
+        // that held the parts whole. The address sanitizer's debug build
+        // reads some ten times slower, its shadow memory and quarantine hold
+        // some hundreds of megabytes.
         EXPECT_LT(r.millis, qebtest::kAddressSanitizer ? 90000 : 30000) << r.output;
         EXPECT_LT(r.peakKiB, (qebtest::kAddressSanitizer ? 1024 : 400) * 1024) << r.output;
     }
@@ -213,12 +226,7 @@ TEST(TemplateImportFuzz, MarkerSearchReadsEachSharedTextOnce)
         SCOPED_TRACE(k.name);
         const QString file = dir + QLatin1Char('/') + QString::fromLatin1(k.name) + QStringLiteral(".xlsx");
         ASSERT_TRUE(qebtest::writeFileBytes(file, twoLongTextsBook(k.rows, k.columns, k.length)));
-        const qebtest::ChildRun r = fuzz(file);
-        std::printf("%s (%lld bytes): qeb_template_import_fuzz exit %d in %lld ms, peak %ld KiB\n", k.name,
-                    (long long)QFileInfo(file).size(), r.exitCode, r.millis, r.peakKiB);
-        ASSERT_TRUE(r.finished) << r.output;
-        EXPECT_EQ(r.exitCode, 1) << r.output;
-        EXPECT_NE(r.output.find("refused: markers missing"), std::string::npos) << r.output;
+        const qebtest::ChildRun r = markersMissing(file);
         // Some hundred milliseconds alone; room for a busy machine, far below
         // the tens of seconds of a search of every cell.
         EXPECT_LT(r.millis, qebtest::kAddressSanitizer ? 8000 : 3000) << r.output;

@@ -9,6 +9,7 @@
 #include "platform/workbook/XlsxReader.h"
 #include "platform/workbook/XmlPull.h"
 #include <QElapsedTimer>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace workbook;
