@@ -107,7 +107,12 @@ bool belowRange(std::string_view s)
 std::optional<double> numberOf(std::string_view s)
 {
     s = trimmed(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    // One sign: the parser below takes a '-' of its own, so a '+' is taken
+    // off only before a digit or a point.
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && (s.front() == '-' || s.front() == '+')) return std::nullopt;
+    }
     if (s.empty()) return std::nullopt;
     double v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
@@ -285,7 +290,8 @@ private:
     // read; a cell that is a shared string gets it once both are read.
     void readStringsAndSheet();
     void resolveSharedStrings();
-    // The relationships of a part: take(type, id, target resolved).
+    // The relationships of a part, or of the package when the name is
+    // empty: take(type, id, target resolved).
     void relationships(const QString &partName, const std::function<void(const QString &, const QString &, const QString &)> &take);
     static QString resolve(const QString &base, const QString &target);
 
@@ -439,7 +445,7 @@ bool XlsxReader::Impl::pull(const QString &partName, const char *ns, bool small,
         return false;
     }
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(f, zip_fclose);
-    XmlPull x([&](char *buf, size_t room) { return readPart(partName, f, size, got, buf, room); }, ns);
+    XmlPull x([&](char *buf, size_t room) { return readPart(partName, f, size, got, buf, room); }, ns, {kRelationships});
     try {
         if (x.next() == XmlPull::Event::Start) {
             inHand = &x;
@@ -487,18 +493,19 @@ QString XlsxReader::Impl::resolve(const QString &base, const QString &target)
 void XlsxReader::Impl::relationships(const QString &partName,
                                      const std::function<void(const QString &, const QString &, const QString &)> &take)
 {
+    // A part's relationships are in _rels/<name>.rels beside it; the
+    // package's own (partName empty) are in _rels/.rels and resolve from
+    // the root.
     const qsizetype slash = partName.lastIndexOf(u'/');
     const QString relsName = partName.left(slash + 1) + QStringLiteral("_rels/") + partName.mid(slash + 1)
                              + QStringLiteral(".rels");
-    // The package root's own relationships resolve from the root.
-    const QString base = slash < 0 ? QString() : partName;
     pull(relsName, kPackageRelationships, true, false, [&](XmlPull &x) {
         while (x.nextChild()) {
             if (x.name() == "Relationship" && x.attribute("TargetMode") != "External") {
                 const QString type = attributeText(x.attribute("Type"));
                 if (type.startsWith(QLatin1String(kStrictRelationshipTypes)))
                     refuse(QStringLiteral("这是“严格”变体的 Office Open XML 工作簿，请在电子表格程序中另存为普通的 Excel 工作簿（.xlsx）后再导入"));
-                take(type, attributeText(x.attribute("Id")), resolve(base, attributeText(x.attribute("Target"))));
+                take(type, attributeText(x.attribute("Id")), resolve(partName, attributeText(x.attribute("Target"))));
             }
             x.skipElement();
         }
@@ -538,8 +545,10 @@ QString XlsxReader::Impl::pulledText(XmlPull &x, bool counted)
 void XlsxReader::Impl::countText(std::string_view utf8)
 {
     const quint64 units = utf16Units(utf8);
+    // The bound is the workbook's, counted by both reading threads: which
+    // part passes it first is a race, so the refusal names none.
     if (textUnits_.fetch_add(units) + units > limits_.textUnits)
-        refuse(QStringLiteral("工作簿的文字合计多于 %1 个字符，超出了读取上限").arg(limits_.textUnits));
+        refuseWhole(QStringLiteral("工作簿的文字合计多于 %1 个字符，超出了读取上限").arg(limits_.textUnits));
 }
 
 bool XlsxReader::Impl::pullRoot(const QString &partName, std::string_view root, bool small,
@@ -1200,7 +1209,8 @@ Workbook XlsxReader::Impl::run()
     zip_ = openZip();
 
     QString workbookPart;
-    relationships(QStringLiteral(".rels"), [&](const QString &type, const QString &, const QString &target) {
+    // The package's main part is the workbook, whatever its name.
+    relationships(QString(), [&](const QString &type, const QString &, const QString &target) {
         if (workbookPart.isEmpty() && type.endsWith(QLatin1String("/officeDocument"))) workbookPart = target;
     });
     if (workbookPart.isEmpty()) workbookPart = QStringLiteral("xl/workbook.xml");

@@ -2,15 +2,25 @@
 // A pull reader over the parts of a workbook, which arrive in pieces (a part
 // inflated chunk by chunk). Expat does the parsing: it takes the input as it
 // comes, reads UTF-8 and UTF-16 (by byte order mark or declaration), expands
-// references in linear time, refuses what is not well-formed XML (bad
+// references in linear time and refuses what is not well-formed XML (bad
 // encoding, forbidden characters, a bare '&' or '<', duplicate attributes, an
-// unbound prefix, an element left open at the end) and names elements and
-// attributes by namespace. The events of one chunk are queued and handed out
-// one by one, so memory follows the chunk and what the caller keeps, never
-// the part's size. A thread of the reader's own inflates and parses the next
-// chunks while the caller takes the events of one (a few chunks at most are
-// held), so the parse costs the caller little more than its own work; the
-// source is called on that thread.
+// element left open at the end). The events of one chunk are queued and
+// handed out one by one, so memory follows the chunk and what the caller
+// keeps, never the part's size. A thread of the reader's own inflates and
+// parses the next chunks while the caller takes the events of one (a few
+// chunks at most are held), so the parse costs the caller little more than
+// its own work; the source is called on that thread.
+//
+// Prefixes are resolved here, not by expat: expat's namespace processing
+// writes out the whole URI in the name of every prefixed attribute of a tag
+// before any handler can stop it, so one long URI declared once costs its
+// length again for each attribute that uses it. Here a namespace costs its
+// bytes once, where it is declared: names are kept as a local name and a
+// small namespace number, and a URI longer than kMaxNamespaceUri is refused
+// where it is declared. What namespace processing checks is refused as
+// before: an unbound prefix, two attributes of one namespace and local name
+// on one tag, a name with an empty part or a second colon, an undeclared or
+// misbound reserved prefix, a prefix bound to a reserved namespace.
 //
 // The reader sees the elements of one namespace (the part's own); an element
 // of another namespace is skipped with everything inside it. Comments,
@@ -21,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,10 +62,17 @@ public:
     // A workbook's parts nest a few levels; the parser keeps every open
     // element, which a part of nothing but start tags would grow with its size.
     static constexpr size_t kMaxDepth = 256;
+    // No namespace of the package format is longer than about 100 bytes.
+    static constexpr size_t kMaxNamespaceUri = 1024;
+    // Namespace declarations in force at once (a workbook's root declares a
+    // dozen or two); each is kept while its element is open.
+    static constexpr size_t kMaxDeclarations = 1024;
     static constexpr size_t kChunk = size_t(256) << 10;
 
-    // `ns`: the namespace URI of the elements the caller reads.
-    XmlPull(Source source, std::string_view ns);
+    // `ns`: the namespace URI of the elements the caller reads; `others`:
+    // the namespaces whose attributes the caller asks for by
+    // attribute(ns, local).
+    XmlPull(Source source, std::string_view ns, std::initializer_list<std::string_view> others = {});
     ~XmlPull();
     XmlPull(const XmlPull &) = delete;
     XmlPull &operator=(const XmlPull &) = delete;
@@ -67,25 +85,37 @@ public:
     // Inside an element: true at the start of its next child element, false
     // at its own end.
     bool nextChild() { return next() == Event::Start; }
-    // After Start: reads on to the element's end, keeping nothing.
+    // After Start: reads on to the element's end, keeping nothing. After any
+    // other event it returns at once.
     void skipElement();
     // After Start: the element's own text (its text and CDATA children joined,
-    // inner elements skipped), read on to its end; a text longer than
-    // kMaxToken bytes is refused.
+    // the text inside inner elements left out), read on to its end; a text
+    // longer than kMaxToken bytes is refused. After any other event: "", at
+    // once.
     std::string elementText();
 
+    // The views that name() and attribute() return point into the events of
+    // the chunk in hand: they hold until the next call of next(),
+    // nextChild(), skipElement() or elementText(). Copy what must live longer.
+    //
     // After Start: the element's local name.
     std::string_view name() const;
-    // After Start: the value of an attribute without a prefix, or of one in
-    // the namespace `ns`; nullopt when there is none.
+    // After Start: the value of an attribute without a prefix (an element's
+    // own attributes), or of one in the namespace `ns`, which must be the
+    // reader's or one of `others`; nullopt when there is none.
     std::optional<std::string_view> attribute(std::string_view local) const;
     std::optional<std::string_view> attribute(std::string_view ns, std::string_view local) const;
     // The root element's namespace and local name, once its start is read
     // (whether or not it is in the reader's namespace).
-    const std::string &rootNamespace() const { return rootNamespace_; }
-    const std::string &rootName() const { return rootName_; }
-    // Byte offset in the input of the current element's start tag.
+    const std::string &rootNamespace() const;
+    const std::string &rootName() const;
+    // Byte offset in the input where the element in hand starts: after
+    // Start, the element started; after End, the element ended.
     unsigned long long offset() const;
+
+    // An attribute's namespace as the batches keep it: none, the reader's,
+    // others[n - 2], or another.
+    static constexpr std::uint8_t kNoNamespace = 0, kReaderNamespace = 1, kOtherNamespace = 255;
 
 private:
     struct Parser;
@@ -100,24 +130,27 @@ private:
         unsigned long long offset;
     };
     struct Attribute {
-        std::uint32_t name, nameSize;  // the expat name: "uri\1local", or the local name alone
+        std::uint32_t name, nameSize;  // the local name
         std::uint32_t value, valueSize;
+        std::uint8_t ns;
     };
     Event step(std::string *text);
-    void produce();
     void nextBatch();
     std::string_view arena(std::uint32_t at, std::uint32_t size) const;
+    bool atStart() const { return current_ && current_->kind == Kind::Start; }
 
-    Source source_;
-    std::string ns_;
-    std::unique_ptr<Parser> parser_;  // the producing thread's, with the batches
-    Batch *batch_ = nullptr;          // the batch whose events are handed out
+    // The parser and everything its thread works on: the thread is handed
+    // this and nothing of the reader's, and is joined before any of it goes.
+    std::unique_ptr<Parser> parser_;
+    Batch *batch_ = nullptr;  // the batch whose events are handed out
     size_t head_ = 0;
     const Item *current_ = nullptr;
-    size_t depth_ = 0;        // open elements of the reader's namespace handed out
-    size_t textDepth_ = 0;    // the level whose text step() collects
+    // Where each open element of the reader's namespace handed out starts,
+    // and where the one that ended last did.
+    std::vector<unsigned long long> open_;
+    unsigned long long ended_ = 0;
+    size_t textDepth_ = 0;               // the level whose text step() collects
     unsigned long long textOffset_ = 0;  // where that element starts
-    std::string rootNamespace_, rootName_;
 };
 
 }  // namespace workbook

@@ -1,0 +1,286 @@
+// The pull reader's own rules, on small documents: which elements and texts
+// the caller sees, attributes by namespace, the bounds on depth and on what
+// the parser holds between chunks, and a reader destroyed before its thread
+// has run.
+#include "platform/workbook/XmlPull.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+using workbook::XmlPull;
+
+namespace {
+
+const std::string kMain = "urn:main";
+const std::string kRel = "urn:rel";
+
+// A source that hands out `text` in pieces of at most `piece` bytes.
+XmlPull::Source sourceOf(std::string text, size_t piece = XmlPull::kChunk)
+{
+    auto at = std::make_shared<size_t>(0);
+    auto all = std::make_shared<std::string>(std::move(text));
+    return [=](char *buf, size_t room) {
+        const size_t n = std::min({room, piece, all->size() - *at});
+        std::memcpy(buf, all->data() + *at, n);
+        *at += n;
+        return n;
+    };
+}
+
+// Every element the reader hands out, "name" at its start and "/" at its
+// end; the text of elements named "t" as "name=text".
+std::string walk(const std::string &xml)
+{
+    XmlPull x(sourceOf(xml), kMain, {kRel});
+    std::string seen;
+    for (;;) {
+        const XmlPull::Event e = x.next();
+        if (e == XmlPull::Event::Done) return seen;
+        if (e == XmlPull::Event::End) {
+            seen += "/ ";
+        } else if (x.name() == "t") {
+            seen += "t=" + x.elementText() + " / ";
+        } else {
+            seen += std::string(x.name()) + ' ';
+        }
+    }
+}
+
+// The refusal of a document, "" when it reads.
+std::string refusalOf(const std::string &xml)
+{
+    try {
+        walk(xml);
+    } catch (const XmlPull::Refusal &r) {
+        return r.why + " @" + std::to_string(r.line) + ':' + std::to_string(r.column);
+    }
+    return std::string();
+}
+
+}  // namespace
+
+// What the caller sees of a document: the elements of its namespace, never
+// anything inside an element of another, and an element's own text only.
+TEST(WorkbookPull, ElementsAndTextsOfTheReadersNamespace)
+{
+    struct Case {
+        const char *what;
+        std::string xml, seen;
+    } cases[] = {
+        {"an element of the reader's namespace inside another's is skipped with it",
+         "<r xmlns='urn:main' xmlns:f='urn:f'><f:x><a/><f:y><b/></f:y></f:x><c/></r>", "r c / / "},
+        {"text inside an element of another namespace is left out",
+         "<r xmlns='urn:main' xmlns:f='urn:f'><t>a<f:x>hidden<t>no</t></f:x>b</t></r>", "r t=ab / / "},
+        {"the text of inner elements is left out of an element's own",
+         "<r xmlns='urn:main'><t>a<u>inner</u>b<![CDATA[c]]></t></r>", "r t=abc / / "},
+        {"the default namespace undeclared makes elements of none",
+         "<r xmlns='urn:main'><x xmlns=''><a/></x><b/></r>", "r b / / "},
+        {"a prefix is bound until its element's end",
+         "<p:r xmlns:p='urn:main'><p:a/><b xmlns:p='urn:f'><p:c/></b><p:d/></p:r>", "r a / d / / "},
+        {"the default namespace likewise",
+         "<r xmlns='urn:main'><x xmlns='urn:f'><a/></x><y xmlns='urn:main'><b/></y><c/></r>", "r y b / / c / / "},
+        {"a root of another namespace is skipped whole", "<r xmlns='urn:f'><a xmlns='urn:main'/></r>", ""},
+    };
+    for (const Case &c : cases) EXPECT_EQ(walk(c.xml), c.seen) << c.what;
+}
+
+// An attribute without a prefix is the element's own; a prefixed one belongs
+// to its namespace, whatever the prefix, and only there.
+TEST(WorkbookPull, AttributesByNamespace)
+{
+    const std::string xml =
+        "<r xmlns='urn:main' xmlns:o='urn:other' xmlns:rel='urn:rel' xmlns:m='urn:main'>"
+        "<a o:id='other' rel:id='rel' id='own'/>"
+        "<b o:id='other'/>"
+        "<c m:r='prefixed' q:id='q' xmlns:q='urn:rel'/>"
+        "</r>";
+    XmlPull x(sourceOf(xml), kMain, {kRel});
+    ASSERT_EQ(x.next(), XmlPull::Event::Start);
+    EXPECT_EQ(x.rootNamespace(), kMain);
+    EXPECT_EQ(x.rootName(), "r");
+    auto value = [](std::optional<std::string_view> v) { return v ? std::string(*v) : std::string("(none)"); };
+    ASSERT_TRUE(x.nextChild());
+    EXPECT_EQ(value(x.attribute(kRel, "id")), "rel");
+    EXPECT_EQ(value(x.attribute("id")), "own");
+    EXPECT_EQ(value(x.attribute("urn:other", "id")), "(none)");  // a namespace the reader was not given
+    x.skipElement();
+    ASSERT_TRUE(x.nextChild());
+    EXPECT_EQ(value(x.attribute(kRel, "id")), "(none)");
+    EXPECT_EQ(value(x.attribute("id")), "(none)");
+    x.skipElement();
+    ASSERT_TRUE(x.nextChild());
+    EXPECT_EQ(value(x.attribute("r")), "(none)");
+    EXPECT_EQ(value(x.attribute(kMain, "r")), "prefixed");
+    EXPECT_EQ(value(x.attribute(kRel, "id")), "q");
+    x.skipElement();
+    EXPECT_FALSE(x.nextChild());
+    EXPECT_EQ(x.next(), XmlPull::Event::Done);
+}
+
+// skipElement and elementText read on only from an element's start: after
+// its end, or after the input's, they return at once.
+TEST(WorkbookPull, SkippingOutsideAnElementReturnsAtOnce)
+{
+    XmlPull x(sourceOf("<r xmlns='urn:main'><a>text</a><b/></r>"), kMain);
+    ASSERT_EQ(x.next(), XmlPull::Event::Start);
+    ASSERT_TRUE(x.nextChild());
+    EXPECT_EQ(x.elementText(), "text");
+    // At a's end: nothing of b or r is taken.
+    EXPECT_EQ(x.elementText(), "");
+    x.skipElement();
+    ASSERT_TRUE(x.nextChild());
+    EXPECT_EQ(x.name(), "b");
+    x.skipElement();
+    EXPECT_FALSE(x.nextChild());
+    EXPECT_EQ(x.next(), XmlPull::Event::Done);
+    x.skipElement();
+    EXPECT_EQ(x.elementText(), "");
+    EXPECT_EQ(x.next(), XmlPull::Event::Done);
+}
+
+// The offset is where the element in hand starts, at its end too.
+TEST(WorkbookPull, TheOffsetIsWhereTheElementStarts)
+{
+    const std::string xml = "<r xmlns='urn:main'><a><b/>x</a></r>";
+    XmlPull x(sourceOf(xml, 3), kMain);
+    ASSERT_EQ(x.next(), XmlPull::Event::Start);
+    EXPECT_EQ(x.offset(), 0u);
+    ASSERT_TRUE(x.nextChild());
+    EXPECT_EQ(x.offset(), xml.find("<a>"));
+    ASSERT_TRUE(x.nextChild());
+    EXPECT_EQ(x.offset(), xml.find("<b/>"));
+    EXPECT_FALSE(x.nextChild());
+    EXPECT_EQ(x.offset(), xml.find("<b/>"));
+    EXPECT_FALSE(x.nextChild());
+    EXPECT_EQ(x.offset(), xml.find("<a>"));
+}
+
+// What namespace-aware readers refuse is refused with its line and column;
+// the bounds on a namespace's name and on the declarations in force hold at
+// the bound and one past it.
+TEST(WorkbookPull, NamespaceRulesAndBounds)
+{
+    auto declarations = [](size_t n) {
+        std::string s = "<r xmlns='urn:main'";
+        for (size_t i = 0; i < n; ++i) s += " xmlns:p" + std::to_string(i) + "='urn:" + std::to_string(i) + "'";
+        return s + "/>";
+    };
+    // Declarations in force over nested elements count together: n of them
+    // over elements of 300 each.
+    auto nested = [](size_t n) {
+        std::string s = "<r xmlns='urn:main'>";
+        size_t levels = 0;
+        for (size_t i = 0; i < n; ++levels) {
+            s += "<e";
+            for (size_t k = 0; k < 300 && i < n; ++k, ++i) s += " xmlns:p" + std::to_string(k) + "='urn:" + std::to_string(i) + "'";
+            s += ">";
+        }
+        for (size_t i = 0; i < levels; ++i) s += "</e>";
+        return s + "</r>";
+    };
+    const std::string uriAtTheBound(XmlPull::kMaxNamespaceUri, 'u');
+    struct Case {
+        const char *what;
+        std::string xml, reason;  // reason "" when read
+    } cases[] = {
+        {"an unbound element prefix", "<r xmlns='urn:main'>\n <x:a/></r>", "unbound prefix @2:2"},
+        {"an unbound attribute prefix", "<r xmlns='urn:main'><a x:b='1'/></r>", "unbound prefix @1:21"},
+        {"an unbound prefix inside a skipped element", "<r xmlns='urn:main'><o xmlns='urn:o'><x:a/></o></r>",
+         "unbound prefix"},
+        {"one namespace and name under two prefixes",
+         "<r xmlns='urn:main' xmlns:a='urn:z' xmlns:b='urn:z'><c a:x='1' b:x='2'/></r>", "duplicate attribute"},
+        {"a prefix declared on the tag it names", "<a:r xmlns:a='urn:main' a:x='1'/>", ""},
+        {"the xml prefix, bound everywhere", "<r xmlns='urn:main' xml:space='preserve'/>", ""},
+        {"the xml prefix declared as it is", "<r xmlns='urn:main' xmlns:xml='http://www.w3.org/XML/1998/namespace'/>", ""},
+        {"the xml prefix bound elsewhere", "<r xmlns='urn:main' xmlns:xml='urn:x'/>", "reserved prefix (xml)"},
+        {"the xmlns prefix declared", "<r xmlns='urn:main' xmlns:xmlns='urn:x'/>", "reserved prefix (xmlns)"},
+        {"a prefix bound to the xml namespace", "<r xmlns:a='http://www.w3.org/XML/1998/namespace'/>",
+         "reserved namespace"},
+        {"the default bound to the xmlns namespace", "<r xmlns='http://www.w3.org/2000/xmlns/'/>", "reserved namespace"},
+        {"a prefix undeclared", "<r xmlns='urn:main' xmlns:a=''/>", "must not undeclare prefix"},
+        {"a name with two colons", "<r xmlns='urn:main' xmlns:a='urn:a'><a:b:c/></r>", "not well-formed"},
+        {"an attribute with two colons", "<r xmlns='urn:main' xmlns:a='urn:a' a:b:c='1'/>", "not well-formed"},
+        {"a name with an empty prefix", "<r xmlns='urn:main'><:a/></r>", "not well-formed"},
+        {"a declaration of an empty prefix", "<r xmlns:='urn:main'/>", "not well-formed"},
+        {"a namespace name at the bound", "<r xmlns='urn:main' xmlns:u='" + uriAtTheBound + "' u:a='1'/>", ""},
+        {"a namespace name one past it", "<r xmlns='urn:main'>\n<a xmlns:u='" + uriAtTheBound + "u'/></r>",
+         "命名空间的名称长于 1024 字节，超出了读取上限 @2:1"},
+        {"declarations in force at the bound", declarations(XmlPull::kMaxDeclarations - 1), ""},
+        {"declarations in force one past it", declarations(XmlPull::kMaxDeclarations), "多于 1024 个"},
+        {"nested declarations at the bound", nested(XmlPull::kMaxDeclarations - 1), ""},
+        {"nested declarations one past it", nested(XmlPull::kMaxDeclarations), "多于 1024 个"},
+        // Undone at each element's end: as many as wanted one after another.
+        {"declarations one after another", "<r xmlns='urn:main'>" + std::string(4000, ' ') + [] {
+             std::string s;
+             for (int i = 0; i < 4000; ++i) s += "<e xmlns:p='urn:" + std::to_string(i) + "' p:x='1'/>";
+             return s;
+         }() + "</r>",
+         ""},
+    };
+    for (const Case &c : cases) {
+        const std::string why = refusalOf(c.xml);
+        if (c.reason.empty()) {
+            EXPECT_EQ(why, "") << c.what;
+        } else {
+            EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+            EXPECT_EQ(why.find("@0:"), std::string::npos) << c.what << ": " << why;
+        }
+    }
+}
+
+// Elements nest up to the bound and no deeper.
+TEST(WorkbookPull, TheDepthBoundIsExact)
+{
+    auto nested = [](size_t depth) {
+        std::string s;
+        for (size_t i = 0; i < depth; ++i) s += "<e xmlns='urn:main'>";
+        for (size_t i = 0; i < depth; ++i) s += "</e>";
+        return s;
+    };
+    EXPECT_EQ(refusalOf(nested(XmlPull::kMaxDepth)), "");
+    EXPECT_NE(refusalOf(nested(XmlPull::kMaxDepth + 1)).find("元素嵌套多于 256 层，超出了读取上限"), std::string::npos);
+}
+
+// A tag that never ends is refused once expat holds more than the token
+// bound of it, a chunk or two later, not when the tag's end or the input's
+// is reached: expat would keep parsing the tag again with each chunk.
+TEST(WorkbookPull, WhatTheParserHoldsBetweenChunksIsBound)
+{
+    const size_t total = size_t(64) << 20;
+    size_t fed = 0;
+    XmlPull::Source endless = [&](char *buf, size_t room) {
+        const std::string_view head = "<r xmlns='urn:main'><a x='";
+        const size_t n = std::min(room, total - fed);
+        for (size_t i = 0; i < n; ++i) buf[i] = fed + i < head.size() ? head[fed + i] : 'a';
+        fed += n;
+        return n;
+    };
+    std::string why;
+    {
+        XmlPull x(endless, kMain);
+        try {
+            while (x.next() != XmlPull::Event::Done) {
+            }
+        } catch (const XmlPull::Refusal &r) {
+            why = r.why;
+        }
+    }
+    EXPECT_NE(why.find("单个标记或文字长于 4194304 字节"), std::string::npos) << why;
+    // The reader's thread reads up to three chunks ahead of the refusal.
+    EXPECT_LE(fed, XmlPull::kMaxToken + 4 * XmlPull::kChunk);
+}
+
+// Readers made and dropped at once, before their threads have run: each
+// thread works on what it was handed, so no order of their ends races.
+TEST(WorkbookPull, ReadersDroppedAtOnce)
+{
+    for (int i = 0; i < 20000; ++i) {
+        XmlPull x(sourceOf("<r xmlns='urn:main'/>"), kMain, {kRel});
+        if (i % 2 == 1) {
+            EXPECT_EQ(x.next(), XmlPull::Event::Start);
+        }
+    }
+}
