@@ -15,6 +15,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/XlsxReader.h"
+#include "platform/workbook/XmlPull.h"
 #include "platform/workbook/tests/ZipParts.h"
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -206,6 +207,31 @@ QByteArray twoLongTextsBook(int rows, int columns, int length)
 }
 
 }  // namespace
+
+// A namespace declared on the sheet's root and named by every row, by
+// thousands of skipped tags or by one tag's thousands of attributes costs its
+// bytes once: past the reader's bound on its name it is refused where it is
+// declared, at the bound the workbook reads (and has no template area), each
+// in a small process and in moments.
+TEST(TemplateImportFuzz, PrefixedNamesCostTheirNamespaceOnce)
+{
+    const QString dir = testDir();
+    for (const wbtest::PrefixedNames &k : wbtest::prefixedNamesCases(qsizetype(XmlPull::kMaxNamespaceUri))) {
+        SCOPED_TRACE(k.name);
+        const QString file = dir + QLatin1Char('/') + QString::fromLatin1(k.name) + QStringLiteral(".xlsx");
+        const QByteArray zip = wbtest::prefixedNamesWorkbook(k);
+        ASSERT_TRUE(qebtest::writeFileBytes(file, zip));
+        const qebtest::ChildRun r = fuzz(file, 60);
+        std::printf("%s (%lld bytes): qeb_template_import_fuzz exit %d in %lld ms, peak %ld KiB\n", k.name,
+                    (long long)zip.size(), r.exitCode, r.millis, r.peakKiB);
+        ASSERT_TRUE(r.finished) << r.output;
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        const char *why = k.uriBytes > qsizetype(XmlPull::kMaxNamespaceUri) ? "命名空间的名称长于 1024 字节" : "markers missing";
+        EXPECT_NE(r.output.find(why), std::string::npos) << r.output;
+        EXPECT_LT(r.millis, qebtest::kAddressSanitizer ? 10000 : 2000) << r.output;
+        EXPECT_LT(r.peakKiB, (qebtest::kAddressSanitizer ? 600 : 200) * 1024) << r.output;
+    }
+}
 
 // Two long texts in alternating cells defeat a search that skips only the
 // text it searched last: the marker search once read every cell's text anew

@@ -297,4 +297,40 @@ Parts workbookParts(const QByteArray &sheetXml, const QByteArray &stylesXml, con
     return parts;
 }
 
+QByteArray prefixedNamesWorkbook(const PrefixedNames &what)
+{
+    // A name of letters drawn from a fixed seed, so it is no run of one byte.
+    QByteArray uri = "urn:";
+    quint32 seed = 20261215u;
+    while (uri.size() < what.uriBytes) {
+        seed = seed * 1103515245u + 12345u;
+        uri += char('a' + (seed >> 16) % 26);
+    }
+    QByteArray sheet = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                       "xmlns:q=\"" + uri + "\"><sheetData>";
+    for (int i = 0; i < what.rows; ++i) sheet += "<row q:x=\"1\"/>";
+    for (int i = 0; i < what.skippedTags; ++i) {
+        sheet += "<q:s";
+        for (int k = 0; k < what.attributesPerTag; ++k) sheet += " q:a" + QByteArray::number(k) + "=\"1\"";
+        sheet += "/>";
+    }
+    sheet += "</sheetData></worksheet>";
+    Parts parts = workbookParts("");
+    setPart(parts, QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    return zipOf(parts, true);
+}
+
+std::vector<PrefixedNames> prefixedNamesCases(qsizetype boundBytes)
+{
+    const qsizetype justUnder4MiB = (qsizetype(4) << 20) - 200;
+    return {
+        {"uri-64k-40000-rows", 64 << 10, 40000, 0, 0},
+        {"uri-4m-4000-skipped-tags", justUnder4MiB, 0, 4000, 1},
+        {"uri-64k-20000-attributes", 64 << 10, 0, 1, 20000},
+        {"uri-at-bound-40000-rows", boundBytes, 40000, 0, 0},
+        {"uri-at-bound-4000-skipped-tags", boundBytes, 0, 4000, 1},
+        {"uri-at-bound-20000-attributes", boundBytes, 0, 1, 20000},
+    };
+}
+
 }  // namespace wbtest

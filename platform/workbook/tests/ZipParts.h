@@ -43,6 +43,23 @@ struct BulkyParts {
     int rows = 1, cellsPerRow = 1;
 };
 Parts bulkyPartsWorkbook(const BulkyParts &what);
+// Workbooks whose first worksheet declares the prefix q for a namespace of
+// `uriBytes` bytes on its root and then uses it: `rows` rows each with one
+// q-prefixed attribute, `skippedTags` elements of that namespace (which the
+// reader skips) with `attributesPerTag` q-prefixed attributes each. A
+// reader that writes the namespace out for every prefixed name pays its
+// length again for each attribute. Stored, not packed.
+struct PrefixedNames {
+    const char *name;
+    qsizetype uriBytes = 0;
+    int rows = 0, skippedTags = 0, attributesPerTag = 1;
+};
+QByteArray prefixedNamesWorkbook(const PrefixedNames &what);
+// The cases every reader of workbooks is tried with: a 64 KiB namespace and
+// 40,000 rows; a namespace just under 4 MiB and 4,000 skipped tags; a 64
+// KiB namespace and one skipped tag of 20,000 attributes; each also with a
+// namespace of `boundBytes`, the longest a reader takes.
+std::vector<PrefixedNames> prefixedNamesCases(qsizetype boundBytes);
 // The highest ratio of unpacked to packed size among the parts of a zip
 // larger than `above` bytes unpacked (0 when there is none).
 double highestRatio(const QByteArray &zip, quint64 above);

@@ -10,6 +10,7 @@
 #include "platform/vb/Error.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/XlsxReader.h"
+#include "platform/workbook/XmlPull.h"
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -647,4 +648,35 @@ TEST(WorkbookRead, StreamedPartsReadWhatXmlAllows)
     // Broken nesting and text after the root are no XML.
     for (const QByteArray &bad : {QByteArray("<sheetData><row></sheetData>"), QByteArray("<sheetData/></worksheet>x<worksheet>")})
         EXPECT_TRUE(refusal(wbtest::zipOf(wbtest::workbookParts(bad))).contains(QStringLiteral("不是有效的 XML")));
+}
+
+// A namespace costs its bytes once: one declared on the sheet's root and then
+// named by every row, by thousands of skipped tags or by one tag's thousands
+// of attributes once took gigabytes and minutes, as each prefixed name wrote
+// it out again. A name past the bound is refused where it is declared; one
+// at the bound reads, in a small process and in moments.
+TEST(WorkbookRead, PrefixedNamesCostTheirNamespaceOnce)
+{
+    const wbtest::TestDir dir;
+    for (const wbtest::PrefixedNames &k : wbtest::prefixedNamesCases(qsizetype(XmlPull::kMaxNamespaceUri))) {
+        SCOPED_TRACE(k.name);
+        const QString file = dir.filePath(QString::fromLatin1(k.name) + QStringLiteral(".xlsx"));
+        const QByteArray zip = wbtest::prefixedNamesWorkbook(k);
+        ASSERT_TRUE(qebtest::writeFileBytes(file, zip));
+        const qebtest::ChildRun r = qebtest::runChild(
+            QString::fromLocal8Bit(qgetenv("QEB_PROGRAM_DIR")) + QStringLiteral("/qeb_workbook_fuzz"), {file},
+            file + QStringLiteral(".out"), 60);
+        std::printf("%s (%lld bytes): qeb_workbook_fuzz exit %d in %lld ms, peak %ld KiB\n", k.name,
+                    (long long)zip.size(), r.exitCode, r.millis, r.peakKiB);
+        ASSERT_TRUE(r.finished) << r.output;
+        if (k.uriBytes > qsizetype(XmlPull::kMaxNamespaceUri)) {
+            EXPECT_EQ(r.exitCode, 1) << r.output;
+            EXPECT_NE(r.output.find("部件 xl/worksheets/sheet1.xml 第 1 行第 22 列：命名空间的名称长于 1024 字节"),
+                      std::string::npos) << r.output;
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+        }
+        EXPECT_LT(r.millis, qebtest::kAddressSanitizer ? 10000 : 2000) << r.output;
+        EXPECT_LT(r.peakKiB, (qebtest::kAddressSanitizer ? 600 : 200) * 1024) << r.output;
+    }
 }

@@ -160,6 +160,10 @@ TEST(WorkbookXml, IllFormedPartsAreRefusedWithThePlace)
         {"a document type declaration", "<?xml version=\"1.0\"?><!DOCTYPE worksheet><worksheet " + kNs + "/>",
          "含有文档类型声明"},
         {"the end inside an open element", head + "<c r=\"A1\"><v>1</v>", "不是有效的 XML"},
+        {"an undeclared prefix", head + "<c xmlns:a=\"\"/>" + tail, "不是有效的 XML"},
+        {"a name with two colons", head + "<c xmlns:a=\"urn:a\" a:b:c=\"1\"/>" + tail, "不是有效的 XML"},
+        {"a namespace name past its bound", head + "<c xmlns:a=\"" + QByteArray(1025, 'u') + "\"/>" + tail,
+         "命名空间的名称长于 1024 字节"},
         {"mismatched tags", head + "</sheetData>" + tail, "不是有效的 XML"},
     };
     for (const Case &c : cases) {
@@ -323,4 +327,181 @@ TEST(WorkbookXml, TheTokenBoundIsExact)
         const QString why = refusalOf(bookWithSheetPart(c.onePast));
         EXPECT_TRUE(why.contains(QStringLiteral("单个标记或文字长于 4194304 字节，超出了读取上限"))) << c.what << ": " << why.toStdString();
     }
+}
+
+// The package's own relationships name its main part, whatever its name, and
+// are read like every other part: ill-formed, or with a document type
+// declaration, they are refused by name.
+TEST(WorkbookXml, ThePackagesOwnRelationshipsAreRead)
+{
+    const QString rels = QStringLiteral("_rels/.rels");
+    const QByteArray head = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const QByteArray toBook = "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                              "officeDocument\" Target=\"xl/book.xml\"/></Relationships>";
+    auto renamed = [&](const QByteArray &relsPart) {
+        Parts parts = wbtest::workbookParts("<sheetData><row r=\"1\"><c r=\"A1\"><v>42</v></c></row></sheetData>");
+        for (auto &[name, bytes] : parts) {
+            if (name == QLatin1String("xl/workbook.xml")) name = QStringLiteral("xl/book.xml");
+            if (name == QLatin1String("xl/_rels/workbook.xml.rels")) name = QStringLiteral("xl/_rels/book.xml.rels");
+        }
+        wbtest::setPart(parts, rels, relsPart);
+        return wbtest::zipOf(parts);
+    };
+    EXPECT_EQ(readSheet(renamed(head + toBook)).value(1, 1), QStringLiteral("42"));
+    // An absolute target names the same part.
+    QByteArray absolute = head + toBook;
+    absolute.replace("Target=\"xl/book.xml\"", "Target=\"/xl/book.xml\"");
+    EXPECT_EQ(readSheet(renamed(absolute)).value(1, 1), QStringLiteral("42"));
+
+    struct Case {
+        const char *what;
+        QByteArray part;
+        const char *reason;
+    } cases[] = {
+        {"ill-formed", head + toBook.left(40), "部件 _rels/.rels 第 1 行第 "},
+        {"a document type declaration", "<?xml version=\"1.0\"?><!DOCTYPE Relationships>" + head.mid(21) + toBook,
+         "含有文档类型声明"},
+        {"the strict variant's relationship",
+         head + "<Relationship Id=\"rId1\" Type=\"http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument\" "
+                "Target=\"xl/book.xml\"/></Relationships>",
+         "严格"},
+    };
+    for (const Case &c : cases) {
+        const QString why = refusalOf(renamed(c.part));
+        EXPECT_TRUE(why.startsWith(QStringLiteral("321 "))) << c.what << ": " << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("_rels/.rels")) || why.contains(QStringLiteral("严格"))) << c.what;
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << c.what << ": " << why.toStdString();
+    }
+}
+
+// A refusal raised for an element names the byte where that element starts,
+// also when it is raised after the element's children are read.
+TEST(WorkbookXml, RefusalsNameWhereTheirElementStarts)
+{
+    const QByteArray filler = [] {
+        QByteArray rows;
+        for (int r = 1; r < 50; ++r) rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+        return rows;
+    }();
+    struct Case {
+        const char *what;
+        QByteArray row50;      // the 50th row
+        QByteArray element;    // where the refused element starts in it
+        const char *reason;
+    } cases[] = {
+        {"a bad number", "<row r=\"50\"><c r=\"A50\">\n <v>1,5</v>\n</c></row>", "<c r=\"A50\"", "单元格 A50 的数值 1,5 无效"},
+        {"a bad Boolean", "<row r=\"50\"><c r=\"B50\" t=\"b\"><v>2</v></c></row>", "<c r=\"B50\"", "逻辑值 2 无效"},
+        {"an unknown type", "<row r=\"50\"><c r=\"A50\" t=\"x\"><v>2</v></c></row>", "<c r=\"A50\"", "类型 x 未知"},
+        {"a cell in another row", "<row r=\"50\"><c r=\"Z1\"/></row>", "<c r=\"Z1\"", "不在它所在的第 50 行"},
+        {"a bad row number", "<row r=\"x\"><c/></row>", "<row r=\"x\"", "行号 x"},
+        {"a bad merge", "<row r=\"50\"/></sheetData><mergeCells><mergeCell ref=\"A0\"/></mergeCells><sheetData>",
+         "<mergeCell ", "合并区域 A0 无效"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray part = "<?xml version=\"1.0\"?><worksheet " + kNs + "><sheetData>" + filler + c.row50 +
+                                "</sheetData></worksheet>";
+        const qsizetype at = part.indexOf(c.element);
+        ASSERT_GT(at, 0) << c.what;
+        const QString why = refusalOf(bookWithSheetPart(part));
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << c.what << ": " << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("（部件 xl/worksheets/sheet1.xml 第 %1 字节处）").arg(at))) << c.what << ": " << why.toStdString();
+    }
+}
+
+// A number is an optional sign, digits, an optional fraction and exponent,
+// blanks around it allowed; one sign only.
+TEST(WorkbookXml, NumbersHaveOneSign)
+{
+    struct Case {
+        const char *text;
+        const char *value;  // nullptr: refused
+    } cases[] = {
+        {"+1", "1"}, {"-1", "-1"}, {" -2.5e1 ", "-25"}, {"+.5", "0.5"},
+        {"+-1", nullptr}, {"-+1", nullptr}, {"++1", nullptr}, {"--1", nullptr}, {"+-0", nullptr},
+        {"+", nullptr}, {"1,5", nullptr}, {"1e400", nullptr}, {"1 2", nullptr}, {"inf", nullptr}, {"nan", nullptr},
+    };
+    for (const Case &c : cases) {
+        const QByteArray book = xmlBook("<sheetData><row r=\"1\"><c r=\"A1\"><v>" + QByteArray(c.text) + "</v></c></row></sheetData>");
+        const QString why = refusalOf(book);
+        if (c.value) {
+            EXPECT_EQ(why, QString()) << c.text;
+            if (why.isEmpty()) {
+                EXPECT_EQ(readSheet(book).value(1, 1), QString::fromLatin1(c.value)) << c.text;
+            }
+        } else {
+            EXPECT_TRUE(why.contains(QStringLiteral("单元格 A1 的数值 %1 无效").arg(QString::fromLatin1(c.text)))) << c.text << ": " << why.toStdString();
+        }
+    }
+}
+
+// The workbook's relationship id is the relationships namespace's own: an id
+// of another namespace on the same sheet is not it, in either order.
+TEST(WorkbookXml, TheSheetsIdIsTheRelationshipsNamespaces)
+{
+    for (const QByteArray &sheet : {QByteArray("<sheet name=\"S\" o:id=\"rId9\" r:id=\"rId1\" sheetId=\"1\"/>"),
+                                    QByteArray("<sheet name=\"S\" r:id=\"rId1\" o:id=\"rId9\" sheetId=\"1\"/>")}) {
+        Parts parts = wbtest::workbookParts("<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>");
+        wbtest::setPart(parts, QStringLiteral("xl/workbook.xml"),
+                        "<?xml version=\"1.0\"?><workbook " + kNs + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships\" xmlns:o=\"urn:other\"><sheets>" + sheet + "</sheets></workbook>");
+        EXPECT_EQ(readSheet(wbtest::zipOf(parts)).value(1, 1), QStringLiteral("7")) << sheet.constData();
+    }
+}
+
+// The shared strings are read on a thread of their own beside the sheet,
+// each through a handle of its own on the package: both parts many chunks
+// long and packed, read again and again, read the same. (Through one handle
+// the two threads' reads of the package now and then meet, and a part reads
+// damaged: in about one run of this test in three.)
+TEST(WorkbookXml, SheetAndSharedStringsReadSideBySide)
+{
+    constexpr int kCells = 2000;
+    // Comments of letters that pack badly, which the parser passes over in
+    // moments: the package is read in many small pieces by both threads at
+    // once.
+    auto letters = [](quint32 seed) {
+        QByteArray s;
+        for (int i = 0; i < (4 << 20); ++i) {
+            if (i % (1 << 20) == 0) s += i == 0 ? "<!--" : "--><!--";
+            seed = seed * 1103515245u + 12345u;
+            s += char('a' + (seed >> 16) % 26);
+        }
+        return s + "-->";
+    };
+    QByteArray sheet = "<sheetData>" + letters(1), strings = letters(2);
+    for (int i = 0; i < kCells; ++i) {
+        sheet += "<row r=\"" + QByteArray::number(i + 1) + "\"><c r=\"A" + QByteArray::number(i + 1) + "\" t=\"s\"><v>" +
+                 QByteArray::number(kCells - 1 - i) + "</v></c></row>";
+        strings += "<si><t>文字 " + QByteArray::number(i) + "</t></si>";
+    }
+    sheet += letters(3) + "</sheetData>";
+    strings += letters(4);
+    const QByteArray book = wbtest::zipOf(wbtest::workbookParts(sheet, QByteArray(), strings));
+    for (int run = 0; run < 8; ++run) {
+        const Worksheet s = readSheet(book);
+        bool same = true;
+        for (int i = 0; i < kCells && same; ++i)
+            same = s.value(i + 1, 1) == QStringLiteral("文字 %1").arg(kCells - 1 - i);
+        ASSERT_TRUE(same) << "run " << run;
+    }
+}
+
+// The text bound is the workbook's, counted by both reading threads: its
+// refusal is the same whichever part passes it first.
+TEST(WorkbookXml, TheTextBoundNamesNoPart)
+{
+    QByteArray sheet = "<sheetData>", strings;
+    for (int i = 0; i < 2000; ++i) {
+        sheet += "<row><c t=\"inlineStr\"><is><t>" + QByteArray(100, 'a') + "</t></is></c></row>";
+        strings += "<si><t>" + QByteArray(100, 'b') + "</t></si>";
+    }
+    sheet += "</sheetData>";
+    const QByteArray book = xmlBook(sheet, strings);
+    XlsxReader::Limits limits;
+    limits.textUnits = 250000;
+    QStringList seen;
+    for (int run = 0; run < 10; ++run) seen << refusalOf(book, limits);
+    seen.removeDuplicates();
+    ASSERT_EQ(seen.size(), 1) << seen.join(u'\n').toStdString();
+    EXPECT_EQ(seen.front(), QStringLiteral("321 无法读取工作簿 t.xlsx：工作簿的文字合计多于 250000 个字符，超出了读取上限"));
 }
