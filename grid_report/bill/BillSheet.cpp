@@ -469,10 +469,13 @@ void BillSheet::writeSubtotals(const DataBlock &b, int sumRow)
         if (!b.groupStart[size_t(c)])
             continue;
         vb::step([&] {
-            const QString t = vb::Trim(VFgrid.TextMatrix(sumRow, c));
-            const QStringList parts = t.split(u'/');
-            if (t.isEmpty() || parts.size() != 2)
+            // A subtotal text as the template reader takes it: the format is
+            // everything after the first "/", so a unit may hold one
+            // ("1/#,##0.00\"元/件\"").
+            const sheet::CellMeaning m = sheet::classifyCell(VFgrid.TextMatrix(sumRow, c), sheet::RowKind::Subtotal);
+            if (m.kind != sheet::Placeholder::Subtotal)
                 return;
+            const QString &format = m.format;
             // The total is what the lines show added up. Host grids hand
             // over formatted amounts ("2,496.00", "￥1,419.50", "1,419.50元",
             // "12.50%", "1,235" in thousands), and the column's format shows
@@ -496,11 +499,11 @@ void BillSheet::writeSubtotals(const DataBlock &b, int sumRow)
                     if (!column.isEmpty())
                         n = vb::ParseFormatted(text, column);
                     if (!n)
-                        n = vb::ParseFormatted(text, parts.at(1));
+                        n = vb::ParseFormatted(text, format);
                     if (n)
                         sum += *n;
                 }
-                v = sheet::kBlank + vb::Format(vb::Variant(sum), parts.at(1));
+                v = sheet::kBlank + vb::Format(vb::Variant(sum), format);
             } catch (const vb::Error &e) {
                 if (e.number() != vb::err::Overflow)
                     throw;

@@ -160,45 +160,63 @@ void placeDigits(const std::vector<NumTok> &toks, std::size_t from, std::size_t 
     if (count == 0) putDigits(0, len);
 }
 
-// Formats a magnitude (no sign) with one number section. Sets *roundsToZero.
-QString formatNumberSection(const QString &section, Decimal mag, bool *roundsToZero)
-{
-    const std::vector<NumTok> toks = numberTokens(section);
-    const std::size_t n = toks.size();
-    std::size_t point = n, exp = n;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (toks[k].type == NumTok::Point && point == n) point = k;
-        if (toks[k].type == NumTok::Exp && exp == n) exp = k;
-    }
-    if (exp < point) point = n;  // a point after the exponent is text
-    const std::size_t intEnd = std::min(point, exp);
-    const std::size_t mantEnd = exp;
+// Where the parts of a number section lie, and what they make of the value.
+struct NumLayout {
+    std::vector<NumTok> toks;
+    std::size_t n = 0, point = 0, exp = 0;  // point, exp: n when the section has none
+    std::size_t intEnd = 0;                 // the whole part's tokens end here
+    int percent = 0, scaleCommas = 0;
+    int intCount = 0, minWhole = 0, fracCount = 0;
+    bool grouping = false;
+    // Powers of ten the section multiplies the value by.
+    int scale() const { return 2 * percent - 3 * scaleCommas; }
+};
 
-    int percent = 0;
-    for (const NumTok &t : toks) percent += t.type == NumTok::Percent;
+NumLayout layoutOf(const QString &section)
+{
+    NumLayout l;
+    l.toks = numberTokens(section);
+    const std::vector<NumTok> &toks = l.toks;
+    const std::size_t n = l.n = toks.size();
+    l.point = l.exp = n;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (toks[k].type == NumTok::Point && l.point == n) l.point = k;
+        if (toks[k].type == NumTok::Exp && l.exp == n) l.exp = k;
+    }
+    if (l.exp < l.point) l.point = n;  // a point after the exponent is text
+    l.intEnd = std::min(l.point, l.exp);
+    for (const NumTok &t : toks) l.percent += t.type == NumTok::Percent;
 
     // Whole-part placeholders, grouping and scaling commas.
-    int intCount = 0, firstZero = -1;
+    int firstZero = -1;
     std::size_t firstPh = n, lastPh = n;
-    for (std::size_t k = 0; k < intEnd; ++k) {
+    for (std::size_t k = 0; k < l.intEnd; ++k) {
         if (!isPlaceholder(toks[k])) continue;
         if (firstPh == n) firstPh = k;
         lastPh = k;
-        if (toks[k].type == NumTok::Zero && firstZero < 0) firstZero = intCount;
-        ++intCount;
+        if (toks[k].type == NumTok::Zero && firstZero < 0) firstZero = l.intCount;
+        ++l.intCount;
     }
-    bool grouping = false;
-    int scaleCommas = 0;
     if (firstPh != n) {
-        for (std::size_t k = firstPh; k < lastPh; ++k) grouping |= toks[k].type == NumTok::Comma;
-        for (std::size_t k = lastPh + 1; k < intEnd && toks[k].type == NumTok::Comma; ++k) ++scaleCommas;
+        for (std::size_t k = firstPh; k < lastPh; ++k) l.grouping |= toks[k].type == NumTok::Comma;
+        for (std::size_t k = lastPh + 1; k < l.intEnd && toks[k].type == NumTok::Comma; ++k) ++l.scaleCommas;
     }
-    int fracCount = 0;
-    for (std::size_t k = point + 1; k < mantEnd && point < n; ++k) fracCount += isPlaceholder(toks[k]);
-    const int minWhole = firstZero < 0 ? 0 : intCount - firstZero;
+    for (std::size_t k = l.point + 1; k < l.exp && l.point < n; ++k) l.fracCount += isPlaceholder(toks[k]);
+    l.minWhole = firstZero < 0 ? 0 : l.intCount - firstZero;
+    return l;
+}
+
+// Formats a magnitude (no sign) with one number section. Sets *roundsToZero.
+QString formatNumberSection(const QString &section, Decimal mag, bool *roundsToZero)
+{
+    const NumLayout l = layoutOf(section);
+    const std::vector<NumTok> &toks = l.toks;
+    const std::size_t n = l.n, point = l.point, exp = l.exp, intEnd = l.intEnd, mantEnd = l.exp;
+    const int intCount = l.intCount, fracCount = l.fracCount, minWhole = l.minWhole;
+    const bool grouping = l.grouping;
 
     mag.negative = false;
-    if (!mag.isZero()) mag.exponent += 2 * percent - 3 * scaleCommas;
+    if (!mag.isZero()) mag.exponent += l.scale();
 
     int exp10 = 0;
     Decimal r;
@@ -759,85 +777,245 @@ std::optional<Decimal> readFigure(QStringView s)
     return d;
 }
 
-// What a number section of a pattern writes around its number: the literal
-// text before its first digit place and after its last, how its percents
-// and scaling commas scale the value, and the shape of the number itself.
-struct Affixes {
-    QString prefix, suffix;
-    int scale = 0;  // powers of ten the section multiplied the value by
-    bool grouping = false;             // the whole part in groups of three
-    int minPlaces = 0, maxPlaces = 0;  // decimals written
-    bool exponent = false;
+// A number section as the texts it writes are read back: its literal text
+// in place, its digit places, its decimal point and its exponent mark.
+struct Atom {
+    enum Kind { Text, Place, Point, ExpMark } kind;
+    enum Part { Whole, Fraction, Exponent } part = Whole;
+    QString text;        // Text: the literal; ExpMark: the letter
+    bool zero = false;   // Place: a "0" place, never left empty
+    bool first = false;  // Place: the first of its whole or exponent part, taking every surplus digit
+    bool plus = false;   // ExpMark: a positive exponent is written with "+"
 };
 
-Affixes affixesOf(const QString &section)
+std::vector<Atom> atomsOf(const NumLayout &l)
 {
-    const std::vector<NumTok> toks = numberTokens(section);
-    const std::size_t n = toks.size();
-    std::size_t first = n, last = n;
-    for (std::size_t k = 0; k < n; ++k) {
-        const NumTok::Type t = toks[k].type;
-        if (t == NumTok::Zero || t == NumTok::Hash || t == NumTok::Point || t == NumTok::Exp) {
-            if (first == n) first = k;
-            last = k;
+    std::vector<Atom> atoms;
+    auto text = [&](const QString &t) {
+        if (!atoms.empty() && atoms.back().kind == Atom::Text) atoms.back().text += t;
+        else if (!t.isEmpty()) atoms.push_back({Atom::Text, Atom::Whole, t});
+    };
+    auto literalOf = [&](const NumTok &t) {
+        if (t.type == NumTok::Lit) text(t.text);
+        else if (t.type == NumTok::Percent) text(QStringLiteral("%"));
+    };
+    // The whole part and the exponent place their digits right-aligned on
+    // their places, the literal text in between; without places the digits
+    // follow the literal text.
+    auto digits = [&](std::size_t from, std::size_t to, Atom::Part part) {
+        bool any = false;
+        for (std::size_t k = from; k < to; ++k) {
+            if (isPlaceholder(l.toks[k])) {
+                atoms.push_back({Atom::Place, part, {}, l.toks[k].type == NumTok::Zero, !any});
+                any = true;
+            } else {
+                literalOf(l.toks[k]);
+            }
+        }
+        if (!any) atoms.push_back({Atom::Place, part, {}, false, true});
+    };
+    digits(0, l.intEnd, Atom::Whole);
+    if (l.point < l.n) {
+        atoms.push_back({Atom::Point, Atom::Fraction, {}});
+        for (std::size_t k = l.point + 1; k < l.exp; ++k) {
+            if (isPlaceholder(l.toks[k])) atoms.push_back({Atom::Place, Atom::Fraction, {}, l.toks[k].type == NumTok::Zero});
+            else literalOf(l.toks[k]);
         }
     }
-    Affixes a;
-    std::size_t point = n;
-    for (std::size_t k = 0; k < n; ++k) {
-        const NumTok &t = toks[k];
-        if (t.type == NumTok::Percent) a.scale += 2;
-        if (t.type == NumTok::Point && point == n) point = k;
-        a.exponent = a.exponent || t.type == NumTok::Exp;
-        const QString text = t.type == NumTok::Lit ? t.text : t.type == NumTok::Percent ? QStringLiteral("%") : QString();
-        if (k < first) a.prefix += text;
-        else if (k > last) a.suffix += text;
+    if (l.exp < l.n) {
+        atoms.push_back({Atom::ExpMark, Atom::Exponent, l.toks[l.exp].text, false, false, l.toks[l.exp].plus});
+        digits(l.exp + 1, l.n, Atom::Exponent);
     }
-    // Commas between the whole part's places group it; commas right after
-    // its last place divide by a thousand.
-    std::size_t firstWhole = n, lastWhole = n;
-    for (std::size_t k = 0; k < std::min(point, n); ++k)
-        if (isPlaceholder(toks[k])) {
-            if (firstWhole == n) firstWhole = k;
-            lastWhole = k;
-        }
-    if (lastWhole != n) {
-        for (std::size_t k = firstWhole; k < lastWhole; ++k) a.grouping = a.grouping || toks[k].type == NumTok::Comma;
-        for (std::size_t k = lastWhole + 1; k < n && toks[k].type == NumTok::Comma; ++k) a.scale -= 3;
-    }
-    // Trailing "#" places write no trailing zeros.
-    for (std::size_t k = point + 1; k < n && point < n && toks[k].type != NumTok::Exp; ++k) {
-        if (!isPlaceholder(toks[k])) continue;
-        ++a.maxPlaces;
-        if (toks[k].type == NumTok::Zero) a.minPlaces = a.maxPlaces;
-    }
-    return a;
+    return atoms;
 }
 
-// Whether the section could have written `number` (what stands between its
-// prefix and suffix): grouped as it groups, with as many decimals as it
-// writes, no exponent unless it has one.
-bool hasShapeOf(QStringView number, const Affixes &a)
-{
-    if (a.exponent) return true;
-    int wholeDigits = 0, commas = 0, places = 0;
-    bool inFraction = false;
-    for (const QChar ch : number) {
-        if (ch == u'E' || ch == u'e') return false;
-        if (ch == u'.') inFraction = true;
-        else if (ch == u',') ++commas;
-        else if (ch >= u'0' && ch <= u'9') ++(inFraction ? places : wholeDigits);
-    }
-    if (a.grouping ? wholeDigits > 3 && commas == 0 : commas > 0) return false;
-    return places >= a.minPlaces && places <= a.maxPlaces;
-}
+bool isBlank(QChar c) { return c == u' ' || c == QChar(0x3000); }
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 QStringView trimmedBlanks(QStringView s)
 {
-    auto blank = [](QChar c) { return c == u' ' || c == QChar(0x3000); };
-    while (!s.isEmpty() && blank(s.front())) s = s.mid(1);
-    while (!s.isEmpty() && blank(s.back())) s.chop(1);
+    while (!s.isEmpty() && isBlank(s.front())) s = s.mid(1);
+    while (!s.isEmpty() && isBlank(s.back())) s.chop(1);
     return s;
+}
+
+// Digits grouped by "," in threes from the right, as the whole part of a
+// grouping section is written.
+QString grouped(const QString &digits)
+{
+    QString out;
+    for (qsizetype g = 0; g < digits.size(); ++g) {
+        if (g > 0 && (digits.size() - g) % 3 == 0) out += u',';
+        out += digits[g];
+    }
+    return out;
+}
+
+// Reads a text (blanks around it already cut off) as one number section
+// writes it: nothing but its literal text, digits on its places, grouping
+// commas where it groups, its point and its exponent. Exactly as Format
+// writes it, or, `lenient`, also with the whole part ungrouped, the point
+// and any decimals left out and more decimals than places, as a user types
+// an amount with its unit. `afterSign`: the text stood behind a "-", so the
+// literal text before the number stands whole, its blanks included.
+class SectionReader {
+public:
+    SectionReader(const NumLayout &l, QStringView text, bool lenient, bool afterSign)
+        : l_(l), atoms_(atomsOf(l)), s_(text), lenient_(lenient), afterSign_(afterSign)
+    {
+        for (std::size_t k = 0; k < atoms_.size(); ++k)
+            if (atoms_[k].kind == Atom::Place && atoms_[k].part == Atom::Fraction) lastFraction_ = k;
+    }
+
+    std::optional<Decimal> read()
+    {
+        if (!at(0, 0, State{})) return std::nullopt;
+        QString whole = found_.whole;
+        whole.remove(u',');
+        Decimal d;
+        d.digits = (whole + found_.fraction).toStdString();
+        if (d.digits.empty()) return std::nullopt;
+        long exp10 = 0;
+        for (const QChar c : found_.exponent)
+            if (exp10 < 100000) exp10 = exp10 * 10 + (c.unicode() - u'0');
+        d.exponent = int(found_.expNegative ? -exp10 : exp10) - int(found_.fraction.size()) - l_.scale();
+        d.normalize();
+        return d;
+    }
+
+private:
+    struct State {
+        QString whole, fraction, exponent;
+        bool expNegative = false;
+        bool started = false;       // the current whole or exponent part has taken a digit
+        bool fractionOpen = false;  // the decimals go on
+    };
+
+    bool digitAt(qsizetype p) const { return p < s_.size() && isDigit(s_[p]); }
+
+    bool at(std::size_t ai, qsizetype pos, State st)
+    {
+        if (ai == atoms_.size()) return pos == s_.size() && done(st);
+        const Atom &a = atoms_[ai];
+        switch (a.kind) {
+        case Atom::Text: return text(ai, pos, st);
+        case Atom::Point:
+            if (pos < s_.size() && s_[pos] == u'.') {
+                st.fractionOpen = true;
+                return at(ai + 1, pos + 1, st);
+            }
+            return lenient_ && at(ai + 1, pos, st);
+        case Atom::ExpMark:
+            if (pos >= s_.size() || s_[pos] != a.text.front()) return false;
+            ++pos;
+            if (pos < s_.size() && s_[pos] == u'-') {
+                st.expNegative = true;
+                ++pos;
+            } else if (a.plus) {
+                if (pos >= s_.size() || s_[pos] != u'+') return false;
+                ++pos;
+            }
+            st.started = false;
+            return at(ai + 1, pos, st);
+        case Atom::Place: return place(ai, pos, st);
+        }
+        return false;
+    }
+
+    bool text(std::size_t ai, qsizetype pos, const State &st)
+    {
+        const QString &lit = atoms_[ai].text;
+        const QStringView rest = s_.mid(pos);
+        QStringView forms[2] = {lit, lit};
+        // Blanks the literal text starts with were cut off with the text's own.
+        if (pos == 0 && !afterSign_)
+            while (!forms[1].isEmpty() && isBlank(forms[1].front())) forms[1] = forms[1].mid(1);
+        for (QStringView form : forms) {
+            if (rest.startsWith(form)) return at(ai + 1, pos + form.size(), st);
+            // So were the blanks it ends with, at the end of the text.
+            QStringView cut = form;
+            while (!cut.isEmpty() && isBlank(cut.back())) cut.chop(1);
+            if (cut.size() < form.size() && rest == cut) return at(ai + 1, s_.size(), st);
+        }
+        return false;
+    }
+
+    bool place(std::size_t ai, qsizetype pos, const State &st)
+    {
+        const Atom &a = atoms_[ai];
+        const bool mayBeEmpty = !a.zero || lenient_;
+        if (a.part == Atom::Fraction) {
+            State next = st;
+            if (st.fractionOpen && digitAt(pos)) {
+                // A lenient reading takes every further decimal on the last place.
+                qsizetype end = pos + 1;
+                if (lenient_ && ai == lastFraction_)
+                    while (digitAt(end)) ++end;
+                next.fraction += s_.mid(pos, end - pos);
+                return at(ai + 1, end, next);
+            }
+            if (st.fractionOpen && !mayBeEmpty) return false;
+            next.fractionOpen = false;
+            return at(ai + 1, pos, next);
+        }
+        const bool whole = a.part == Atom::Whole;
+        const bool commas = whole && l_.grouping;
+        auto take = [&](qsizetype to) {
+            State next = st;
+            (whole ? next.whole : next.exponent) += s_.mid(pos, to - pos);
+            next.started = true;
+            return at(ai + 1, to, next);
+        };
+        if (a.first) {
+            // The surplus digits: all of the run but one for each place
+            // that follows at once.
+            int follow = 0;
+            for (std::size_t k = ai + 1; k < atoms_.size() && atoms_[k].kind == Atom::Place && atoms_[k].part == a.part; ++k)
+                ++follow;
+            int run = 0;
+            for (qsizetype p = pos; digitAt(p) || (commas && run > 0 && p < s_.size() && s_[p] == u',' && digitAt(p + 1)); ++p)
+                run += digitAt(p);
+            if (run - follow >= 1) {
+                qsizetype p = pos;
+                for (int taken = 0; taken < run - follow; ++p) taken += digitAt(p);
+                if (take(p)) return true;
+            }
+            return mayBeEmpty && at(ai + 1, pos, st);
+        }
+        // Once a digit is written, every place after it takes one, a
+        // grouping comma before it where the part groups.
+        qsizetype p = pos;
+        if (commas && st.started && p < s_.size() && s_[p] == u',') ++p;
+        if (digitAt(p) && take(p + 1)) return true;
+        return !st.started && mayBeEmpty && at(ai + 1, pos, st);
+    }
+
+    // The whole part grouped as the section groups it: exactly, or (lenient)
+    // not at all.
+    bool done(const State &st)
+    {
+        QString digits = st.whole;
+        digits.remove(u',');
+        const bool asWritten = st.whole == (l_.grouping ? grouped(digits) : digits);
+        if (!asWritten && !(lenient_ && st.whole == digits)) return false;
+        found_ = st;
+        return true;
+    }
+
+    const NumLayout &l_;
+    const std::vector<Atom> atoms_;
+    QStringView s_;
+    const bool lenient_, afterSign_;
+    std::size_t lastFraction_ = std::size_t(-1);
+    State found_;
+};
+
+// Whether a section writes literal text other than blanks ("元", "%", "(").
+bool writesText(const NumLayout &l)
+{
+    for (const NumTok &t : l.toks)
+        if (t.type == NumTok::Percent || (t.type == NumTok::Lit && !trimmedBlanks(t.text).isEmpty())) return true;
+    return false;
 }
 
 // The number in a text that `pattern` may have written (see ParseFormatted),
@@ -849,39 +1027,39 @@ std::optional<Decimal> readFormatted(const QString &text, const QString &pattern
         if (named.first == pattern.toLower()) p = named.second;
     const QStringList secs = splitSections(p);
     const QStringView t = trimmedBlanks(text);
+    // The positive section writes a negative value behind "-" when the
+    // pattern has no negative section of its own.
+    const bool signed0 = secs.size() < 2 || secs[1].isEmpty();
     // The section that wrote the text says what its number means, so it is
-    // asked before the plain reading: "1,235" of "#,##0," is 1,235,000.
-    for (qsizetype idx = 0; idx < std::min<qsizetype>(secs.size(), 3); ++idx) {
-        const Kind kind = kindOf(secs[idx]);
-        // A zero section without digit places writes only its text ("零", "-").
-        if (idx == 2 && kind == Kind::Literal) {
-            const QString zero = literalText(secs[idx]);
-            if (!trimmedBlanks(zero).isEmpty() && t == trimmedBlanks(zero)) return Decimal{};
-            continue;
+    // asked before the plain reading: "1,235" of "#,##0," is 1,235,000. A
+    // text exactly as a section writes it is that section's; one that only
+    // a user typing an amount with a section's text around it would write
+    // ("5元" of "#,##0.00元") comes next.
+    for (const bool lenient : {false, true}) {
+        for (qsizetype idx = 0; idx < std::min<qsizetype>(secs.size(), 3); ++idx) {
+            const Kind kind = kindOf(secs[idx]);
+            // A zero section without digit places writes only its text ("零", "-").
+            if (idx == 2 && kind == Kind::Literal && !lenient) {
+                const QStringView zero = trimmedBlanks(literalText(secs[idx]));
+                if (!zero.isEmpty() && t == zero) return Decimal{};
+                continue;
+            }
+            if (kind != Kind::Number) continue;
+            const NumLayout l = layoutOf(secs[idx]);
+            // Without text of its own a section's texts read as plain numbers
+            // too; only its exact texts are its own.
+            if (lenient && !writesText(l)) continue;
+            if (auto d = SectionReader(l, t, lenient, false).read()) {
+                d->negative = idx == 1 && !d->isZero();
+                return d;
+            }
+            if (idx == 0 && signed0 && t.startsWith(u'-')) {
+                if (auto d = SectionReader(l, t.mid(1), lenient, true).read()) {
+                    d->negative = !d->isZero();
+                    return d;
+                }
+            }
         }
-        if (kind != Kind::Number) continue;
-        const Affixes a = affixesOf(secs[idx]);
-        const QStringView prefix = trimmedBlanks(a.prefix), suffix = trimmedBlanks(a.suffix);
-        if (prefix.isEmpty() && suffix.isEmpty() && a.scale == 0) continue;  // the plain reading below
-        // The positive section writes a negative value with "-" in front when
-        // the pattern has no negative section of its own.
-        QStringView body = t;
-        bool negative = idx == 1;
-        if (idx != 1 && body.startsWith(u'-') && !prefix.startsWith(u'-')) {
-            negative = true;
-            body = body.mid(1);
-        }
-        if (body.size() <= prefix.size() + suffix.size() || !body.startsWith(prefix) || !body.endsWith(suffix))
-            continue;
-        const QStringView number = body.mid(prefix.size(), body.size() - prefix.size() - suffix.size());
-        // With nothing written around its number, a scaling section is known
-        // by the number's shape alone: "1234567" is no text of "#,##0,".
-        if (prefix.isEmpty() && suffix.isEmpty() && !hasShapeOf(number, a)) continue;
-        auto d = readFigure(number);
-        if (!d) continue;
-        d->exponent -= a.scale;
-        if (negative && !d->isZero()) d->negative = !d->negative;
-        return d;
     }
     return readFigure(text);
 }

@@ -75,22 +75,36 @@ bool IsFigure(QStringView text);
 std::optional<Currency> ParseFormatted(const QString &text);
 
 // The same, for a text that `pattern` (Format's, named ones included) may
-// have written: the section that wrote it is found first, and its number
-// read with the literal text it writes before and after the number ("元" of
-// "#,##0.00元", "共" and "件" of "\共0件"), its percents and scaling commas
-// undone ("1,235" of "#,##0," is 1,235,000 though it reads as 1,235 too),
-// the negative section's number negative, a "-" before the positive
-// section's text when the pattern has no negative section, and a zero
-// section's own text ("零" of "0;-0;零") zero. A section that writes
-// nothing around its number but scales it is known by the number's shape
-// (its grouping, its decimals): "1234567" is no text of "#,##0,". A text
-// no section wrote is read plainly, as above.
+// have written: each section is asked for the text first, as it writes its
+// texts, and between its literal text reads only what it writes there:
+// digits on its places, grouping commas where it groups, its point, an
+// exponent where it has one, the blanks and text it writes between digit
+// places ("1 235" of "# ##0"). Its literal text around the number ("元" of
+// "#,##0.00元", "共" and "件" of "\共0件") is left out, its percents and
+// scaling commas undone ("1,235" of "#,##0," is 1,235,000 though it reads
+// as 1,235 too), the negative section's number negative, "-" before what
+// the positive section writes negative when the pattern has no negative
+// section ("- 1.00 " of " #,##0.00 "), and a zero section's own text ("零"
+// of "0;-0;零") zero. A section with literal text of its own also reads an
+// amount typed with that text: ungrouped, with more or fewer decimals
+// ("1234.5元"). A second sign, parentheses, a currency sign, a percent or
+// an exponent the section does not write make the text none of that
+// section's, so a section without text of its own, "#,##0," say, reads
+// only the texts it writes exactly ("1234567", "12%" and "$5" are not).
+// A text no section wrote is read plainly, as above. Every text Format
+// writes through a pattern reads back to a value it shows the same way,
+// but for a value past Currency's range (6 is raised), a value that rounds
+// to zero through the section of its sign ("0.00" beside a zero section
+// "-", "(0.00)"), which reads 0 and shows as the pattern shows 0, and a
+// zero that "#" places write without digits ("" of "#", "元" of "#元"),
+// which is no figure.
 std::optional<Currency> ParseFormatted(const QString &text, const QString &pattern);
 
 // A figure as `pattern` writes it: a figure, or a text ParseFormatted reads
-// with that pattern, so the literal text around the number is part of it
-// ("1,234.50元" of "#,##0.00元", "共5件" of "\共0件"); a text no section
-// writes stays what the plain rule says. An empty pattern leaves that rule.
+// with that pattern (past Currency's range too), so the literal text around
+// the number is part of it ("1,234.50元" of "#,##0.00元", "共5件" of
+// "\共0件"); a text no section writes stays what the plain rule says. An
+// empty pattern leaves that rule.
 bool IsFigure(QStringView text, const QString &pattern);
 
 }  // namespace vb

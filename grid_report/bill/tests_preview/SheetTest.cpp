@@ -303,6 +303,39 @@ TEST_F(Sheet, SubtotalsOfLinesWithTheirFormatsLiteralsAddExactly)
     }
 }
 
+// Each line counts what its column's format could have written of it, no
+// sign read twice and no percent scaled as thousands; the format's own
+// negative of a column without a negative section counts; a subtotal's
+// format is everything after the first "/", a unit with "/" included.
+TEST_F(Sheet, SubtotalsCountWhatTheLinesFormatWrites)
+{
+    struct Case {
+        const char *column;
+        QStringList cells;
+        const char *subtotal, *shown;
+    } cases[] = {
+        {"#,##0.00;(#,##0.00)", {"10.00", "(-5)"}, "1/#,##0.00", "10.00"},
+        {"#,##0.00;(#,##0.00)", {"10.00", "((5))"}, "1/#,##0.00", "10.00"},
+        {"#,##0.00;-#,##0.00;\"-\"", {"10.00", "--5"}, "1/#,##0.00", "10.00"},
+        {"#,##0.00;(#,##0.00)", {"10.00", "(5.00)"}, "1/#,##0.00", "5.00"},
+        // 1234567 shows as "1,235"; "100%" and "12%" are no number the column formats.
+        {"#,##0,", {"1234567", "100%", "100%", "100%", "100%", "100%"}, "1/#,##0,", "1,235"},
+        {"#,##0,", {"1234567", "12%"}, "1/#,##0.00", "1,235,000.12"},
+        {" #,##0.00 ", {"10", "-5"}, "1/#0.00", "5.00"},
+        {"# ##0", {"1235", "-1", "2 000"}, "1/# ##0", "3 234"},
+        {"", {"3", "4"}, "1/#,##0.00\"元/件\"", "7.00元/件"},
+        {"#,##0.00\"元/件\"", {"3", "4.5"}, "1/#,##0.00\"元/件\"", "7.50元/件"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE((QString::fromUtf8(k.column) + QStringLiteral(" ") + k.cells.join(u'|')).toStdString());
+        amountHost(host, k.cells);
+        host.setColFormat(0, QString::fromUtf8(k.column));
+        makeTemplate(tpl, {QStringLiteral("<金额>")}, {QString::fromUtf8(k.subtotal)});
+        sheet.FillGridData(&host, int(k.cells.size()), 1, false, 2);
+        EXPECT_EQ(tpl.TextMatrix(sheet::subtotalRow(tpl), 2), B + QString::fromUtf8(k.shown));
+    }
+}
+
 // A total past the range of money amounts shows a mark, not the template's
 // subtotal text.
 TEST_F(Sheet, ASubtotalPastTheAmountRangeShowsItsMark)

@@ -253,6 +253,101 @@ TEST(Format, ParseFormattedUndoesTheScaleOfTheSectionThatWroteIt)
     }
 }
 
+// Between a section's literal text stands only what the section writes
+// there: a second sign, parentheses, a currency sign, a percent or an
+// exponent it does not write make the text no figure of that section, and
+// the plain reading decides; so its scale is undone only for its own texts.
+// Format's negative of a pattern without a negative section ("-" and the
+// positive section's text, blanks and all) and blanks between digit places
+// read back.
+TEST(Format, ParseFormattedReadsOnlyWhatTheSectionWrites)
+{
+    constexpr int64_t k = 10000;  // one, in ten-thousandths
+    const char *const parens = "#,##0.00;(#,##0.00)", *const dash = "#,##0.00;-#,##0.00;\"-\"";
+    struct Row {
+        const char *pattern, *text;
+        std::optional<int64_t> raw;
+    } rows[] = {
+        // A second sign, parentheses, currency sign, percent or exponent.
+        {parens, "(-5)", std::nullopt}, {parens, "((5))", std::nullopt}, {parens, "(5)", -5 * k},
+        {parens, "10.00", 10 * k},
+        {"#,##0,", "--5", std::nullopt}, {dash, "--5", std::nullopt}, {"#,##0,", "-(5)", std::nullopt},
+        {"#,##0.00元", "--5元", std::nullopt}, {"#,##0.00元", "-(5)元", std::nullopt},
+        {"¥#,##0.00", "-¥-5", std::nullopt}, {"0.00%", "5%%", std::nullopt}, {"¥#,##0.00", "¥¥5", std::nullopt},
+        {"#,##0.00元", "1E3元", std::nullopt}, {"0.00元", "(5)元", std::nullopt},
+        {dash, "-5", -5 * k}, {"¥#,##0.00", "-¥5", -5 * k}, {"#,##0.00元", "-5元", -5 * k},
+        // Typed with the section's unit: its digits and point, ungrouped, any decimals.
+        {"#,##0.00元", "5元", 5 * k}, {"#,##0.00元", "1234.567元", 12345670}, {"#0元", "5.5元", std::nullopt},
+        // What a scaling section does not write is read plainly, never scaled.
+        {"#,##0,", "12%", 1200}, {"#,##0,,", "12%", 1200}, {"#,##0,", "$5", 5 * k},
+        {"#,##0,", "1,235", 1235000 * k}, {"#,##0,", "1234567", 1234567 * k}, {"#,##0,", "100%", k},
+        // Format's own negative and the blanks between digit places.
+        {" #,##0.00 ", "- 1.00 ", -1 * k}, {" #,##0.00 ", " 1.00 ", k}, {" #,##0.00 ", "- 1,234.50 ", -12345000},
+        {"# ##0", "- 1", -1 * k}, {"# ##0", " 1", k}, {"# ##0", "1 235", 1235 * k}, {"# ##0", "12 345", 12345 * k},
+        {"# ##0", "1234 567", 1234567 * k}, {"# ##0", "12 35", std::nullopt}, {"# ##0", "-1 235", -1235 * k},
+        {"\"共\"#,##0\"件\"", "-共1,235件", -1235 * k}, {"0.0%", "-12.5%", -1250},
+        // A negative shown as zero through a negative section is zero; a
+        // zero section's own text is zero; a text without digits (a zero of
+        // "#" places) is no figure.
+        {parens, "(0.00)", 0}, {dash, "-0.00", 0}, {dash, "-", 0}, {"#,###元", "元", std::nullopt},
+    };
+    for (const Row &r : rows) {
+        const QString text = QString::fromUtf8(r.text), pattern = QString::fromUtf8(r.pattern);
+        const auto c = ParseFormatted(text, pattern);
+        EXPECT_EQ(c ? std::optional<int64_t>(c->raw()) : std::nullopt, r.raw) << r.pattern << " " << r.text;
+        if (c) {
+            EXPECT_TRUE(IsFigure(text, pattern)) << r.pattern << " " << r.text;
+        }
+    }
+    // Past the money range, or rounded past it, a figure of its pattern is
+    // still one, and reading it overflows.
+    const QString thousands = QStringLiteral("#,##0,\"千元\""), millions = QStringLiteral("#,##0,,");
+    const QString huge = Format(1e18, thousands), top = Format(922337203685477.0, millions);
+    EXPECT_EQ(huge, QStringLiteral("1,000,000,000,000,000千元"));
+    EXPECT_EQ(top, QStringLiteral("922,337,204"));
+    EXPECT_TRUE(IsFigure(huge, thousands));
+    EXPECT_EQ(errorOf([&] { ParseFormatted(huge, thousands); }), err::Overflow);
+    EXPECT_EQ(errorOf([&] { ParseFormatted(top, millions); }), err::Overflow);
+}
+
+// Whatever a pattern writes of a value in the money range reads back to a
+// value the pattern shows the same way, at the rounding edges and for both
+// signs; and it is a figure of that pattern.
+TEST(Format, WhatAPatternWritesReadsBackToTheValueItShows)
+{
+    const char *patterns[] = {
+        "0", "0.00", "#,##0", "#,##0.00", "#,##0.00元", "¥#,##0.00", "#,##0.00;(#,##0.00)",
+        "#,##0.00;-#,##0.00;\"-\"", "0.0%", "#,##0,", "#,##0,,", "\" \"#,##0.00\" \"", "# ##0",
+        "\"共\"#,##0\"件\"", "Standard", "Currency", "Percent", "#,##0,\"千元\";(#,##0,\"千元\")", "0.00E+00",
+        // The bill designer's subtotal formats.
+        "#0", "#0.0", "#0.00", "#0.000", "#0.0000", "###,0", "###,0.00", "￥###,0", "￥###,0.00",
+    };
+    const double magnitudes[] = {
+        0, 0.0004, 0.0005, 0.0049, 0.005, 0.0051, 0.045, 0.05, 0.4, 0.5, 0.95, 0.995, 1, 1.005, 2.675,
+        9.995, 99.95, 499.5, 500, 999.4, 999.5, 999.995, 1000, 1234.5, 9999.5, 999499.5, 999500, 1234567.891,
+        999999999.5, 123456789012.345, 899999999999999.5,
+    };
+    for (const char *p : patterns) {
+        const QString pattern = QString::fromUtf8(p);
+        for (const double m : magnitudes) {
+            for (const double v : {m, -m}) {
+                const QString shown = Format(v, pattern);
+                const auto back = ParseFormatted(shown, pattern);
+                ASSERT_TRUE(back) << p << " " << v << " " << shown.toStdString();
+                EXPECT_TRUE(IsFigure(shown, pattern)) << p << " " << shown.toStdString();
+                // A value that rounds to zero through the section of its sign
+                // ("0.00", "(0.00)") reads 0, which a pattern with sections
+                // may show otherwise ("-" of its zero section, "0.00").
+                if (v != 0 && back->raw() == 0) {
+                    EXPECT_EQ(shown, Format(v > 0 ? 1e-9 : -1e-9, pattern)) << p << " " << v;
+                    continue;
+                }
+                EXPECT_EQ(Format(Variant(*back), pattern), shown) << p << " " << v;
+            }
+        }
+    }
+}
+
 // One rule says what a figure is: the painter draws such a text whole at any
 // size, and every text the number layer reads back is one.
 TEST(Format, OneFigureRuleForThePainterAndTheReader)
