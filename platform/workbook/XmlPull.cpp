@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <expat.h>
+#include <dlfcn.h>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -22,6 +23,24 @@ constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 std::string tokenBound()
 {
     return "单个标记或文字长于 " + std::to_string(XmlPull::kMaxToken) + " 字节，超出了读取上限";
+}
+
+// A token cut by a chunk's end is parsed again with each new chunk, never
+// left waiting for more: what expat holds unreported is then exactly the
+// token in hand, which the token bound keeps small. Expat's switch for that
+// came with a later update of its 2.5 line, which defers by default: called
+// directly where the headers declare it, else looked up in the expat loaded
+// (headers older than the library), else there is none and expat never
+// defers.
+void keepReparsing(XML_Parser xml)
+{
+#if defined(QEB_EXPAT_HAS_REPARSE_DEFERRAL)
+    XML_SetReparseDeferralEnabled(xml, XML_FALSE);
+#else
+    using Switch = XML_Bool (*)(XML_Parser, XML_Bool);
+    static const Switch turn = reinterpret_cast<Switch>(dlsym(RTLD_DEFAULT, "XML_SetReparseDeferralEnabled"));
+    if (turn) turn(xml, XML_FALSE);
+#endif
 }
 
 std::string notWellFormed(XML_Error code) { return std::string("不是有效的 XML：") + XML_ErrorString(code); }
@@ -446,13 +465,7 @@ XmlPull::XmlPull(Source source, std::string_view ns, std::initializer_list<std::
     XML_SetCharacterDataHandler(xml, &Parser::onText);
     XML_SetDefaultHandlerExpand(xml, &Parser::onOther);
     XML_SetStartDoctypeDeclHandler(xml, &Parser::onDoctype);
-    // A token cut by a chunk's end is parsed again with each new chunk, never
-    // left waiting for more: what expat holds unreported is then exactly the
-    // token in hand, which the token bound keeps small. An expat without the
-    // switch never defers.
-#if defined(QEB_EXPAT_HAS_REPARSE_DEFERRAL)
-    XML_SetReparseDeferralEnabled(xml, XML_FALSE);
-#endif
+    keepReparsing(xml);
     p->thread = std::thread([p] { p->produce(); });
 }
 
