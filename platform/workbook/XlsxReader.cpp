@@ -18,6 +18,7 @@
 #include <optional>
 #include <queue>
 #include <string_view>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <zip.h>
@@ -240,15 +241,27 @@ thread_local const QString *inHandName = nullptr;
 // reason is the one given.
 struct Abandoned {};
 
+// The package opened for one thread. A libzip handle keeps one read position
+// for all its parts, so the threads that read parts side by side each read
+// through a handle of their own; a handle read from another thread than the
+// one that opened it is a fault of the reader, never of the file.
+struct Package {
+    zip_t *zip = nullptr;
+    std::thread::id owner = std::this_thread::get_id();
+    Package() = default;
+    Package(const Package &) = delete;
+    Package &operator=(const Package &) = delete;
+    ~Package()
+    {
+        if (zip) zip_discard(zip);
+    }
+};
+
 }  // namespace
 
 class XlsxReader::Impl {
 public:
     Impl(const QByteArray &bytes, QString name, const Limits &limits) : bytes_(bytes), name_(std::move(name)), limits_(limits) {}
-    ~Impl()
-    {
-        if (zip_) zip_discard(zip_);
-    }
 
     Workbook run();
 
@@ -270,17 +283,17 @@ private:
 
     void sniff();
     // The package, opened once for each thread that reads it.
-    zip_t *openZip();
+    void openZip(Package &package);
     // Opens a part after checking its sizes; nullptr when there is none.
     // `small`: one of the parts held to the smaller bound.
-    zip_file_t *openPart(zip_t *zip, const QString &partName, quint64 &size, bool small);
+    zip_file_t *openPart(Package &package, const QString &partName, quint64 &size, bool small);
     size_t readPart(const QString &partName, zip_file_t *f, quint64 size, quint64 &got, char *buf, size_t room);
     // Reads a part as it inflates, its elements in the namespace `ns`: body
     // gets the reader at the root's start (when the root is in that
     // namespace) and reads up to the root's end. False when the part is
     // missing and not required.
     bool pull(const QString &partName, const char *ns, bool small, bool required, const std::function<void(XmlPull &)> &body,
-              zip_t *zip = nullptr);
+              Package *package = nullptr);
     // The text of a shared or inline string or a comment (the reader after
     // its start): runs joined, phonetic guides left out, counted against the
     // text bound when `counted`.
@@ -324,7 +337,7 @@ private:
     const QByteArray &bytes_;
     QString name_;
     Limits limits_;
-    zip_t *zip_ = nullptr;
+    Package package_;  // the reader's own thread's
     std::atomic<quint64> readSoFar_ = 0;
     std::atomic<quint64> textUnits_ = 0;
     std::atomic<bool> stringsRefused_ = false;
@@ -371,7 +384,7 @@ void XlsxReader::Impl::sniff()
         refuse(QStringLiteral("不是 .xlsx 格式的工作簿（文件不是 zip 压缩包）"));
 }
 
-zip_t *XlsxReader::Impl::openZip()
+void XlsxReader::Impl::openZip(Package &package)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -393,11 +406,15 @@ zip_t *XlsxReader::Impl::openZip()
         zip_discard(zip);
         refuse(QStringLiteral("压缩包内的条目过多（%1 个）").arg(entries));
     }
-    return zip;
+    package.zip = zip;
+    package.owner = std::this_thread::get_id();
 }
 
-zip_file_t *XlsxReader::Impl::openPart(zip_t *zip, const QString &partName, quint64 &size, bool small)
+zip_file_t *XlsxReader::Impl::openPart(Package &package, const QString &partName, quint64 &size, bool small)
 {
+    if (std::this_thread::get_id() != package.owner)
+        throw std::logic_error("a workbook package handle read from a thread other than its own");
+    zip_t *zip = package.zip;
     const QByteArray n = partName.toUtf8();
     const zip_int64_t index = zip_name_locate(zip, n.constData(), ZIP_FL_NOCASE);
     if (index < 0) return nullptr;
@@ -436,10 +453,10 @@ size_t XlsxReader::Impl::readPart(const QString &partName, zip_file_t *f, quint6
 }
 
 bool XlsxReader::Impl::pull(const QString &partName, const char *ns, bool small, bool required,
-                            const std::function<void(XmlPull &)> &body, zip_t *zip)
+                            const std::function<void(XmlPull &)> &body, Package *package)
 {
     quint64 size = 0, got = 0;
-    zip_file_t *f = openPart(zip ? zip : zip_, partName, size, small);
+    zip_file_t *f = openPart(package ? *package : package_, partName, size, small);
     if (!f) {
         if (required) refuse(QStringLiteral("缺少部件 %1").arg(partName));
         return false;
@@ -745,8 +762,8 @@ int XlsxReader::Impl::formatOfXf(int xf)
 
 void XlsxReader::Impl::readSharedStrings(const QString &partName)
 {
-    zip_t *zip = openZip();
-    const std::unique_ptr<zip_t, void (*)(zip_t *)> closer(zip, zip_discard);
+    Package own;
+    openZip(own);
     pull(partName, kMain, false, false, [&](XmlPull &x) {
         while (x.nextChild()) {
             if (x.name() != "si") {
@@ -757,7 +774,7 @@ void XlsxReader::Impl::readSharedStrings(const QString &partName)
                 refuse(QStringLiteral("共享字符串多于 %1 个，超出了读取上限").arg(limits_.sharedStrings));
             strings_.push_back(pulledText(x, true));
         }
-    }, zip);
+    }, &own);
 }
 
 void XlsxReader::Impl::readComments(const QString &partName)
@@ -1206,7 +1223,7 @@ Workbook XlsxReader::Impl::run()
 {
     sniff();
     if (bytes_.size() > XlsxReader::kMaxFileBytes) refuse(QStringLiteral("文件超过 %1 字节").arg(XlsxReader::kMaxFileBytes));
-    zip_ = openZip();
+    openZip(package_);
 
     QString workbookPart;
     // The package's main part is the workbook, whatever its name.

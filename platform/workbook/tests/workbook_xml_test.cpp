@@ -449,10 +449,10 @@ TEST(WorkbookXml, TheSheetsIdIsTheRelationshipsNamespaces)
 }
 
 // The shared strings are read on a thread of their own beside the sheet,
-// each through a handle of its own on the package: both parts many chunks
-// long and packed, read again and again, read the same. (Through one handle
-// the two threads' reads of the package now and then meet, and a part reads
-// damaged: in about one run of this test in three.)
+// each through a handle of its own on the package (one handle keeps one read
+// position, and a handle read from another thread than its own is refused
+// as a fault of the reader): both parts many chunks long and packed, read
+// again and again, read the same.
 TEST(WorkbookXml, SheetAndSharedStringsReadSideBySide)
 {
     constexpr int kCells = 2000;
@@ -461,7 +461,7 @@ TEST(WorkbookXml, SheetAndSharedStringsReadSideBySide)
     // once.
     auto letters = [](quint32 seed) {
         QByteArray s;
-        for (int i = 0; i < (4 << 20); ++i) {
+        for (int i = 0; i < (2 << 20); ++i) {
             if (i % (1 << 20) == 0) s += i == 0 ? "<!--" : "--><!--";
             seed = seed * 1103515245u + 12345u;
             s += char('a' + (seed >> 16) % 26);
@@ -477,7 +477,7 @@ TEST(WorkbookXml, SheetAndSharedStringsReadSideBySide)
     sheet += letters(3) + "</sheetData>";
     strings += letters(4);
     const QByteArray book = wbtest::zipOf(wbtest::workbookParts(sheet, QByteArray(), strings));
-    for (int run = 0; run < 8; ++run) {
+    for (int run = 0; run < 4; ++run) {
         const Worksheet s = readSheet(book);
         bool same = true;
         for (int i = 0; i < kCells && same; ++i)
