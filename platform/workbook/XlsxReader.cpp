@@ -247,7 +247,7 @@ struct Abandoned {};
 // one that opened it is a fault of the reader, never of the file.
 struct Package {
     zip_t *zip = nullptr;
-    std::thread::id owner = std::this_thread::get_id();
+    std::thread::id owner;  // the thread that opened it
     Package() = default;
     Package(const Package &) = delete;
     Package &operator=(const Package &) = delete;

@@ -187,17 +187,22 @@ struct XmlPull::Parser {
         }
     }
 
+    // The number the batches keep for a namespace: the reader's, one of
+    // those it was given, or another.
+    std::uint8_t numberOf(std::string_view uri) const
+    {
+        if (uri == ns) return kReaderNamespace;
+        for (size_t i = 0; i < others.size() && i + 2 < kOtherNamespace; ++i)
+            if (uri == others[i]) return std::uint8_t(i + 2);
+        return kOtherNamespace;
+    }
+
     UriRef intern(std::string_view uri)
     {
         auto [it, added] = uris.try_emplace(std::string(uri));
         if (added) {
             it->second.id = nextUri++;
-            if (uri == ns) {
-                it->second.number = kReaderNamespace;
-            } else {
-                for (size_t i = 0; i < others.size() && i + 2 < kOtherNamespace; ++i)
-                    if (uri == others[i]) it->second.number = std::uint8_t(i + 2);
-            }
+            it->second.number = numberOf(uri);
         }
         ++it->second.refs;
         return &*it;
@@ -571,11 +576,7 @@ std::optional<std::string_view> XmlPull::attribute(std::string_view local) const
 std::optional<std::string_view> XmlPull::attribute(std::string_view ns, std::string_view local) const
 {
     if (!atStart()) return std::nullopt;
-    const Parser &p = *parser_;
-    std::uint8_t number = kOtherNamespace;
-    if (ns == p.ns) number = kReaderNamespace;
-    for (size_t i = 0; number == kOtherNamespace && i < p.others.size() && i + 2 < kOtherNamespace; ++i)
-        if (ns == p.others[i]) number = std::uint8_t(i + 2);
+    const std::uint8_t number = parser_->numberOf(ns);
     // Only the namespaces the reader was given are told apart.
     if (number == kOtherNamespace) return std::nullopt;
     for (std::uint32_t i = 0; i < current_->attributes; ++i) {
