@@ -55,6 +55,7 @@ struct ChildRun {
     bool normalExit = false;  // it exited, not ended by a signal
     int exitCode = -1;        // -1 when it did not exit normally
     long long millis = 0;
+    long long cpuMillis = 0;  // user and system time, which a busy machine leaves about as it is
     long peakKiB = -1;    // the program's own report, else rusageKiB
     long rusageKiB = -1;  // wait4's figure, the forked copy's pages included
     long parentKiB = -1;
@@ -105,6 +106,7 @@ inline ChildRun runChild(const QString &program, const QStringList &args, const 
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     r.millis = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    r.cpuMillis = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000LL + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000;
     r.rusageKiB = used.ru_maxrss;
     r.peakKiB = r.rusageKiB;
     r.normalExit = r.finished && WIFEXITED(status);

@@ -16,9 +16,11 @@ constexpr int kBadSetting = 380;
     throw vb::Error(kBadSetting, QStringLiteral("工作表设置无效：%1").arg(why));
 }
 
+// Formats are keyed by a hash of what the file names (fonts among them):
+// seeded per process, so no choice of names makes them collide.
 size_t hashOf(const CellFormat &f)
 {
-    size_t h = qHash(f.font.name);
+    size_t h = qHash(f.font.name, QHashSeed::globalSeed());
     auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
     mix(std::hash<double>{}(f.font.size));
     mix(size_t(f.font.bold) | size_t(f.font.italic) << 1 | size_t(f.font.underline) << 2);

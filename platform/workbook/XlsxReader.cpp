@@ -243,11 +243,14 @@ struct Abandoned {};
 
 // The package opened for one thread. A libzip handle keeps one read position
 // for all its parts, so the threads that read parts side by side each read
-// through a handle of their own; a handle read from another thread than the
-// one that opened it is a fault of the reader, never of the file.
+// through a handle of their own, and a handle is used by one thread at a
+// time: its parts are opened on the thread that opened it, each is read on
+// its parser's thread alone, and that thread has ended before the next part
+// opens. Anything else is a fault of the reader, never of the file.
 struct Package {
     zip_t *zip = nullptr;
     std::thread::id owner;  // the thread that opened it
+    bool partOpen = false;  // a part is being read (touched on the owner only)
     Package() = default;
     Package(const Package &) = delete;
     Package &operator=(const Package &) = delete;
@@ -413,7 +416,8 @@ void XlsxReader::Impl::openZip(Package &package)
 zip_file_t *XlsxReader::Impl::openPart(Package &package, const QString &partName, quint64 &size, bool small)
 {
     if (std::this_thread::get_id() != package.owner)
-        throw std::logic_error("a workbook package handle read from a thread other than its own");
+        throw std::logic_error("a workbook part opened on a thread other than its package handle's own");
+    if (package.partOpen) throw std::logic_error("a workbook part opened while another of its package handle is read");
     zip_t *zip = package.zip;
     const QByteArray n = partName.toUtf8();
     const zip_int64_t index = zip_name_locate(zip, n.constData(), ZIP_FL_NOCASE);
@@ -456,13 +460,25 @@ bool XlsxReader::Impl::pull(const QString &partName, const char *ns, bool small,
                             const std::function<void(XmlPull &)> &body, Package *package)
 {
     quint64 size = 0, got = 0;
-    zip_file_t *f = openPart(package ? *package : package_, partName, size, small);
+    Package &handle = package ? *package : package_;
+    zip_file_t *f = openPart(handle, partName, size, small);
     if (!f) {
         if (required) refuse(QStringLiteral("缺少部件 %1").arg(partName));
         return false;
     }
+    // Released in this order: the parser's thread ended, the part closed,
+    // the handle free for the next part.
+    handle.partOpen = true;
+    const std::unique_ptr<Package, void (*)(Package *)> freed(&handle, [](Package *p) { p->partOpen = false; });
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(f, zip_fclose);
-    XmlPull x([&](char *buf, size_t room) { return readPart(partName, f, size, got, buf, room); }, ns, {kRelationships});
+    std::thread::id reading;  // the one thread that reads the part
+    XmlPull x(
+        [&](char *buf, size_t room) {
+            if (reading == std::thread::id()) reading = std::this_thread::get_id();
+            if (reading != std::this_thread::get_id()) throw std::logic_error("a workbook part read on two threads");
+            return readPart(partName, f, size, got, buf, room);
+        },
+        ns, {kRelationships});
     try {
         if (x.next() == XmlPull::Event::Start) {
             inHand = &x;

@@ -1,15 +1,18 @@
 #include "platform/workbook/XmlPull.h"
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <expat.h>
 #include <dlfcn.h>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
-#include <unordered_map>
 
 namespace workbook {
 
@@ -45,8 +48,30 @@ void keepReparsing(XML_Parser xml)
 
 std::string notWellFormed(XML_Error code) { return std::string("不是有效的 XML：") + XML_ErrorString(code); }
 
-// A qualified name cut at its colon; false when it has an empty part or a
-// second colon, which no namespace-aware reader takes.
+std::string memoryBound()
+{
+    return "解析部件占用的内存多于 " + std::to_string(XmlPull::kMaxParserMemory) + " 字节，超出了读取上限";
+}
+
+// Whether a part of a qualified name starts as a name must. Expat has checked
+// that every character of the whole name may stand in a name; of those, the
+// digits, '-', '.', U+00B7 and the combining marks U+0300-036F and
+// U+203F-2040 may not start one, which namespace-aware readers hold the part
+// after the colon to as well.
+bool startsAsName(std::string_view part)
+{
+    const auto at = [&](size_t i) { return i < part.size() ? static_cast<unsigned char>(part[i]) : 0u; };
+    const unsigned c = at(0);
+    if (c == '-' || c == '.' || (c >= '0' && c <= '9')) return false;
+    if (c == 0xC2 && at(1) == 0xB7) return false;                                         // U+00B7
+    if (c == 0xCC || (c == 0xCD && at(1) <= 0xAF)) return false;                          // U+0300-036F
+    if (c == 0xE2 && ((at(1) == 0x80 && at(2) == 0xBF) || (at(1) == 0x81 && at(2) == 0x80))) return false;  // U+203F-2040
+    return true;
+}
+
+// A qualified name cut at its colon; false when it has an empty part, a
+// second colon or a local part that cannot start a name, which no
+// namespace-aware reader takes.
 bool splitName(std::string_view name, std::string_view &prefix, std::string_view &local)
 {
     const size_t colon = name.find(':');
@@ -57,27 +82,185 @@ bool splitName(std::string_view name, std::string_view &prefix, std::string_view
     }
     prefix = name.substr(0, colon);
     local = name.substr(colon + 1);
-    return !prefix.empty() && !local.empty() && local.find(':') == std::string_view::npos;
+    return !prefix.empty() && !local.empty() && local.find(':') == std::string_view::npos && startsAsName(local);
 }
+
+// The memory one part's parse may hold: expat's own (the text it holds, the
+// names it has met, an open tag's attributes) and the reader's (the queued
+// events, the namespaces in force). Whatever the input varies, it cannot
+// make the parse hold more than this.
+class Budget {
+public:
+    // False, and nothing taken, when the bytes would pass the bound.
+    bool take(size_t bytes) noexcept
+    {
+        if (bytes > XmlPull::kMaxParserMemory) return refused();
+        const size_t now = held_.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+        if (now > XmlPull::kMaxParserMemory) {
+            held_.fetch_sub(bytes, std::memory_order_relaxed);
+            return refused();
+        }
+        size_t peak = peak_.load(std::memory_order_relaxed);
+        while (now > peak && !peak_.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+        }
+        return true;
+    }
+    void give(size_t bytes) noexcept { held_.fetch_sub(bytes, std::memory_order_relaxed); }
+    bool passed() const noexcept { return passed_.load(std::memory_order_relaxed); }
+    size_t peak() const noexcept { return peak_.load(std::memory_order_relaxed); }
+
+private:
+    bool refused() noexcept
+    {
+        passed_.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    std::atomic<size_t> held_{0}, peak_{0};
+    std::atomic<bool> passed_{false};
+};
+
+// Expat's memory comes through these, which pass no context: the budget is
+// the one of the parser this thread is calling into, and each block carries
+// its budget and size ahead of it for its later growth and release, which
+// may come on another thread (the parser is freed where the reader ends).
+thread_local Budget *charged = nullptr;
+
+struct alignas(std::max_align_t) BlockHead {
+    Budget *budget;
+    size_t size;
+};
+
+void *budgetMalloc(size_t size)
+{
+    Budget *budget = charged;
+    if (size > SIZE_MAX - sizeof(BlockHead) || (budget && !budget->take(size))) return nullptr;
+    void *block = std::malloc(sizeof(BlockHead) + size);
+    if (!block) {
+        if (budget) budget->give(size);
+        return nullptr;
+    }
+    return new (block) BlockHead{budget, size} + 1;
+}
+
+void *budgetRealloc(void *ptr, size_t size)
+{
+    if (!ptr) return budgetMalloc(size);
+    BlockHead *head = static_cast<BlockHead *>(ptr) - 1;
+    Budget *budget = head->budget;
+    const size_t old = head->size;
+    if (size > SIZE_MAX - sizeof(BlockHead) || (budget && size > old && !budget->take(size - old))) return nullptr;
+    void *block = std::realloc(head, sizeof(BlockHead) + size);
+    if (!block) {
+        if (budget && size > old) budget->give(size - old);
+        return nullptr;
+    }
+    head = static_cast<BlockHead *>(block);
+    if (budget && size < old) budget->give(old - size);
+    head->size = size;
+    return head + 1;
+}
+
+void budgetFree(void *ptr)
+{
+    if (!ptr) return;
+    BlockHead *head = static_cast<BlockHead *>(ptr) - 1;
+    if (head->budget) head->budget->give(head->size);
+    std::free(head);
+}
+
+const XML_Memory_Handling_Suite kBudgetMemory{&budgetMalloc, &budgetRealloc, &budgetFree};
+
+// Expat's allocations on this thread are charged to `budget` while it lives.
+class Charging {
+public:
+    explicit Charging(Budget &budget) : saved_(charged) { charged = &budget; }
+    ~Charging() { charged = saved_; }
+    Charging(const Charging &) = delete;
+    Charging &operator=(const Charging &) = delete;
+
+private:
+    Budget *saved_;
+};
+
+// The reader's own containers draw on the same budget.
+template <typename T>
+struct Counted {
+    using value_type = T;
+    Budget *budget;
+    explicit Counted(Budget &b) noexcept : budget(&b) {}
+    template <typename U>
+    Counted(const Counted<U> &other) noexcept : budget(other.budget)
+    {
+    }
+    T *allocate(size_t n)
+    {
+        if (n > SIZE_MAX / sizeof(T) || !budget->take(n * sizeof(T))) throw std::bad_alloc();
+        try {
+            return std::allocator<T>().allocate(n);
+        } catch (...) {
+            budget->give(n * sizeof(T));
+            throw;
+        }
+    }
+    void deallocate(T *p, size_t n) noexcept
+    {
+        std::allocator<T>().deallocate(p, n);
+        budget->give(n * sizeof(T));
+    }
+    template <typename U>
+    bool operator==(const Counted<U> &other) const noexcept
+    {
+        return budget == other.budget;
+    }
+};
+
+template <typename T>
+using CountedVector = std::vector<T, Counted<T>>;
+using CountedString = std::basic_string<char, std::char_traits<char>, Counted<char>>;
+
+// Orders names by their bytes and finds them by a view, without a copy. The
+// tables keyed by names from the input are ordered: no choice of names makes
+// a lookup cost more than its comparisons.
+struct ByBytes {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A &a, const B &b) const noexcept
+    {
+        return std::string_view(a) < std::string_view(b);
+    }
+};
 
 }  // namespace
 
 // The events of one chunk: what the parser's handlers made of it, or why the
 // input is refused there. `last`: nothing follows.
 struct XmlPull::Batch {
-    std::vector<Item> items;
-    std::vector<Attribute> attributes;
-    std::string arena;
+    CountedVector<Item> items;
+    CountedVector<Attribute> attributes;
+    CountedString arena;
     std::exception_ptr error;
     bool last = false;
 
+    explicit Batch(Budget &budget) : items(Counted<Item>(budget)), attributes(Counted<Attribute>(budget)), arena(Counted<char>(budget)) {}
+
     void clear()
     {
-        items.clear();
-        attributes.clear();
-        arena.clear();
+        // A batch keeps its room for the next chunk's events, not the room
+        // one very large tag took.
+        emptied(items);
+        emptied(attributes);
+        emptied(arena);
         error = nullptr;
         last = false;
+    }
+
+private:
+    static constexpr size_t kKeptRoom = size_t(2) << 20;
+    template <typename Container>
+    static void emptied(Container &c)
+    {
+        if (c.capacity() * sizeof(typename Container::value_type) > kKeptRoom) Container(c.get_allocator()).swap(c);
+        else c.clear();
     }
 };
 
@@ -93,17 +276,20 @@ struct XmlPull::Parser {
         std::uint32_t refs = 0;
         std::uint8_t number = kOtherNamespace;
     };
-    using Uris = std::unordered_map<std::string, Uri>;
+    using Uris = std::map<CountedString, Uri, ByBytes, Counted<std::pair<const CountedString, Uri>>>;
     using UriRef = Uris::value_type *;  // nodes stay put while the map grows
     // For each prefix declared, the namespaces it is bound to, innermost
     // last (nullptr: the default namespace undeclared); "" is the default.
-    using Prefixes = std::unordered_map<std::string, std::vector<UriRef>>;
+    using Bindings = CountedVector<UriRef>;
+    using Prefixes = std::map<CountedString, Bindings, ByBytes, Counted<std::pair<const CountedString, Bindings>>>;
 
     Source source;
     std::string ns;                   // the reader's namespace
     std::vector<std::string> others;  // further namespaces the caller names
     std::string rootNamespace, rootName;
 
+    // Everything below that grows with the input draws on this, expat too.
+    Budget budget;
     XML_Parser xml = nullptr;
     std::optional<Refusal> refusal;
     size_t depth = 0;              // every open element, skipped ones too
@@ -114,18 +300,19 @@ struct XmlPull::Parser {
 
     // The namespaces in force and the declarations that bind them, each
     // undone at its element's end.
-    Uris uris;
+    Uris uris{Counted<Uris::value_type>(budget)};
     std::uint64_t nextUri = 1;
     UriRef xmlUri = nullptr;
-    Prefixes prefixes;
+    Prefixes prefixes{Counted<Prefixes::value_type>(budget)};
     UriRef defaultUri = nullptr;
-    std::vector<Prefixes::value_type *> declarations;
-    std::vector<std::uint32_t> declared;  // declarations of each open element
+    CountedVector<Prefixes::value_type *> declarations{Counted<Prefixes::value_type *>(budget)};
+    CountedVector<std::uint32_t> declared{Counted<std::uint32_t>(budget)};  // declarations of each open element
     // Scratch of a tag's prefixed attributes, for the duplicate check.
-    std::vector<std::pair<std::uint64_t, std::string_view>> prefixed;
+    using Prefixed = std::pair<std::uint64_t, std::string_view>;
+    CountedVector<Prefixed> prefixed{Counted<Prefixed>(budget)};
 
     // Three batches: one handed out, one ready, one being filled.
-    Batch batches[3];
+    Batch batches[3]{Batch(budget), Batch(budget), Batch(budget)};
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Batch *> ready, free;
@@ -183,7 +370,7 @@ struct XmlPull::Parser {
         try {
             body();
         } catch (const std::bad_alloc &) {
-            refuse("内存不足");
+            refuse(budget.passed() ? memoryBound() : std::string("内存不足"));
         }
     }
 
@@ -199,7 +386,9 @@ struct XmlPull::Parser {
 
     UriRef intern(std::string_view uri)
     {
-        auto [it, added] = uris.try_emplace(std::string(uri));
+        auto it = uris.find(uri);
+        const bool added = it == uris.end();
+        if (added) it = uris.try_emplace(CountedString(uri, Counted<char>(budget))).first;
         if (added) {
             it->second.id = nextUri++;
             it->second.number = numberOf(uri);
@@ -229,16 +418,22 @@ struct XmlPull::Parser {
             refuse(notWellFormed(XML_ERROR_UNDECLARING_PREFIX));
             return false;
         }
-        // Refused before the URI is kept or used.
+        // Refused before the URI or the prefix is kept or used.
         if (uri.size() > kMaxNamespaceUri) {
             refuse("命名空间的名称长于 " + std::to_string(kMaxNamespaceUri) + " 字节，超出了读取上限");
+            return false;
+        }
+        if (prefix.size() > kMaxNamespaceUri) {
+            refuse("命名空间的前缀长于 " + std::to_string(kMaxNamespaceUri) + " 字节，超出了读取上限");
             return false;
         }
         if (declarations.size() >= kMaxDeclarations) {
             refuse("同时有效的命名空间声明多于 " + std::to_string(kMaxDeclarations) + " 个，超出了读取上限");
             return false;
         }
-        auto it = prefixes.try_emplace(std::string(prefix)).first;
+        auto it = prefixes.find(prefix);
+        if (it == prefixes.end())
+            it = prefixes.try_emplace(CountedString(prefix, Counted<char>(budget)), Counted<UriRef>(budget)).first;
         it->second.push_back(uri.empty() ? nullptr : intern(uri));
         declarations.push_back(&*it);
         ++declared.back();
@@ -272,7 +467,7 @@ struct XmlPull::Parser {
             uri = xmlUri;
             return true;
         }
-        auto it = prefixes.find(std::string(prefix));
+        auto it = prefixes.find(prefix);
         if (it == prefixes.end()) {
             refuse(notWellFormed(XML_ERROR_UNBOUND_PREFIX));
             return false;
@@ -305,7 +500,7 @@ struct XmlPull::Parser {
             const std::string_view name(a[0]);
             std::string_view prefix;
             if (!isDeclaration(name, prefix)) continue;
-            if (name.size() > 5 && (prefix.empty() || prefix.find(':') != std::string_view::npos)) {
+            if (name.size() > 5 && (prefix.empty() || prefix.find(':') != std::string_view::npos || !startsAsName(prefix))) {
                 refuse(notWellFormed(XML_ERROR_INVALID_TOKEN));
                 return;
             }
@@ -319,7 +514,7 @@ struct XmlPull::Parser {
         UriRef uri = defaultUri;
         if (!prefix.empty() && !bound(prefix, uri)) return;
         if (depth == 1) {
-            rootNamespace = uri ? uri->first : std::string();
+            rootNamespace = uri ? std::string(uri->first) : std::string();
             rootName = std::string(local);
         }
         const bool ours = skipping == 0 && uri && uri->second.number == kReaderNamespace;
@@ -404,9 +599,17 @@ struct XmlPull::Parser {
         });
     }
 
-    // Comments, processing instructions, declarations, markup of CDATA
-    // sections and blanks outside the root: passed over.
+    // Comments, declarations, markup of CDATA sections and blanks outside
+    // the root: passed over.
     static void onOther(void *data, const XML_Char *, int) { of(data).whole(); }
+
+    // Processing instructions are passed over too, but their target is a
+    // name without a colon, as namespace-aware readers hold it.
+    static void onInstruction(void *data, const XML_Char *target, const XML_Char *)
+    {
+        Parser &p = of(data);
+        if (p.whole() && std::strchr(target, ':')) p.refuse(notWellFormed(XML_ERROR_INVALID_TOKEN));
+    }
 
     static void onDoctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int)
     {
@@ -433,8 +636,11 @@ struct XmlPull::Parser {
                 const size_t got = source(chunk.data(), chunk.size());
                 fed += got;
                 b->last = got == 0;
+                const Charging charging(budget);
                 if (XML_Parse(xml, chunk.data(), int(got), b->last) != XML_STATUS_OK || refusal) {
                     if (refusal) throw *refusal;
+                    // Expat meets the budget as memory it cannot have.
+                    if (budget.passed()) throw here(memoryBound());
                     throw here(notWellFormed(XML_GetErrorCode(xml)));
                 }
                 // What expat holds unreported after a chunk is the token it
@@ -462,13 +668,18 @@ XmlPull::XmlPull(Source source, std::string_view ns, std::initializer_list<std::
 {
     Parser *p = parser_.get();
     // Names are resolved by the handlers, so expat reads them as written.
-    XML_Parser xml = XML_ParserCreate(nullptr);
+    XML_Parser xml = nullptr;
+    {
+        const Charging charging(p->budget);
+        xml = XML_ParserCreate_MM(nullptr, &kBudgetMemory, nullptr);
+    }
     if (!xml) throw std::bad_alloc();
     p->xml = xml;
     XML_SetUserData(xml, p);
     XML_SetElementHandler(xml, &Parser::onStart, &Parser::onEnd);
     XML_SetCharacterDataHandler(xml, &Parser::onText);
     XML_SetDefaultHandlerExpand(xml, &Parser::onOther);
+    XML_SetProcessingInstructionHandler(xml, &Parser::onInstruction);
     XML_SetStartDoctypeDeclHandler(xml, &Parser::onDoctype);
     keepReparsing(xml);
     p->thread = std::thread([p] { p->produce(); });
@@ -503,7 +714,7 @@ XmlPull::Event XmlPull::step(std::string *text)
                 case Kind::Text:
                     if (text && open_.size() == textDepth_) {
                         if (text->size() + item.size > kMaxToken) throw Refusal{tokenBound(), 0, 0, textOffset_};
-                        text->append(batch_->arena, item.at, item.size);
+                        text->append(batch_->arena.data() + item.at, item.size);
                     }
                     break;
                 case Kind::Start:
@@ -556,6 +767,8 @@ std::string_view XmlPull::name() const { return atStart() ? arena(current_->at, 
 const std::string &XmlPull::rootNamespace() const { return parser_->rootNamespace; }
 
 const std::string &XmlPull::rootName() const { return parser_->rootName; }
+
+size_t XmlPull::memoryPeak() const { return parser_->budget.peak(); }
 
 unsigned long long XmlPull::offset() const
 {

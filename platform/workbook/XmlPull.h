@@ -68,6 +68,12 @@ public:
     // dozen or two); each is kept while its element is open.
     static constexpr size_t kMaxDeclarations = 1024;
     static constexpr size_t kChunk = size_t(256) << 10;
+    // What one part's parse may hold, whatever the input: expat's memory (the
+    // text it holds, every distinct name it has met, an open tag's
+    // attributes) and the reader's own (the queued events, the namespaces in
+    // force). A workbook's sheet takes some hundred kilobytes; a tag or text
+    // at the token bound some tens of megabytes.
+    static constexpr size_t kMaxParserMemory = size_t(32) << 20;
 
     // `ns`: the namespace URI of the elements the caller reads; `others`:
     // the namespaces whose attributes the caller asks for by
@@ -112,6 +118,8 @@ public:
     // Byte offset in the input where the element in hand starts: after
     // Start, the element started; after End, the element ended.
     unsigned long long offset() const;
+    // The most the parse has held so far of kMaxParserMemory.
+    size_t memoryPeak() const;
 
     // An attribute's namespace as the batches keep it: none, the reader's,
     // others[n - 2], or another.

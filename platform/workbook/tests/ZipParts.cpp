@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace wbtest {
 
@@ -65,43 +68,35 @@ Parts partsOf(const QByteArray &zipBytes)
 
 namespace {
 
-// The sheet part of writeEmptyCellWorkbook, made row by row as libzip reads.
-struct EmptyCells {
+// The sheet part of writeStreamedSheetWorkbook, made piece by piece as
+// libzip reads.
+struct StreamedSheet {
     QByteArray head, tail;
-    int rows = 0, cellsPerRow = 0, blankEvery = 1;
-    // Made so far: the row in hand and what of it is still to be read.
-    int row = -1;
+    const PieceMaker *piece = nullptr;
+    // Made so far: the piece in hand and what of it is still to be read.
+    qint64 index = -1;
+    bool ended = false;
     QByteArray pending;
     qsizetype at = 0;
-    quint32 seed = 20261215u;
     qint64 total = 0;
 
     void restart()
     {
-        row = -1;
+        index = -1;
+        ended = false;
         pending = head;
         at = 0;
-        seed = 20261215u;
         total = 0;
     }
     bool refill()
     {
-        if (row >= rows) return false;
-        ++row;
+        if (ended) return false;
         at = 0;
-        if (row == rows) {
-            pending = tail;
-            return true;
-        }
         pending.clear();
-        pending.reserve(qsizetype(cellsPerRow) * 5 + 16);
-        pending += "<row>";
-        for (int c = 0; c < cellsPerRow; ++c) {
-            pending += "<c/>";
-            seed = seed * 1664525u + 1013904223u;
-            if ((seed >> 8) % quint32(blankEvery) == 0) pending += ' ';
+        if (!(*piece)(++index, pending)) {
+            pending = tail;
+            ended = true;
         }
-        pending += "</row>";
         return true;
     }
     zip_int64_t read(char *out, zip_uint64_t room)
@@ -119,9 +114,9 @@ struct EmptyCells {
     }
 };
 
-zip_int64_t emptyCellsSource(void *state, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+zip_int64_t streamedSheetSource(void *state, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
 {
-    auto *s = static_cast<EmptyCells *>(state);
+    auto *s = static_cast<StreamedSheet *>(state);
     switch (cmd) {
     case ZIP_SOURCE_OPEN: s->restart(); return 0;
     case ZIP_SOURCE_READ: return s->read(static_cast<char *>(data), len);
@@ -142,39 +137,57 @@ zip_int64_t emptyCellsSource(void *state, void *data, zip_uint64_t len, zip_sour
 
 }  // namespace
 
-qint64 writeEmptyCellWorkbook(const QString &path, int rows, int cellsPerRow, int blankEvery)
+qint64 writeStreamedSheetWorkbook(const QString &path, const PieceMaker &piece, int level)
 {
     Parts parts = workbookParts("<sheetData/>");
-    EmptyCells cells;
+    StreamedSheet sheet;
+    sheet.piece = &piece;
     for (auto &[name, bytes] : parts)
         if (name == QLatin1String("xl/worksheets/sheet1.xml")) {
             const qsizetype split = bytes.indexOf("<sheetData/>");
-            cells.head = bytes.left(split) + "<sheetData>";
-            cells.tail = "</sheetData>" + bytes.mid(split + 12);
+            sheet.head = bytes.left(split) + "<sheetData>";
+            sheet.tail = "</sheetData>" + bytes.mid(split + 12);
         }
-    cells.rows = rows;
-    cells.cellsPerRow = cellsPerRow;
-    cells.blankEvery = std::max(blankEvery, 1);
     int error = 0;
     zip_t *za = zip_open(path.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!za) return -1;
     for (const auto &[name, bytes] : parts) {
         zip_source_t *s;
         if (name == QLatin1String("xl/worksheets/sheet1.xml")) {
-            s = zip_source_function(za, emptyCellsSource, &cells);
+            s = zip_source_function(za, streamedSheetSource, &sheet);
         } else {
             void *copy = std::malloc(size_t(std::max<qsizetype>(bytes.size(), 1)));
             std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
             s = zip_source_buffer(za, copy, zip_uint64_t(bytes.size()), 1);
         }
         const zip_int64_t index = zip_file_add(za, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
-        zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level));
     }
     if (zip_close(za) != 0) {
         zip_discard(za);
         return -1;
     }
-    return cells.total;
+    return sheet.total;
+}
+
+qint64 writeEmptyCellWorkbook(const QString &path, int rows, int cellsPerRow, int blankEvery)
+{
+    quint32 seed = 0;
+    const quint32 every = quint32(std::max(blankEvery, 1));
+    const PieceMaker row = [&](qint64 index, QByteArray &out) {
+        if (index == 0) seed = 20261215u;
+        if (index >= rows) return false;
+        out.reserve(qsizetype(cellsPerRow) * 5 + 16);
+        out += "<row>";
+        for (int c = 0; c < cellsPerRow; ++c) {
+            out += "<c/>";
+            seed = seed * 1664525u + 1013904223u;
+            if ((seed >> 8) % every == 0) out += ' ';
+        }
+        out += "</row>";
+        return true;
+    };
+    return writeStreamedSheetWorkbook(path, row);
 }
 
 namespace {
@@ -330,6 +343,96 @@ std::vector<PrefixedNames> prefixedNamesCases(qsizetype boundBytes)
         {"uri-at-bound-40000-rows", boundBytes, 40000, 0, 0},
         {"uri-at-bound-4000-skipped-tags", boundBytes, 0, 4000, 1},
         {"uri-at-bound-20000-attributes", boundBytes, 0, 1, 20000},
+    };
+}
+
+std::vector<HostileNames> hostileNamesCases()
+{
+    const qint64 names = qint64(64) << 20;
+    // Names made in order, `batch` a piece, until `names` bytes are made.
+    auto neverRepeated = [names](QByteArray before, QByteArray after) -> PieceMaker {
+        auto made = std::make_shared<qint64>(0);
+        return [=](qint64 index, QByteArray &out) {
+            if (index == 0) *made = 0;
+            if (*made >= names) return false;
+            for (qint64 n = index * 4096; n < (index + 1) * 4096; ++n) out += before + QByteArray::number(n) + after;
+            *made += out.size();
+            return true;
+        };
+    };
+    const int levels = 60;
+    const PieceMaker nestedPrefixes = [levels](qint64 index, QByteArray &out) {
+        if (index > levels) return false;
+        if (index == levels) {
+            for (int i = 0; i < levels; ++i) out += "</x>";
+            return true;
+        }
+        // The whole tag stays under the token bound of 4 MiB.
+        const qsizetype prefix = (qsizetype(4) << 20) - 64;
+        out = "<x xmlns:p" + QByteArray::number(index);
+        const qsizetype at = out.size();
+        out += QByteArray(prefix, 'q');
+        quint32 seed = 20261215u + quint32(index);
+        for (qsizetype i = at + 64; i < out.size(); i += 64) {
+            seed = seed * 1664525u + 1013904223u;
+            out[i - qsizetype((seed >> 8) % 64u)] = char('a' + (seed >> 16) % 26u);
+        }
+        out += "=\"urn:a\">";
+        return true;
+    };
+    return {
+        {"element-names-never-repeated", neverRepeated("<e", "/>")},
+        {"attribute-names-never-repeated", neverRepeated("<row a", "=\"1\"/>")},
+        {"sixty-nested-4mib-prefixes", nestedPrefixes},
+    };
+}
+
+std::vector<QByteArray> prefixesOfOneBucket(int count)
+{
+    // The table size a map of that many prefixes has, whatever the names.
+    std::unordered_map<std::string, int> table;
+    for (int i = 0; i < count; ++i) table.emplace("p" + std::to_string(i), i);
+    const size_t buckets = table.bucket_count();
+    const std::hash<std::string> hash;
+    std::vector<QByteArray> found;
+    size_t bucket = 0;
+    for (quint64 n = 0; int(found.size()) < count; ++n) {
+        const std::string name = "p" + QByteArray::number(n, 36).toStdString();
+        const size_t b = hash(name) % buckets;
+        if (found.empty()) bucket = b;
+        if (b == bucket) found.push_back(QByteArray::fromStdString(name));
+    }
+    return found;
+}
+
+std::vector<QByteArray> ordinaryPrefixes(int count)
+{
+    std::vector<QByteArray> names;
+    for (int i = 0; i < count; ++i) names.push_back("p" + QByteArray::number(i));
+    return names;
+}
+
+PieceMaker prefixedElements(const std::vector<QByteArray> &prefixes, qint64 bytes)
+{
+    auto made = std::make_shared<qint64>(0);
+    return [=](qint64 index, QByteArray &out) {
+        if (index == 0) {
+            *made = 0;
+            out += "<g";
+            for (const QByteArray &p : prefixes) out += " xmlns:" + p + "=\"urn:o\"";
+            out += ">";
+            return true;
+        }
+        if (*made > bytes) return false;
+        if (*made == bytes) {
+            out += "</g>";
+            *made += 1;
+            return true;
+        }
+        for (size_t i = 0; i < prefixes.size() && *made + out.size() < bytes; ++i) out += "<" + prefixes[i] + ":x/>";
+        *made += out.size();
+        if (*made > bytes) *made = bytes;
+        return true;
     };
 }
 

@@ -4,6 +4,7 @@
 // would write, and damaged or hostile ones.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,15 @@ Parts partsOf(const QByteArray &zip);
 // <styleSheet> and the list of <si> elements).
 Parts workbookParts(const QByteArray &sheetXml, const QByteArray &stylesXml = QByteArray(),
                     const QByteArray &sharedStrings = QByteArray());
+// Makes piece `index` of a sheet (0, 1, ... in order; again from 0 when the
+// zip reads the part again) into `out`, which comes empty; false when there
+// is no such piece.
+using PieceMaker = std::function<bool(qint64 index, QByteArray &out)>;
+// Writes to `path` a workbook whose first worksheet's <sheetData> holds the
+// pieces `piece` makes, one after another, deflated at `level`. The sheet part
+// is made as the zip packs it, never held whole. Returns the part's size, -1
+// when the file cannot be written.
+qint64 writeStreamedSheetWorkbook(const QString &path, const PieceMaker &piece, int level = 9);
 // Writes to `path` a workbook whose first worksheet lists `rows` rows of
 // `cellsPerRow` empty cells ("<c/>", no position, no style), one blank
 // after about every `blankEvery`-th cell at places drawn from a fixed seed
@@ -60,6 +70,26 @@ QByteArray prefixedNamesWorkbook(const PrefixedNames &what);
 // KiB namespace and one skipped tag of 20,000 attributes; each also with a
 // namespace of `boundBytes`, the longest a reader takes.
 std::vector<PrefixedNames> prefixedNamesCases(qsizetype boundBytes);
+// Sheets that vary what no bound of a single feature counts, only the memory
+// their parse holds: 64 MiB of element names never repeated, 64 MiB of rows
+// each with an attribute name never repeated, and sixty nested elements each
+// declaring a prefix of its own of nearly 4 MiB (mostly one letter, another
+// at places drawn from a fixed seed, so that deflate packs a prefix about 100
+// : 1).
+struct HostileNames {
+    const char *name;
+    PieceMaker piece;
+};
+std::vector<HostileNames> hostileNamesCases();
+// `count` prefixes that the standard library's string hash puts in one
+// bucket of an unordered map holding as many, or `count` ordinary ones (p0,
+// p1, ...); and a sheet of `bytes` that declares them on one element,
+// binding them to another namespace, and names them in turn on empty
+// elements inside it: a reader that keeps prefixes in such a map walks the
+// whole bucket for each name.
+std::vector<QByteArray> prefixesOfOneBucket(int count);
+std::vector<QByteArray> ordinaryPrefixes(int count);
+PieceMaker prefixedElements(const std::vector<QByteArray> &prefixes, qint64 bytes);
 // The highest ratio of unpacked to packed size among the parts of a zip
 // larger than `above` bytes unpacked (0 when there is none).
 double highestRatio(const QByteArray &zip, quint64 above);

@@ -5,6 +5,7 @@
 #include "platform/workbook/XmlPull.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -208,6 +209,9 @@ TEST(WorkbookPull, NamespaceRulesAndBounds)
         {"a namespace name at the bound", "<r xmlns='urn:main' xmlns:u='" + uriAtTheBound + "' u:a='1'/>", ""},
         {"a namespace name one past it", "<r xmlns='urn:main'>\n<a xmlns:u='" + uriAtTheBound + "u'/></r>",
          "命名空间的名称长于 1024 字节，超出了读取上限 @2:1"},
+        {"a prefix at the bound", "<r xmlns='urn:main' xmlns:" + uriAtTheBound + "='urn:u' " + uriAtTheBound + ":a='1'/>", ""},
+        {"a prefix one past it", "<r xmlns='urn:main'>\n<a xmlns:" + uriAtTheBound + "u='urn:u'/></r>",
+         "命名空间的前缀长于 1024 字节，超出了读取上限 @2:1"},
         {"declarations in force at the bound", declarations(XmlPull::kMaxDeclarations - 1), ""},
         {"declarations in force one past it", declarations(XmlPull::kMaxDeclarations), "多于 1024 个"},
         {"nested declarations at the bound", nested(XmlPull::kMaxDeclarations - 1), ""},
@@ -228,6 +232,89 @@ TEST(WorkbookPull, NamespaceRulesAndBounds)
             EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
             EXPECT_EQ(why.find("@0:"), std::string::npos) << c.what << ": " << why;
         }
+    }
+}
+
+// Whatever the input varies, the parse holds no more than its budget: names
+// never repeated (expat keeps every distinct name it meets) are refused a
+// few megabytes into the input, with the place; the largest tokens a part
+// may hold take well under the budget.
+TEST(WorkbookPull, OneMemoryBudgetWhateverTheNamesVary)
+{
+    // An endless run of names: `head`, then `before` n `after` for n = 0, 1, ...
+    auto endless = [](std::string head, std::string before, std::string after, size_t &fed) -> XmlPull::Source {
+        auto pending = std::make_shared<std::string>(std::move(head));
+        auto n = std::make_shared<unsigned long long>(0);
+        return [=, &fed](char *buf, size_t room) {
+            while (pending->size() < room) *pending += before + std::to_string((*n)++) + after;
+            std::memcpy(buf, pending->data(), room);
+            pending->erase(0, room);
+            fed += room;
+            return room;
+        };
+    };
+    struct Case {
+        const char *what;
+        std::string before, after;
+    } cases[] = {
+        {"element names", "<e", "/>"},
+        {"attribute names, one to an element", "<row a", "='1'/>"},
+        {"prefixes, one to an element", "<e xmlns:p", "='urn:p'/>"},
+        {"names of skipped elements", "<o:e", " xmlns:o='urn:o'/>"},
+    };
+    for (const Case &c : cases) {
+        size_t fed = 0;
+        std::string why;
+        unsigned long long line = 0;
+        {
+            XmlPull x(endless("<r xmlns='urn:main'>", c.before, c.after, fed), kMain);
+            try {
+                while (x.next() != XmlPull::Event::Done) {
+                }
+            } catch (const XmlPull::Refusal &r) {
+                why = r.why;
+                line = r.line;
+            }
+        }
+        std::printf("%s: refused after %zu bytes\n", c.what, fed);
+        EXPECT_NE(why.find("解析部件占用的内存多于 33554432 字节，超出了读取上限"), std::string::npos) << c.what << ": " << why;
+        EXPECT_EQ(line, 1u) << c.what;
+        EXPECT_LT(fed, size_t(64) << 20) << c.what;
+    }
+
+    const std::string bound(XmlPull::kMaxToken - 64, 'a');
+    struct Legit {
+        const char *what;
+        std::string xml;
+    } legit[] = {
+        {"an attribute value at the token bound", "<r xmlns='urn:main'><a x='" + bound + "'/><b/></r>"},
+        {"a text at the token bound", "<r xmlns='urn:main'><t>" + bound + "</t></r>"},
+        {"a comment at the token bound", "<r xmlns='urn:main'><!--" + bound + "--><b/></r>"},
+        {"a CJK attribute value at the token bound in UTF-16", [&] {
+             // "中" is two bytes here and three once expat has made it UTF-8.
+             std::string head = "<r xmlns='urn:main'><a x='", tail = "'/><b/></r>", s = "\xFF\xFE";
+             for (char ch : head) s += std::string{ch, '\0'};
+             for (size_t i = 0; i < (XmlPull::kMaxToken - 64) / 2; ++i) s += "\x2D\x4E";
+             for (char ch : tail) s += std::string{ch, '\0'};
+             return s;
+         }()},
+        {"a tag of 100,000 attributes", "<r xmlns='urn:main'><a" + [] {
+             std::string s;
+             for (int i = 0; i < 100000; ++i) s += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+             return s;
+         }() + "/></r>"},
+        {"cells as a sheet writes them", "<r xmlns='urn:main'>" + [] {
+             std::string s;
+             for (int i = 0; i < 200000; ++i) s += "<c r='A" + std::to_string(i) + "' s='1'><v>" + std::to_string(i) + "</v></c>";
+             return s;
+         }() + "</r>"},
+    };
+    for (const Legit &c : legit) {
+        XmlPull x(sourceOf(c.xml), kMain);
+        while (x.next() != XmlPull::Event::Done) {
+        }
+        std::printf("%s: %zu bytes held at most\n", c.what, x.memoryPeak());
+        EXPECT_LT(x.memoryPeak(), XmlPull::kMaxParserMemory) << c.what;
     }
 }
 

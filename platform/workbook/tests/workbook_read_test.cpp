@@ -680,3 +680,63 @@ TEST(WorkbookRead, PrefixedNamesCostTheirNamespaceOnce)
         EXPECT_LT(r.peakKiB, (qebtest::kAddressSanitizer ? 600 : 200) * 1024) << r.output;
     }
 }
+
+// What no bound of a single feature counts is held by the parser's memory
+// budget: names never repeated (expat keeps each it meets) and prefixes of
+// megabytes declared again and again once took gigabytes and many seconds.
+// Each is refused with its part, in a small process and in moments.
+TEST(WorkbookRead, NamesThatVaryAreHeldByOneBudget)
+{
+    const wbtest::TestDir dir;
+    for (const wbtest::HostileNames &k : wbtest::hostileNamesCases()) {
+        SCOPED_TRACE(k.name);
+        const QString file = dir.filePath(QString::fromLatin1(k.name) + QStringLiteral(".xlsx"));
+        QElapsedTimer made;
+        made.start();
+        const qint64 part = wbtest::writeStreamedSheetWorkbook(file, k.piece, 1);
+        ASSERT_GT(part, 0);
+        const qebtest::ChildRun r = qebtest::runChild(
+            QString::fromLocal8Bit(qgetenv("QEB_PROGRAM_DIR")) + QStringLiteral("/qeb_workbook_fuzz"), {file},
+            file + QStringLiteral(".out"), 60);
+        std::printf("%s (part %lld bytes, file %lld bytes, made in %lld ms): qeb_workbook_fuzz exit %d in %lld ms "
+                    "(%lld ms of processor time), peak %ld KiB\n",
+                    k.name, (long long)part, (long long)QFileInfo(file).size(), made.elapsed(), r.exitCode, r.millis,
+                    r.cpuMillis, r.peakKiB);
+        ASSERT_TRUE(r.finished) << r.output;
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("部件 xl/worksheets/sheet1.xml 第 1 行"), std::string::npos) << r.output;
+        // Processor time, as a machine busy with other tests stretches the
+        // wall clock's; the budget's refusal takes under a second of it.
+        EXPECT_LT(r.cpuMillis, qebtest::kAddressSanitizer ? 10000 : 2000) << r.output;
+        EXPECT_LT(r.peakKiB, (qebtest::kAddressSanitizer ? 600 : 200) * 1024) << r.output;
+    }
+}
+
+// Prefixes an input chooses so that a hashed table would put them all in one
+// bucket cost what ordinary ones do: a sheet naming 1,020 of them over 16
+// MiB took eight times the processor time of one naming ordinary prefixes
+// when the reader kept them in such a table. bench/workbook_names_bench
+// gives the figures at larger sizes.
+TEST(WorkbookRead, PrefixesChosenToCollideCostWhatOthersDo)
+{
+    const wbtest::TestDir dir;
+    const qint64 bytes = qint64(16) << 20;
+    long long cpu[2] = {0, 0};
+    for (int colliding = 0; colliding < 2; ++colliding) {
+        const char *name = colliding ? "prefixes-of-one-bucket" : "ordinary-prefixes";
+        SCOPED_TRACE(name);
+        const QString file = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".xlsx"));
+        const std::vector<QByteArray> prefixes =
+            colliding ? wbtest::prefixesOfOneBucket(1020) : wbtest::ordinaryPrefixes(1020);
+        ASSERT_GT(wbtest::writeStreamedSheetWorkbook(file, wbtest::prefixedElements(prefixes, bytes), 1), bytes);
+        const qebtest::ChildRun r = qebtest::runChild(
+            QString::fromLocal8Bit(qgetenv("QEB_PROGRAM_DIR")) + QStringLiteral("/qeb_workbook_fuzz"), {file},
+            file + QStringLiteral(".out"), 120);
+        std::printf("%s: qeb_workbook_fuzz exit %d in %lld ms (%lld ms of processor time), peak %ld KiB\n", name,
+                    r.exitCode, r.millis, r.cpuMillis, r.peakKiB);
+        ASSERT_TRUE(r.finished) << r.output;
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        cpu[colliding] = r.cpuMillis;
+    }
+    EXPECT_LT(cpu[1], 2 * cpu[0] + 300);
+}

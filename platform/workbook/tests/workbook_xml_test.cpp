@@ -505,3 +505,101 @@ TEST(WorkbookXml, TheTextBoundNamesNoPart)
     ASSERT_EQ(seen.size(), 1) << seen.join(u'\n').toStdString();
     EXPECT_EQ(seen.front(), QStringLiteral("321 无法读取工作簿 t.xlsx：工作簿的文字合计多于 250000 个字符，超出了读取上限"));
 }
+
+// Names and relationships as the package and namespace rules read them, in
+// one table: which binding of a prefix holds where, which names no
+// namespace-aware reader takes, and which relationship names the workbook.
+// Each row's value is A1's, or a part of the refusal.
+TEST(WorkbookXml, NamespacesAndRelationshipsAsTheRulesSay)
+{
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    // A sheet whose first row is `row`; A1 an inline string "v" unless the
+    // row says otherwise.
+    auto sheet = [](const QByteArray &row) { return wbtest::zipOf(wbtest::workbookParts("<sheetData>" + row + "</sheetData>")); };
+    const QByteArray a1 = "<c r=\"A1\" t=\"inlineStr\"><is><t>v</t></is></c>";
+    auto cellWith = [&](const QByteArray &attributes) {
+        return sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\" " + attributes + "><is><t>v</t></is></c></row>");
+    };
+    // A sheet naming `name` (an element or an attribute of one) before A1,
+    // with the prefix p bound to another namespace.
+    auto named = [&](const QByteArray &tag) { return sheet("<row r=\"1\" xmlns:p=\"urn:p\">" + tag + a1 + "</row>"); };
+    // The package's own relationships as given, the workbook at xl/book.xml.
+    const QByteArray officeDocument = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+    auto packageRels = [&](const QByteArray &relationships, bool withRels = true) {
+        Parts parts = wbtest::workbookParts("<sheetData><row r=\"1\">" + a1 + "</row></sheetData>");
+        Parts renamed;
+        for (auto &[name, bytes] : parts) {
+            if (name == QLatin1String("_rels/.rels")) {
+                if (withRels)
+                    renamed.push_back({name, "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                                             "package/2006/relationships\">" + relationships + "</Relationships>"});
+                continue;
+            }
+            if (!relationships.isEmpty() && name == QLatin1String("xl/workbook.xml")) name = QStringLiteral("xl/book.xml");
+            if (!relationships.isEmpty() && name == QLatin1String("xl/_rels/workbook.xml.rels"))
+                name = QStringLiteral("xl/_rels/book.xml.rels");
+            renamed.push_back({name, bytes});
+        }
+        return wbtest::zipOf(renamed);
+    };
+    auto relationship = [&](const QByteArray &id, const QByteArray &target, const QByteArray &mode = QByteArray()) {
+        return "<Relationship Id=\"" + id + "\" Type=\"" + officeDocument + "\" Target=\"" + target + "\"" +
+               (mode.isEmpty() ? QByteArray() : " TargetMode=\"" + mode + "\"") + "/>";
+    };
+    const QByteArray prefixAtTheBound(qsizetype(XmlPull::kMaxNamespaceUri), 'p');
+    const char *invalid = "部件 xl/worksheets/sheet1.xml 第 1 行";
+
+    struct Case {
+        const char *what;
+        QByteArray book;
+        const char *expected;  // "=" and A1's value, or a part of the refusal
+    } cases[] = {
+        // Prefixes: the innermost binding holds, until its element ends.
+        {"a prefix bound again inside takes its inner binding",
+         sheet("<row r=\"1\" xmlns:p=\"urn:p\"><p:c r=\"A1\" t=\"inlineStr\" xmlns:p=\"" + main +
+               "\"><p:is><p:t>inner</p:t></p:is></p:c></row>"),
+         "=inner"},
+        {"a prefix bound to ours outside and another's inside",
+         sheet("<row r=\"1\" xmlns:p=\"" + main + "\"><p:c r=\"A1\" t=\"inlineStr\" xmlns:p=\"urn:p\"><is><t>x</t></is></p:c></row>"),
+         "="},
+        {"a default namespace ends with its element",
+         sheet("<row r=\"1\"><x xmlns=\"urn:o\"><c r=\"A1\"><v>1</v></c></x>" + a1 + "</row>"), "=v"},
+        {"one local name in two other namespaces", cellWith("xmlns:a=\"urn:1\" xmlns:b=\"urn:2\" a:x=\"1\" b:x=\"2\""), "=v"},
+        {"one local name in one namespace under two prefixes",
+         cellWith("xmlns:a=\"urn:1\" xmlns:b=\"urn:1\" a:x=\"1\" b:x=\"2\""), "duplicate attribute"},
+        {"xmlnsQ is an attribute, no declaration", cellWith("xmlnsQ=\"1\" xmlnsQQ=\"urn:q\""), "=v"},
+        {"a prefix at the bound", cellWith("xmlns:" + prefixAtTheBound + "=\"urn:q\" " + prefixAtTheBound + ":x=\"1\""), "=v"},
+        {"a prefix one past it", cellWith("xmlns:" + prefixAtTheBound + "q=\"urn:q\""), "命名空间的前缀长于 1024 字节"},
+        // Names: each part of a prefixed name starts as a name must, and a
+        // processing instruction's target has no colon.
+        {"an element's local part starting with a digit", named("<p:1b/>"), invalid},
+        {"an element's local part starting with '-'", named("<p:-b/>"), invalid},
+        {"an element's local part starting with '.'", named("<p:.b/>"), invalid},
+        {"an element's local part starting with U+00B7", named("<p:\u00B7z/>"), invalid},
+        {"an element's local part starting with U+0300", named("<p:\u0300z/>"), invalid},
+        {"an element's local part starting with U+203F", named("<p:\u203Fz/>"), invalid},
+        {"an attribute's local part starting with a digit", named("<p:b p:1x=\"1\"/>"), invalid},
+        {"a declared prefix starting with a digit", named("<b xmlns:1p=\"urn:q\"/>"), invalid},
+        {"a processing instruction's target with a colon", named("<?a:b x?>"), invalid},
+        {"an xml-prefixed processing instruction target", named("<?xml:foo x?>"), invalid},
+        {"local parts that may start a name", named("<p:_b p:\u4E2D=\"1\"/><p:b\u00B7-.1\u0300/><?ab x?>"), "=v"},
+        // The package's own relationships.
+        {"the first of two main documents", packageRels(relationship("rId1", "xl/book.xml") + relationship("rId2", "xl/missing.xml")), "=v"},
+        {"an external main document is no part",
+         packageRels(relationship("rId1", "xl/missing.xml", "External") + relationship("rId2", "xl/book.xml")), "=v"},
+        {"no package relationships: xl/workbook.xml", packageRels(QByteArray(), false), "=v"},
+        {"relationships naming no main document: xl/workbook.xml", packageRels(QByteArray()), "=v"},
+    };
+    for (const Case &c : cases) {
+        const QString why = refusalOf(c.book);
+        const QString expected = QString::fromUtf8(c.expected);
+        if (expected.startsWith(u'=')) {
+            EXPECT_EQ(why, QString()) << c.what;
+            if (why.isEmpty()) {
+                EXPECT_EQ(readSheet(c.book).value(1, 1), expected.mid(1)) << c.what;
+            }
+        } else {
+            EXPECT_TRUE(why.contains(expected)) << c.what << ": " << why.toStdString();
+        }
+    }
+}
