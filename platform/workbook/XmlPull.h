@@ -17,10 +17,19 @@
 // length again for each attribute that uses it. Here a namespace costs its
 // bytes once, where it is declared: names are kept as a local name and a
 // small namespace number, and a URI longer than kMaxNamespaceUri is refused
-// where it is declared. What namespace processing checks is refused as
-// before: an unbound prefix, two attributes of one namespace and local name
-// on one tag, a name with an empty part or a second colon, an undeclared or
-// misbound reserved prefix, a prefix bound to a reserved namespace.
+// where it is declared, and so is a prefix longer than that. What namespace
+// processing checks is refused as before: an unbound prefix, two attributes
+// of one namespace and local name on one tag, a name with an empty part or a
+// second colon, a prefix or local part that cannot start a name, a
+// processing instruction target with a colon, an undeclared or misbound
+// reserved prefix, a prefix bound to a reserved namespace. The prefixes and
+// namespaces in force are kept in ordered tables, which no choice of names
+// makes slow.
+//
+// Expat's memory and the reader's own are counted against one budget for
+// the part (kMaxParserMemory), so no way of varying the input (names never
+// repeated, which expat keeps until the end, among them) makes the parse
+// hold more; past it the part is refused with its line and column.
 //
 // The reader sees the elements of one namespace (the part's own); an element
 // of another namespace is skipped with everything inside it. Comments,

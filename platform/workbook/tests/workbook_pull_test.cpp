@@ -241,16 +241,28 @@ TEST(WorkbookPull, NamespaceRulesAndBounds)
 // may hold take well under the budget.
 TEST(WorkbookPull, OneMemoryBudgetWhateverTheNamesVary)
 {
-    // An endless run of names: `head`, then `before` n `after` for n = 0, 1, ...
-    auto endless = [](std::string head, std::string before, std::string after, size_t &fed) -> XmlPull::Source {
+    // A run of names: `head`, then `before` n `after` for n = 0, 1, ... over
+    // 64 MiB, then the root's end (so that a reader without the budget
+    // ends, having read it all).
+    const size_t names = size_t(64) << 20;
+    auto run = [names](std::string head, std::string before, std::string after, size_t &fed) -> XmlPull::Source {
         auto pending = std::make_shared<std::string>(std::move(head));
         auto n = std::make_shared<unsigned long long>(0);
+        auto ended = std::make_shared<bool>(false);
         return [=, &fed](char *buf, size_t room) {
-            while (pending->size() < room) *pending += before + std::to_string((*n)++) + after;
-            std::memcpy(buf, pending->data(), room);
-            pending->erase(0, room);
-            fed += room;
-            return room;
+            while (pending->size() < room && !*ended) {
+                if (fed + pending->size() < names) {
+                    *pending += before + std::to_string((*n)++) + after;
+                } else {
+                    *pending += "</r>";
+                    *ended = true;
+                }
+            }
+            const size_t got = std::min(room, pending->size());
+            std::memcpy(buf, pending->data(), got);
+            pending->erase(0, got);
+            fed += got;
+            return got;
         };
     };
     struct Case {
@@ -267,7 +279,7 @@ TEST(WorkbookPull, OneMemoryBudgetWhateverTheNamesVary)
         std::string why;
         unsigned long long line = 0;
         {
-            XmlPull x(endless("<r xmlns='urn:main'>", c.before, c.after, fed), kMain);
+            XmlPull x(run("<r xmlns='urn:main'>", c.before, c.after, fed), kMain);
             try {
                 while (x.next() != XmlPull::Event::Done) {
                 }
@@ -279,7 +291,7 @@ TEST(WorkbookPull, OneMemoryBudgetWhateverTheNamesVary)
         std::printf("%s: refused after %zu bytes\n", c.what, fed);
         EXPECT_NE(why.find("解析部件占用的内存多于 33554432 字节，超出了读取上限"), std::string::npos) << c.what << ": " << why;
         EXPECT_EQ(line, 1u) << c.what;
-        EXPECT_LT(fed, size_t(64) << 20) << c.what;
+        EXPECT_LT(fed, names / 2) << c.what;
     }
 
     const std::string bound(XmlPull::kMaxToken - 64, 'a');

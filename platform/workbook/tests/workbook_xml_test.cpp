@@ -564,6 +564,10 @@ TEST(WorkbookXml, NamespacesAndRelationshipsAsTheRulesSay)
          "="},
         {"a default namespace ends with its element",
          sheet("<row r=\"1\"><x xmlns=\"urn:o\"><c r=\"A1\"><v>1</v></c></x>" + a1 + "</row>"), "=v"},
+        {"a default namespace declared once ends with its element",
+         bookWithSheetPart("<x:worksheet xmlns:x=\"" + main + "\"><x:sheetData><row r=\"2\" xmlns=\"" + main +
+                           "\"/><row r=\"1\">" + a1 + "</row></x:sheetData></x:worksheet>"),
+         "="},
         {"one local name in two other namespaces", cellWith("xmlns:a=\"urn:1\" xmlns:b=\"urn:2\" a:x=\"1\" b:x=\"2\""), "=v"},
         {"one local name in one namespace under two prefixes",
          cellWith("xmlns:a=\"urn:1\" xmlns:b=\"urn:1\" a:x=\"1\" b:x=\"2\""), "duplicate attribute"},
