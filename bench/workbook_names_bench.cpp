@@ -3,9 +3,9 @@
 // memory are its alone:
 //
 // - 1,020 prefixes chosen so that the standard library's string hash puts
-//   them all in one bucket of an unordered map, named in turn over 16, 64 and
-//   256 MiB of sheet; beside the floor of the same sheet with ordinary
-//   prefixes (p0, p1, ...);
+//   them all in one bucket of an unordered map, named in turn over 16, 64
+//   and 250 MiB of sheet (a part's bound is 256 MiB); beside the floor of
+//   the same sheet with ordinary prefixes (p0, p1, ...);
 // - element names and attribute names never repeated over 64 MiB, and sixty
 //   nested elements each declaring a prefix of nearly 4 MiB, each refused by
 //   the parser's memory budget or the prefix bound; beside the floor of
@@ -127,8 +127,8 @@ int main()
     std::printf("%10s | %9s %9s %7s | %9s %9s %7s | %6s | %s\n", "sheet MiB", "ours", "cpu", "MB", "floor", "cpu", "MB",
                 "ratio", "outcome");
     const std::vector<QByteArray> colliding = wbtest::prefixesOfOneBucket(1020), ordinary = wbtest::ordinaryPrefixes(1020);
-    for (int mib : {16, 64, 256}) {
-        const qint64 bytes = (qint64(mib) << 20) - 4096;
+    for (int mib : {16, 64, 250}) {
+        const qint64 bytes = qint64(mib) << 20;
         const QString ours = dir.filePath(QStringLiteral("colliding-%1.xlsx").arg(mib));
         const QString floor = dir.filePath(QStringLiteral("ordinary-%1.xlsx").arg(mib));
         wbtest::writeStreamedSheetWorkbook(ours, wbtest::prefixedElements(colliding, bytes), 1);
