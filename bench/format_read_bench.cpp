@@ -1,11 +1,15 @@
-// Times reading a long text back through a long number pattern, the worst a
-// template or settings file a user was handed can ask of the number layer:
+// Times reading a long text back through a long number pattern, as a
+// template or settings file a user was handed may ask of the number layer:
 // a text of 800 digits and a stray letter under a pattern of 800 digit
 // places, in each of the three readings: the plain reading (no pattern), a
 // section's exact reading (a pattern without text of its own, so the exact
 // reading and then the plain one run) and the typed-amount reading (a
 // pattern with a unit, so the exact, the typed-amount and the plain reading
-// run). The same text is also read as a figure by the painter's rule.
+// run). Then the two shapes of that size found hardest for the reader: the
+// digits grouped by threes under 800 grouped places with a unit, and 400
+// digits, a point and 400 more under 400 places, a point and 400 "#"
+// decimals with a unit. Each is refused or read; "no figure" is the right
+// outcome for all.
 //
 // The floor, measured in the same run, is PCRE2 (QRegularExpression, compiled
 // once) deciding whether the same text has the reading's shape: a check of
@@ -58,18 +62,33 @@ int main(int argc, char **argv)
     // "0" last, the shape where a reading has the most ways to place digits.
     const QString exact = QString(places - 1, u'#') + u'0';
     const QString typed = exact + QStringLiteral("元");
+    QString groupedText, groupedPattern = QStringLiteral("#");
+    for (int k = 0; k < places; ++k) {
+        if (k > 0 && (places - k) % 3 == 0) groupedText += u',';
+        groupedText += digits[k];
+    }
+    groupedText += u'x';
+    for (int k = 1; k < places; ++k)
+        groupedPattern += k == 1 ? QStringLiteral(",#") : QStringLiteral("#");
+    groupedPattern += QStringLiteral("元");
+    const QString decimalsText = digits.left(places / 2) + u'.' + digits.left(places / 2) + u'x';
+    const QString decimalsPattern = QString(places / 2, u'#') + u'.' + QString(places / 2, u'#') + QStringLiteral("元");
+    const QRegularExpression typedShape(QStringLiteral("^[ 　]*-?[\\d,]*(\\.\\d*)?元[ 　]*$"));
 
     struct Reading {
         const char *name;
         std::function<std::optional<vb::Currency>()> ours;
         QRegularExpression floor;
+        QString text;  // what the floor checks
     } readings[] = {
         {"plain", [&] { return vb::ParseFormatted(text); },
-         QRegularExpression(QStringLiteral("^[ 　]*[-+]?[￥¥$]?\\d+(\\.\\d*)?%?[ 　]*$"))},
+         QRegularExpression(QStringLiteral("^[ 　]*[-+]?[￥¥$]?\\d+(\\.\\d*)?%?[ 　]*$")), text},
         {"exact section", [&] { return vb::ParseFormatted(text, exact); },
-         QRegularExpression(QStringLiteral("^[ 　]*-?\\d+[ 　]*$"))},
+         QRegularExpression(QStringLiteral("^[ 　]*-?\\d+[ 　]*$")), text},
         {"typed amount", [&] { return vb::ParseFormatted(text, typed); },
-         QRegularExpression(QStringLiteral("^[ 　]*-?\\d*(\\.\\d*)?元[ 　]*$"))},
+         QRegularExpression(QStringLiteral("^[ 　]*-?\\d*(\\.\\d*)?元[ 　]*$")), text},
+        {"grouped typed", [&] { return vb::ParseFormatted(groupedText, groupedPattern); }, typedShape, groupedText},
+        {"decimals typed", [&] { return vb::ParseFormatted(decimalsText, decimalsPattern); }, typedShape, decimalsText},
     };
 
     std::printf("format_read_bench: a text of %d digits and a letter, patterns of %d places, %d rounds\n", places,
@@ -82,7 +101,7 @@ int main(int argc, char **argv)
         bool matched = false;
         for (int k = 0; k < rounds; ++k) {
             ours.push_back(timedMs([&] { (void)outcome(r.ours); }));
-            floor.push_back(timedMs([&] { matched = r.floor.match(text).hasMatch(); }));
+            floor.push_back(timedMs([&] { matched = r.floor.match(r.text).hasMatch(); }));
         }
         const bench::Spread o = bench::spread(ours), f = bench::spread(floor);
         std::printf("%-14s %-10s %10.3f %10.3f %10.3f %10.4f %9.1f\n", r.name, qPrintable(outcome(r.ours)), o.median,

@@ -937,13 +937,17 @@ private:
     static constexpr uint8_t kInRun = 2;  // the last decimal place of a typed amount has a digit
 
     // What the elements from each one on need of the text at least and
-    // take at most (kUnbounded past a place that takes any number).
+    // take at most, in characters and in digits (kUnbounded past a place
+    // that takes any number).
     void measureRest()
     {
         const std::size_t n = atoms_.size();
         fixedNeed_.assign(n + 1, 0);
+        fixedDigits_.assign(n + 1, 0);
         placeNeed_.assign(2 * (n + 1), 0);
         most_.assign(2 * (n + 1), 0);
+        mostDigits_.assign(2 * (n + 1), 0);
+        auto digitsIn = [](QStringView s) { return qsizetype(std::count_if(s.begin(), s.end(), isDigit)); };
         // In the whole part or the exponent, from here to its end: the
         // places that need a digit once it is started (all but its first),
         // and before that, those from the first "0" place on, which Format
@@ -957,36 +961,45 @@ private:
                 part = a.part;
                 onceStarted = fromZero = 0;
             }
-            qsizetype need = 0, most = 0;
+            qsizetype need = 0, needDigits = 0, most = 0, mostDigits = 0;
             switch (a.kind) {
             case Atom::Text:
                 need = trimmedBlanks(a.text).size();
+                needDigits = digitsIn(trimmedBlanks(a.text));
                 most = a.text.size();
+                mostDigits = digitsIn(a.text);
                 break;
             case Atom::Point: need = lenient_ ? 0 : 1; most = 1; break;
             case Atom::ExpMark: need = a.plus ? 2 : 1; most = 2; break;
             case Atom::Place:
                 if (a.part == Atom::Fraction) {
-                    most = lenient_ && k == lastFraction_ ? kUnbounded : 1;
+                    most = mostDigits = lenient_ && k == lastFraction_ ? kUnbounded : 1;
                     break;
                 }
+                mostDigits = a.first ? kUnbounded : 1;
                 most = a.first ? kUnbounded : a.part == Atom::Whole && l_.grouping ? 2 : 1;
                 onceStarted += !a.first;
                 if (a.zero && !lenient_) fromZero = onceStarted + (a.first ? 1 : 0);
                 break;
             }
             // Decimals take nothing unless the point is read.
-            const qsizetype closed = a.kind == Atom::Place && a.part == Atom::Fraction ? 0 : most;
+            const bool decimal = a.kind == Atom::Place && a.part == Atom::Fraction;
             const qsizetype later = a.part == Atom::Exponent ? 0 : exponentNeed;
             fixedNeed_[k] = fixedNeed_[k + 1] + need;
+            fixedDigits_[k] = fixedDigits_[k + 1] + needDigits;
             placeNeed_[2 * k] = fromZero + later;
             placeNeed_[2 * k + 1] = onceStarted + later;
             auto add = [](qsizetype x, qsizetype y) { return x >= kUnbounded || y >= kUnbounded ? kUnbounded : x + y; };
-            most_[2 * k] = add(most_[2 * (k + 1)], closed);
+            most_[2 * k] = add(most_[2 * (k + 1)], decimal ? 0 : most);
             most_[2 * k + 1] = add(most_[2 * (k + 1) + 1], most);
+            mostDigits_[2 * k] = add(mostDigits_[2 * (k + 1)], decimal ? 0 : mostDigits);
+            mostDigits_[2 * k + 1] = add(mostDigits_[2 * (k + 1) + 1], mostDigits);
             if (a.kind == Atom::Point) pointAt_ = k;
         }
         lastDot_ = s_.lastIndexOf(u'.');
+        digitsAfter_.assign(std::size_t(s_.size()) + 1, 0);
+        for (qsizetype p = s_.size(); p-- > 0;)
+            digitsAfter_[std::size_t(p)] = digitsAfter_[std::size_t(p) + 1] + (isDigit(s_[p]) ? 1 : 0);
     }
 
     // Whether the rest of the text fits what the section has left from a state.
@@ -997,7 +1010,9 @@ private:
         const bool started = (part == Atom::Whole || part == Atom::Exponent) && flags != 0;
         // The decimals may still take digits: a point is left to read, or was read.
         const bool open = ai <= pointAt_ ? lastDot_ >= pos : part == Atom::Fraction && (flags & kOpen);
-        return rest >= fixedNeed_[ai] + placeNeed_[2 * ai + started] && rest <= most_[2 * ai + open];
+        const qsizetype digits = digitsAfter_[std::size_t(pos)], places = placeNeed_[2 * ai + started];
+        return rest >= fixedNeed_[ai] + places && rest <= most_[2 * ai + open] && digits >= fixedDigits_[ai] + places
+               && digits <= mostDigits_[2 * ai + open];
     }
 
     std::size_t cell(const State &s) const { return s.ai * (std::size_t(s_.size()) + 1) + std::size_t(s.pos); }
@@ -1168,10 +1183,12 @@ private:
     const bool lenient_, afterSign_;
     std::size_t lastFraction_ = std::size_t(-1);
     static constexpr qsizetype kUnbounded = std::numeric_limits<qsizetype>::max() / 2;
-    // From each element on: the text needed at least but for digits, the
-    // digits needed at least (element * 2 + its part is started) and the
-    // text taken at most (element * 2 + the decimals may take digits).
+    // From each element on: the text needed at least but for the places'
+    // digits, those digits (element * 2 + its part is started) and the text
+    // taken at most (element * 2 + the decimals may take digits).
     std::vector<qsizetype> fixedNeed_, placeNeed_, most_;
+    // The same in digits, and the digits in the text from each position on.
+    std::vector<qsizetype> fixedDigits_, mostDigits_, digitsAfter_;
     std::size_t pointAt_ = std::size_t(-1);
     qsizetype lastDot_ = -1;
     // Per element and position, the flags with which the rest was tried and failed.
@@ -1204,24 +1221,17 @@ std::optional<Decimal> readFormatted(const QString &text, const QString &pattern
         if (named.first == pattern.toLower()) p = named.second;
     const QStringList secs = splitSections(p);
     const QStringView t = trimmedBlanks(text);
+    // Each section's parts, made when it is first asked.
     struct Section {
         Kind kind;
+        bool made = false;
         NumLayout layout;
         std::vector<Atom> atoms;
     };
     std::vector<Section> sections;
+    for (qsizetype idx = 0; idx < std::min<qsizetype>(secs.size(), 3); ++idx)
+        sections.push_back({kindOf(secs[idx]), false, {}, {}});
     SectionReader::Scratch scratch;
-    for (qsizetype idx = 0; idx < std::min<qsizetype>(secs.size(), 3); ++idx) {
-        Section s{kindOf(secs[idx]), {}, {}};
-        if (s.kind == Kind::Number) {
-            s.layout = layoutOf(secs[idx]);
-            s.atoms = atomsOf(s.layout);
-            // Past the bound no section can say what the text means, and
-            // the plain reading could misread its scale: no figure.
-            if (!SectionReader::fits(s.atoms, t.size())) return std::nullopt;
-        }
-        sections.push_back(std::move(s));
-    }
     // The positive section writes a negative value behind "-" when the
     // pattern has no negative section of its own.
     const bool signed0 = secs.size() < 2 || secs[1].isEmpty();
@@ -1235,7 +1245,7 @@ std::optional<Decimal> readFormatted(const QString &text, const QString &pattern
     };
     for (const bool lenient : {false, true}) {
         for (std::size_t idx = 0; idx < sections.size(); ++idx) {
-            const Section &sec = sections[idx];
+            Section &sec = sections[idx];
             // A zero section without digit places writes only its text ("零", "-").
             if (idx == 2 && sec.kind == Kind::Literal && !lenient) {
                 const QStringView zero = trimmedBlanks(literalText(secs[2]));
@@ -1243,6 +1253,14 @@ std::optional<Decimal> readFormatted(const QString &text, const QString &pattern
                 continue;
             }
             if (sec.kind != Kind::Number) continue;
+            if (!sec.made) {
+                sec.layout = layoutOf(secs[qsizetype(idx)]);
+                sec.atoms = atomsOf(sec.layout);
+                sec.made = true;
+                // Past the bound no section can say what the text means, and
+                // the plain reading could misread its scale: no figure.
+                if (!SectionReader::fits(sec.atoms, t.size())) return std::nullopt;
+            }
             // Without text of its own a section's texts read as plain numbers
             // too; only its exact texts are its own.
             if (lenient && !writesText(sec.layout)) continue;

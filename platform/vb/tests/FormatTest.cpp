@@ -370,6 +370,24 @@ TEST(Format, WhatAPatternWritesReadsBackToTheValueItShows)
     }
 }
 
+// A pattern of hundreds of places still reads back what it writes, its own
+// digits included; a reading that would need a section of more than about a
+// thousand elements against a text of as many characters is refused: no
+// figure, rather than the plain reading that cannot know the section's scale.
+TEST(Format, LongPatternsReadBackAndAReadingPastTheBoundIsRefused)
+{
+    const QString places = QString(799, u'#') + u'0';
+    for (const QString &pattern : {places, places + QStringLiteral("\"0元\""), QString(400, u'0') + u'.' + QString(400, u'#')}) {
+        for (const double v : {0.0, 1.0, 1235.0, -98765.0}) {
+            const QString shown = Format(v, pattern);
+            EXPECT_EQ(ParseFormatted(shown, pattern), Currency::fromDouble(v)) << shown.toStdString();
+        }
+    }
+    const QString digits = QString(2999, u'0') + u'1';
+    EXPECT_EQ(ParseFormatted(digits), Currency::fromRaw(10000));
+    EXPECT_EQ(ParseFormatted(digits, QString(1000, u'0')), std::nullopt);
+}
+
 // One rule says what a figure is: the painter draws such a text whole at any
 // size, and every text the number layer reads back is one.
 TEST(Format, OneFigureRuleForThePainterAndTheReader)
