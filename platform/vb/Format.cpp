@@ -787,7 +787,7 @@ struct Atom {
     enum Part { Whole, Fraction, Exponent } part = Whole;
     QString text;        // Text: the literal; ExpMark: the letter
     bool zero = false;   // Place: a "0" place, never left empty
-    bool first = false;  // Place: the first of its whole or exponent part, taking every surplus digit
+    bool first = false;  // Place: the first of its whole or exponent part, which takes any number of digits
     bool plus = false;   // ExpMark: a positive exponent is written with "+"
 };
 
@@ -911,9 +911,8 @@ public:
     }
 
 private:
-    // Where a reading stands: before element `ai`, at `pos` of the text,
-    // with the flags of the part it reads (below).
-    // (Both below kMaxCells.)
+    // Where a reading stands: before element `ai`, at `pos` of the text
+    // (both below kMaxCells), with the flags of the part it reads (below).
     struct State {
         uint32_t ai, pos;
         uint8_t flags;
