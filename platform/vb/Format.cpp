@@ -4,6 +4,8 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/NumberText.h"
 #include <QDate>
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -778,22 +780,24 @@ std::optional<Decimal> readFigure(QStringView s)
 }
 
 // A number section as the texts it writes are read back: its literal text
-// in place, its digit places, its decimal point and its exponent mark.
+// in place, its digit places, its decimal point and its exponent mark, each
+// in the part of the number it stands in.
 struct Atom {
     enum Kind { Text, Place, Point, ExpMark } kind;
     enum Part { Whole, Fraction, Exponent } part = Whole;
     QString text;        // Text: the literal; ExpMark: the letter
     bool zero = false;   // Place: a "0" place, never left empty
-    bool first = false;  // Place: the first of its whole or exponent part, taking every surplus digit
+    bool first = false;  // Place: the first of its whole or exponent part, which takes any number of digits
     bool plus = false;   // ExpMark: a positive exponent is written with "+"
 };
 
 std::vector<Atom> atomsOf(const NumLayout &l)
 {
     std::vector<Atom> atoms;
+    Atom::Part part = Atom::Whole;
     auto text = [&](const QString &t) {
         if (!atoms.empty() && atoms.back().kind == Atom::Text) atoms.back().text += t;
-        else if (!t.isEmpty()) atoms.push_back({Atom::Text, Atom::Whole, t});
+        else if (!t.isEmpty()) atoms.push_back({Atom::Text, part, t});
     };
     auto literalOf = [&](const NumTok &t) {
         if (t.type == NumTok::Lit) text(t.text);
@@ -802,7 +806,7 @@ std::vector<Atom> atomsOf(const NumLayout &l)
     // The whole part and the exponent place their digits right-aligned on
     // their places, the literal text in between; without places the digits
     // follow the literal text.
-    auto digits = [&](std::size_t from, std::size_t to, Atom::Part part) {
+    auto digits = [&](std::size_t from, std::size_t to) {
         bool any = false;
         for (std::size_t k = from; k < to; ++k) {
             if (isPlaceholder(l.toks[k])) {
@@ -814,17 +818,19 @@ std::vector<Atom> atomsOf(const NumLayout &l)
         }
         if (!any) atoms.push_back({Atom::Place, part, {}, false, true});
     };
-    digits(0, l.intEnd, Atom::Whole);
+    digits(0, l.intEnd);
     if (l.point < l.n) {
-        atoms.push_back({Atom::Point, Atom::Fraction, {}});
+        part = Atom::Fraction;
+        atoms.push_back({Atom::Point, part, {}});
         for (std::size_t k = l.point + 1; k < l.exp; ++k) {
-            if (isPlaceholder(l.toks[k])) atoms.push_back({Atom::Place, Atom::Fraction, {}, l.toks[k].type == NumTok::Zero});
+            if (isPlaceholder(l.toks[k])) atoms.push_back({Atom::Place, part, {}, l.toks[k].type == NumTok::Zero});
             else literalOf(l.toks[k]);
         }
     }
     if (l.exp < l.n) {
-        atoms.push_back({Atom::ExpMark, Atom::Exponent, l.toks[l.exp].text, false, false, l.toks[l.exp].plus});
-        digits(l.exp + 1, l.n, Atom::Exponent);
+        part = Atom::Exponent;
+        atoms.push_back({Atom::ExpMark, part, l.toks[l.exp].text, false, false, l.toks[l.exp].plus});
+        digits(l.exp + 1, l.n);
     }
     return atoms;
 }
@@ -839,18 +845,6 @@ QStringView trimmedBlanks(QStringView s)
     return s;
 }
 
-// Digits grouped by "," in threes from the right, as the whole part of a
-// grouping section is written.
-QString grouped(const QString &digits)
-{
-    QString out;
-    for (qsizetype g = 0; g < digits.size(); ++g) {
-        if (g > 0 && (digits.size() - g) % 3 == 0) out += u',';
-        out += digits[g];
-    }
-    return out;
-}
-
 // Reads a text (blanks around it already cut off) as one number section
 // writes it: nothing but its literal text, digits on its places, grouping
 // commas where it groups, its point and its exponent. Exactly as Format
@@ -858,156 +852,355 @@ QString grouped(const QString &digits)
 // and any decimals left out and more decimals than places, as a user types
 // an amount with its unit. `afterSign`: the text stood behind a "-", so the
 // literal text before the number stands whole, its blanks included.
+//
+// Each digit place tries every count of digits it may hold (the first of
+// the whole part or of the exponent any number, the last decimal place of
+// a typed amount any number, every other place one or, where it may stay
+// empty, none), and the text after it decides: "1,0000" of "#,##0\"0\""
+// leaves the last "0" to the pattern. The reading is a search over
+// (element of the section, position in the text, a few flags) in which a
+// state that failed once is never tried again, so its cost is at most the
+// section's length times the text's, whatever the text; a reading past
+// kMaxCells such pairs is refused. A state whose rest of the text is
+// shorter than the rest of the section needs, or longer than it can take,
+// is not entered, which keeps the usual reading close to the text's length.
 class SectionReader {
 public:
-    SectionReader(const NumLayout &l, QStringView text, bool lenient, bool afterSign)
-        : l_(l), atoms_(atomsOf(l)), s_(text), lenient_(lenient), afterSign_(afterSign)
+    // Element-by-position pairs a reading may visit: a memo of 2 MB. A
+    // pattern of 1,000 characters (templates use tens) and any text it
+    // writes of a Double (at most 309 whole digits, their commas and the
+    // pattern's own text) stay below it.
+    static constexpr std::size_t kMaxCells = std::size_t(1) << 21;
+
+    static bool fits(const std::vector<Atom> &atoms, qsizetype textSize)
     {
+        return (atoms.size() + 1) * (std::size_t(textSize) + 1) <= kMaxCells;
+    }
+
+    struct Scratch;
+
+    SectionReader(const NumLayout &l, const std::vector<Atom> &atoms, QStringView text, bool lenient, bool afterSign,
+                  Scratch &scratch)
+        : l_(l), atoms_(atoms), s_(text), lenient_(lenient), afterSign_(afterSign), failed_(scratch.failed),
+          path_(scratch.path)
+    {
+        failed_.assign((atoms.size() + 1) * (std::size_t(text.size()) + 1), 0);
+        path_.clear();
         for (std::size_t k = 0; k < atoms_.size(); ++k)
             if (atoms_[k].kind == Atom::Place && atoms_[k].part == Atom::Fraction) lastFraction_ = k;
+        measureRest();
     }
 
     std::optional<Decimal> read()
     {
-        if (!at(0, 0, State{})) return std::nullopt;
-        QString whole = found_.whole;
-        whole.remove(u',');
-        Decimal d;
-        d.digits = (whole + found_.fraction).toStdString();
-        if (d.digits.empty()) return std::nullopt;
+        std::vector<Frame> &path = path_;
+        path.push_back({{0, 0, 0}, 0});
+        State next[kMaxNext];
+        while (!path.empty()) {
+            Frame &f = path.back();
+            if (f.at.ai == atoms_.size()) return valueOf(path);  // only the text's end is let through to here
+            if (f.tried == successors(f.at, next)) {
+                failed_[cell(f.at)] |= uint8_t(1u << f.at.flags);
+                path.pop_back();
+                continue;
+            }
+            const State n = next[f.tried++];
+            if (!(failed_[cell(n)] & (1u << n.flags))) path.push_back({n, 0});
+        }
+        return std::nullopt;
+    }
+
+private:
+    // Where a reading stands: before element `ai`, at `pos` of the text
+    // (both below kMaxCells), with the flags of the part it reads (below).
+    struct State {
+        uint32_t ai, pos;
+        uint8_t flags;
+    };
+    // A state on the path and how many of the states it may go on to were tried.
+    struct Frame {
+        State at;
+        uint8_t tried;
+    };
+    static constexpr int kMaxNext = 4;
+
+    // The whole part's flags: its digits so far as grouping sees them.
+    enum Whole : uint8_t {
+        None = 0,                       // no digit yet
+        FirstGroup1, FirstGroup2, FirstGroup3,  // 1 to 3 digits, no comma yet
+        Ungrouped,                      // more than 3 digits without a comma
+        Group1, Group2, Group3,         // 1 to 3 digits after a comma
+    };
+    // The decimals' flags; the exponent's is only "a digit taken".
+    static constexpr uint8_t kOpen = 1;   // the point was read and no decimal place stayed empty
+    static constexpr uint8_t kInRun = 2;  // the last decimal place of a typed amount has a digit
+
+    // What the elements from each one on need of the text at least and
+    // take at most, in characters and in digits (kUnbounded past a place
+    // that takes any number).
+    void measureRest()
+    {
+        const std::size_t n = atoms_.size();
+        fixedNeed_.assign(n + 1, 0);
+        fixedDigits_.assign(n + 1, 0);
+        placeNeed_.assign(2 * (n + 1), 0);
+        most_.assign(2 * (n + 1), 0);
+        mostDigits_.assign(2 * (n + 1), 0);
+        auto digitsIn = [](QStringView s) { return qsizetype(std::count_if(s.begin(), s.end(), isDigit)); };
+        // In the whole part or the exponent, from here to its end: the
+        // places that need a digit once it is started (all but its first),
+        // and before that, those from the first "0" place on, which Format
+        // never leaves empty.
+        qsizetype onceStarted = 0, fromZero = 0, exponentNeed = 0;
+        int part = -1;
+        for (std::size_t k = n; k-- > 0;) {
+            const Atom &a = atoms_[k];
+            if (a.part != part) {
+                if (part == Atom::Exponent) exponentNeed = fromZero;
+                part = a.part;
+                onceStarted = fromZero = 0;
+            }
+            qsizetype need = 0, needDigits = 0, most = 0, mostDigits = 0;
+            switch (a.kind) {
+            case Atom::Text:
+                need = trimmedBlanks(a.text).size();
+                needDigits = digitsIn(trimmedBlanks(a.text));
+                most = a.text.size();
+                mostDigits = digitsIn(a.text);
+                break;
+            case Atom::Point: need = lenient_ ? 0 : 1; most = 1; break;
+            case Atom::ExpMark: need = a.plus ? 2 : 1; most = 2; break;
+            case Atom::Place:
+                if (a.part == Atom::Fraction) {
+                    most = mostDigits = lenient_ && k == lastFraction_ ? kUnbounded : 1;
+                    break;
+                }
+                mostDigits = a.first ? kUnbounded : 1;
+                most = a.first ? kUnbounded : a.part == Atom::Whole && l_.grouping ? 2 : 1;
+                onceStarted += !a.first;
+                if (a.zero && !lenient_) fromZero = onceStarted + (a.first ? 1 : 0);
+                break;
+            }
+            // Decimals take nothing unless the point is read.
+            const bool decimal = a.kind == Atom::Place && a.part == Atom::Fraction;
+            const qsizetype later = a.part == Atom::Exponent ? 0 : exponentNeed;
+            fixedNeed_[k] = fixedNeed_[k + 1] + need;
+            fixedDigits_[k] = fixedDigits_[k + 1] + needDigits;
+            placeNeed_[2 * k] = fromZero + later;
+            placeNeed_[2 * k + 1] = onceStarted + later;
+            auto add = [](qsizetype x, qsizetype y) { return x >= kUnbounded || y >= kUnbounded ? kUnbounded : x + y; };
+            most_[2 * k] = add(most_[2 * (k + 1)], decimal ? 0 : most);
+            most_[2 * k + 1] = add(most_[2 * (k + 1) + 1], most);
+            mostDigits_[2 * k] = add(mostDigits_[2 * (k + 1)], decimal ? 0 : mostDigits);
+            mostDigits_[2 * k + 1] = add(mostDigits_[2 * (k + 1) + 1], mostDigits);
+            if (a.kind == Atom::Point) pointAt_ = k;
+        }
+        lastDot_ = s_.lastIndexOf(u'.');
+        digitsAfter_.assign(std::size_t(s_.size()) + 1, 0);
+        for (qsizetype p = s_.size(); p-- > 0;)
+            digitsAfter_[std::size_t(p)] = digitsAfter_[std::size_t(p) + 1] + (isDigit(s_[p]) ? 1 : 0);
+    }
+
+    // Whether the rest of the text fits what the section has left from a state.
+    bool mayFit(std::size_t ai, qsizetype pos, int flags) const
+    {
+        const qsizetype rest = s_.size() - pos;
+        const int part = partAt(ai);
+        const bool started = (part == Atom::Whole || part == Atom::Exponent) && flags != 0;
+        // The decimals may still take digits: a point is left to read, or was read.
+        const bool open = ai <= pointAt_ ? lastDot_ >= pos : part == Atom::Fraction && (flags & kOpen);
+        const qsizetype digits = digitsAfter_[std::size_t(pos)], places = placeNeed_[2 * ai + started];
+        return rest >= fixedNeed_[ai] + places && rest <= most_[2 * ai + open] && digits >= fixedDigits_[ai] + places
+               && digits <= mostDigits_[2 * ai + open];
+    }
+
+    std::size_t cell(const State &s) const { return s.ai * (std::size_t(s_.size()) + 1) + std::size_t(s.pos); }
+    bool digitAt(qsizetype p) const { return p < s_.size() && isDigit(s_[p]); }
+    int partAt(std::size_t ai) const { return ai < atoms_.size() ? atoms_[ai].part : Atom::Exponent + 1; }
+
+    // A digit of the whole part: more than three without a comma only where
+    // the section does not group or a typed amount leaves the commas out.
+    int afterDigit(int g) const
+    {
+        switch (g) {
+        case None: return FirstGroup1;
+        case FirstGroup1: return FirstGroup2;
+        case FirstGroup2: return FirstGroup3;
+        case FirstGroup3: case Ungrouped: return l_.grouping && !lenient_ ? -1 : Ungrouped;
+        case Group1: return Group2;
+        case Group2: return Group3;
+        default: return -1;
+        }
+    }
+    // A grouping comma and the digit after it: only where the section
+    // groups, after a first group of one to three or a group of three.
+    int afterComma(int g) const
+    {
+        if (!l_.grouping) return -1;
+        return g == FirstGroup1 || g == FirstGroup2 || g == FirstGroup3 || g == Group3 ? Group1 : -1;
+    }
+
+    // The states a reading may go on to from `at`, in the order they are
+    // tried: more digits on a place before fewer.
+    int successors(const State &at, State (&out)[kMaxNext]) const
+    {
+        int count = 0;
+        if (at.ai == atoms_.size()) return count;
+        const Atom &a = atoms_[at.ai];
+        const qsizetype pos = at.pos, end = s_.size();
+        // On to the next element; the whole part, once left, grouped as the
+        // section groups it, the end only at the text's end.
+        auto on = [&](std::size_t ai, qsizetype p, int flags) {
+            if (flags < 0 || (ai == atoms_.size() && p != end)) return;
+            if (partAt(ai) != a.part) {
+                if (a.part == Atom::Whole && (flags == Group1 || flags == Group2)) return;
+                flags = 0;
+            } else if (a.part == Atom::Fraction) {
+                flags &= kOpen;
+            }
+            if (mayFit(ai, p, flags)) out[count++] = {uint32_t(ai), uint32_t(p), uint8_t(flags)};
+        };
+        // One more digit on the same place.
+        auto more = [&](qsizetype p, int flags) {
+            if (flags >= 0 && mayFit(at.ai, p, flags)) out[count++] = {at.ai, uint32_t(p), uint8_t(flags)};
+        };
+        const std::size_t next = at.ai + 1;
+        switch (a.kind) {
+        case Atom::Text: {
+            const QStringView rest = s_.mid(pos);
+            QStringView forms[2] = {a.text, a.text};
+            // Blanks the literal text starts with were cut off with the text's own.
+            if (pos == 0 && !afterSign_)
+                while (!forms[1].isEmpty() && isBlank(forms[1].front())) forms[1] = forms[1].mid(1);
+            for (int k = 0; k < (forms[1].size() < forms[0].size() ? 2 : 1); ++k) {
+                const QStringView form = forms[k];
+                if (rest.startsWith(form)) on(next, pos + form.size(), at.flags);
+                // So were the blanks it ends with, at the end of the text.
+                QStringView cut = form;
+                while (!cut.isEmpty() && isBlank(cut.back())) cut.chop(1);
+                if (cut.size() < form.size() && rest == cut) on(next, end, at.flags);
+            }
+            break;
+        }
+        case Atom::Point:
+            if (pos < end && s_[pos] == u'.') on(next, pos + 1, kOpen);
+            if (lenient_) on(next, pos, 0);
+            break;
+        case Atom::ExpMark: {
+            qsizetype p = pos;
+            if (p >= end || s_[p] != a.text.front()) break;
+            ++p;
+            if (p < end && s_[p] == u'-') ++p;
+            else if (a.plus && (p >= end || s_[p++] != u'+')) break;
+            on(next, p, 0);
+            break;
+        }
+        case Atom::Place: {
+            const bool mayBeEmpty = !a.zero || lenient_;
+            const bool digit = digitAt(pos);
+            if (a.part == Atom::Whole) {
+                const int g = at.flags;
+                const bool comma = pos < end && s_[pos] == u',' && digitAt(pos + 1);
+                if (a.first) {
+                    // Every count of digits: one more, or on with those taken.
+                    if (digit) more(pos + 1, afterDigit(g));
+                    if (comma) more(pos + 2, afterComma(g));
+                    if (g != None || mayBeEmpty) on(next, pos, g);
+                } else {
+                    // Once a digit is written, every place after it takes one,
+                    // a grouping comma before it where the part groups.
+                    if (digit) on(next, pos + 1, afterDigit(g));
+                    if (comma) on(next, pos + 2, afterComma(g));
+                    if (g == None && mayBeEmpty) on(next, pos, g);
+                }
+            } else if (a.part == Atom::Fraction) {
+                const bool open = at.flags & kOpen;
+                if (at.flags & kInRun) {
+                    if (digit) more(pos + 1, kOpen | kInRun);
+                    on(next, pos, kOpen);
+                    break;
+                }
+                if (open && digit) {
+                    // A typed amount's last decimal place takes every further decimal.
+                    if (lenient_ && at.ai == lastFraction_) more(pos + 1, kOpen | kInRun);
+                    else on(next, pos + 1, kOpen);
+                }
+                // A "#" place left empty ends the decimals Format writes; it
+                // leaves no "0" place empty.
+                if (mayBeEmpty) on(next, pos, 0);
+            } else {
+                const bool started = at.flags;
+                if (a.first) {
+                    if (digit) more(pos + 1, 1);
+                    if (started || mayBeEmpty) on(next, pos, started);
+                } else {
+                    if (digit) on(next, pos + 1, 1);
+                    if (!started && mayBeEmpty) on(next, pos, 0);
+                }
+            }
+            break;
+        }
+        }
+        return count;
+    }
+
+    // The number a path read: the digits each place took, in their parts.
+    std::optional<Decimal> valueOf(const std::vector<Frame> &path) const
+    {
+        std::string whole, fraction;
         long exp10 = 0;
-        for (const QChar c : found_.exponent)
-            if (exp10 < 100000) exp10 = exp10 * 10 + (c.unicode() - u'0');
-        d.exponent = int(found_.expNegative ? -exp10 : exp10) - int(found_.fraction.size()) - l_.scale();
+        bool expNegative = false;
+        for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+            const Atom &a = atoms_[path[k].at.ai];
+            const QStringView read = s_.mid(path[k].at.pos, path[k + 1].at.pos - path[k].at.pos);
+            if (a.kind == Atom::ExpMark) expNegative = read.contains(u'-');
+            if (a.kind != Atom::Place) continue;
+            for (const QChar c : read) {
+                if (!isDigit(c)) continue;
+                if (a.part == Atom::Whole) whole.push_back(char(c.unicode()));
+                else if (a.part == Atom::Fraction) fraction.push_back(char(c.unicode()));
+                else if (exp10 < 100000) exp10 = exp10 * 10 + (c.unicode() - u'0');
+            }
+        }
+        Decimal d;
+        d.digits = whole + fraction;
+        if (d.digits.empty()) {
+            // A zero its "#" places leave empty: no figure without a digit
+            // ("元" of "#,###元"), else 0, never the pattern's own digits
+            // read plainly ("2E+0" of "\2#E+#", "0" of "#\0").
+            if (lenient_ || std::none_of(s_.begin(), s_.end(), isDigit)) return std::nullopt;
+            return Decimal{};
+        }
+        d.exponent = int(expNegative ? -exp10 : exp10) - int(fraction.size()) - l_.scale();
         d.normalize();
         return d;
     }
 
-private:
-    struct State {
-        QString whole, fraction, exponent;
-        bool expNegative = false;
-        bool started = false;       // the current whole or exponent part has taken a digit
-        bool fractionOpen = false;  // the decimals go on
-    };
-
-    bool digitAt(qsizetype p) const { return p < s_.size() && isDigit(s_[p]); }
-
-    bool at(std::size_t ai, qsizetype pos, State st)
-    {
-        if (ai == atoms_.size()) return pos == s_.size() && done(st);
-        const Atom &a = atoms_[ai];
-        switch (a.kind) {
-        case Atom::Text: return text(ai, pos, st);
-        case Atom::Point:
-            if (pos < s_.size() && s_[pos] == u'.') {
-                st.fractionOpen = true;
-                return at(ai + 1, pos + 1, st);
-            }
-            return lenient_ && at(ai + 1, pos, st);
-        case Atom::ExpMark:
-            if (pos >= s_.size() || s_[pos] != a.text.front()) return false;
-            ++pos;
-            if (pos < s_.size() && s_[pos] == u'-') {
-                st.expNegative = true;
-                ++pos;
-            } else if (a.plus) {
-                if (pos >= s_.size() || s_[pos] != u'+') return false;
-                ++pos;
-            }
-            st.started = false;
-            return at(ai + 1, pos, st);
-        case Atom::Place: return place(ai, pos, st);
-        }
-        return false;
-    }
-
-    bool text(std::size_t ai, qsizetype pos, const State &st)
-    {
-        const QString &lit = atoms_[ai].text;
-        const QStringView rest = s_.mid(pos);
-        QStringView forms[2] = {lit, lit};
-        // Blanks the literal text starts with were cut off with the text's own.
-        if (pos == 0 && !afterSign_)
-            while (!forms[1].isEmpty() && isBlank(forms[1].front())) forms[1] = forms[1].mid(1);
-        for (QStringView form : forms) {
-            if (rest.startsWith(form)) return at(ai + 1, pos + form.size(), st);
-            // So were the blanks it ends with, at the end of the text.
-            QStringView cut = form;
-            while (!cut.isEmpty() && isBlank(cut.back())) cut.chop(1);
-            if (cut.size() < form.size() && rest == cut) return at(ai + 1, s_.size(), st);
-        }
-        return false;
-    }
-
-    bool place(std::size_t ai, qsizetype pos, const State &st)
-    {
-        const Atom &a = atoms_[ai];
-        const bool mayBeEmpty = !a.zero || lenient_;
-        if (a.part == Atom::Fraction) {
-            State next = st;
-            if (st.fractionOpen && digitAt(pos)) {
-                // A lenient reading takes every further decimal on the last place.
-                qsizetype end = pos + 1;
-                if (lenient_ && ai == lastFraction_)
-                    while (digitAt(end)) ++end;
-                next.fraction += s_.mid(pos, end - pos);
-                return at(ai + 1, end, next);
-            }
-            if (st.fractionOpen && !mayBeEmpty) return false;
-            next.fractionOpen = false;
-            return at(ai + 1, pos, next);
-        }
-        const bool whole = a.part == Atom::Whole;
-        const bool commas = whole && l_.grouping;
-        auto take = [&](qsizetype to) {
-            State next = st;
-            (whole ? next.whole : next.exponent) += s_.mid(pos, to - pos);
-            next.started = true;
-            return at(ai + 1, to, next);
-        };
-        if (a.first) {
-            // The surplus digits: all of the run but one for each place
-            // that follows at once.
-            int follow = 0;
-            for (std::size_t k = ai + 1; k < atoms_.size() && atoms_[k].kind == Atom::Place && atoms_[k].part == a.part; ++k)
-                ++follow;
-            int run = 0;
-            for (qsizetype p = pos; digitAt(p) || (commas && run > 0 && p < s_.size() && s_[p] == u',' && digitAt(p + 1)); ++p)
-                run += digitAt(p);
-            if (run - follow >= 1) {
-                qsizetype p = pos;
-                for (int taken = 0; taken < run - follow; ++p) taken += digitAt(p);
-                if (take(p)) return true;
-            }
-            return mayBeEmpty && at(ai + 1, pos, st);
-        }
-        // Once a digit is written, every place after it takes one, a
-        // grouping comma before it where the part groups.
-        qsizetype p = pos;
-        if (commas && st.started && p < s_.size() && s_[p] == u',') ++p;
-        if (digitAt(p) && take(p + 1)) return true;
-        return !st.started && mayBeEmpty && at(ai + 1, pos, st);
-    }
-
-    // The whole part grouped as the section groups it: exactly, or (lenient)
-    // not at all.
-    bool done(const State &st)
-    {
-        QString digits = st.whole;
-        digits.remove(u',');
-        const bool asWritten = st.whole == (l_.grouping ? grouped(digits) : digits);
-        if (!asWritten && !(lenient_ && st.whole == digits)) return false;
-        found_ = st;
-        return true;
-    }
-
     const NumLayout &l_;
-    const std::vector<Atom> atoms_;
-    QStringView s_;
+    const std::vector<Atom> &atoms_;
+    const QStringView s_;
     const bool lenient_, afterSign_;
     std::size_t lastFraction_ = std::size_t(-1);
-    State found_;
+    static constexpr qsizetype kUnbounded = std::numeric_limits<qsizetype>::max() / 2;
+    // From each element on: the text needed at least but for the places'
+    // digits, those digits (element * 2 + its part is started) and the text
+    // taken at most (element * 2 + the decimals may take digits).
+    std::vector<qsizetype> fixedNeed_, placeNeed_, most_;
+    // The same in digits, and the digits in the text from each position on.
+    std::vector<qsizetype> fixedDigits_, mostDigits_, digitsAfter_;
+    std::size_t pointAt_ = std::size_t(-1);
+    qsizetype lastDot_ = -1;
+    // Per element and position, the flags with which the rest was tried and failed.
+    std::vector<uint8_t> &failed_;
+    std::vector<Frame> &path_;
+
+public:
+    // What the readings of one text share, so that each does not fault in
+    // fresh memory of its own.
+    struct Scratch {
+        std::vector<uint8_t> failed;
+        std::vector<Frame> path;
+    };
 };
 
 // Whether a section writes literal text other than blanks ("元", "%", "(").
@@ -1027,6 +1220,17 @@ std::optional<Decimal> readFormatted(const QString &text, const QString &pattern
         if (named.first == pattern.toLower()) p = named.second;
     const QStringList secs = splitSections(p);
     const QStringView t = trimmedBlanks(text);
+    // Each section's parts, made when it is first asked.
+    struct Section {
+        Kind kind;
+        bool made = false;
+        NumLayout layout;
+        std::vector<Atom> atoms;
+    };
+    std::vector<Section> sections;
+    for (qsizetype idx = 0; idx < std::min<qsizetype>(secs.size(), 3); ++idx)
+        sections.push_back({kindOf(secs[idx]), false, {}, {}});
+    SectionReader::Scratch scratch;
     // The positive section writes a negative value behind "-" when the
     // pattern has no negative section of its own.
     const bool signed0 = secs.size() < 2 || secs[1].isEmpty();
@@ -1035,26 +1239,36 @@ std::optional<Decimal> readFormatted(const QString &text, const QString &pattern
     // text exactly as a section writes it is that section's; one that only
     // a user typing an amount with a section's text around it would write
     // ("5元" of "#,##0.00元") comes next.
+    auto readAs = [&](const Section &sec, QStringView s, bool lenient, bool afterSign) {
+        return SectionReader(sec.layout, sec.atoms, s, lenient, afterSign, scratch).read();
+    };
     for (const bool lenient : {false, true}) {
-        for (qsizetype idx = 0; idx < std::min<qsizetype>(secs.size(), 3); ++idx) {
-            const Kind kind = kindOf(secs[idx]);
+        for (std::size_t idx = 0; idx < sections.size(); ++idx) {
+            Section &sec = sections[idx];
             // A zero section without digit places writes only its text ("零", "-").
-            if (idx == 2 && kind == Kind::Literal && !lenient) {
-                const QStringView zero = trimmedBlanks(literalText(secs[idx]));
+            if (idx == 2 && sec.kind == Kind::Literal && !lenient) {
+                const QStringView zero = trimmedBlanks(literalText(secs[2]));
                 if (!zero.isEmpty() && t == zero) return Decimal{};
                 continue;
             }
-            if (kind != Kind::Number) continue;
-            const NumLayout l = layoutOf(secs[idx]);
+            if (sec.kind != Kind::Number) continue;
+            if (!sec.made) {
+                sec.layout = layoutOf(secs[qsizetype(idx)]);
+                sec.atoms = atomsOf(sec.layout);
+                sec.made = true;
+                // Past the bound no section can say what the text means, and
+                // the plain reading could misread its scale: no figure.
+                if (!SectionReader::fits(sec.atoms, t.size())) return std::nullopt;
+            }
             // Without text of its own a section's texts read as plain numbers
             // too; only its exact texts are its own.
-            if (lenient && !writesText(l)) continue;
-            if (auto d = SectionReader(l, t, lenient, false).read()) {
+            if (lenient && !writesText(sec.layout)) continue;
+            if (auto d = readAs(sec, t, lenient, false)) {
                 d->negative = idx == 1 && !d->isZero();
                 return d;
             }
             if (idx == 0 && signed0 && t.startsWith(u'-')) {
-                if (auto d = SectionReader(l, t.mid(1), lenient, true).read()) {
+                if (auto d = readAs(sec, t.mid(1), lenient, true)) {
                     d->negative = !d->isZero();
                     return d;
                 }

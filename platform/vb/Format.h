@@ -91,13 +91,20 @@ std::optional<Currency> ParseFormatted(const QString &text);
 // an exponent the section does not write make the text none of that
 // section's, so a section without text of its own, "#,##0," say, reads
 // only the texts it writes exactly ("1234567", "12%" and "$5" are not).
-// A text no section wrote is read plainly, as above. Every text Format
-// writes through a pattern reads back to a value it shows the same way,
-// but for a value past Currency's range (6 is raised), a value that rounds
-// to zero through the section of its sign ("0.00" beside a zero section
-// "-", "(0.00)"), which reads 0 and shows as the pattern shows 0, and a
-// zero that "#" places write without digits ("" of "#", "元" of "#元"),
-// which is no figure.
+// The pattern's own digits beside its places are its text: each place
+// takes as many digits as the text after it leaves ("10" of "0\0" is 1,
+// "1,0000" of "#,##0\"0\"" is 1,000). A text no section wrote is read
+// plainly, as above. Every text Format writes through a pattern reads back
+// to a value it shows the same way, but for a value past Currency's range
+// (6 is raised), a value that rounds to zero through the section of its
+// sign ("0.00" beside a zero section "-", "(0.00)"), which reads 0 and
+// shows as the pattern shows 0, and a zero that "#" places write without
+// digits: no figure ("" of "#", "元" of "#元"), or 0 where the pattern's
+// own digits stand ("2" of "#,,\"2\"").
+// A reading costs at most the section's length times the text's; one that
+// would take a section of about a thousand elements against a text of as
+// many characters (two million pairs; what any pattern of up to a thousand
+// characters writes stays below) is refused: nullopt.
 std::optional<Currency> ParseFormatted(const QString &text, const QString &pattern);
 
 // A figure as `pattern` writes it: a figure, or a text ParseFormatted reads

@@ -325,6 +325,12 @@ TEST_F(Sheet, SubtotalsCountWhatTheLinesFormatWrites)
         {"# ##0", {"1235", "-1", "2 000"}, "1/# ##0", "3 234"},
         {"", {"3", "4"}, "1/#,##0.00\"元/件\"", "7.00元/件"},
         {"#,##0.00\"元/件\"", {"3", "4.5"}, "1/#,##0.00\"元/件\"", "7.50元/件"},
+        // Digits of the format's own beside its places: the lines show
+        // "50" and "70", 5 and 7, and "02" and "32", 0 and 3.
+        {"0\\0", {"5", "7"}, "1/0\\0", "120"},
+        {"0\"2\"", {"0", "3"}, "1/0\"2\"", "32"},
+        {"0\"2\"", {"0", "3"}, "1/#,##0.00", "3.00"},
+        {"#,##0\"00\"", {"1234", "5"}, "1/#,##0\"00\"", "1,23900"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE((QString::fromUtf8(k.column) + QStringLiteral(" ") + k.cells.join(u'|')).toStdString());

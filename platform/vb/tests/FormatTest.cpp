@@ -288,8 +288,27 @@ TEST(Format, ParseFormattedReadsOnlyWhatTheSectionWrites)
         {"\"共\"#,##0\"件\"", "-共1,235件", -1235 * k}, {"0.0%", "-12.5%", -1250},
         // A negative shown as zero through a negative section is zero; a
         // zero section's own text is zero; a text without digits (a zero of
-        // "#" places) is no figure.
+        // "#" places) is no figure, one with only the pattern's digits is
+        // the zero it shows, never those digits read plainly.
         {parens, "(0.00)", 0}, {dash, "-0.00", 0}, {dash, "-", 0}, {"#,###元", "元", std::nullopt},
+        {"\\2#E+#", "2E+0", 0}, {"#,,\"2\"", "2", 0},
+        // The pattern's own digits beside its places are its text: a place
+        // takes as many digits as leaves them to the pattern.
+        {"0\\0", "10", k}, {"0\"2\"", "02", 0}, {"#,##0\",000\"", "1,000,000", 1000 * k},
+        {"#,##0\"0\"", "1,0000", 1000 * k}, {"0\"5元\"", "35元", 3 * k}, {"0.#\"5\"", "1.5", k},
+        {"0.0E+0\"0\"", "1.0E+50", 100000 * k},
+        // Format leaves no "0" decimal place empty: "11." is the negative
+        // section's -1, not the positive section's 11.
+        {"0.#0;0\\1.", "11.", -k},
+        // Format's "-" of a pattern whose negative section is empty.
+        {"#,##0,;;\"-\"", "-1,235", -1235000 * k},
+        // Blanks are no text of the section's own: no typed-amount reading.
+        {"#,##0,\" \"", "1234567", 1234567 * k},
+        // No more decimals than the section writes in its exact reading.
+        {"#,##0,.00", "1.234", 12340},
+        // A section's exact texts before any typed amount: the negative
+        // section writes "5.0元", the positive one would read it typed.
+        {"0.00元;0.0元", "5.0元", -5 * k},
     };
     for (const Row &r : rows) {
         const QString text = QString::fromUtf8(r.text), pattern = QString::fromUtf8(r.pattern);
@@ -321,6 +340,9 @@ TEST(Format, WhatAPatternWritesReadsBackToTheValueItShows)
         "\"共\"#,##0\"件\"", "Standard", "Currency", "Percent", "#,##0,\"千元\";(#,##0,\"千元\")", "0.00E+00",
         // The bill designer's subtotal formats.
         "#0", "#0.0", "#0.00", "#0.000", "#0.0000", "###,0", "###,0.00", "￥###,0", "￥###,0.00",
+        // Digits of the pattern's own beside its places.
+        "0\\0", "0\"2\"", "0\"00\"", "0\"1\"0", "#,##0\"0\"", "#,##0\",000\"", "#,##0\"2件\"", "0\"5元\"",
+        "#,##0\"00\"", "0.#\"5\"", "0.##\"0\"", "0.0E+0\"0\"",
     };
     const double magnitudes[] = {
         0, 0.0004, 0.0005, 0.0049, 0.005, 0.0051, 0.045, 0.05, 0.4, 0.5, 0.95, 0.995, 1, 1.005, 2.675,
@@ -346,6 +368,24 @@ TEST(Format, WhatAPatternWritesReadsBackToTheValueItShows)
             }
         }
     }
+}
+
+// A pattern of hundreds of places still reads back what it writes, its own
+// digits included; a reading that would need a section of more than about a
+// thousand elements against a text of as many characters is refused: no
+// figure, rather than the plain reading that cannot know the section's scale.
+TEST(Format, LongPatternsReadBackAndAReadingPastTheBoundIsRefused)
+{
+    const QString places = QString(799, u'#') + u'0';
+    for (const QString &pattern : {places, places + QStringLiteral("\"0元\""), QString(400, u'0') + u'.' + QString(400, u'#')}) {
+        for (const double v : {0.0, 1.0, 1235.0, -98765.0}) {
+            const QString shown = Format(v, pattern);
+            EXPECT_EQ(ParseFormatted(shown, pattern), Currency::fromDouble(v)) << shown.toStdString();
+        }
+    }
+    const QString digits = QString(2999, u'0') + u'1';
+    EXPECT_EQ(ParseFormatted(digits), Currency::fromRaw(10000));
+    EXPECT_EQ(ParseFormatted(digits, QString(1000, u'0')), std::nullopt);
 }
 
 // One rule says what a figure is: the painter draws such a text whole at any
