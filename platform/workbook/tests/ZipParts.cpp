@@ -348,9 +348,9 @@ std::vector<PrefixedNames> prefixedNamesCases(qsizetype boundBytes)
 
 std::vector<HostileNames> hostileNamesCases()
 {
-    const qint64 names = qint64(64) << 20;
-    // Names made in order, `batch` a piece, until `names` bytes are made.
-    auto neverRepeated = [names](QByteArray before, QByteArray after) -> PieceMaker {
+    constexpr qint64 names = qint64(64) << 20;
+    // Names made in order, 4,096 a piece, until `names` bytes are made.
+    auto neverRepeated = [](QByteArray before, QByteArray after) -> PieceMaker {
         auto made = std::make_shared<qint64>(0);
         return [=](qint64 index, QByteArray &out) {
             if (index == 0) *made = 0;
@@ -360,8 +360,8 @@ std::vector<HostileNames> hostileNamesCases()
             return true;
         };
     };
-    const int levels = 60;
-    const PieceMaker nestedPrefixes = [levels](qint64 index, QByteArray &out) {
+    constexpr int levels = 60;
+    const PieceMaker nestedPrefixes = [](qint64 index, QByteArray &out) {
         if (index > levels) return false;
         if (index == levels) {
             for (int i = 0; i < levels; ++i) out += "</x>";

@@ -244,8 +244,8 @@ TEST(WorkbookPull, OneMemoryBudgetWhateverTheNamesVary)
     // A run of names: `head`, then `before` n `after` for n = 0, 1, ... over
     // 64 MiB, then the root's end (so that a reader without the budget
     // ends, having read it all).
-    const size_t names = size_t(64) << 20;
-    auto run = [names](std::string head, std::string before, std::string after, size_t &fed) -> XmlPull::Source {
+    constexpr size_t names = size_t(64) << 20;
+    auto run = [](std::string head, std::string before, std::string after, size_t &fed) -> XmlPull::Source {
         auto pending = std::make_shared<std::string>(std::move(head));
         auto n = std::make_shared<unsigned long long>(0);
         auto ended = std::make_shared<bool>(false);
