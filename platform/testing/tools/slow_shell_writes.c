@@ -103,41 +103,29 @@ static mode_t modeOf(int flags, va_list ap)
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(ap, int) : 0;
 }
 
-int open(const char *path, int flags, ...)
-{
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = modeOf(flags, ap);
-    va_end(ap);
-    return opened(((OpenFn)next("open"))(path, flags, mode), flags);
-}
-
-int open64(const char *path, int flags, ...)
-{
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = modeOf(flags, ap);
-    va_end(ap);
-    return opened(((OpenFn)next("open64"))(path, flags, mode), flags);
-}
-
-int openat(int dir, const char *path, int flags, ...)
-{
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = modeOf(flags, ap);
-    va_end(ap);
-    return opened(((OpenAtFn)next("openat"))(dir, path, flags, mode), flags);
-}
-
-int openat64(int dir, const char *path, int flags, ...)
-{
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = modeOf(flags, ap);
-    va_end(ap);
-    return opened(((OpenAtFn)next("openat64"))(dir, path, flags, mode), flags);
-}
+/* The large-file names are symbols of their own that programs call. */
+#define OPEN(name)                                                                                                     \
+    int name(const char *path, int flags, ...)                                                                         \
+    {                                                                                                                  \
+        va_list ap;                                                                                                    \
+        va_start(ap, flags);                                                                                           \
+        const mode_t mode = modeOf(flags, ap);                                                                         \
+        va_end(ap);                                                                                                    \
+        return opened(((OpenFn)next(#name))(path, flags, mode), flags);                                                \
+    }
+#define OPENAT(name)                                                                                                   \
+    int name(int dir, const char *path, int flags, ...)                                                                \
+    {                                                                                                                  \
+        va_list ap;                                                                                                    \
+        va_start(ap, flags);                                                                                           \
+        const mode_t mode = modeOf(flags, ap);                                                                         \
+        va_end(ap);                                                                                                    \
+        return opened(((OpenAtFn)next(#name))(dir, path, flags, mode), flags);                                         \
+    }
+OPEN(open)
+OPEN(open64)
+OPENAT(openat)
+OPENAT(openat64)
 
 ssize_t write(int fd, const void *bytes, size_t size)
 {
