@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and writes for tests that check the exact bytes a layer
-// wrote or feed it bytes of their own.
+// wrote or feed it bytes of their own, and a stand-in program that notes its
+// arguments in a file.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -19,6 +20,24 @@ inline bool writeFileBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Writes at `script` a stand-in for a program the code under test starts (a
+// file opener, a helper): a shell script that adds a line for each of its
+// arguments to the file `out`. The script runs beside the test, which may
+// look at `out` while it still runs, so `out` is never there half written:
+// the script writes the whole new text beside it and renames it into place.
+// False when the script cannot be written.
+inline bool writeArgumentRecorder(const QString &script, const QString &out)
+{
+    QString quoted = out;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    const QByteArray text = "#!/bin/sh\n"
+                            "out='" + quoted.toUtf8() + "'\n"
+                            "{ cat \"$out\" 2>/dev/null; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.$$\" &&\n"
+                            "mv -f \"$out.$$\" \"$out\"\n";
+    return writeFileBytes(script, text) &&
+           QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 }  // namespace qebtest

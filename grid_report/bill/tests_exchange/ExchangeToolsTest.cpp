@@ -8,6 +8,7 @@
 #include "platform/forms/ListBox.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
+#include "platform/testing/TestFiles.h"
 #include "platform/toolbar/Bar.h"
 #include "platform/toolbar/CustomizeDialog.h"
 #include "platform/vb/Conversions.h"
@@ -64,11 +65,7 @@ protected:
         // The opener notes what it was asked to open.
         opened = dir + QStringLiteral("/opened.txt");
         const QString opener = dir + QStringLiteral("/opener.sh");
-        QFile f(opener);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(qebtest::writeArgumentRecorder(opener, opened));
         win32::setOpenProgram(opener);
     }
     void TearDown() override
@@ -76,15 +73,11 @@ protected:
         win32::setOpenProgram(QStringLiteral("xdg-open"));
         DesignerTest::TearDown();
     }
-    // What the opener got, after waiting for it a moment when expected.
-    QString openedFiles(bool expect)
+    // What the opener was asked to open, read once every opener started
+    // has ended (an opener starts before the tool returns): none noted late.
+    QString openedFiles()
     {
-        QElapsedTimer t;
-        t.start();
-        while (expect && !QFileInfo::exists(opened) && t.elapsed() < 5000)
-            QTest::qWait(20);
-        if (!expect)
-            QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitFor([] { return win32::openersRunning() == 0; }, 10000)) << "an opener never ended";
         return QString::fromUtf8(fileBytes(opened)).trimmed();
     }
     QString book(const QString &name, const Workbook &b)
@@ -209,7 +202,7 @@ TEST_F(ExchangeToolsTest, ExportNewReplacedAndKept)
     EXPECT_EQ(d.filter, QStringLiteral("模版导出文件(*.xlsx)|*.xlsx"));
     EXPECT_EQ(d.defaultExt, QStringLiteral(".xlsx"));
     EXPECT_TRUE(messages.transcript().empty());
-    EXPECT_EQ(openedFiles(true), fresh);
+    EXPECT_EQ(openedFiles(), fresh);
     const Worksheet ws = Workbook::open(fresh).firstWorksheet();
     EXPECT_EQ(ws.value(2, 2), grid().TextMatrix(1, 1));
     EXPECT_EQ(barText(w), kEmptyBar);
@@ -224,7 +217,7 @@ TEST_F(ExchangeToolsTest, ExportNewReplacedAndKept)
     messages.answer(forms::vbYes);
     click("BandTop", "ToolExcOut");
     EXPECT_EQ(messages.prompts().last(), QStringLiteral("模版导出文件将替换原有的[") + fresh + QStringLiteral("]文件是否继续?"));
-    EXPECT_EQ(openedFiles(false), QString());
+    EXPECT_EQ(openedFiles(), QString());
     const Worksheet back = Workbook::open(fresh).firstWorksheet();
     // The data row is template row 2, yet the workbook form is written: the
     // block keeps its medium left edge and its value stands once.
@@ -256,7 +249,7 @@ TEST_F(ExchangeToolsTest, ExportNewReplacedAndKept)
     EXPECT_EQ(messages.transcript().back().title, QStringLiteral("系统提示"));
     EXPECT_EQ(fileBytes(inLocked), kept);
     EXPECT_FALSE(w->IsExcelBusy);
-    EXPECT_EQ(openedFiles(false), QString());
+    EXPECT_EQ(openedFiles(), QString());
 }
 
 // The opener of a new workbook starts and only its exit tells whether a
@@ -407,7 +400,7 @@ TEST_F(ExchangeToolsTest, LinesSurviveAnEditInAnotherProgram)
     const QString exported = dir + QStringLiteral("/导出.xlsx");
     dialogs.chooseFile(exported);
     click("BandTop", "ToolExcOut");
-    EXPECT_EQ(openedFiles(true), exported);
+    EXPECT_EQ(openedFiles(), exported);
     // Grid (5, 3), the caption 商品编号, is sheet cell D6.
     ASSERT_EQ(original.TextMatrix(5, 3), QStringLiteral("商品编号"));
     const Worksheet ws = Workbook::open(exported).firstWorksheet();

@@ -37,15 +37,7 @@ QByteArray readAll(const QString &path)
 QString argumentRecorder(const QTemporaryDir &dir, const QString &name, const QString &out)
 {
     const QString script = dir.path() + QLatin1Char('/') + name;
-    QFile f(script);
-    if (!f.open(QIODevice::WriteOnly))
-        return QString();
-    f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\nmv \"$0.tmp\" '");
-    f.write(out.toUtf8());
-    f.write("'\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return script;
+    return qebtest::writeArgumentRecorder(script, out) ? script : QString();
 }
 
 TEST(Processes, RunningChildIsEndedOnceByThisCall)
