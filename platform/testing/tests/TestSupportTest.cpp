@@ -8,10 +8,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include "platform/testing/Growth.h"
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -79,3 +82,57 @@ TEST(Environment, EveryTestRunsInAFreshHomeOfItsOwnInTheCLocale)
 }
 
 }  // namespace
+
+// The growth check passes work linear in its input and fails work on a pair
+// of counts, whether that ends within its limit or is stopped at it.
+TEST(Growth, LinearWorkPassesAndWorkOnAPairOfCountsFails)
+{
+    using Input = std::vector<int>;
+    auto make = [](long long n) { return Input(std::size_t(n), 1); };
+    static volatile long long sink = 0;
+    const qebtest::Growth linear = qebtest::measureGrowth(
+        "linear", qebtest::forkedGrowth<Input>(make, [](const Input &v) {
+            long long s = 0;
+            for (int k = 0; k < 20; ++k)
+                for (int x : v) s += x + k;
+            sink = s;
+        }),
+        1000);
+    EXPECT_TRUE(linear.ok) << linear.report;
+    EXPECT_GE(linear.smallMillis, 40.0) << "n is scaled until the work is measurable";
+
+    const qebtest::Growth square = qebtest::measureGrowth(
+        "square", qebtest::forkedGrowth<Input>(make, [](const Input &v) {
+            long long s = 0;
+            for (std::size_t i = 0; i < v.size(); ++i)
+                for (std::size_t j = 0; j < i; ++j) s += v[i] ^ v[j];
+            sink = s;
+        }),
+        100);
+    EXPECT_FALSE(square.ok) << square.report;
+    EXPECT_GT(square.ratio, 10.0) << square.report;
+
+    // Work that never ends at 4n is stopped at its processor-time limit.
+    const qebtest::Growth stuck = qebtest::measureGrowth(
+        "stuck", [](long long n, int limit) {
+            return qebtest::forkedCpuMicros([n] {
+                long long s = 0;
+                for (long long i = 0; n > 1000 || i < 20000000; ++i) s += i;
+                sink = s;
+            }, limit);
+        },
+        1000);
+    EXPECT_FALSE(stuck.ok) << stuck.report;
+    EXPECT_LT(stuck.largeMillis, 0) << stuck.report;
+
+    // A program measured whole, here the shell doing ever more work.
+    const QString out = QDir::current().filePath(QStringLiteral("growth.out"));
+    const qebtest::Growth shell = qebtest::measureGrowth(
+        "shell", [&](long long n, int limit) {
+            return qebtest::programCpuMicros(QStringLiteral("/bin/sh"),
+                                             {QStringLiteral("-c"), QStringLiteral("i=0; while [ $i -lt %1 ]; do i=$((i+1)); done").arg(n)},
+                                             out, limit);
+        },
+        2000);
+    EXPECT_TRUE(shell.ok) << shell.report;
+}
