@@ -16,7 +16,11 @@
 //
 // Small sizes measure the clock's noise, not the work: when the work at n
 // takes under `minMillis`, n is multiplied by 4 (up to `maxN`) until it
-// does not. Each size is taken at its best of a few runs.
+// does not. Each size is taken at its best of a few runs. Linear work that
+// streams through memory costs more per entry once its input outgrows the
+// processor's caches (a pass over 16 MB and one over 64 MB grew 5.75 times):
+// choose sizes both above or both below that step, or work that does more
+// than stream.
 #include "ChildRun.h"
 
 #include <QString>

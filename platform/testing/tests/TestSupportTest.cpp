@@ -92,14 +92,16 @@ TEST(Growth, LinearWorkPassesAndWorkOnAPairOfCountsFails)
     static volatile long long sink = 0;
     const qebtest::Growth linear = qebtest::measureGrowth(
         "linear", qebtest::forkedGrowth<Input>(make, [](const Input &v) {
-            long long s = 0;
-            for (int k = 0; k < 20; ++k)
-                for (int x : v) s += x + k;
-            sink = s;
+            // Work on each entry, not a stream through memory: a stream's
+            // time per entry changes where the input outgrows the caches.
+            unsigned long long s = 0;
+            for (int x : v)
+                for (int k = 0; k < 16; ++k) s = s * 6364136223846793005ULL + unsigned(x + k);
+            sink = (long long)s;
         }),
         1000);
     EXPECT_TRUE(linear.ok) << linear.report;
-    EXPECT_GE(linear.smallMillis, 40.0) << "n is scaled until the work is measurable";
+    EXPECT_GT(linear.n, 1000) << "n is scaled until the work is measurable";
 
     const qebtest::Growth square = qebtest::measureGrowth(
         "square", qebtest::forkedGrowth<Input>(make, [](const Input &v) {
@@ -113,15 +115,18 @@ TEST(Growth, LinearWorkPassesAndWorkOnAPairOfCountsFails)
     EXPECT_GT(square.ratio, 10.0) << square.report;
 
     // Work that never ends at 4n is stopped at its processor-time limit.
+    qebtest::GrowthOptions once;
+    once.minMillis = 0;  // measured at n as given
+    once.runs = 1;
     const qebtest::Growth stuck = qebtest::measureGrowth(
         "stuck", [](long long n, int limit) {
             return qebtest::forkedCpuMicros([n] {
                 long long s = 0;
-                for (long long i = 0; n > 1000 || i < 20000000; ++i) s += i;
+                for (long long i = 0; n > 1000 || i < 100000000; ++i) s += i ^ (s >> 3);
                 sink = s;
             }, limit);
         },
-        1000);
+        1000, once);
     EXPECT_FALSE(stuck.ok) << stuck.report;
     EXPECT_LT(stuck.largeMillis, 0) << stuck.report;
 
