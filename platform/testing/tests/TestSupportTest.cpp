@@ -18,6 +18,9 @@
 
 namespace {
 
+// Where measured work leaves its result, so the compiler keeps the work.
+volatile long long sink = 0;
+
 // The printers are found although this file does not include them.
 TEST(Printers, ShowQtTextsAsEscapedUtf8)
 {
@@ -89,7 +92,6 @@ TEST(Growth, LinearWorkPassesAndWorkOnAPairOfCountsFails)
 {
     using Input = std::vector<int>;
     auto make = [](long long n) { return Input(std::size_t(n), 1); };
-    static volatile long long sink = 0;
     const qebtest::Growth linear = qebtest::measureGrowth(
         "linear", qebtest::forkedGrowth<Input>(make, [](const Input &v) {
             // Work on each entry, not a stream through memory: a stream's
