@@ -6,6 +6,7 @@
 #include "platform/files/Files.h"
 #include "platform/jet/JetError.h"
 #include "platform/vb/Dates.h"
+#include "platform/testing/Growth.h"
 #include "platform/vb/testing/TestSupport.h"
 
 #include <QProcess>
@@ -555,6 +556,52 @@ TEST_F(FolderScan, AStoredCurrentFileThatIsNoPlainNameIsNeverUsed)
         EXPECT_TRUE(QDir(backup).entryList(QDir::Files | QDir::Hidden).isEmpty());
         EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("victim.kvb")});
         QFile::remove(accounts + baseinfotest::kSystemDatabase);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// How the scan's work grows with the accounts folder: each shape at n and 4n
+// in a child process. The lists get the longest names a folder takes and the
+// longest account names a list shows; a folder of that many sets costs more
+// in reading each set than in the lists, so the lists are measured alone.
+TEST(FolderScanGrowth, TheScanGrowsWithTheFilesOnly)
+{
+    struct Found {
+        QStringList files, names;
+    };
+    struct Shape {
+        const char *name;
+        std::function<Found(long long)> make;
+        long long n;
+    };
+    const Shape shapes[] = {
+        // The lists name the last file found first.
+        {"folder scan: the lists of n accounts files with long names",
+         [](long long n) {
+             Found f;
+             for (long long i = 0; i < n; ++i) {
+                 f.files << QString(230, QLatin1Char('f')) + QStringLiteral("%1.kvb").arg(i, 8, 10, QLatin1Char('0'));
+                 f.names << QString(255, QChar(u'名')) + QStringLiteral("…");
+             }
+             return f;
+         },
+         4000},
+    };
+    for (const Shape &s : shapes) {
+        const qebtest::Growth g = qebtest::measureGrowth(
+            s.name,
+            qebtest::forkedGrowth<Found>(s.make,
+                                         [](const Found &f) {
+                                             ModPub::AccountContext c;
+                                             ModPub::listScanned(c, f.files, f.names);
+                                             if (c.FileList.size() != f.files.size() || c.FileList.front() != f.files.back())
+                                                 ::_exit(1);
+                                         }),
+            s.n);
+        EXPECT_TRUE(g.ok) << g.report;
     }
 }
 
