@@ -15,10 +15,12 @@
 #include "platform/vb/Conversions.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -51,14 +53,18 @@ QStringList accountsFiles(const QString &folder, const QString &sysBaseName)
 // A name under which a damaged file is set aside: the file's name with "ERR"
 // in place of its extension, or "(2)", "(3)" ... before it when that name is
 // taken, so that a file set aside before is never overwritten. Names compare
-// without case, as the repair program finds such files.
+// without case, as the repair program finds such files; the folder's names
+// are read once for all the names tried, not once for each.
 QString setAsideName(const QString &folder, const QString &file)
 {
     const QString stem = file.left(file.size() - 4);  // without ".kvb"
+    const auto blindLess = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const std::set<QString, decltype(blindLess)> taken(entries.begin(), entries.end(), blindLess);
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? stem + QStringLiteral(".ERR") : stem + QStringLiteral("(%1).ERR").arg(n);
         const QFileInfo info(folder + name);
-        if (!info.exists() && !info.isSymLink() && files::findFileNoCase(folder, name).isEmpty())
+        if (!info.exists() && !info.isSymLink() && !taken.contains(name))
             return name;
     }
 }
