@@ -46,6 +46,11 @@ struct AccountContext {
 // The context of the process.
 AccountContext &Context();
 
+// Adds the files a scan found and their account names (`files` and `names`
+// in the order found, one name a file) to the context's lists and joined
+// texts, the file found last in front.
+void listScanned(AccountContext &c, const QStringList &files, const QStringList &names);
+
 // True when `name` can name a file inside the accounts folder: not empty, no
 // "/" or "\", not "." or "..". Only such a name is ever made the current
 // file, so nothing outside the folder is opened, repaired, backed up or

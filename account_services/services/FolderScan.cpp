@@ -15,10 +15,12 @@
 #include "platform/vb/Conversions.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -51,14 +53,18 @@ QStringList accountsFiles(const QString &folder, const QString &sysBaseName)
 // A name under which a damaged file is set aside: the file's name with "ERR"
 // in place of its extension, or "(2)", "(3)" ... before it when that name is
 // taken, so that a file set aside before is never overwritten. Names compare
-// without case, as the repair program finds such files.
+// without case, as the repair program finds such files; the folder's names
+// are read once for all the names tried, not once for each.
 QString setAsideName(const QString &folder, const QString &file)
 {
     const QString stem = file.left(file.size() - 4);  // without ".kvb"
+    const auto blindLess = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const std::set<QString, decltype(blindLess)> taken(entries.begin(), entries.end(), blindLess);
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? stem + QStringLiteral(".ERR") : stem + QStringLiteral("(%1).ERR").arg(n);
         const QFileInfo info(folder + name);
-        if (!info.exists() && !info.isSymLink() && files::findFileNoCase(folder, name).isEmpty())
+        if (!info.exists() && !info.isSymLink() && !taken.contains(name))
             return name;
     }
 }
@@ -107,40 +113,47 @@ bool QEBBaseInfo::CreatLink()
         if (back.isEmpty())
             return false;
 
+        // The files found and their names, in the order found; the lists
+        // take them also when an error ends the scan.
+        QStringList foundFiles, foundNames;
         int16_t counter = 0;
-        for (const QString &f : accountsFiles(back, c.SysBaseName)) {
-            bool busy = false;
-            QString name = ReadAccountNameWaiting(f, busy);
-            if (name.isEmpty() && !busy) {
-                critical(QStringLiteral("系统发现帐目文件[") + f + QStringLiteral("]已被意外损坏或不合法，系统将自动尝试修复！"));
-                RepairAccountFile(f);
-                name = ReadAccountName(f, &busy);
-                if (!name.isEmpty()) {
-                    // The scan goes on with the next file; the repaired one
-                    // is listed like any other.
-                    exclamation(QStringLiteral("帐目文件[") + f + QStringLiteral("]修复成功！"));
-                } else if (!busy) {
-                    critical(QStringLiteral("帐目文件[") + f +
-                             QStringLiteral("]修复失败！此帐目文件可能已被破坏或为不合法文件，如果该帐目对您十分重要的话,"
-                                            "请您试着用[维护工具/重建帐目]进行帐目重建！"));
-                    if (f != c.CurrentFileName)
-                        OfferSetAside(f);
+        try {
+            for (const QString &f : accountsFiles(back, c.SysBaseName)) {
+                bool busy = false;
+                QString name = ReadAccountNameWaiting(f, busy);
+                if (name.isEmpty() && !busy) {
+                    critical(QStringLiteral("系统发现帐目文件[") + f + QStringLiteral("]已被意外损坏或不合法，系统将自动尝试修复！"));
+                    RepairAccountFile(f);
+                    name = ReadAccountName(f, &busy);
+                    if (!name.isEmpty()) {
+                        // The scan goes on with the next file; the repaired one
+                        // is listed like any other.
+                        exclamation(QStringLiteral("帐目文件[") + f + QStringLiteral("]修复成功！"));
+                    } else if (!busy) {
+                        critical(QStringLiteral("帐目文件[") + f +
+                                 QStringLiteral("]修复失败！此帐目文件可能已被破坏或为不合法文件，如果该帐目对您十分重要的话,"
+                                                "请您试着用[维护工具/重建帐目]进行帐目重建！"));
+                        if (f != c.CurrentFileName)
+                            OfferSetAside(f);
+                    }
                 }
+                if (busy)
+                    qCWarning(scanLog).noquote() << QStringLiteral("帐目文件[%1]正被其他用户使用，未能读出帐目名称").arg(back + f);
+                if (counter == std::numeric_limits<int16_t>::max())
+                    throw vb::Error(vb::err::Overflow);
+                ++counter;
+                foundNames.append(name);
+                foundFiles.append(f);
+                if (f == c.CurrentFileName)
+                    c.CurrentFileIndex = counter;
             }
-            if (busy)
-                qCWarning(scanLog).noquote() << QStringLiteral("帐目文件[%1]正被其他用户使用，未能读出帐目名称").arg(back + f);
-            if (counter == std::numeric_limits<int16_t>::max())
-                throw vb::Error(vb::err::Overflow);
-            ++counter;
-            c.DBNameString = name + QLatin1Char('/') + c.DBNameString;
-            c.FileString = f + QLatin1Char('/') + c.FileString;
-            c.DBNameList.prepend(name);
-            c.FileList.prepend(f);
-            if (f == c.CurrentFileName)
-                c.CurrentFileIndex = counter;
+        } catch (...) {
+            ModPub::listScanned(c, foundFiles, foundNames);
+            throw;
         }
+        ModPub::listScanned(c, foundFiles, foundNames);
 
-        if (!c.DBNameString.isEmpty()) {
+        if (counter > 0) {
             if (c.CurrentFileIndex == 0)
                 c.CurrentFileIndex = 1;
             c.FilesFound = true;

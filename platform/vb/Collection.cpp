@@ -11,12 +11,30 @@ QString folded(const QString &key) { return key.toCaseFolded(); }
 
 }  // namespace
 
+Collection::Collection(const Collection &other) : Object(other)
+{
+    items_.reserve(other.items_.size());
+    for (const auto &e : other.items_) {
+        items_.push_back(std::make_unique<Entry>(*e));
+        if (e->hasKey) keys_.insert(e->key, items_.back().get());
+    }
+}
+
+Collection &Collection::operator=(const Collection &other)
+{
+    if (this != &other) *this = Collection(other);
+    return *this;
+}
+
 std::size_t Collection::indexOf(const Variant &indexOrKey) const
 {
     if (indexOrKey.type() == VarType::String) {
-        const QString k = folded(indexOrKey.asString());
+        const Entry *e = keys_.value(folded(indexOrKey.asString()));
+        if (!e) throw Error(err::InvalidCall);
+        // The position of a known entry; only the callers that insert or
+        // remove ask for it, and they move the entries after it anyway.
         for (std::size_t i = 0; i < items_.size(); ++i)
-            if (items_[i].hasKey && items_[i].key == k) return i;
+            if (items_[i].get() == e) return i;
         throw Error(err::InvalidCall);
     }
     if (indexOrKey.isNumberType() || indexOrKey.type() == VarType::Boolean) {
@@ -28,29 +46,42 @@ std::size_t Collection::indexOf(const Variant &indexOrKey) const
     throw Error(err::TypeMismatch);
 }
 
+const Collection::Entry &Collection::entryOf(const Variant &indexOrKey) const
+{
+    if (indexOrKey.type() == VarType::String) {
+        const Entry *e = keys_.value(folded(indexOrKey.asString()));
+        if (!e) throw Error(err::InvalidCall);
+        return *e;
+    }
+    return *items_[indexOf(indexOrKey)];
+}
+
 void Collection::Add(const Variant &item, const Variant &key, const Variant &before, const Variant &after)
 {
-    Entry e{item, QString(), false};
+    auto e = std::make_unique<Entry>(Entry{item, QString(), false});
     if (!noValue(key)) {
         if (key.type() != VarType::String) throw Error(err::TypeMismatch);
-        e.key = folded(key.asString());
-        e.hasKey = true;
-        for (const Entry &x : items_)
-            if (x.hasKey && x.key == e.key) throw Error(err::KeyAlreadyExists);
+        e->key = folded(key.asString());
+        e->hasKey = true;
+        if (keys_.contains(e->key)) throw Error(err::KeyAlreadyExists);
     }
     const bool hasBefore = !noValue(before), hasAfter = !noValue(after);
     if (hasBefore && hasAfter) throw Error(err::InvalidCall);
     std::size_t at = items_.size();
     if (hasBefore) at = indexOf(before);
     else if (hasAfter) at = indexOf(after) + 1;
+    const Entry *added = e.get();
     items_.insert(items_.begin() + std::ptrdiff_t(at), std::move(e));
+    if (added->hasKey) keys_.insert(added->key, added);
 }
 
-Variant Collection::Item(const Variant &indexOrKey) const { return items_[indexOf(indexOrKey)].item; }
+Variant Collection::Item(const Variant &indexOrKey) const { return entryOf(indexOrKey).item; }
 
 void Collection::Remove(const Variant &indexOrKey)
 {
-    items_.erase(items_.begin() + std::ptrdiff_t(indexOf(indexOrKey)));
+    const std::size_t at = indexOf(indexOrKey);
+    if (items_[at]->hasKey) keys_.remove(items_[at]->key);
+    items_.erase(items_.begin() + std::ptrdiff_t(at));
 }
 
 }  // namespace vb

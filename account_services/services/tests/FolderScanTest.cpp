@@ -6,6 +6,7 @@
 #include "platform/files/Files.h"
 #include "platform/jet/JetError.h"
 #include "platform/vb/Dates.h"
+#include "platform/testing/Growth.h"
 #include "platform/vb/testing/TestSupport.h"
 
 #include <QProcess>
@@ -555,6 +556,84 @@ TEST_F(FolderScan, AStoredCurrentFileThatIsNoPlainNameIsNeverUsed)
         EXPECT_TRUE(QDir(backup).entryList(QDir::Files | QDir::Hidden).isEmpty());
         EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("victim.kvb")});
         QFile::remove(accounts + baseinfotest::kSystemDatabase);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// How the scan's work grows with the accounts folder: each shape at n and 4n
+// in a child process.
+class FolderScanGrowth : public baseinfotest::Installation {
+protected:
+    // A folder holding a set whose account name cannot be read, "b.kvb", and
+    // n names it could be set aside under already taken in another case
+    // ("B.err", "B(2).err" ... "B(n).err"), made once for each n; the work's
+    // own renaming undone.
+    QString takenNames(long long n)
+    {
+        const QString folder = dir_.filePath(QStringLiteral("aside-%1").arg(n)) + QLatin1Char('/');
+        if (!QFileInfo::exists(folder)) {
+            if (!QDir().mkpath(folder)) return QString();
+            data::writeSystemDatabase(folder + baseinfotest::kSystemDatabase, QStringLiteral("a.kvb"), QStringLiteral("甲"));
+            accountsNamed(QStringLiteral("甲")).write(folder + QStringLiteral("a.kvb"));
+            for (long long i = 1; i <= n; ++i)
+                writeBytes(folder + (i == 1 ? QStringLiteral("B.err") : QStringLiteral("B(%1).err").arg(i)), "aside");
+        }
+        QFile::remove(folder + QStringLiteral("b(%1).ERR").arg(n + 1));
+        data::writeNotADatabase(folder + QStringLiteral("b.kvb"));
+        return folder;
+    }
+};
+
+TEST_F(FolderScanGrowth, TheScanGrowsWithTheFilesOnly)
+{
+    struct Found {
+        QStringList files, names;
+    };
+    // The lists get the longest names a folder takes and the longest account
+    // names a list shows; a folder of that many sets costs more in reading
+    // each set than in the lists, so the lists are measured alone.
+    const auto found = [](long long n) {
+        Found f;
+        for (long long i = 0; i < n; ++i) {
+            f.files << QString(230, QLatin1Char('f')) + QStringLiteral("%1.kvb").arg(i, 8, 10, QLatin1Char('0'));
+            f.names << QString(255, QChar(u'名')) + QStringLiteral("…");
+        }
+        return f;
+    };
+    // The damaged set is offered for setting aside, and set aside.
+    messages.answer(forms::vbOK).answer(forms::vbOK).answer(forms::vbYes);
+    struct Shape {
+        const char *name;
+        qebtest::GrowthMeasure measure;
+        long long n;
+    };
+    const Shape shapes[] = {
+        // The lists name the last file found first.
+        {"folder scan: the lists of n accounts files with long names",
+         qebtest::forkedGrowth<Found>(found,
+                                      [](const Found &f) {
+                                          ModPub::AccountContext c;
+                                          ModPub::listScanned(c, f.files, f.names);
+                                          if (c.FileList.size() != f.files.size() || c.FileList.front() != f.files.back())
+                                              ::_exit(1);
+                                      }),
+         4000},
+        // The first free name is looked for among the folder's names, read once.
+        {"folder scan: a damaged set with n names to set it aside under taken",
+         qebtest::forkedGrowth<QString>([this](long long n) { return takenNames(n); },
+                                        [this](const QString &folder) {
+                                            info.setBackWay(folder);
+                                            if (!info.CreatLink() || QFileInfo::exists(folder + QStringLiteral("b.kvb")))
+                                                ::_exit(1);
+                                        }),
+         250},
+    };
+    for (const Shape &s : shapes) {
+        const qebtest::Growth g = qebtest::measureGrowth(s.name, s.measure, s.n);
+        EXPECT_TRUE(g.ok) << g.report;
     }
 }
 

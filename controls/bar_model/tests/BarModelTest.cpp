@@ -1,5 +1,6 @@
 // The bar and button model: keyed containers, their reported errors, the
 // buttons built from key and caption lists, and late binding by dispatch id.
+#include "platform/testing/Growth.h"
 #include "platform/vb/testing/TestSupport.h"
 #include "controls/bar_model/CBars.h"
 #include "controls/bar_model/Registration.h"
@@ -8,6 +9,7 @@
 #include "platform/vb/Error.h"
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 using namespace qebBarlib;
 
@@ -259,3 +261,77 @@ TEST_F(BarModel, LateBindingByDispatchIdAndCreationByProgramId)
     EXPECT_EQ(button->IndexOrder(), 5);
     EXPECT_EQ(group->propertyGet(CButtons::kFieldCount).asLong(), 1);
 }
+
+namespace {
+
+// How the model's work grows with the lists a host hands it: each shape at n
+// and 4n in a child process. Keys are found through the containers' index, so
+// building n items and asking each by its key costs what n does.
+TEST_F(BarModel, KeyedWorkGrowsWithTheItemsOnly)
+{
+    struct Lists {
+        QString keys, captions;
+    };
+    const auto lists = [](long long n) {
+        QStringList keys, captions;
+        for (long long i = 0; i < n; ++i) {
+            keys << QStringLiteral("键%1").arg(i);
+            captions << QStringLiteral("按钮%1").arg(i);
+        }
+        return Lists{keys.join(QLatin1Char(',')), captions.join(QLatin1Char(','))};
+    };
+    static volatile int sink = 0;
+    struct Shape {
+        const char *name;
+        std::function<void(const Lists &)> work;
+        long long n;  // never scaled: larger lists measure the memory's caches more than the work
+    };
+    // Each list is built a few times over in the memory the first build took,
+    // which the child keeps (the allocator would give it back to the system
+    // at each round's end and fault it in again at the next, a cost that
+    // small lists never pay): page faults and caches are not what is measured.
+    constexpr int kRounds = 40;
+    const Shape shapes[] = {
+        {"bar model: a group from a list of n keys and captions, each button then asked by its key",
+         [](const Lists &l) {
+             CButtons group;
+             group.CreateButtons(l.keys, l.captions);
+             int found = 0;
+             for (const QString &k : l.keys.split(QLatin1Char(',')))
+                 found += group.Item(vb::Variant(k)) != nullptr;
+             sink = found;
+         },
+         1000},
+        {"bar model: n bars with an action string each, added and asked by key and action",
+         [](const Lists &l) {
+             CBars bars;
+             const QStringList keys = l.keys.split(QLatin1Char(','));
+             const auto bar = std::make_shared<CBar>();  // the keys are what counts
+             for (const QString &k : keys)
+                 bars.Add(bar, k, QStringLiteral("打开"));
+             int found = 0;
+             for (const QString &k : keys)
+                 found += bars.Item(vb::Variant(k), QStringLiteral("打开")) != nullptr;
+             sink = found;
+         },
+         500},
+    };
+    for (const Shape &s : shapes) {
+        const qebtest::Growth g = qebtest::measureGrowth(
+            s.name,
+            qebtest::forkedGrowth<Lists>(lists,
+                                         [&s](const Lists &l) {
+                                             ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+                                             ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+                                             for (int r = 0; r < kRounds; ++r) {
+                                                 s.work(l);
+                                                 if (sink != int(l.keys.count(QLatin1Char(',')) + 1)) ::_exit(1);
+                                             }
+                                         }),
+            s.n, qebtest::GrowthOptions{.maxN = s.n});
+        EXPECT_TRUE(g.ok) << g.report;
+    }
+    EXPECT_EQ(messages.transcript().size(), 0u);
+}
+
+}  // namespace
