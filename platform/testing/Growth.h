@@ -14,6 +14,9 @@
 // processor-time limit past which it is killed and the growth reported as
 // unfinished, so work on a pair of counts fails in seconds, not minutes.
 //
+// A reading a little over the bound is taken again from 4n to 16n, and the
+// better of the two pairs holds (below); the report line shows both.
+//
 // Small sizes measure the clock's noise, not the work: when the work at n
 // takes under `minMillis`, n is multiplied by 4 (up to `maxN`) until it
 // does not. Each size is taken at its best of a few runs. Linear work that
@@ -29,6 +32,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -74,7 +78,13 @@ inline long long forkedCpuMicros(const std::function<void()> &work, int cpuLimit
         rlimit lim{rlim_t(cpuLimitSeconds), rlim_t(cpuLimitSeconds) + 1};
         ::setrlimit(RLIMIT_CPU, &lim);
         const long long start = ownCpuMicros();
-        work();
+        // Work that throws ends the child here: unwinding would carry the
+        // copy of the test on through the rest of the suite.
+        try {
+            work();
+        } catch (...) {
+            ::_exit(1);
+        }
         const long long used = ownCpuMicros() - start;
         [[maybe_unused]] const ssize_t w = ::write(fds[1], &used, sizeof used);
         ::_exit(0);
@@ -169,26 +179,62 @@ inline Growth measureGrowth(const std::string &name, const GrowthMeasure &measur
         std::printf("%s\n", line);
         return g;
     }
-    g.smallMillis = double(small) / 1000.0;
-    // Past this much processor time the large run is over the bound anyway.
-    const int limit = int(std::max(3.0, g.smallMillis * (opt.maxGrowth * 2.5) / 1000.0 + 1.0));
-    long long large = best(4 * n, limit, 1);
-    if (large >= 0 && double(large) > double(small) * opt.maxGrowth && opt.runs > 1) {
-        const long long again = best(4 * n, limit, opt.runs - 1);
-        if (again >= 0) large = std::min(large, again);
-    }
-    if (large < 0) {
-        g.largeMillis = -1;
-        g.ratio = -1;
+    // One pair of sizes: the small one at its best of `runs`, the large one
+    // measured again only when it reads over the bound. Both are measured
+    // again when the pair reads over it, as the first runs may have shared
+    // the machine with more than the second.
+    auto pair = [&](long long size, long long smallBest, double &smallMs, double &largeMs, int &limitOut) {
+        smallMs = double(smallBest) / 1000.0;
+        // Past this much processor time the large run is over the bound anyway.
+        limitOut = int(std::max(3.0, smallMs * (opt.maxGrowth * 2.5) / 1000.0 + 1.0));
+        long long large = best(4 * size, limitOut, 1);
+        if (large >= 0 && double(large) > double(smallBest) * opt.maxGrowth && opt.runs > 1) {
+            const long long again = best(4 * size, limitOut, opt.runs - 1);
+            if (again >= 0) large = std::min(large, again);
+            const long long smallAgain = best(size, kSmallLimit, opt.runs);
+            if (smallAgain > smallBest) {
+                smallBest = smallAgain;
+                smallMs = double(smallBest) / 1000.0;
+            }
+        }
+        largeMs = large < 0 ? -1.0 : double(large) / 1000.0;
+        return large < 0 ? -1.0 : largeMs / std::max(smallMs, 0.001);
+    };
+    int limit = 0;
+    g.ratio = pair(n, small, g.smallMillis, g.largeMillis, limit);
+    if (g.ratio < 0) {
         std::snprintf(line, sizeof line,
                       "%s: n=%lld %.1f ms, 4n=%lld unfinished within %d s of processor time (growth over %.0f)",
                       name.c_str(), n, g.smallMillis, 4 * n, limit, double(limit) * 1000.0 / g.smallMillis);
     } else {
-        g.largeMillis = double(large) / 1000.0;
-        g.ratio = g.largeMillis / std::max(g.smallMillis, 0.001);
         g.ok = g.ratio <= opt.maxGrowth;
         std::snprintf(line, sizeof line, "%s: n=%lld %.1f ms, 4n=%lld %.1f ms, growth %.2f (bound %.1f)",
                       name.c_str(), n, g.smallMillis, 4 * n, g.largeMillis, g.ratio, opt.maxGrowth);
+    }
+    // Linear work whose input outgrows a cache between n and 4n, or that
+    // shares a loaded machine, can read a little over the bound; at the next
+    // pair of sizes it reads as linear again, while work on a pair of counts
+    // reads over the bound at every size. So a reading a little over the
+    // bound is taken again from 4n to 16n, and the better of the two holds.
+    if (!g.ok && g.ratio > 0 && g.ratio <= 2 * opt.maxGrowth && 16 * n <= opt.maxN) {
+        const long long next = best(4 * n, kSmallLimit, std::max(1, opt.runs));
+        double smallMs = 0, largeMs = 0;
+        int nextLimit = 0;
+        const double ratio = next < 0 ? -1.0 : pair(4 * n, next, smallMs, largeMs, nextLimit);
+        char again[256];
+        if (ratio < 0)
+            std::snprintf(again, sizeof again, "; again from 4n: 16n=%lld unfinished", 16 * n);
+        else
+            std::snprintf(again, sizeof again, "; again from 4n: %.1f ms, 16n=%lld %.1f ms, growth %.2f", smallMs,
+                          16 * n, largeMs, ratio);
+        std::strncat(line, again, sizeof line - std::strlen(line) - 1);
+        if (ratio > 0 && ratio <= opt.maxGrowth) {
+            g.ok = true;
+            g.n = 4 * n;
+            g.smallMillis = smallMs;
+            g.largeMillis = largeMs;
+            g.ratio = ratio;
+        }
     }
     g.report = line;
     std::printf("%s\n", line);

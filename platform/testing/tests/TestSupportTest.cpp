@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -142,4 +145,38 @@ TEST(Growth, LinearWorkPassesAndWorkOnAPairOfCountsFails)
         },
         2000);
     EXPECT_TRUE(shell.ok) << shell.report;
+}
+
+// A reading a little over the bound is taken again at the next pair of sizes,
+// where linear work reads as linear; a pair of counts stays over the bound,
+// and a reading far over it is not taken again.
+TEST(Growth, AReadingALittleOverTheBoundIsTakenAgainAtTheNextSizes)
+{
+    constexpr long long n0 = 10000;
+    struct Case {
+        const char *name;
+        std::function<long long(long long)> micros;
+        bool ok;
+        long long measuredN;
+    };
+    const Case cases[] = {
+        // The step at 4n0 (a cache outgrown) makes the first pair read 8.
+        {"linear with a step", [](long long n) { return n == 4 * n0 ? 20 * n : 10 * n; }, true, 4 * n0},
+        {"linear", [](long long n) { return 10 * n; }, true, n0},
+        {"n to the 1.5 (8 at every size)", [](long long n) { return (long long)(std::pow(double(n), 1.5)); }, false, n0},
+        {"a pair of counts", [](long long n) { return n * n / 100; }, false, n0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<long long> asked;
+        const qebtest::Growth g = qebtest::measureGrowth(
+            c.name, [&](long long n, int) {
+                asked.push_back(n);
+                return c.micros(n);
+            },
+            n0);
+        EXPECT_EQ(g.ok, c.ok) << g.report;
+        EXPECT_EQ(g.n, c.measuredN) << g.report;
+        EXPECT_LE(*std::max_element(asked.begin(), asked.end()), 16 * n0);
+    }
 }
