@@ -291,11 +291,12 @@ TEST(HtmlPage, ThePageCostsInProportionToTheGrid)
     const QString path = testFile(QStringLiteral("growth.htm"));
     struct Shape {
         const char *name;
+        long long n;  // where the work takes some tens of milliseconds
         std::function<void(grid::GridModel &, int)> make;
     };
     const Shape shapes[] = {
-        {"page: a wide grid of long runs over short ones", wideGrid},
-        {"page: a range over n columns, the first half hidden",
+        {"page: a wide grid of long runs over short ones", 4000, wideGrid},
+        {"page: a range over n columns, the first half hidden", 16000,
          [](grid::GridModel &g, int n) {
              g.setRows(2);
              g.setCols(n);
@@ -322,7 +323,7 @@ TEST(HtmlPage, ThePageCostsInProportionToTheGrid)
                 [&](const std::shared_ptr<grid::GridModel> &g) {
                     if (!ExportGridHtml(g.get(), path, false)) _exit(1);
                 }),
-            4000, qebtest::GrowthOptions{.maxN = 16000, .runs = 5});
+            shape.n, qebtest::GrowthOptions{.maxN = 4 * shape.n, .runs = 5});
         EXPECT_TRUE(growth.ok) << growth.report;
     }
 }

@@ -307,6 +307,25 @@ TEST(GridMerge, EveryCellsRangeCostsInProportionToTheCells)
     }
 }
 
+// Auto-size over a wide merged grid, as a bill template's grid loads with
+// word wrap: each cell's range asked once, in proportion to the cells.
+TEST(GridMerge, AutoSizeOfAWideMergedGridCostsInProportionToIt)
+{
+    const qebtest::Growth g = qebtest::measureGrowth(
+        "grid: auto-size of the rows of a wide grid with word wrap",
+        qebtest::forkedGrowth<std::shared_ptr<GridModel>>(
+            [](long long n) {
+                auto m = std::make_shared<GridModel>();
+                wideMergedGrid(*m, int(n));
+                m->setWordWrap(true);
+                m->setAutoSizeMode(AutoSizeRowHeight);
+                return m;
+            },
+            [](const std::shared_ptr<GridModel> &m) { m->AutoSize(0, m->Cols() - 1); }),
+        4000, qebtest::GrowthOptions{.maxN = 16000, .runs = 5});
+    EXPECT_TRUE(g.ok) << g.report;
+}
+
 // The wide grid of 3 × 24,000 cells written to a grid file and read back:
 // every range in a fraction of a second of processor time.
 TEST(GridMerge, AWideGridFilesRangesTakeAFractionOfASecond)
