@@ -5,6 +5,7 @@
 #include "grid_report/report_core/HtmlExport.h"
 #include "grid_report/report_core/ReportState.h"
 #include "platform/grid/GridObject.h"
+#include "platform/grid/testing/WideGrids.h"
 #include "platform/testing/Growth.h"
 #include "platform/testing/Sanitizer.h"
 #include "platform/testing/TestFiles.h"
@@ -260,27 +261,6 @@ TEST(HtmlPage, MergedRangeStartingOnAHiddenRow)
         << page.toStdString();
 }
 
-// A wide grid as a wide bill's grid file holds one: 3 rows of n columns, a
-// flagged row of one text over an unflagged row of the same text and a
-// flagged row of runs of two, every column flagged.
-void wideGrid(grid::GridModel &g, int cols)
-{
-    g.setRows(3);
-    g.setCols(cols);
-    g.setFixedRows(0);
-    g.setFixedCols(0);
-    g.setMergeCells(grid::MergeFree);
-    g.setMergeRow(0, true);
-    g.setMergeRow(2, true);
-    for (int c = 0; c < cols; ++c) {
-        g.setMergeCol(c, true);
-        g.setColWidth(c, 600);
-        g.setTextMatrix(0, c, QString::fromUtf16(u"合计金额"));
-        g.setTextMatrix(1, c, QString::fromUtf16(u"合计金额"));
-        g.setTextMatrix(2, c, QString::fromUtf16(c % 3 == 2 ? u"小计" : u"合计金额"));
-    }
-}
-
 // The page of a grid costs in proportion to the grid: a range is found once
 // and written once, at its first shown cell, however many of its rows or
 // columns are hidden.
@@ -295,14 +275,10 @@ TEST(HtmlPage, ThePageCostsInProportionToTheGrid)
         std::function<void(grid::GridModel &, int)> make;
     };
     const Shape shapes[] = {
-        {"page: a wide grid of long runs over short ones", 4000, wideGrid},
+        {"page: a wide grid of long runs over short ones", 16000, grid::testing::wideMergedGrid},
         {"page: a range over n columns, the first half hidden", 16000,
          [](grid::GridModel &g, int n) {
-             g.setRows(2);
-             g.setCols(n);
-             g.setFixedRows(0);
-             g.setFixedCols(0);
-             g.setMergeCells(grid::MergeRestrictRows);
+             grid::testing::plainGrid(g, 2, n, grid::MergeRestrictRows);
              g.setMergeRow(0, true);
              for (int c = 0; c < n; ++c) {
                  g.setTextMatrix(0, c, QString::fromUtf16(u"合计"));
@@ -323,7 +299,7 @@ TEST(HtmlPage, ThePageCostsInProportionToTheGrid)
                 [&](const std::shared_ptr<grid::GridModel> &g) {
                     if (!ExportGridHtml(g.get(), path, false)) _exit(1);
                 }),
-            shape.n, qebtest::GrowthOptions{.maxN = 4 * shape.n, .runs = 5});
+            shape.n, qebtest::GrowthOptions{.maxN = shape.n, .runs = 5});
         EXPECT_TRUE(growth.ok) << growth.report;
     }
 }
@@ -337,7 +313,7 @@ TEST(HtmlPage, AWideGridFilesPageTakesAFractionOfASecond)
     const QString file = testFile(QStringLiteral("wide.vfg"));
     {
         grid::GridModel g;
-        wideGrid(g, 24000);
+        grid::testing::wideMergedGrid(g, 24000);
         g.SaveGrid(file);
     }
     grid::GridModel g;

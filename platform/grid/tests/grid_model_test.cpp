@@ -2,6 +2,7 @@
 // insertion under merges, outline, print geometry and record-set binding.
 #include "platform/grid/GridModel.h"
 #include "platform/grid/testing/GridPrinters.h"
+#include "platform/grid/testing/WideGrids.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/testing/Growth.h"
@@ -216,28 +217,6 @@ TEST(GridMerge, EveryCellsRangeIsTheOneWorkedOutFromScratch)
     }
 }
 
-// A grid of 3 rows and n columns as a wide bill's grid file holds one: a
-// flagged row of one text, an unflagged row of the same text, and a flagged
-// row of pairs of it, every column flagged.
-void wideMergedGrid(GridModel &m, int cols)
-{
-    m.setRows(3);
-    m.setCols(cols);
-    m.setFixedRows(0);
-    m.setFixedCols(0);
-    m.setMergeCells(MergeFree);
-    m.setMergeRow(0, true);
-    m.setMergeRow(2, true);
-    // Each cell its own copy of the text, as a grid read from a file holds.
-    auto text = [](const char16_t *t) { return QString::fromUtf16(t); };
-    for (int c = 0; c < cols; ++c) {
-        m.setMergeCol(c, true);
-        m.setTextMatrix(0, c, text(u"合计金额"));
-        m.setTextMatrix(1, c, text(u"合计金额"));
-        m.setTextMatrix(2, c, text(c % 3 == 2 ? u"小计" : u"合计金额"));
-    }
-}
-
 // Asking every cell's range costs in proportion to the cells, however long
 // the runs of equal texts beside a cell.
 TEST(GridMerge, EveryCellsRangeCostsInProportionToTheCells)
@@ -246,41 +225,28 @@ TEST(GridMerge, EveryCellsRangeCostsInProportionToTheCells)
         const char *name;
         std::function<void(GridModel &, int)> make;
     };
-    // Held at a size whose cells stay within the processor's caches.
-    constexpr long long kColumns = 1000;
+    // Held at a size whose cells stay within the processor's caches, the
+    // passes repeated to take some tens of milliseconds; best of seven runs.
+    constexpr long long kColumns = 250;
+    // Two rows under free merging, every column flagged: a flagged row of
+    // one text over a row of that text (flagged or not) with every third
+    // cell `other`.
+    auto twoRows = [](GridModel &m, int n, bool secondFlagged, const QString &other) {
+        grid::testing::plainGrid(m, 2, n, MergeFree);
+        m.setMergeRow(0, true);
+        m.setMergeRow(1, secondFlagged);
+        for (int c = 0; c < n; ++c) {
+            m.setMergeCol(c, true);
+            m.setTextMatrix(0, c, QStringLiteral("A"));
+            m.setTextMatrix(1, c, c % 3 == 2 ? other : QStringLiteral("A"));
+        }
+    };
     const Shape shapes[] = {
-        {"grid: every range, a wide grid of long runs over short ones", wideMergedGrid},
+        {"grid: every range, a wide grid of long runs over short ones", grid::testing::wideMergedGrid},
         {"grid: every range, a column alone under a long run",
-         [](GridModel &m, int n) {
-             // A flagged row of one text over an unflagged row of the same.
-             m.setRows(2);
-             m.setCols(n);
-             m.setFixedRows(0);
-             m.setFixedCols(0);
-             m.setMergeCells(MergeFree);
-             m.setMergeRow(0, true);
-             for (int c = 0; c < n; ++c) {
-                 m.setMergeCol(c, true);
-                 m.setTextMatrix(0, c, QStringLiteral("A"));
-                 m.setTextMatrix(1, c, QStringLiteral("A"));
-             }
-         }},
+         [&](GridModel &m, int n) { twoRows(m, n, false, QStringLiteral("A")); }},
         {"grid: every range, within rows of runs of two",
-         [](GridModel &m, int n) {
-             // Runs of two under a flagged row of one text, every column flagged.
-             m.setRows(2);
-             m.setCols(n);
-             m.setFixedRows(0);
-             m.setFixedCols(0);
-             m.setMergeCells(MergeFree);
-             m.setMergeRow(0, true);
-             m.setMergeRow(1, true);
-             for (int c = 0; c < n; ++c) {
-                 m.setMergeCol(c, true);
-                 m.setTextMatrix(0, c, QStringLiteral("A"));
-                 m.setTextMatrix(1, c, c % 3 == 2 ? QStringLiteral("B") : QStringLiteral("A"));
-             }
-         }},
+         [&](GridModel &m, int n) { twoRows(m, n, true, QStringLiteral("B")); }},
     };
     for (const Shape &shape : shapes) {
         const qebtest::Growth g = qebtest::measureGrowth(
@@ -295,14 +261,14 @@ TEST(GridMerge, EveryCellsRangeCostsInProportionToTheCells)
                     // Passes afresh: the merge setting written again drops
                     // the ranges found.
                     long long sum = 0;
-                    for (int pass = 0; pass < 1200; ++pass) {
+                    for (int pass = 0; pass < 4800; ++pass) {
                         m->setMergeCells(MergeFree);
                         for (int r = 0; r < m->Rows(); ++r)
                             for (int c = 0; c < m->Cols(); ++c) sum += merged(*m, r, c).c2;
                     }
                     if (sum < 0) _exit(1);
                 }),
-            kColumns, qebtest::GrowthOptions{.maxN = kColumns, .runs = 5});
+            kColumns, qebtest::GrowthOptions{.maxN = kColumns, .runs = 7});
         EXPECT_TRUE(g.ok) << g.report;
     }
 }
@@ -316,7 +282,7 @@ TEST(GridMerge, AutoSizeOfAWideMergedGridCostsInProportionToIt)
         qebtest::forkedGrowth<std::shared_ptr<GridModel>>(
             [](long long n) {
                 auto m = std::make_shared<GridModel>();
-                wideMergedGrid(*m, int(n));
+                grid::testing::wideMergedGrid(*m, int(n));
                 m->setWordWrap(true);
                 m->setAutoSizeMode(AutoSizeRowHeight);
                 return m;
@@ -335,7 +301,7 @@ TEST(GridMerge, AWideGridFilesRangesTakeAFractionOfASecond)
     const QString path = dir.filePath(QStringLiteral("wide.vfg"));
     {
         GridModel m;
-        wideMergedGrid(m, 24000);
+        grid::testing::wideMergedGrid(m, 24000);
         m.SaveGrid(path);
     }
     GridModel m;

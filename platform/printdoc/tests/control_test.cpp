@@ -4,6 +4,7 @@
 // the tests write stays in their home folder (QEB_TEST_HOME).
 #include "platform/forms/ScriptedDialogService.h"
 #include "platform/grid/GridModel.h"
+#include "platform/grid/testing/WideGrids.h"
 #include "platform/printdoc/PageRenderer.h"
 #include "platform/printdoc/PreviewWidget.h"
 #include "platform/printdoc/PrintControl.h"
@@ -757,26 +758,6 @@ TEST(PrintControl, APrintIntoAFileReplacesTheOldFileOnlyWhenWhole)
 
 namespace {
 
-// A wide grid as a wide bill's grid file holds one: 3 rows of n columns, a
-// flagged row of one text over an unflagged row of the same text and a
-// flagged row of runs of two, every column flagged.
-void fillWideGrid(grid::GridModel &g, int cols)
-{
-    g.setRows(3);
-    g.setCols(cols);
-    g.setFixedRows(0);
-    g.setFixedCols(0);
-    g.setMergeCells(grid::MergeFree);
-    g.setMergeRow(0, true);
-    g.setMergeRow(2, true);
-    for (int c = 0; c < cols; ++c) {
-        g.setMergeCol(c, true);
-        g.setTextMatrix(0, c, QString::fromUtf16(u"合计金额"));
-        g.setTextMatrix(1, c, QString::fromUtf16(u"合计金额"));
-        g.setTextMatrix(2, c, QString::fromUtf16(c % 3 == 2 ? u"小计" : u"合计金额"));
-    }
-}
-
 // The grid composed into pages and written to a PDF file.
 void exportPages(grid::GridModel &g, const QString &pdf)
 {
@@ -799,7 +780,7 @@ TEST(PrintControl, PagesOfAWideGridCostInProportionToIt)
         qebtest::forkedGrowth<std::shared_ptr<grid::GridModel>>(
             [](long long n) {
                 auto m = std::make_shared<grid::GridModel>();
-                fillWideGrid(*m, int(n));
+                grid::testing::wideMergedGrid(*m, int(n));
                 return m;
             },
             [&](const std::shared_ptr<grid::GridModel> &m) { exportPages(*m, pdf); }),
@@ -814,7 +795,7 @@ TEST(PrintControl, PagesOfAWideGridFileTakeAFractionOfASecond)
     const QString file = outDir() + QStringLiteral("/wide.vfg");
     {
         grid::GridModel g;
-        fillWideGrid(g, 24000);
+        grid::testing::wideMergedGrid(g, 24000);
         g.SaveGrid(file);
     }
     grid::GridModel g;

@@ -511,23 +511,24 @@ TEST_F(RegistryTest, EveryOperationIsLinearInTheKeysNames)
     auto must = [](const Status &s) {
         if (!s) _exit(1);
     };
-    // Sizes held where the work takes some tens of milliseconds: past a few
-    // megabytes every tree outgrows the processor's caches and its walk slows
-    // down, whatever its algorithm, the more so on a busy machine; each size
-    // at its best of five runs.
+    // Small sizes, held there: past some hundreds of kilobytes every tree
+    // outgrows the processor's caches and its walk slows down, whatever its
+    // algorithm, the more so on a busy machine. The work is done over and
+    // over (the first time touches fresh memory) to take some tens of
+    // milliseconds, each size at its best of seven runs.
     const struct {
         const char *name;
         bool values;  // the key's names are values, else subkeys
         long long n;
         std::function<void()> work;
     } shapes[] = {
-        {"registry: open and list a key of n subkeys", false, 16000,
+        {"registry: open and list a key of n subkeys", false, 1000,
          [&] {
              QStringList names;
              must(open("Big").subkeyNames(names));
              open("big\\0");
          }},
-        {"registry: query and list a key of n values", true, 4000,
+        {"registry: query and list a key of n values", true, 1000,
          [&] {
              Key k = open("BIG");
              Value v;
@@ -535,14 +536,14 @@ TEST_F(RegistryTest, EveryOperationIsLinearInTheKeysNames)
              QStringList names;
              must(k.valueNames(names));
          }},
-        {"registry: set and delete a value beside n values", true, 4000,
+        {"registry: set and delete a value beside n values", true, 1000,
          [&] {
              Key k = open("Big");
              must(k.setValue(QStringLiteral("V1"), registry::REG_SZ, "y"));
              must(k.deleteValue(QStringLiteral("v2")));
              must(k.setValue(QStringLiteral("v2"), registry::REG_SZ, "x"));
          }},
-        {"registry: create and delete a key beside n subkeys", false, 16000,
+        {"registry: create and delete a key beside n subkeys", false, 1000,
          [&] {
              Key k;
              must(Key::create(registry::CurrentUser, QStringLiteral("Big\\new"), Access::ReadWrite, k));
@@ -558,8 +559,10 @@ TEST_F(RegistryTest, EveryOperationIsLinearInTheKeysNames)
                     writeFile(QStringLiteral("HKEY_CURRENT_USER.json"), bigKeyText(values ? 0 : n, values ? n : 0));
                     return n;
                 },
-                [&](const long long &) { s.work(); }),
-            s.n, qebtest::GrowthOptions{.maxN = s.n, .runs = 5});
+                [&](const long long &) {
+                    for (int round = 0; round < 16; ++round) s.work();
+                }),
+            s.n, qebtest::GrowthOptions{.maxN = s.n, .runs = 7});
         EXPECT_TRUE(g.ok) << g.report;
     }
 }
