@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -331,6 +332,15 @@ void WriteGridTable(const grid::GridModel &g, ReportTextFile &out)
         rowShown[size_t(r)] = !g.RowHidden(r) && g.RowHeight(r) != 0;
         rowsShownBefore[size_t(r) + 1] = rowsShownBefore[size_t(r)] + rowShown[size_t(r)];
     }
+    // The first written row and column at or after each one (rows, cols
+    // when none), so a range's first written cell is found at once however
+    // many of its rows or columns are hidden.
+    auto nextShown = [](const std::vector<char> &shown) {
+        std::vector<int> next(shown.size() + 1, int(shown.size()));
+        for (size_t i = shown.size(); i-- > 0;) next[i] = shown[i] ? int(i) : next[i + 1];
+        return next;
+    };
+    const std::vector<int> nextRowShown = nextShown(rowShown), nextColShown = nextShown(colShown);
     int64_t total = widthBefore[size_t(cols)];
     if (g.Width() > total) total = g.Width();
     const auto tableWidth = int64_t(std::floor(double(total) * 1.3 / platformTwipsPerPixel()));
@@ -359,9 +369,8 @@ void WriteGridTable(const grid::GridModel &g, ReportTextFile &out)
             g.GetMergedRange(r, c, r1, c1, r2, c2);
             // A range is written once, at its first written cell (its top-left
             // one unless that is hidden), spanning the rows and columns written.
-            int firstRow = r1, firstCol = c1;
-            while (firstRow < r2 && !rowShown[size_t(firstRow)]) ++firstRow;
-            while (firstCol < c2 && !colShown[size_t(firstCol)]) ++firstCol;
+            const int firstRow = std::min(nextRowShown[size_t(r1)], r2);
+            const int firstCol = std::min(nextColShown[size_t(c1)], c2);
             if (firstRow != r || firstCol != c) continue;
             const int colSpan = colsShownBefore[size_t(c2) + 1] - colsShownBefore[size_t(c1)];
             const int rowSpan = rowsShownBefore[size_t(r2) + 1] - rowsShownBefore[size_t(r1)];

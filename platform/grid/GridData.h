@@ -4,6 +4,7 @@
 #include "platform/grid/GridModel.h"
 #include "platform/vb/Variant.h"
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <utility>
@@ -135,44 +136,54 @@ struct ColRec {
     }
 };
 
-// Merged ranges found so far, so that a pass over a long merged column
-// computes each range once. Every change that can move a range (texts,
-// merge flags, the merge setting, rows, columns, fixed counts) bumps the
-// generation, which forgets them all at once; each column keeps, per row,
-// the generation and index of the range its cell lies in. Only ranges of
-// more than one cell are kept: a lone cell is found at once.
+// Merged ranges found so far, so that a pass over the cells computes each
+// range once. Every change that can move a range (texts, merge flags, the
+// merge setting, rows, columns, fixed counts) bumps the generation, which
+// forgets them all at once. Each cell keeps the generation and index of the
+// range it lies in, in one array row by row (`stride` cells a row, at least
+// the grid's columns; rows only down to the lowest range kept), so a pass
+// over the cells reads it in order. Only ranges of more than one cell are
+// kept: a lone cell is found at once.
 struct MergeCache {
     struct Span {
         int r1, c1, r2, c2;
     };
     uint32_t generation = 1;
     std::vector<Span> spans;
-    std::vector<std::vector<std::pair<uint32_t, int32_t>>> byCol;
+    size_t stride = 0;
+    std::vector<std::pair<uint32_t, int32_t>> cells;
 
     void invalidate()
     {
         spans.clear();
         if (++generation == 0) {  // after four thousand million changes: start afresh
-            byCol.clear();
+            cells.clear();
+            stride = 0;
             generation = 1;
         }
     }
     const Span *find(int r, int c) const
     {
-        if (size_t(c) >= byCol.size() || size_t(r) >= byCol[size_t(c)].size()) return nullptr;
-        const auto &e = byCol[size_t(c)][size_t(r)];
+        const size_t at = size_t(r) * stride + size_t(c);
+        if (size_t(c) >= stride || at >= cells.size()) return nullptr;
+        const auto &e = cells[at];
         return e.first == generation ? &spans[size_t(e.second)] : nullptr;
     }
-    void add(const Span &s, int rows, int cols)
+    void add(const Span &s, int cols)
     {
+        if (stride < size_t(cols)) {
+            // Columns came since the last range was kept (so every entry is
+            // of an older generation): laid out afresh, at least twice as
+            // wide, so columns added one by one lay it out a few times only.
+            stride = std::max(size_t(cols), stride * 2);
+            cells.clear();
+        }
+        const size_t need = (size_t(s.r2) + 1) * stride;
+        if (cells.size() < need) cells.resize(std::max(need, cells.size() + cells.size() / 2), {0u, 0});
         const auto index = int32_t(spans.size());
         spans.push_back(s);
-        if (byCol.size() < size_t(cols)) byCol.resize(size_t(cols));
-        for (int c = s.c1; c <= s.c2; ++c) {
-            auto &col = byCol[size_t(c)];
-            if (col.size() < size_t(rows)) col.resize(size_t(rows), {0u, 0});
-            for (int r = s.r1; r <= s.r2; ++r) col[size_t(r)] = {generation, index};
-        }
+        for (int r = s.r1; r <= s.r2; ++r)
+            for (int c = s.c1; c <= s.c2; ++c) cells[size_t(r) * stride + size_t(c)] = {generation, index};
     }
 };
 

@@ -1227,16 +1227,24 @@ void GridModel::GetMergedRange(int r, int c, int &r1, int &c1, int &r2, int &c2)
     for (int k = c1; down && k <= c2; ++k)
         if (!d.cols[size_t(k)].mergeCol) down = false;
     if (down) {
+        // Whether the run through column c of `row` is exactly c1..c2: read
+        // over those columns and the one beside each end, never along a
+        // longer run of the neighbour's, so a cell alone in its row costs a
+        // look at two cells however long the runs above and below it are.
         auto sameRun = [&](int row) {
-            if (d.rows[size_t(row)].cells[size_t(c)].text != t) return false;
-            int a, b;
-            run(row, a, b);
-            return a == c1 && b == c2;
+            const RowRec &rr = d.rows[size_t(row)];
+            if (rr.cells[size_t(c)].text != t) return false;
+            if (!rr.mergeRow) return c1 == c2;  // its run is the cell alone
+            if (c1 > colLo && rr.cells[size_t(c1 - 1)].text == t) return false;
+            if (c2 < colHi && rr.cells[size_t(c2 + 1)].text == t) return false;
+            for (int k = c1; k <= c2; ++k)
+                if (rr.cells[size_t(k)].text != t) return false;
+            return true;
         };
         while (r1 > rowLo && sameRun(r1 - 1)) --r1;
         while (r2 < rowHi && sameRun(r2 + 1)) ++r2;
     }
-    if (r1 != r2 || c1 != c2) d.merges.add({r1, c1, r2, c2}, d.rowCount(), d.colCount());
+    if (r1 != r2 || c1 != c2) d.merges.add({r1, c1, r2, c2}, d.colCount());
 }
 
 // ---- sorting ----

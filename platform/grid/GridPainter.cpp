@@ -691,6 +691,43 @@ void GridPainter::paint(QPainter &p, const GridBlock &block, QPointF topLeft, co
     const TextMeasurerRef measurer = m_.textMeasurer();
     Drawing dr{m_, p, s, o, block, *measurer, Fonts(p, s.sy, *measurer), {}, nullptr, {}, false, {}};
     const QRectF blockRect = dr.rangeRect(block.row1, block.col1, block.row2, block.col2);
+    // Only the rows and columns that reach into the painter's clip are
+    // drawn: a page shows a few columns of a wide grid, and every other
+    // column would cost its texts' placing and measuring on every page. A
+    // range that reaches in from outside is drawn whole all the same (one of
+    // its cells is in), and a cell beside the clip too, since a check box
+    // may reach over a narrow cell's edge.
+    GridBlock drawn = block;
+    if (p.hasClipping()) {
+        const QRectF clip = p.clipBoundingRect();
+        const double mx = s.w(kCheckSize), my = s.h(kCheckSize);
+        // The first index in [lo, hi] whose end lies past `edge`, and the
+        // last whose start lies before it (positions grow with the index).
+        auto firstEndingPast = [](int lo, int hi, double edge, const auto &end) {
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (end(mid) > edge) hi = mid;
+                else lo = mid + 1;
+            }
+            return lo;
+        };
+        auto lastStartingBefore = [](int lo, int hi, double edge, const auto &start) {
+            while (lo < hi) {
+                const int mid = hi - (hi - lo) / 2;
+                if (start(mid) < edge) lo = mid;
+                else hi = mid - 1;
+            }
+            return lo;
+        };
+        const auto colEnd = [&](int c) { return s.x(m_.colLeft(c + 1)); };
+        const auto colStart = [&](int c) { return s.x(m_.colLeft(c)); };
+        const auto rowEnd = [&](int r) { return s.y(m_.rowTop(r + 1)); };
+        const auto rowStart = [&](int r) { return s.y(m_.rowTop(r)); };
+        drawn.col1 = std::max(block.col1, firstEndingPast(block.col1, block.col2, clip.left() - mx, colEnd) - 1);
+        drawn.col2 = std::min(block.col2, lastStartingBefore(block.col1, block.col2, clip.right() + mx, colStart) + 1);
+        drawn.row1 = std::max(block.row1, firstEndingPast(block.row1, block.row2, clip.top() - my, rowEnd) - 1);
+        drawn.row2 = std::min(block.row2, lastStartingBefore(block.row1, block.row2, clip.bottom() + my, rowStart) + 1);
+    }
     // Ranges reaching past the block are cut at its edge.
     if (!(lim == block)) p.setClipRect(blockRect, Qt::IntersectClip);
 
@@ -708,9 +745,9 @@ void GridPainter::paint(QPainter &p, const GridBlock &block, QPointF topLeft, co
     // piece where edges do not fall on whole device pixels.
     constexpr size_t kChunk = 2048;
     std::vector<Piece> pieces;
-    for (int r = block.row1; r <= block.row2; ++r) {
+    for (int r = drawn.row1; r <= drawn.row2; ++r) {
         if (m_.rowExtent(r) == 0) continue;
-        for (int c = block.col1; c <= block.col2; ++c) {
+        for (int c = drawn.col1; c <= drawn.col2; ++c) {
             if (m_.colExtent(c) == 0) continue;
             Piece pc;
             pc.cr = m_.cellRender(r, c);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QtGlobal>
 #include <algorithm>
+#include <vector>
 
 namespace registry {
 
@@ -57,13 +58,39 @@ Node *walk(Node &root, const QStringList &names)
     return n;
 }
 
-QStringList sortedNames(QStringList names)
+// Sorted without case, twins in case by their own text. Each name is folded
+// once, not at each comparison (comparing folded texts orders them as a
+// comparison without case does), and its first four folded units go into a
+// number, which settles most comparisons without reading the texts.
+QStringList sortedNames(const QStringList &names)
 {
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+    struct Entry {
+        uint64_t head;
+        qsizetype index;
+    };
+    std::vector<QString> folded;
+    std::vector<Entry> order;
+    folded.reserve(size_t(names.size()));
+    order.reserve(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        folded.push_back(detail::foldedName(names.at(i)));
+        const QString &f = folded.back();
+        uint64_t head = 0;
+        for (qsizetype k = 0; k < 4; ++k)
+            head = head << 16 | (k < f.size() ? f.at(k).unicode() : 0u);
+        order.push_back({head, i});
+    }
+    std::sort(order.begin(), order.end(), [&](const Entry &a, const Entry &b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        const QString &fa = folded[size_t(a.index)], &fb = folded[size_t(b.index)];
+        return fa != fb ? fa < fb : names.at(a.index) < names.at(b.index);
     });
-    return names;
+    QStringList out;
+    out.reserve(names.size());
+    for (const Entry &e : order)
+        out.append(names.at(e.index));
+    return out;
 }
 
 // The node of an open key, read from a fresh copy of its root's file.
@@ -171,8 +198,7 @@ Status Key::create(uint32_t root, const QString &path, Access access, Key &out, 
         if (!child) {
             Node fresh;
             fresh.name = name;
-            n->subkeys.push_back(std::move(fresh));
-            child = &n->subkeys.back();
+            child = &n->addSubkey(std::move(fresh));
             added = true;
         }
         stored.append(child->name);
@@ -216,7 +242,7 @@ Status Key::setValue(const QString &name, uint32_t type, const QByteArray &data)
     if (detail::NamedValue *v = n->findValue(name)) {
         v->value = Value{type, data};  // the value keeps its first spelling
     } else {
-        n->values.push_back({name, Value{type, data}});
+        n->addValue({name, Value{type, data}});
     }
     return change.commit();
 }
@@ -229,11 +255,10 @@ Status Key::deleteValue(const QString &name) const
     Node *n = nullptr;
     if (Status s = changedNode(change, names_, path(), n); !s)
         return s;
-    const auto it = std::find_if(n->values.begin(), n->values.end(),
-                                 [&](const detail::NamedValue &v) { return detail::sameName(v.name, name); });
-    if (it == n->values.end())
+    const detail::NamedValue *v = n->findValue(name);
+    if (!v)
         return notFound(QStringLiteral("注册表项[%2]中找不到值[%1]。").arg(name, path()));
-    n->values.erase(it);
+    n->removeValue(*v);
     return change.commit();
 }
 
@@ -254,9 +279,9 @@ Status Key::deleteSubkey(const QString &subkey) const
     Node *target = parent ? parent->findSubkey(names.last()) : nullptr;
     if (!target)
         return notFound(QStringLiteral("注册表项[%2]中找不到子项[%1]。").arg(subkey, path()));
-    if (!target->subkeys.empty())
+    if (!target->subkeys().empty())
         return {Status::HasSubkeys, QStringLiteral("注册表项[%1]还有子项，不能删除。").arg(subkey)};
-    parent->subkeys.erase(parent->subkeys.begin() + (target - parent->subkeys.data()));
+    parent->removeSubkey(*target);
     return change.commit();
 }
 
@@ -268,7 +293,8 @@ Status Key::subkeyNames(QStringList &out) const
     if (Status s = readNode(open_, root_, names_, path(), tree, n); !s)
         return s;
     QStringList names;
-    for (const Node &k : n->subkeys)
+    names.reserve(qsizetype(n->subkeys().size()));
+    for (const Node &k : n->subkeys())
         names.append(k.name);
     out = sortedNames(names);
     return {};
@@ -282,7 +308,8 @@ Status Key::valueNames(QStringList &out) const
     if (Status s = readNode(open_, root_, names_, path(), tree, n); !s)
         return s;
     QStringList names;
-    for (const detail::NamedValue &v : n->values)
+    names.reserve(qsizetype(n->values().size()));
+    for (const detail::NamedValue &v : n->values())
         names.append(v.name);
     out = sortedNames(names);
     return {};

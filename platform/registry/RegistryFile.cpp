@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -141,15 +142,15 @@ QJsonObject valueToJson(const Value &v)
 QJsonObject nodeToJson(const Node &n)
 {
     QJsonObject o;
-    if (!n.values.empty()) {
+    if (!n.values().empty()) {
         QJsonObject values;
-        for (const NamedValue &v : n.values)
+        for (const NamedValue &v : n.values())
             values.insert(v.name, valueToJson(v.value));
         o.insert(QStringLiteral("values"), values);
     }
-    if (!n.subkeys.empty()) {
+    if (!n.subkeys().empty()) {
         QJsonObject subkeys;
-        for (const Node &k : n.subkeys)
+        for (const Node &k : n.subkeys())
             subkeys.insert(k.name, nodeToJson(k));
         o.insert(QStringLiteral("subkeys"), subkeys);
     }
@@ -161,15 +162,16 @@ QString where(const QString &keyPath)
     return keyPath.isEmpty() ? QStringLiteral("根键") : QStringLiteral("项[%1]").arg(keyPath);
 }
 
-bool valueFromJson(const QJsonValue &json, const QString &context, Value &out, QString &error)
+// `context` names the value in a message; it is made only for one.
+bool valueFromJson(const QJsonValue &json, const std::function<QString()> &context, Value &out, QString &error)
 {
     if (!json.isObject()) {
-        error = context + QStringLiteral("：值必须是 JSON 对象");
+        error = context() + QStringLiteral("：值必须是 JSON 对象");
         return false;
     }
     const QJsonObject o = json.toObject();
     if (!typeFromJson(o.value(QStringLiteral("type")), out.type)) {
-        error = context + QStringLiteral("：缺少“type”或类型未知");
+        error = context() + QStringLiteral("：缺少“type”或类型未知");
         return false;
     }
     int forms = 0;
@@ -180,11 +182,11 @@ bool valueFromJson(const QJsonValue &json, const QString &context, Value &out, Q
         ++forms;
         if (k == QLatin1String("text")) {
             if (out.type != REG_SZ && out.type != REG_EXPAND_SZ) {
-                error = context + QStringLiteral("：“text”只用于 REG_SZ 和 REG_EXPAND_SZ");
+                error = context() + QStringLiteral("：“text”只用于 REG_SZ 和 REG_EXPAND_SZ");
                 return false;
             }
             if (!it.value().isString()) {
-                error = context + QStringLiteral("：“text”必须是字符串");
+                error = context() + QStringLiteral("：“text”必须是字符串");
                 return false;
             }
             out.data = text::toGbk(it.value().toString());
@@ -192,7 +194,7 @@ bool valueFromJson(const QJsonValue &json, const QString &context, Value &out, Q
             const double d = it.value().toDouble(-1);
             if (out.type != REG_DWORD || !it.value().isDouble() || d < 0 || d > 4294967295.0
                 || std::floor(d) != d) {
-                error = context + QStringLiteral("：“number”只用于 REG_DWORD，且必须是 0 到 4294967295 的整数");
+                error = context() + QStringLiteral("：“number”只用于 REG_DWORD，且必须是 0 到 4294967295 的整数");
                 return false;
             }
             const auto n = static_cast<uint32_t>(d);
@@ -201,13 +203,13 @@ bool valueFromJson(const QJsonValue &json, const QString &context, Value &out, Q
                 out.data[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
         } else if (k == QLatin1String("strings")) {
             if (out.type != REG_MULTI_SZ || !it.value().isArray()) {
-                error = context + QStringLiteral("：“strings”只用于 REG_MULTI_SZ，且必须是数组");
+                error = context() + QStringLiteral("：“strings”只用于 REG_MULTI_SZ，且必须是数组");
                 return false;
             }
             QStringList strings;
             for (const QJsonValue &s : it.value().toArray()) {
                 if (!s.isString()) {
-                    error = context + QStringLiteral("：“strings”中只能有字符串");
+                    error = context() + QStringLiteral("：“strings”中只能有字符串");
                     return false;
                 }
                 strings.append(s.toString());
@@ -215,16 +217,16 @@ bool valueFromJson(const QJsonValue &json, const QString &context, Value &out, Q
             out.data = multiStringData(strings);
         } else if (k == QLatin1String("hex")) {
             if (!it.value().isString() || !hexData(it.value().toString(), out.data)) {
-                error = context + QStringLiteral("：“hex”必须是成对的十六进制数字，如“0a 1b”");
+                error = context() + QStringLiteral("：“hex”必须是成对的十六进制数字，如“0a 1b”");
                 return false;
             }
         } else {
-            error = context + QStringLiteral("：未知的成员“%1”").arg(k);
+            error = context() + QStringLiteral("：未知的成员“%1”").arg(k);
             return false;
         }
     }
     if (forms != 1) {
-        error = context + QStringLiteral("：值必须有且只有“text”“number”“strings”“hex”中的一项");
+        error = context() + QStringLiteral("：值必须有且只有“text”“number”“strings”“hex”中的一项");
         return false;
     }
     return true;
@@ -253,33 +255,34 @@ bool nodeFromJson(const QJsonValue &json, const QString &keyPath, Node &out, QSt
         }
     }
     const QJsonObject values = o.value(QStringLiteral("values")).toObject();
+    const QJsonObject subkeys = o.value(QStringLiteral("subkeys")).toObject();
+    out.reserve(values.size(), subkeys.size());
     for (auto it = values.begin(); it != values.end(); ++it) {
-        const QString context = where(keyPath) + QStringLiteral("的值[%1]").arg(it.key());
-        if (out.findValue(it.key())) {
-            error = context + QStringLiteral("：名称重复（名称不区分大小写）");
+        NamedValue v{it.key(), {}};
+        const auto context = [&] { return where(keyPath) + QStringLiteral("的值[%1]").arg(v.name); };
+        if (out.findValue(v.name)) {
+            error = context() + QStringLiteral("：名称重复（名称不区分大小写）");
             return false;
         }
-        NamedValue v{it.key(), {}};
         if (!valueFromJson(it.value(), context, v.value, error))
             return false;
-        out.values.push_back(std::move(v));
+        out.addValue(std::move(v));
     }
-    const QJsonObject subkeys = o.value(QStringLiteral("subkeys")).toObject();
     for (auto it = subkeys.begin(); it != subkeys.end(); ++it) {
-        const QString path = keyPath.isEmpty() ? it.key() : keyPath + QLatin1Char('\\') + it.key();
-        if (!validName(it.key())) {
+        Node child;
+        child.name = it.key();
+        const QString path = keyPath.isEmpty() ? child.name : keyPath + QLatin1Char('\\') + child.name;
+        if (!validName(child.name)) {
             error = where(path) + QStringLiteral("：项名必须是 1 到 255 个字符，且不能含“\\”");
             return false;
         }
-        if (out.findSubkey(it.key())) {
+        if (out.findSubkey(child.name)) {
             error = where(path) + QStringLiteral("：名称重复（名称不区分大小写）");
             return false;
         }
-        Node child;
-        child.name = it.key();
         if (!nodeFromJson(it.value(), path, child, error))
             return false;
-        out.subkeys.push_back(std::move(child));
+        out.addSubkey(std::move(child));
     }
     return true;
 }
@@ -307,26 +310,77 @@ QString folderPath()
 
 }  // namespace
 
-bool sameName(const QString &a, const QString &b)
+QString foldedName(const QString &name)
 {
-    return a.size() == b.size() ? a.compare(b, Qt::CaseInsensitive) == 0
-                                : a.toCaseFolded() == b.toCaseFolded();
+    return name.toCaseFolded();
 }
+
+namespace {
+
+// Drops the entry at `index` of a list indexed by folded names: the last
+// entry takes its place, so nothing else moves.
+template <typename Entry>
+void removeAt(std::vector<Entry> &list, QHash<QString, qsizetype> &index, qsizetype at)
+{
+    index.remove(foldedName(list[size_t(at)].name));
+    const qsizetype last = qsizetype(list.size()) - 1;
+    if (at != last) {
+        list[size_t(at)] = std::move(list[size_t(last)]);
+        index[foldedName(list[size_t(at)].name)] = at;
+    }
+    list.pop_back();
+}
+
+}  // namespace
 
 Node *Node::findSubkey(const QString &n)
 {
-    for (Node &k : subkeys)
-        if (sameName(k.name, n))
-            return &k;
-    return nullptr;
+    const auto it = subkeyIndex_.constFind(foldedName(n));
+    return it == subkeyIndex_.constEnd() ? nullptr : &subkeys_[size_t(*it)];
 }
 
 NamedValue *Node::findValue(const QString &n)
 {
-    for (NamedValue &v : values)
-        if (sameName(v.name, n))
-            return &v;
-    return nullptr;
+    const auto it = valueIndex_.constFind(foldedName(n));
+    return it == valueIndex_.constEnd() ? nullptr : &values_[size_t(*it)];
+}
+
+void Node::reserve(qsizetype values, qsizetype subkeys)
+{
+    // An empty hash allocates nothing, but one reserved for nothing does: a
+    // tree is mostly keys without subkeys.
+    if (values > 0) {
+        values_.reserve(size_t(values));
+        valueIndex_.reserve(values);
+    }
+    if (subkeys > 0) {
+        subkeys_.reserve(size_t(subkeys));
+        subkeyIndex_.reserve(subkeys);
+    }
+}
+
+Node &Node::addSubkey(Node &&key)
+{
+    subkeyIndex_.insert(foldedName(key.name), qsizetype(subkeys_.size()));
+    subkeys_.push_back(std::move(key));
+    return subkeys_.back();
+}
+
+NamedValue &Node::addValue(NamedValue &&value)
+{
+    valueIndex_.insert(foldedName(value.name), qsizetype(values_.size()));
+    values_.push_back(std::move(value));
+    return values_.back();
+}
+
+void Node::removeSubkey(const Node &key)
+{
+    removeAt(subkeys_, subkeyIndex_, &key - subkeys_.data());
+}
+
+void Node::removeValue(const NamedValue &value)
+{
+    removeAt(values_, valueIndex_, &value - values_.data());
 }
 
 bool parseRootText(const QByteArray &text, const QString &expectedRoot, Node &out, QString &error)

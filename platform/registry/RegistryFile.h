@@ -18,6 +18,7 @@
 // The writer uses the readable form whenever it gives back the same bytes.
 #include "platform/registry/Registry.h"
 
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -28,17 +29,37 @@ struct NamedValue {
     Value value;
 };
 
-struct Node {
+// A key: its values and subkeys, each list with an index by folded name, so
+// a name is found, and a twin refused, without comparing it with the others.
+// The lists change only through the members below, which keep the index.
+// Their order means nothing (names are listed sorted, the file sorts them).
+class Node {
+public:
     QString name;
-    std::vector<NamedValue> values;
-    std::vector<Node> subkeys;
+
+    const std::vector<NamedValue> &values() const { return values_; }
+    const std::vector<Node> &subkeys() const { return subkeys_; }
 
     Node *findSubkey(const QString &name);
     NamedValue *findValue(const QString &name);
+    // Room for this many values and subkeys, so a parsed key's lists grow once.
+    void reserve(qsizetype values, qsizetype subkeys);
+    // Add a name not yet there (check with find first).
+    Node &addSubkey(Node &&key);
+    NamedValue &addValue(NamedValue &&value);
+    void removeSubkey(const Node &key);
+    void removeValue(const NamedValue &value);
+
+private:
+    std::vector<NamedValue> values_;
+    std::vector<Node> subkeys_;
+    QHash<QString, qsizetype> valueIndex_;
+    QHash<QString, qsizetype> subkeyIndex_;
 };
 
-// Case-blind comparison of registry names.
-bool sameName(const QString &a, const QString &b);
+// The form of a name that its twins share: each character folded to its
+// small letter (simple case folding, one character for one, in every script).
+QString foldedName(const QString &name);
 
 // Parses a root file's text; on failure returns false and the reason.
 bool parseRootText(const QByteArray &text, const QString &expectedRoot, Node &out, QString &error);

@@ -5,17 +5,23 @@
 #include "grid_report/report_core/HtmlExport.h"
 #include "grid_report/report_core/ReportState.h"
 #include "platform/grid/GridObject.h"
+#include "platform/grid/testing/WideGrids.h"
+#include "platform/testing/Growth.h"
+#include "platform/testing/Sanitizer.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/text/CodePage.h"
 #include "platform/vb/Error.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 
 using namespace greport;
 using namespace htmltest;
@@ -253,6 +259,81 @@ TEST(HtmlPage, MergedRangeStartingOnAHiddenRow)
     EXPECT_EQ(page.count(QStringLiteral(">同</TD>")), 1);
     EXPECT_TRUE(page.contains(QStringLiteral("<TR>\r\n<TD WIDTH=\"50%\" ALIGN=RIGHT>1</TD>\r\n<TD WIDTH=\"50%\" ROWSPAN=2>同</TD>\r\n</TR>")))
         << page.toStdString();
+}
+
+// The page of a grid costs in proportion to the grid: a range is found once
+// and written once, at its first shown cell, however many of its rows or
+// columns are hidden.
+TEST(HtmlPage, ThePageCostsInProportionToTheGrid)
+{
+    TestPlatform platform;
+    setCaption(QStringLiteral("宽表"));
+    const QString path = testFile(QStringLiteral("growth.htm"));
+    struct Shape {
+        const char *name;
+        long long n;  // where the work takes some tens of milliseconds
+        std::function<void(grid::GridModel &, int)> make;
+    };
+    const Shape shapes[] = {
+        {"page: a wide grid of long runs over short ones", 16000, grid::testing::wideMergedGrid},
+        {"page: a range over n columns, the first half hidden", 16000,
+         [](grid::GridModel &g, int n) {
+             grid::testing::plainGrid(g, 2, n, grid::MergeRestrictRows);
+             g.setMergeRow(0, true);
+             for (int c = 0; c < n; ++c) {
+                 g.setTextMatrix(0, c, QString::fromUtf16(u"合计"));
+                 g.setTextMatrix(1, c, QString::number(c));
+                 if (c < n / 2) g.setColHidden(c, true);
+             }
+         }},
+    };
+    for (const Shape &shape : shapes) {
+        const qebtest::Growth growth = qebtest::measureGrowth(
+            shape.name,
+            qebtest::forkedGrowth<std::shared_ptr<grid::GridModel>>(
+                [&](long long n) {
+                    auto g = std::make_shared<grid::GridModel>();
+                    shape.make(*g, int(n));
+                    return g;
+                },
+                [&](const std::shared_ptr<grid::GridModel> &g) {
+                    if (!ExportGridHtml(g.get(), path, false)) _exit(1);
+                }),
+            shape.n, qebtest::GrowthOptions{.maxN = shape.n, .runs = 5});
+        EXPECT_TRUE(growth.ok) << growth.report;
+    }
+}
+
+// The wide grid of 3 x 24,000 cells written to a grid file and read back:
+// its page in a fraction of a second of processor time.
+TEST(HtmlPage, AWideGridFilesPageTakesAFractionOfASecond)
+{
+    TestPlatform platform;
+    setCaption(QStringLiteral("宽表"));
+    const QString file = testFile(QStringLiteral("wide.vfg"));
+    {
+        grid::GridModel g;
+        grid::testing::wideMergedGrid(g, 24000);
+        g.SaveGrid(file);
+    }
+    grid::GridModel g;
+    g.LoadGrid(file);
+    const QString path = testFile(QStringLiteral("wide.htm"));
+    const long long micros = qebtest::forkedCpuMicros(
+        [&] {
+            if (!ExportGridHtml(&g, path, false)) _exit(1);
+        },
+        20);
+    std::printf("page: the page of a 3 x 24,000 grid file (%lld bytes) in %.1f ms of processor time\n",
+                (long long)QFileInfo(file).size(), double(micros) / 1000.0);
+    ASSERT_GE(micros, 0);
+    // Generous, for a loaded machine: the page takes some tens of milliseconds.
+    EXPECT_LT(double(micros) / 1000.0, qebtest::kAddressSanitizer ? 5000.0 : 500.0);
+    // Row 0 one cell over every column, row 1 a cell each, row 2 a pair and a single in turn.
+    const QString page = text::fromGbk(qebtest::fileBytes(path));
+    EXPECT_EQ(page.count(QStringLiteral(" COLSPAN=24000>合计金额</TD>")), 1);
+    EXPECT_EQ(page.count(QStringLiteral(" COLSPAN=2>合计金额</TD>")), 8000);
+    EXPECT_EQ(page.count(QStringLiteral(">小计</TD>")), 8000);
 }
 
 }  // namespace

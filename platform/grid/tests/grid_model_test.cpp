@@ -2,13 +2,20 @@
 // insertion under merges, outline, print geometry and record-set binding.
 #include "platform/grid/GridModel.h"
 #include "platform/grid/testing/GridPrinters.h"
+#include "platform/grid/testing/WideGrids.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/testing/Growth.h"
+#include "platform/testing/Sanitizer.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/testing/DecimalCommaLocale.h"
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <random>
 
 using namespace grid;
 
@@ -107,6 +114,218 @@ TEST(GridMerge, ModesAndFlags)
         for (int c : mc.mergeCols) m.setMergeCol(c, true);
         EXPECT_EQ(merged(m, mc.r, mc.c), mc.expected);
     }
+}
+
+// A cell's merged range worked out from scratch, the rule as written: the
+// run of equal texts in its row when the row is flagged; then, under free
+// merging when every column of the run is flagged, the rows above and below
+// whose run through the cell's column is the same run of the same text.
+// Never across the border of fixed and scrollable cells.
+Range rangeFromScratch(const GridModel &m, int r, int c)
+{
+    Range x{r, c, r, c};
+    const QString t = m.TextMatrix(r, c);
+    if (m.MergeCells() == MergeNever || t.isEmpty()) return x;
+    const int colLo = c < m.FixedCols() ? 0 : m.FixedCols();
+    const int colHi = c < m.FixedCols() ? m.FixedCols() - 1 : m.Cols() - 1;
+    const int rowLo = r < m.FixedRows() ? 0 : m.FixedRows();
+    const int rowHi = r < m.FixedRows() ? m.FixedRows() - 1 : m.Rows() - 1;
+    auto run = [&](int row, int &a, int &b) {
+        a = b = c;
+        if (!m.MergeRow(row)) return;
+        while (a > colLo && m.TextMatrix(row, a - 1) == t) --a;
+        while (b < colHi && m.TextMatrix(row, b + 1) == t) ++b;
+    };
+    run(r, x.c1, x.c2);
+    bool down = m.MergeCells() == MergeFree;
+    for (int k = x.c1; k <= x.c2; ++k) down = down && m.MergeCol(k);
+    if (!down) return x;
+    auto sameRun = [&](int row) {
+        if (m.TextMatrix(row, c) != t) return false;
+        int a, b;
+        run(row, a, b);
+        return a == x.c1 && b == x.c2;
+    };
+    while (x.r1 > rowLo && sameRun(x.r1 - 1)) --x.r1;
+    while (x.r2 < rowHi && sameRun(x.r2 + 1)) ++x.r2;
+    return x;
+}
+
+// Every cell's range equals the one worked out from scratch, on grids of
+// many shapes filled at random from a few texts (empty ones among them),
+// whatever order the cells are asked in and after a change to a text or a
+// flag between passes (the ranges found so far are kept between calls).
+TEST(GridMerge, EveryCellsRangeIsTheOneWorkedOutFromScratch)
+{
+    const struct {
+        const char *name;
+        int rows, cols, fixedRows, fixedCols;
+        int mode;
+        const char *texts;  // the texts cells take, "|"-separated
+        int rowFlags, colFlags;  // percent of rows and columns flagged
+    } shapes[] = {
+        {"free, few texts, all flagged", 6, 7, 0, 0, MergeFree, "A|B", 100, 100},
+        {"free, one text and blanks", 7, 6, 0, 0, MergeFree, "A|A|A|", 100, 100},
+        {"free, some rows and columns flagged", 8, 8, 0, 0, MergeFree, "A|B|", 60, 60},
+        {"free, no rows flagged", 8, 5, 0, 0, MergeFree, "A|B", 0, 80},
+        {"free, no columns flagged", 5, 8, 0, 0, MergeFree, "A|B", 80, 0},
+        {"free, fixed rows and columns", 7, 7, 2, 1, MergeFree, "A|B|", 70, 70},
+        {"free, fixed cells only", 3, 3, 3, 3, MergeFree, "A|A|B", 100, 100},
+        {"free, one row", 1, 12, 0, 0, MergeFree, "A|A|B", 100, 100},
+        {"free, one column", 12, 1, 1, 0, MergeFree, "A|A|B", 50, 100},
+        {"within rows", 7, 7, 1, 1, MergeRestrictRows, "A|B|", 70, 70},
+        {"never", 5, 5, 1, 1, MergeNever, "A|A", 100, 100},
+    };
+    std::mt19937 random(74);
+    for (const auto &shape : shapes) {
+        const QStringList texts = QString::fromUtf8(shape.texts).split(QLatin1Char('|'));
+        for (int fillNo = 0; fillNo < 12; ++fillNo) {
+            SCOPED_TRACE(std::string(shape.name) + ", fill " + std::to_string(fillNo));
+            GridModel m;
+            m.setRows(shape.rows);
+            m.setCols(shape.cols);
+            m.setFixedRows(shape.fixedRows);
+            m.setFixedCols(shape.fixedCols);
+            m.setMergeCells(shape.mode);
+            auto pick = [&](int percent) { return int(random() % 100) < percent; };
+            for (int r = 0; r < shape.rows; ++r) {
+                m.setMergeRow(r, pick(shape.rowFlags));
+                for (int c = 0; c < shape.cols; ++c) m.setTextMatrix(r, c, texts[int(random() % texts.size())]);
+            }
+            for (int c = 0; c < shape.cols; ++c) m.setMergeCol(c, pick(shape.colFlags));
+            auto every = [&](const char *order) {
+                SCOPED_TRACE(order);
+                std::vector<std::pair<int, int>> cells;
+                for (int r = 0; r < shape.rows; ++r)
+                    for (int c = 0; c < shape.cols; ++c) cells.emplace_back(r, c);
+                if (order[0] == 'b') std::reverse(cells.begin(), cells.end());
+                if (order[0] == 's') std::shuffle(cells.begin(), cells.end(), random);
+                for (const auto &[r, c] : cells)
+                    ASSERT_EQ(merged(m, r, c), rangeFromScratch(m, r, c)) << "cell (" << r << "," << c << ")";
+            };
+            every("forwards");
+            every("backwards");
+            every("shuffled");
+            // A change between passes: a text, then a row's and a column's flag.
+            m.setTextMatrix(int(random() % shape.rows), int(random() % shape.cols), texts[0]);
+            every("after a text changed");
+            const int r = int(random() % shape.rows), c = int(random() % shape.cols);
+            m.setMergeRow(r, !m.MergeRow(r));
+            m.setMergeCol(c, !m.MergeCol(c));
+            every("after flags changed");
+        }
+    }
+}
+
+// Asking every cell's range costs in proportion to the cells, however long
+// the runs of equal texts beside a cell.
+TEST(GridMerge, EveryCellsRangeCostsInProportionToTheCells)
+{
+    struct Shape {
+        const char *name;
+        std::function<void(GridModel &, int)> make;
+    };
+    // Held at a size whose cells stay within the processor's caches, the
+    // passes repeated to take some tens of milliseconds; best of seven runs.
+    constexpr long long kColumns = 250;
+    // Two rows under free merging, every column flagged: a flagged row of
+    // one text over a row of that text (flagged or not) with every third
+    // cell `other`.
+    auto twoRows = [](GridModel &m, int n, bool secondFlagged, const QString &other) {
+        grid::testing::plainGrid(m, 2, n, MergeFree);
+        m.setMergeRow(0, true);
+        m.setMergeRow(1, secondFlagged);
+        for (int c = 0; c < n; ++c) {
+            m.setMergeCol(c, true);
+            m.setTextMatrix(0, c, QStringLiteral("A"));
+            m.setTextMatrix(1, c, c % 3 == 2 ? other : QStringLiteral("A"));
+        }
+    };
+    const Shape shapes[] = {
+        {"grid: every range, a wide grid of long runs over short ones", grid::testing::wideMergedGrid},
+        {"grid: every range, a column alone under a long run",
+         [&](GridModel &m, int n) { twoRows(m, n, false, QStringLiteral("A")); }},
+        {"grid: every range, within rows of runs of two",
+         [&](GridModel &m, int n) { twoRows(m, n, true, QStringLiteral("B")); }},
+    };
+    for (const Shape &shape : shapes) {
+        const qebtest::Growth g = qebtest::measureGrowth(
+            shape.name,
+            qebtest::forkedGrowth<std::shared_ptr<GridModel>>(
+                [&](long long n) {
+                    auto m = std::make_shared<GridModel>();
+                    shape.make(*m, int(n));
+                    return m;
+                },
+                [](const std::shared_ptr<GridModel> &m) {
+                    // Passes afresh: the merge setting written again drops
+                    // the ranges found.
+                    long long sum = 0;
+                    for (int pass = 0; pass < 4800; ++pass) {
+                        m->setMergeCells(MergeFree);
+                        for (int r = 0; r < m->Rows(); ++r)
+                            for (int c = 0; c < m->Cols(); ++c) sum += merged(*m, r, c).c2;
+                    }
+                    if (sum < 0) _exit(1);
+                }),
+            kColumns, qebtest::GrowthOptions{.maxN = kColumns, .runs = 7});
+        EXPECT_TRUE(g.ok) << g.report;
+    }
+}
+
+// Auto-size over a wide merged grid, as a bill template's grid loads with
+// word wrap: each cell's range asked once, in proportion to the cells.
+TEST(GridMerge, AutoSizeOfAWideMergedGridCostsInProportionToIt)
+{
+    const qebtest::Growth g = qebtest::measureGrowth(
+        "grid: auto-size of the rows of a wide grid with word wrap",
+        qebtest::forkedGrowth<std::shared_ptr<GridModel>>(
+            [](long long n) {
+                auto m = std::make_shared<GridModel>();
+                grid::testing::wideMergedGrid(*m, int(n));
+                m->setWordWrap(true);
+                m->setAutoSizeMode(AutoSizeRowHeight);
+                return m;
+            },
+            [](const std::shared_ptr<GridModel> &m) { m->AutoSize(0, m->Cols() - 1); }),
+        4000, qebtest::GrowthOptions{.maxN = 16000, .runs = 5});
+    EXPECT_TRUE(g.ok) << g.report;
+}
+
+// The wide grid of 3 × 24,000 cells written to a grid file and read back:
+// every range in a fraction of a second of processor time.
+TEST(GridMerge, AWideGridFilesRangesTakeAFractionOfASecond)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("wide.vfg"));
+    {
+        GridModel m;
+        grid::testing::wideMergedGrid(m, 24000);
+        m.SaveGrid(path);
+    }
+    GridModel m;
+    m.LoadGrid(path);
+    ASSERT_EQ(m.Cols(), 24000);
+    const long long micros = qebtest::forkedCpuMicros(
+        [&] {
+            long long cells = 0;
+            for (int r = 0; r < m.Rows(); ++r)
+                for (int c = 0; c < m.Cols(); ++c) cells += merged(m, r, c).c2 >= c;
+            if (cells != 3 * 24000) _exit(1);
+        },
+        20);
+    std::printf("grid: every range of a 3 x 24,000 grid file (%lld bytes) in %.1f ms of processor time\n",
+                (long long)QFileInfo(path).size(), double(micros) / 1000.0);
+    ASSERT_GE(micros, 0);
+    // Generous, for a loaded machine: the pass takes some tens of milliseconds.
+    EXPECT_LT(double(micros) / 1000.0, qebtest::kAddressSanitizer ? 5000.0 : 500.0);
+    // The ranges it found: the long run, the cells alone below it, and the
+    // runs of two beside the other text.
+    EXPECT_EQ(merged(m, 0, 12345), (Range{0, 0, 0, 23999}));
+    EXPECT_EQ(merged(m, 1, 12345), (Range{1, 12345, 1, 12345}));
+    EXPECT_EQ(merged(m, 2, 12345), (Range{2, 12345, 2, 12346}));
+    EXPECT_EQ(merged(m, 2, 12347), (Range{2, 12347, 2, 12347}));
 }
 
 TEST(GridMerge, FixedAndScrollableCellsNeverShareARange)

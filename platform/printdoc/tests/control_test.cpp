@@ -4,12 +4,15 @@
 // the tests write stays in their home folder (QEB_TEST_HOME).
 #include "platform/forms/ScriptedDialogService.h"
 #include "platform/grid/GridModel.h"
+#include "platform/grid/testing/WideGrids.h"
 #include "platform/printdoc/PageRenderer.h"
 #include "platform/printdoc/PreviewWidget.h"
 #include "platform/printdoc/PrintControl.h"
 #include "platform/printdoc/PrintProgress.h"
 #include "platform/printdoc/PrintService.h"
 #include "platform/testing/FileLimits.h"
+#include "platform/testing/Growth.h"
+#include "platform/testing/Sanitizer.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/testing/TestSupport.h"
@@ -26,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 
 using namespace printdoc;
@@ -750,4 +754,63 @@ TEST(PrintControl, APrintIntoAFileReplacesTheOldFileOnlyWhenWhole)
     }
     EXPECT_EQ(qebtest::fileBytes(full), old);
     EXPECT_TRUE(leftovers(dir).isEmpty());
+}
+
+namespace {
+
+// The grid composed into pages and written to a PDF file.
+void exportPages(grid::GridModel &g, const QString &pdf)
+{
+    PrintControl vp;
+    vp.StartDoc();
+    vp.RenderControl(g);
+    vp.EndDoc();
+    PageRenderer::writePdf(pdf, QStringLiteral("宽表"), vp.composer().snapshot());
+}
+
+}  // namespace
+
+// Composing a grid into pages and writing them costs in proportion to the
+// grid, however wide its merged runs.
+TEST(PrintControl, PagesOfAWideGridCostInProportionToIt)
+{
+    const QString pdf = outDir() + QStringLiteral("/growth.pdf");
+    const qebtest::Growth g = qebtest::measureGrowth(
+        "pages: a wide grid of long runs over short ones",
+        qebtest::forkedGrowth<std::shared_ptr<grid::GridModel>>(
+            [](long long n) {
+                auto m = std::make_shared<grid::GridModel>();
+                grid::testing::wideMergedGrid(*m, int(n));
+                return m;
+            },
+            [&](const std::shared_ptr<grid::GridModel> &m) { exportPages(*m, pdf); }),
+        4000, qebtest::GrowthOptions{.maxN = 16000, .runs = 5});
+    EXPECT_TRUE(g.ok) << g.report;
+}
+
+// The wide grid of 3 x 24,000 cells written to a grid file and read back:
+// its pages in a fraction of a second of processor time.
+TEST(PrintControl, PagesOfAWideGridFileTakeAFractionOfASecond)
+{
+    const QString file = outDir() + QStringLiteral("/wide.vfg");
+    {
+        grid::GridModel g;
+        grid::testing::wideMergedGrid(g, 24000);
+        g.SaveGrid(file);
+    }
+    grid::GridModel g;
+    g.LoadGrid(file);
+    const QString pdf = outDir() + QStringLiteral("/wide.pdf");
+    const long long micros = qebtest::forkedCpuMicros([&] { exportPages(g, pdf); }, 20);
+    std::printf("pages: the pages of a 3 x 24,000 grid file (%lld bytes) in %.1f ms of processor time\n",
+                (long long)QFileInfo(file).size(), double(micros) / 1000.0);
+    ASSERT_GE(micros, 0);
+    // Generous, for a loaded machine.
+    EXPECT_LT(double(micros) / 1000.0, qebtest::kAddressSanitizer ? 5000.0 : 500.0);
+    EXPECT_EQ(pdfPages(pdf), 1);
+    // What fits the page shows: the long run's text over the page, the cells
+    // below it one by one.
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("合计金额"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("小计"))) << text.toStdString();
 }

@@ -1,4 +1,6 @@
 #include "platform/registry/Registry.h"
+#include "platform/testing/Growth.h"
+#include "platform/testing/Sanitizer.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/text/CodePage.h"
 
@@ -257,6 +259,14 @@ TEST_F(RegistryTest, BadFilesAreRejectedWithAReasonAndNeverOverwritten)
         {"not hex", wrap(R"({"values": {"a": {"type": 3, "hex": "zz"}}})"), "“hex”"},
         {"same value twice", wrap(R"({"values": {"a": {"type": 3, "hex": ""}, "A": {"type": 3, "hex": ""}}})"), "名称重复"},
         {"same key twice", wrap(R"({"subkeys": {"k": {}, "K": {}}})"), "名称重复"},
+        // Twins differ in case only, whatever the script; far apart in the
+        // sorted file, with other names between them.
+        {"same Greek key twice", wrap(R"({"subkeys": {"Σ": {}, "a": {}, "b": {}, "σ": {}}})"), "名称重复"},
+        {"same Cyrillic value twice",
+         wrap(R"({"values": {"Ж": {"type": 3, "hex": ""}, "x": {"type": 3, "hex": ""}, "ж": {"type": 3, "hex": ""}}})"),
+         "名称重复"},
+        {"final sigma twice", wrap(R"({"subkeys": {"ΟΣ": {}, "ος": {}}})"), "名称重复"},
+        {"same deep key twice", wrap(R"({"subkeys": {"S": {"subkeys": {"Ä": {}, "ä": {}}}}})"), "项[S\\ä]"},
         {"backslash in a key name", wrap(R"({"subkeys": {"a\\b": {}}})"), "项名"},
         {"deep bad value", wrap(R"({"subkeys": {"S": {"subkeys": {"T": {"values": {"v": {"type": 4, "number": 0.5}}}}}}})"),
          "项[S\\T]的值[v]"},
@@ -409,6 +419,188 @@ TEST_F(RegistryTest, DamagedFilesGiveAnErrorOrAValidTreeNeverACrash)
         if (s.ok()) {
             EXPECT_TRUE(k.subkeyNames(names)) << round;
         }
+    }
+}
+
+TEST_F(RegistryTest, NamesAreOneWhenTheyDifferInCaseOnly)
+{
+    // Case folding maps one character to one: "ß" is no twin of "ss", nor
+    // "İ" (dotted capital I) of "i"; the capital sharp s and the Kelvin sign
+    // are twins of "ß" and "k".
+    writeFile(QStringLiteral("HKEY_CURRENT_USER.json"), R"({
+  "format": "varnoke registry", "version": 1, "root": "HKEY_CURRENT_USER",
+  "key": { "subkeys": { "ß": {}, "ss": {}, "İ": {}, "i": {}, "k": {}, "Σοφία": {} },
+           "values": { "ß": {"type": 3, "hex": "01"}, "ss": {"type": 3, "hex": "02"} } }
+})");
+    const struct {
+        const char *asked;
+        const char *stored;  // "" when there is none
+    } cases[] = {
+        {"SS", "ss"}, {"ẞ", "ß"}, {"ß", "ß"}, {"I", "i"}, {"İ", "İ"}, {"K", "k"}, {"ΣΟΦΊΑ", "Σοφία"}, {"ſ", ""},
+    };
+    for (const auto &c : cases) {
+        Key key;
+        const Status s = Key::open(registry::CurrentUser, QString::fromUtf8(c.asked), Access::ReadWrite, key);
+        if (*c.stored) {
+            ASSERT_TRUE(s) << c.asked << ": " << s.message.toStdString();
+            EXPECT_EQ(key.path(), QString::fromUtf8(c.stored)) << c.asked;
+        } else {
+            EXPECT_EQ(s.code, Status::NotFound) << c.asked;
+        }
+    }
+    Key root;
+    ASSERT_TRUE(Key::open(registry::CurrentUser, QString(), Access::ReadWrite, root));
+    Value v;
+    ASSERT_TRUE(root.queryValue(QStringLiteral("ẞ"), v));
+    EXPECT_EQ(v.data, QByteArray("\x01"));
+    ASSERT_TRUE(root.queryValue(QStringLiteral("SS"), v));
+    EXPECT_EQ(v.data, QByteArray("\x02"));
+    // Changes go through the same index: a write through a twin spelling
+    // replaces, a delete through one removes, and a new twin is no new key.
+    ASSERT_TRUE(root.setValue(QStringLiteral("SS"), registry::REG_BINARY, "\x03"));
+    ASSERT_TRUE(root.deleteValue(QStringLiteral("ẞ")));
+    QStringList names;
+    ASSERT_TRUE(root.valueNames(names));
+    EXPECT_EQ(names, QStringList{QStringLiteral("ss")});
+    ASSERT_TRUE(root.deleteSubkey(QStringLiteral("ẞ")));
+    bool isNew = true;
+    Key again;
+    ASSERT_TRUE(Key::create(registry::CurrentUser, QStringLiteral("ΣΟΦΊΑ\\x"), Access::ReadWrite, again, &isNew));
+    EXPECT_EQ(again.path(), QStringLiteral("Σοφία\\x"));
+    ASSERT_TRUE(root.subkeyNames(names));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("i"), QStringLiteral("k"), QStringLiteral("ss"), QStringLiteral("İ"),
+                                  QStringLiteral("Σοφία")}));
+}
+
+// A root file with one key "Big" of n subkeys or n values, shortest names
+// first (digits and small letters, so no two are twins), an entry a line.
+QByteArray bigKeyText(long long subkeys, long long values)
+{
+    auto name = [](long long i) {
+        QByteArray out;
+        const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+        do {
+            out.prepend(digits[i % 36]);
+            i = i / 36 - 1;
+        } while (i >= 0);
+        return out;
+    };
+    QByteArray t = R"({"format": "varnoke registry", "version": 1, "root": "HKEY_CURRENT_USER",
+"key": {"subkeys": {"Big": {
+"values": {
+)";
+    for (long long i = 0; i < values; ++i)
+        t += "\"v" + name(i) + "\": {\"type\": \"REG_SZ\", \"text\": \"x\"}" + (i + 1 < values ? ",\n" : "\n");
+    t += "},\n\"subkeys\": {\n";
+    for (long long i = 0; i < subkeys; ++i)
+        t += "\"" + name(i) + "\": {}" + (i + 1 < subkeys ? ",\n" : "\n");
+    t += "}}}}}\n";
+    return t;
+}
+
+// Every operation reads the root's file afresh, so each costs what the file
+// is: a key's names are checked for twins and found through an index, not
+// against one another.
+TEST_F(RegistryTest, EveryOperationIsLinearInTheKeysNames)
+{
+    auto open = [](const char *p) {
+        Key k;
+        if (!Key::open(registry::CurrentUser, QString::fromLatin1(p), Access::ReadWrite, k)) _exit(1);
+        return k;
+    };
+    auto must = [](const Status &s) {
+        if (!s) _exit(1);
+    };
+    // Small sizes, held there: past some hundreds of kilobytes every tree
+    // outgrows the processor's caches and its walk slows down, whatever its
+    // algorithm, the more so on a busy machine. The work is done over and
+    // over (the first time touches fresh memory) to take some tens of
+    // milliseconds, each size at its best of seven runs.
+    const struct {
+        const char *name;
+        bool values;  // the key's names are values, else subkeys
+        long long n;
+        std::function<void()> work;
+    } shapes[] = {
+        {"registry: open and list a key of n subkeys", false, 1000,
+         [&] {
+             QStringList names;
+             must(open("Big").subkeyNames(names));
+             open("big\\0");
+         }},
+        {"registry: query and list a key of n values", true, 1000,
+         [&] {
+             Key k = open("BIG");
+             Value v;
+             must(k.queryValue(QStringLiteral("V0"), v));
+             QStringList names;
+             must(k.valueNames(names));
+         }},
+        {"registry: set and delete a value beside n values", true, 1000,
+         [&] {
+             Key k = open("Big");
+             must(k.setValue(QStringLiteral("V1"), registry::REG_SZ, "y"));
+             must(k.deleteValue(QStringLiteral("v2")));
+             must(k.setValue(QStringLiteral("v2"), registry::REG_SZ, "x"));
+         }},
+        {"registry: create and delete a key beside n subkeys", false, 1000,
+         [&] {
+             Key k;
+             must(Key::create(registry::CurrentUser, QStringLiteral("Big\\new"), Access::ReadWrite, k));
+             must(open("Big").deleteSubkey(QStringLiteral("NEW")));
+         }},
+    };
+    for (const auto &s : shapes) {
+        const bool values = s.values;
+        const qebtest::Growth g = qebtest::measureGrowth(
+            s.name,
+            qebtest::forkedGrowth<long long>(
+                [&](long long n) {
+                    writeFile(QStringLiteral("HKEY_CURRENT_USER.json"), bigKeyText(values ? 0 : n, values ? n : 0));
+                    return n;
+                },
+                [&](const long long &) {
+                    for (int round = 0; round < 16; ++round) s.work();
+                }),
+            s.n, qebtest::GrowthOptions{.maxN = s.n, .runs = 7});
+        EXPECT_TRUE(g.ok) << g.report;
+    }
+}
+
+// The large keys of a user's settings: each call costs a fraction of a
+// second of processor time.
+TEST_F(RegistryTest, LargeKeysTakeAFractionOfASecond)
+{
+    const struct {
+        const char *name;
+        long long subkeys, values;
+    } cases[] = {
+        {"100,000 subkeys", 100000, 0},
+        {"40,000 values", 0, 40000},
+    };
+    // Generous, for a loaded machine: each takes some hundreds of
+    // milliseconds, most of it the first touch of the tree's memory.
+    const double limitMillis = qebtest::kAddressSanitizer ? 10000 : 2000;
+    for (const auto &c : cases) {
+        const QByteArray text = bigKeyText(c.subkeys, c.values);
+        writeFile(QStringLiteral("HKEY_CURRENT_USER.json"), text);
+        const long long micros = qebtest::forkedCpuMicros(
+            [&] {
+                Key k;
+                if (!Key::open(registry::CurrentUser, QStringLiteral("Big"), Access::Read, k)) _exit(1);
+                QStringList names;
+                if (!(c.subkeys ? k.subkeyNames(names) : k.valueNames(names))) _exit(1);
+                if (names.size() != c.subkeys + c.values) _exit(1);
+            },
+            20);
+        if (micros < 0)
+            std::printf("registry: %s (%lld bytes) not opened and listed within 20 s of processor time\n", c.name,
+                        (long long)text.size());
+        else
+            std::printf("registry: %s (%lld bytes) opened and listed in %.1f ms of processor time\n", c.name,
+                        (long long)text.size(), double(micros) / 1000.0);
+        ASSERT_GE(micros, 0) << c.name;
+        EXPECT_LT(double(micros) / 1000.0, limitMillis) << c.name;
     }
 }
 
