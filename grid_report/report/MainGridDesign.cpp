@@ -107,34 +107,42 @@ void applyColumnDesign(grid::GridModel &g, const ReportState &rs)
     // it keeps the first of those columns, as moving each position's column
     // there in turn would. Each key's columns are found once, in order, and
     // every column moves in one pass over the rows.
-    QHash<QString, std::vector<int>> byKey;
-    for (int c = cols - 1; c >= 0; --c)
-        byKey[columnKey(g, c)].push_back(c);
+    // Each key's first column not yet taken, and after each column the next
+    // of its key, in the grid's order.
+    QHash<QString, int> firstOfKey;
+    std::vector<int> nextOfKey(size_t(cols), -1);
+    for (int c = cols - 1; c >= 0; --c) {
+        const QString key = columnKey(g, c);
+        const auto it = firstOfKey.find(key);
+        if (it == firstOfKey.end()) {
+            firstOfKey.insert(key, c);
+        } else {
+            nextOfKey[size_t(c)] = *it;
+            *it = c;
+        }
+    }
     std::vector<char> taken(size_t(cols), 0);
     std::vector<int> from;
     from.reserve(size_t(cols));
     std::vector<char> found(size_t(designed), 0);
     int firstFree = 0;
-    auto take = [&](int c) {
-        taken[size_t(c)] = 1;
-        from.push_back(c);
-    };
     for (int i = 0; i < designed; ++i) {
         while (taken[size_t(firstFree)])
             ++firstFree;
         int c = -1;
         if (const QString *key = entry(order, i)) {
-            auto it = byKey.find(*key);
-            if (it != byKey.end()) {
-                std::vector<int> &left = *it;  // last in the grid first
-                while (!left.empty() && taken[size_t(left.back())])
-                    left.pop_back();
-                if (!left.empty())
-                    c = left.back();
+            const auto it = firstOfKey.find(*key);
+            if (it != firstOfKey.end()) {
+                int &first = *it;
+                while (first >= 0 && taken[size_t(first)])
+                    first = nextOfKey[size_t(first)];
+                c = first;
             }
         }
         found[size_t(i)] = c >= 0;
-        take(c >= 0 ? c : firstFree);
+        c = c >= 0 ? c : firstFree;
+        taken[size_t(c)] = 1;
+        from.push_back(c);
     }
     for (int c = 0; c < cols; ++c)
         if (!taken[size_t(c)])

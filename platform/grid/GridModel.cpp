@@ -753,18 +753,34 @@ void GridModel::setColPosition(int c, int n)
 }
 
 // Puts column from[k] at position k for every k, in one pass over the rows;
-// the outline column follows its column.
+// the outline column follows its column. Each row is permuted in place
+// along the permutation's cycles, found once, so no row is copied.
 static void permuteColumns(GridData &d, const std::vector<int> &from)
 {
-    auto permute = [&](auto &vec, auto &scratch) {
-        scratch.resize(vec.size());
-        for (size_t k = 0; k < from.size(); ++k) scratch[k] = std::move(vec[size_t(from[k])]);
-        vec.swap(scratch);
+    std::vector<int> cycles;  // each cycle from its first position on
+    std::vector<size_t> ends;
+    std::vector<char> seen(from.size(), 0);
+    for (size_t k = 0; k < from.size(); ++k) {
+        if (seen[k] || from[k] == int(k)) continue;
+        for (size_t j = k; !seen[j]; j = size_t(from[j])) {
+            seen[j] = 1;
+            cycles.push_back(int(j));
+        }
+        ends.push_back(cycles.size());
+    }
+    auto permute = [&](auto &vec) {
+        size_t begin = 0;
+        for (const size_t end : ends) {
+            // Each position of the cycle takes what stood at the next one.
+            auto first = std::move(vec[size_t(cycles[begin])]);
+            for (size_t t = begin; t + 1 < end; ++t)
+                vec[size_t(cycles[t])] = std::move(vec[size_t(cycles[t + 1])]);
+            vec[size_t(cycles[end - 1])] = std::move(first);
+            begin = end;
+        }
     };
-    std::vector<ColRec> colScratch;
-    permute(d.cols, colScratch);
-    std::vector<CellRec> cellScratch;
-    for (RowRec &row : d.rows) permute(row.cells, cellScratch);
+    permute(d.cols);
+    for (RowRec &row : d.rows) permute(row.cells);
     for (size_t k = 0; k < from.size(); ++k)
         if (from[k] == d.outlineCol) {
             d.outlineCol = int(k);

@@ -63,35 +63,41 @@ void copyDataGrid(const DataGridInput &in)
         std::abort();
 }
 
-// A main table of n columns and a column design that lists them all, the
-// last first, as a settings file stores it.
+// A main table of n columns and two column designs that list them all, one
+// the last first, the other as they stand, as a settings file stores them.
 struct DesignInput {
     std::shared_ptr<grid::GridModel> grid;
-    QString order, widths, names;
+    QString reversed, forward, widths, names;
 };
 
 DesignInput makeDesign(long long n)
 {
-    DesignInput in{std::make_shared<grid::GridModel>(), {}, {}, {}};
+    DesignInput in{std::make_shared<grid::GridModel>(), {}, {}, {}, {}};
     grid::GridModel &g = *in.grid;
     g.setCols(int(n));
-    g.setRows(3);
+    g.setRows(2);
     g.setFixedRows(1);
     g.setFixedCols(0);
-    QStringList order, widths, names;
+    QStringList reversed, forward, widths, names;
     for (int c = 0; c < int(n); ++c) {
         const QString key = QStringLiteral("k%1").arg(c);
         g.setColData(c, vb::Variant(key));
         g.setTextMatrix(0, c, key);
-        order.prepend(key);
+        reversed.prepend(key);
+        forward << key;
         widths << QStringLiteral("800");
         names << QStringLiteral("名%1").arg(c);
     }
-    in.order = order.join(u',');
+    in.reversed = reversed.join(u',');
+    in.forward = forward.join(u',');
     in.widths = widths.join(u',');
     in.names = names.join(u',');
     return in;
 }
+
+// Each piece of work is done a few times in its child, so that copying the
+// parent's pages and first touching new ones is not most of what is timed.
+constexpr int kRepeats = 4;
 
 struct Shape {
     const char *name;
@@ -104,26 +110,35 @@ struct Shape {
 
 TEST(ReportGrowth, ReadersGrowWithTheirInput)
 {
-    qebtest::GrowthOptions fieldBound;
+    qebtest::GrowthOptions options;
+    options.runs = 5;
+    qebtest::GrowthOptions fieldBound = options;
     // A result set holds at most 2,000 columns.
     fieldBound.maxN = 500;
     const Shape shapes[] = {
         // Each matched column was looked for among all fields and then moved
         // alone across every record: records x fields x fields.
-        {"data grid copy, fields shown in reverse (1000 records)",
-         qebtest::forkedGrowth<DataGridInput>([](long long n) { return makeTable(n, 1000); }, copyDataGrid), 120,
-         fieldBound},
+        {"data grid copy, fields shown in reverse (250 records)",
+         qebtest::forkedGrowth<DataGridInput>([](long long n) { return makeTable(n, 250); },
+                                              [](const DataGridInput &in) {
+                                                  for (int k = 0; k < kRepeats; ++k)
+                                                      copyDataGrid(in);
+                                              }),
+         480, fieldBound},
         // Each designed position searched the remaining columns for its key.
-        {"column design, every column listed in reverse",
+        {"column design, every column listed, reversed each time",
          qebtest::forkedGrowth<DesignInput>(makeDesign,
                                             [](const DesignInput &in) {
                                                 greport::ReportState &rs = greport::RS();
-                                                rs.MainColOrder = in.order;
                                                 rs.MainColWidths = in.widths;
                                                 rs.MainColNames = in.names;
-                                                greport::applyColumnDesign(*in.grid, rs);
+                                                for (int k = 0; k < kRepeats; ++k) {
+                                                    rs.MainColOrder = k % 2 ? in.forward : in.reversed;
+                                                    greport::applyColumnDesign(*in.grid, rs);
+                                                }
                                             }),
-         500, {}},
+         // From a size whose columns already leave the processor's caches.
+         32000, options},
     };
     for (const Shape &s : shapes) {
         const qebtest::Growth g = qebtest::measureGrowth(s.name, s.measure, s.n, s.options);
