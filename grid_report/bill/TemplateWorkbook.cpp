@@ -86,15 +86,65 @@ void writeSizes(const grid::GridModel &g, workbook::Worksheet &ws)
         ws.setColumnWidth(j + 1, std::clamp(g.ColWidth(j) / kTwipsPerCharacter, 0.0, workbook::kMaxColumnWidth));
 }
 
-// Merges the worksheet area of the grid's merged range when (i, j) is its
-// top-left cell.
-void mergeAt(const grid::GridModel &g, workbook::Worksheet &ws, int i, int j)
-{
-    int r1, c1, r2, c2;
-    g.GetMergedRange(i, j, r1, c1, r2, c2);
-    if ((r1 != r2 || c1 != c2) && r1 == i && c1 == j)
-        ws.merge(workbook::Area{i + 1, j + 1, r2 - r1 + 1, c2 - c1 + 1});
-}
+// The worksheet areas of the grid's merged ranges, handed to the sheet in
+// one step. The sheet's own merge compares an area with every area merged
+// before it, which a template of many merged blocks turns into minutes;
+// ranges of one grid are checked against each other here through the grid
+// cells they cover, each cell once. A sheet that already has merged areas,
+// and an area that overlaps one taken before, go through the sheet's merge,
+// which raises as it always did.
+class MergedAreas {
+public:
+    MergedAreas(const grid::GridModel &g, workbook::Worksheet &ws)
+        : g_(g), ws_(ws), cols_(size_t(std::max(g.Cols(), 0))), direct_(!ws.mergedAreas().empty())
+    {
+        if (!direct_)
+            owner_.assign(size_t(std::max(g.Rows(), 0)) * cols_, 0);
+    }
+
+    // Merges the area of the grid's merged range when (i, j) is its top-left cell.
+    void at(int i, int j)
+    {
+        int r1, c1, r2, c2;
+        g_.GetMergedRange(i, j, r1, c1, r2, c2);
+        if ((r1 == r2 && c1 == c2) || r1 != i || c1 != j)
+            return;
+        const workbook::Area area{i + 1, j + 1, r2 - r1 + 1, c2 - c1 + 1};
+        if (direct_) {
+            ws_.merge(area);
+            return;
+        }
+        workbook::checkCell(area.row, area.column);
+        workbook::checkCell(area.lastRow(), area.lastColumn());
+        for (int r = r1; r <= r2; ++r)
+            for (int c = c1; c <= c2; ++c)
+                if (owner_[size_t(r) * cols_ + size_t(c)]) {
+                    // The sheet names the area it overlaps.
+                    ws_.setMergedAreas(areas_);
+                    direct_ = true;
+                    ws_.merge(area);
+                    return;
+                }
+        for (int r = r1; r <= r2; ++r)
+            for (int c = c1; c <= c2; ++c)
+                owner_[size_t(r) * cols_ + size_t(c)] = 1;
+        areas_.push_back(area);
+    }
+
+    void finish()
+    {
+        if (!direct_ && !areas_.empty())
+            ws_.setMergedAreas(std::move(areas_));
+    }
+
+private:
+    const grid::GridModel &g_;
+    workbook::Worksheet &ws_;
+    const size_t cols_;
+    bool direct_;
+    std::vector<char> owner_;
+    std::vector<workbook::Area> areas_;
+};
 
 }  // namespace
 
@@ -346,10 +396,11 @@ bool holdsDescriptors(const grid::GridModel &g)
 void writeDesignedTemplate(const grid::GridModel &g, workbook::Worksheet &ws, const RowDone &rowDone)
 {
     writeSizes(g, ws);
+    MergedAreas merges(g, ws);
     const int rows = g.Rows(), cols = g.Cols();
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < cols; ++j) {
-            mergeAt(g, ws, i, j);
+            merges.at(i, j);
             // A descriptor's first part ("R3C2|1|0|=|0|$|1") reads as a left
             // edge of 0, as the form made in the designer has no descriptors.
             ws.setFormat(i + 1, j + 1, cellFormat(g, i, j, listedEdges(dataText(g, i, j))));
@@ -362,6 +413,7 @@ void writeDesignedTemplate(const grid::GridModel &g, workbook::Worksheet &ws, co
         if (rowDone)
             rowDone(rows - 1, i);
     }
+    merges.finish();
 }
 
 void writeImportedTemplate(const grid::GridModel &g, workbook::Worksheet &ws, const RowDone &rowDone)
@@ -388,9 +440,11 @@ void writeImportedTemplate(const grid::GridModel &g, workbook::Worksheet &ws, co
             rowDone(rows - 1, i);
     }
     // Only the body's merged blocks: the frame's markers stay single cells.
+    MergedAreas merges(g, ws);
     for (int i = 2; i <= rows - 2; ++i)
         for (int j = 2; j <= cols - 2; ++j)
-            mergeAt(g, ws, i, j);
+            merges.at(i, j);
+    merges.finish();
 }
 
 }  // namespace sheet

@@ -6,6 +6,7 @@
 #include "platform/printdoc/PrintControl.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
+#include <QHash>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -99,29 +100,54 @@ void applyColumnDesign(grid::GridModel &g, const ReportState &rs)
     const QStringList sorts = entries(rs.MainColSorts, ',');
 
     // Only the width list bounds the positions that are designed.
-    const int designed = int(std::min<qsizetype>(g.Cols(), widths.size()));
-    // The columns are moved first, all in one pass over the rows: a move to
-    // position i touches no position before it, so each position's settings
-    // below land where they would after its own move.
-    std::vector<QString> keys(size_t(g.Cols()));
-    for (int c = 0; c < g.Cols(); ++c)
-        keys[size_t(c)] = columnKey(g, c);
-    std::vector<std::pair<int, int>> moves;
-    std::vector<char> found(size_t(designed), 0);
-    for (int i = 0; i < designed; ++i) {
-        const QString *key = entry(order, i);
-        if (!key)
-            continue;
-        int j = i;
-        while (j < g.Cols() && keys[size_t(j)] != *key)
-            ++j;
-        if (j >= g.Cols())
-            continue;  // no such column: this position stays as it is
-        found[size_t(i)] = 1;
-        moves.emplace_back(j, i);
-        std::rotate(keys.begin() + i, keys.begin() + j, keys.begin() + j + 1);
+    const int cols = g.Cols();
+    const int designed = int(std::min<qsizetype>(cols, widths.size()));
+    // Position i takes the first column in the grid's order, among those no
+    // earlier position took, whose key its order entry names; without one
+    // it keeps the first of those columns, as moving each position's column
+    // there in turn would. Each key's columns are found once, in order, and
+    // every column moves in one pass over the rows.
+    // Each key's first column not yet taken, and after each column the next
+    // of its key, in the grid's order.
+    QHash<QString, int> firstOfKey;
+    std::vector<int> nextOfKey(size_t(cols), -1);
+    for (int c = cols - 1; c >= 0; --c) {
+        const QString key = columnKey(g, c);
+        const auto it = firstOfKey.find(key);
+        if (it == firstOfKey.end()) {
+            firstOfKey.insert(key, c);
+        } else {
+            nextOfKey[size_t(c)] = *it;
+            *it = c;
+        }
     }
-    g.setColPositions(moves);
+    std::vector<char> taken(size_t(cols), 0);
+    std::vector<int> from;
+    from.reserve(size_t(cols));
+    std::vector<char> found(size_t(designed), 0);
+    int firstFree = 0;
+    for (int i = 0; i < designed; ++i) {
+        while (taken[size_t(firstFree)])
+            ++firstFree;
+        int c = -1;
+        if (const QString *key = entry(order, i)) {
+            const auto it = firstOfKey.find(*key);
+            if (it != firstOfKey.end()) {
+                int &first = *it;
+                while (first >= 0 && taken[size_t(first)])
+                    first = nextOfKey[size_t(first)];
+                c = first;
+            }
+        }
+        found[size_t(i)] = c >= 0;
+        c = c >= 0 ? c : firstFree;
+        taken[size_t(c)] = 1;
+        from.push_back(c);
+    }
+    for (int c = 0; c < cols; ++c)
+        if (!taken[size_t(c)])
+            from.push_back(c);
+    g.setColOrder(from);
 
     for (int i = 0; i < designed; ++i) {
         if (!found[size_t(i)])

@@ -3,6 +3,8 @@
 #include "platform/grid/HostGrid.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Error.h"
+#include <QHash>
+#include <vector>
 
 namespace greport {
 
@@ -53,27 +55,50 @@ void DataGridToFlex(automation::Dispatchable &source, grid::GridObject &target)
         g.setColHidden(i, true);
     const auto columns = dispatchOf(source.propertyGet(QStringLiteral("Columns")));
     const int32_t count = vb::CLng(columns->propertyGet(QStringLiteral("Count")));
-    // Matched columns take the next place from the left: a data grid column
-    // that shows no field of the source leaves no gap (and no position past
-    // the last column).
-    int next = 0;
+    // The grid's columns by field, each field's in the grid's order, found
+    // once. A data grid column takes every column of its field to the next
+    // places from the left: one that shows no field of the source leaves no
+    // gap (and no position past the last column), and a field shown again
+    // by a later column keeps the place and settings its first column gave.
+    const int cols = g.Cols();
+    QHash<QString, int> firstOfField;
+    std::vector<int> nextOfField(size_t(cols), -1);
+    for (int i = cols - 1; i >= 0; --i) {
+        const QString key = g.ColKey(i);
+        const auto it = firstOfField.find(key);
+        if (it == firstOfField.end()) {
+            firstOfField.insert(key, i);
+        } else {
+            nextOfField[size_t(i)] = *it;
+            *it = i;
+        }
+    }
+    std::vector<char> placed(size_t(cols), 0);
+    std::vector<int> from;
+    from.reserve(size_t(cols));
     for (int32_t j = 0; j < count; ++j) {
         automation::Args a{vb::Variant(j)};
         const auto item = dispatchOf(columns->callMethod(QStringLiteral("Item"), a));
         automation::Dispatchable &column = *item;
         const QString field = vb::CStr(column.propertyGet(QStringLiteral("DataField")));
-        for (int i = 0; i < g.Cols(); ++i) {
-            if (g.ColKey(i) != field)
-                continue;
+        const auto it = firstOfField.constFind(field);
+        if (it == firstOfField.cend() || placed[size_t(*it)])
+            continue;
+        for (int i = *it; i >= 0; i = nextOfField[size_t(i)]) {
             g.setColWidth(i, vb::CDbl(column.propertyGet(QStringLiteral("Width"))));
             g.setTextMatrix(0, i, vb::CStr(column.propertyGet(QStringLiteral("Caption"))));
             g.setColHidden(i, !vb::CBool(column.propertyGet(QStringLiteral("Visible"))));
             const int alignment = flexAlignment(vb::CLng(column.propertyGet(QStringLiteral("Alignment"))));
             if (alignment >= 0)
                 g.setColAlignment(i, alignment);
-            g.setColPosition(i, next++);
+            placed[size_t(i)] = 1;
+            from.push_back(i);
         }
     }
+    for (int i = 0; i < cols; ++i)
+        if (!placed[size_t(i)])
+            from.push_back(i);
+    g.setColOrder(from);
     g.setRedraw(1);
 }
 

@@ -752,17 +752,52 @@ void GridModel::setColPosition(int c, int n)
     QEB_GRID_NOTIFY(colMoved(c, n));
 }
 
+// Puts column from[k] at position k for every k, in one pass over the rows;
+// the outline column follows its column. Each row is permuted in place
+// along the permutation's cycles, found once, so no row is copied.
+static void permuteColumns(GridData &d, const std::vector<int> &from)
+{
+    std::vector<int> cycles;  // each cycle from its first position on
+    std::vector<size_t> ends;
+    std::vector<char> seen(from.size(), 0);
+    for (size_t k = 0; k < from.size(); ++k) {
+        if (seen[k] || from[k] == int(k)) continue;
+        for (size_t j = k; !seen[j]; j = size_t(from[j])) {
+            seen[j] = 1;
+            cycles.push_back(int(j));
+        }
+        ends.push_back(cycles.size());
+    }
+    auto permute = [&](auto &vec) {
+        size_t begin = 0;
+        for (const size_t end : ends) {
+            // Each position of the cycle takes what stood at the next one.
+            auto first = std::move(vec[size_t(cycles[begin])]);
+            for (size_t t = begin; t + 1 < end; ++t)
+                vec[size_t(cycles[t])] = std::move(vec[size_t(cycles[t + 1])]);
+            vec[size_t(cycles[end - 1])] = std::move(first);
+            begin = end;
+        }
+    };
+    permute(d.cols);
+    for (RowRec &row : d.rows) permute(row.cells);
+    for (size_t k = 0; k < from.size(); ++k)
+        if (from[k] == d.outlineCol) {
+            d.outlineCol = int(k);
+            break;
+        }
+    touchCols(d);
+}
+
 void GridModel::setColPositions(const std::vector<std::pair<int, int>> &moves)
 {
     for (const auto &[c, n] : moves) {
         COL(c);
         if (n < 0 || n >= Cols()) badIndex();
     }
-    // Where each column ends up, and the outline column with it, as the
-    // moves one by one would leave them.
+    // Where each column ends up as the moves one by one would leave them.
     std::vector<int> from(static_cast<size_t>(Cols()));
     for (size_t k = 0; k < from.size(); ++k) from[k] = int(k);
-    int oc = d_->outlineCol;
     bool moved = false;
     for (const auto &[c, n] : moves) {
         if (c == n) continue;
@@ -771,27 +806,28 @@ void GridModel::setColPositions(const std::vector<std::pair<int, int>> &moves)
             std::rotate(from.begin() + c, from.begin() + c + 1, from.begin() + n + 1);
         else
             std::rotate(from.begin() + n, from.begin() + c, from.begin() + c + 1);
-        if (oc == c)
-            oc = n;
-        else if (c < n && oc > c && oc <= n)
-            --oc;
-        else if (n < c && oc >= n && oc < c)
-            ++oc;
     }
     if (!moved) return;
-    auto permute = [&](auto &vec, auto &scratch) {
-        scratch.resize(vec.size());
-        for (size_t k = 0; k < from.size(); ++k) scratch[k] = std::move(vec[size_t(from[k])]);
-        vec.swap(scratch);
-    };
-    std::vector<ColRec> colScratch;
-    permute(d_->cols, colScratch);
-    std::vector<CellRec> cellScratch;
-    for (RowRec &row : d_->rows) permute(row.cells, cellScratch);
-    d_->outlineCol = oc;
-    touchCols(*d_);
+    permuteColumns(*d_, from);
     for (const auto &[c, n] : moves)
         if (c != n) QEB_GRID_NOTIFY(colMoved(c, n));
+}
+
+void GridModel::setColOrder(const std::vector<int> &from)
+{
+    const size_t cols = static_cast<size_t>(Cols());
+    if (from.size() != cols) badIndex();
+    std::vector<char> taken(cols, 0);
+    for (const int c : from) {
+        if (c < 0 || size_t(c) >= cols || taken[size_t(c)]) badIndex();
+        taken[size_t(c)] = 1;
+    }
+    bool moved = false;
+    for (size_t k = 0; k < cols && !moved; ++k) moved = from[k] != int(k);
+    if (!moved) return;
+    permuteColumns(*d_, from);
+    for (size_t k = 0; k < cols; ++k)
+        if (from[k] != int(k)) QEB_GRID_NOTIFY(colMoved(from[k], int(k)));
 }
 
 // ---- cells ----

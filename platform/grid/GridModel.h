@@ -160,6 +160,10 @@ public:
     // each (c, n) in turn, made in one pass over the rows. An index outside
     // the grid raises 381 before anything moves.
     void setColPositions(const std::vector<std::pair<int, int>> &moves);
+    // Puts column from[k] at position k for every k, in one pass over the
+    // rows; `from` names every column once, else 381 is raised before
+    // anything moves.
+    void setColOrder(const std::vector<int> &from);
 
     // ---- Cells ----
     QString TextMatrix(int r, int c) const override;

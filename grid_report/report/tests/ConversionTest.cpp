@@ -11,6 +11,7 @@
 #include "platform/testing/TestHome.h"
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace greport;
@@ -297,4 +298,62 @@ TEST(GridCopy, DataGridOnASmallTable)
     EXPECT_TRUE(g.ColHidden(2));  // B is not shown by the data grid
     EXPECT_EQ(g.RowHeight(1), 250);
     EXPECT_EQ(g.BackColor(), automation::OleColor(0xFFEEDD));
+}
+
+// Every column's place and settings as taking each data grid column's fields
+// in turn to the next places gives them: fields in any order, twin field
+// names in the result, fields no column shows, columns that show no field.
+// A field a later column shows again keeps what its first column gave it.
+TEST(GridCopy, DataGridPlacesAsTakingEachColumnInTurn)
+{
+    const QString dir = qebtest::testHome() + QStringLiteral("/datagrid");
+    QDir().mkpath(dir);
+    QFile::remove(dir + QStringLiteral("/p.kvb"));
+    auto db = jet::Database::open(dir + QStringLiteral("/p.kvb"), jet::Database::Mode::CreateNew);
+    db->executeScript(QStringLiteral("CREATE TABLE t (A, B, C, D);"
+                                     "INSERT INTO t VALUES (1, 2, 3, 4);"));
+    using Column = grid::DataGridColumn;
+    struct Case {
+        const char *name, *select;
+        std::vector<const char *> fields;  // the data grid's columns, in order
+        QStringList keys;                  // the copy's keys, left to right
+    } cases[] = {
+        {"reversed", "SELECT A, B, C, D FROM t", {"D", "C", "B", "A"}, {"D", "C", "B", "A"}},
+        {"some shown, one unknown", "SELECT A, B, C, D FROM t", {"C", "X", "A"}, {"C", "A", "B", "D"}},
+        {"twin names in the result", "SELECT A, B, A, C, B FROM t", {"B", "C", "A"}, {"B", "B", "C", "A", "A"}},
+        {"a field shown twice", "SELECT A, B, C FROM t", {"B", "A", "B", "C"}, {"B", "A", "C"}},
+        {"none shown", "SELECT A, B FROM t", {"X"}, {"A", "B"}},
+    };
+    for (const Case &c : cases) {
+        auto rs = std::make_shared<jet::Recordset>();
+        rs->open(QString::fromUtf8(c.select), db);
+        std::vector<Column> columns;
+        for (size_t j = 0; j < c.fields.size(); ++j)
+            columns.push_back({QString::fromUtf8(c.fields[j]), int(1000 + j), QStringLiteral("栏%1").arg(j),
+                               j % 2 == 0, int(j % 4)});
+        grid::DataGridAdapter dataGrid(std::make_shared<grid::DataSource>(rs), columns);
+        grid::GridObject staging;
+        ASSERT_NO_THROW(DataGridToFlex(dataGrid, staging)) << c.name;
+        const grid::GridModel &g = staging.model();
+        QStringList keys;
+        for (int i = 0; i < g.Cols(); ++i)
+            keys << g.ColKey(i);
+        EXPECT_EQ(keys, c.keys) << c.name;
+        // Each placed column carries its first data grid column's settings.
+        for (int i = 0; i < g.Cols(); ++i) {
+            const auto first = std::find_if(columns.begin(), columns.end(),
+                                            [&](const Column &col) { return col.DataField == g.ColKey(i); });
+            if (first == columns.end()) {
+                EXPECT_TRUE(g.ColHidden(i)) << c.name << " " << i;
+                EXPECT_EQ(g.TextMatrix(0, i), g.ColKey(i)) << c.name << " " << i;
+                continue;
+            }
+            EXPECT_EQ(g.ColWidth(i), first->Width) << c.name << " " << i;
+            EXPECT_EQ(g.TextMatrix(0, i), first->Caption) << c.name << " " << i;
+            EXPECT_EQ(g.ColHidden(i), !first->Visible) << c.name << " " << i;
+        }
+        // The record's values went with their columns.
+        for (int i = 0; i < g.Cols(); ++i)
+            EXPECT_EQ(g.TextMatrix(1, i), QString::number(g.ColKey(i).at(0).unicode() - u'A' + 1)) << c.name << " " << i;
+    }
 }

@@ -108,6 +108,78 @@ TEST_F(Design, MissingKeysShortListsAndBadEntriesLeaveThatSettingAlone)
     }
 }
 
+// Every position's column and settings as moving each designed position's
+// column there in turn gives them, on grids with twin keys, keys the order
+// does not name, entries naming no column or a column twice, and columns
+// whose data is no text.
+TEST_F(Design, PlacesAsMovingEachColumnInTurn)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> keys;  // "" : data that is no text
+        const char *order, *widths;
+    } cases[] = {
+        {"reversed", {"a", "b", "c", "d"}, "d,c,b,a", "1,2,3,4"},
+        {"twin keys", {"a", "b", "a", "b", "a"}, "a,a,b,a,b", "1,2,3,4,5"},
+        {"unknown and repeated entries", {"a", "b", "c", "d", "e"}, "x,c,c,,a", "1,2,3,4,5"},
+        {"fewer widths than entries", {"a", "b", "c", "d"}, "d,c,b,a", "1,2"},
+        {"more entries than columns", {"a", "b"}, "b,a,b,a", "1,2,3,4"},
+        {"no text data", {"a", "", "b", ""}, "b,,a,x", "1,2,3,4"},
+    };
+    auto reference = [](grid::GridModel &m, const QStringList &order, int designed) {
+        std::vector<bool> found(size_t(designed), false);
+        for (int i = 0; i < designed && i < order.size(); ++i) {
+            int j = i;
+            auto key = [&](int col) {
+                const vb::Variant d = m.ColData(col);
+                return d.type() == vb::VarType::String ? d.asString() : QString();  // no text: the empty key
+            };
+            while (j < m.Cols() && key(j) != order[i])
+                ++j;
+            if (j >= m.Cols())
+                continue;
+            found[size_t(i)] = true;
+            m.setColPosition(j, i);
+        }
+        for (int i = 0; i < designed; ++i)
+            if (found[size_t(i)])
+                m.setColWidth(i, int(order[i].size()) * 100 + i);  // marks what was designed below
+        return found;
+    };
+    for (const Case &c : cases) {
+        grid::GridModel expected;
+        QStringList keys;
+        for (const char *k : c.keys)
+            keys << QString::fromUtf8(k);
+        for (grid::GridModel *m : {&g, &expected}) {
+            m->Clear();
+            fillMain(*m, 2, keys);
+            for (int col = 0; col < m->Cols(); ++col) {
+                m->setColKey(col, QStringLiteral("%1#%2").arg(keys[col]).arg(col));
+                m->setColData(col, keys[col].isEmpty() ? vb::Variant(int32_t(col)) : vb::Variant(keys[col]));
+            }
+        }
+        const QStringList order = QString::fromUtf8(c.order).split(u',');
+        const QStringList widths = QString::fromUtf8(c.widths).split(u',');
+        const int designed = int(std::min<qsizetype>(expected.Cols(), widths.size()));
+        const std::vector<bool> found = reference(expected, order, designed);
+        auto &rs = RS();
+        rs.MainColOrder = QString::fromUtf8(c.order);
+        QStringList designedWidths;
+        for (int i = 0; i < widths.size(); ++i)
+            designedWidths << QString::number(i < order.size() ? int(order[i].size()) * 100 + i : 0);
+        rs.MainColWidths = designedWidths.join(u',');
+        greport::applyColumnDesign(g, rs);
+        QStringList want;
+        for (int col = 0; col < expected.Cols(); ++col)
+            want << expected.ColKey(col) + QLatin1Char('=') + QString::number(expected.ColWidth(col));
+        QStringList got;
+        for (int col = 0; col < g.Cols(); ++col)
+            got << g.ColKey(col) + QLatin1Char('=') + QString::number(g.ColWidth(col));
+        EXPECT_EQ(got, want) << c.name;
+    }
+}
+
 TEST_F(Design, TwoFixedRowsKeepTheirCaptionsAndNoDesignWithoutOrder)
 {
     auto &rs = RS();

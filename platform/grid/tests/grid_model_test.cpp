@@ -827,6 +827,16 @@ TEST(GridModel, ColumnMovesInOnePassEndAsOneByOne)
     fill(m, {"a|b|c"});
     EXPECT_THROW(m.setColPositions({{2, 0}, {0, 3}}), vb::Error);
     EXPECT_EQ(column(m, 0), QStringLiteral("a"));  // nothing moved
+    // An order given whole: every column once, else nothing moves.
+    for (const std::vector<int> &bad : {std::vector<int>{0, 0, 1}, {0, 1}, {0, 1, 3}, {2, -1, 0}}) {
+        EXPECT_THROW(m.setColOrder(bad), vb::Error);
+        EXPECT_EQ(column(m, 0), QStringLiteral("a"));
+    }
+    m.setOutlineCol(2);
+    m.setColOrder({2, 0, 1});
+    EXPECT_EQ(column(m, 0), QStringLiteral("c"));
+    EXPECT_EQ(column(m, 2), QStringLiteral("b"));
+    EXPECT_EQ(m.OutlineCol(), 0);  // follows its column
 }
 
 TEST(GridModel, AutoSizeFitsRowsToWrappedText)
