@@ -1,7 +1,7 @@
 // How the DOM's work grows with a user's data: each shape at n and 4n in a
 // child process (platform/testing/Growth.h). Walking a live list or an
 // attribute map by number, editing while walking, and queries that would
-// walk the siblingRows again for every node tested (those are stopped at once)
+// walk the siblings again for every node tested (those are stopped at once)
 // all stay linear; so does reading a long pattern, and a deeply nested one is
 // refused before it is read.
 #include "platform/msxml/Dom.h"
@@ -54,9 +54,11 @@ void mustHold(bool ok)
     if (!ok) std::abort();  // the child's run does not end well: the shape fails
 }
 
-// The query is stopped as over the budget, with the system's message.
-void mustBeStopped(const Node &context, const QString &pattern)
+// The query is stopped as over the budget, with the system's message. An
+// attribute set first, so the tree is measured again each time.
+void mustBeStopped(Node context, const QString &pattern)
 {
+    context.setAttribute(QStringLiteral("k"), 1);
     try {
         context.selectNodes(pattern);
     } catch (const vb::Error &e) {
@@ -68,13 +70,14 @@ void mustBeStopped(const Node &context, const QString &pattern)
 
 struct DomShape {
     const char *name;
-    long long n;
+    long long n;     // measured at n and 4n
+    int repeats;     // the work done this many times on one input: enough to measure at n
     ShapeInput (*make)(long long n);
     void (*work)(const ShapeInput &in);
 };
 
 const DomShape kDomShapes[] = {
-    {"childNodes walked by item(i), each child's text set", 4000, siblingRows,
+    {"childNodes walked by item(i), each child's text set", 2000, 24, siblingRows,
      [](const ShapeInput &in) {
          NodeList list = in.doc->documentElement().childNodes();
          const int32_t n = list.length();
@@ -82,7 +85,7 @@ const DomShape kDomShapes[] = {
              if (list.item(i).nodeType() == msxml::NodeType::Element) list.item(i).setText(QStringLiteral("v"));
          mustHold(list.length() == n);
      }},
-    {"a fresh childNodes for every item", 4000, siblingRows,
+    {"a fresh childNodes for every item", 2000, 90, siblingRows,
      [](const ShapeInput &in) {
          const Node root = in.doc->documentElement();
          int32_t elements = 0;
@@ -90,7 +93,7 @@ const DomShape kDomShapes[] = {
              elements += root.childNodes().item(i).nodeType() == msxml::NodeType::Element;
          mustHold(elements == 2 * in.n);
      }},
-    {"childNodes walked while elements are added elsewhere", 4000, siblingRows,
+    {"childNodes walked while elements are added elsewhere", 2000, 48, siblingRows,
      [](const ShapeInput &in) {
          Document &d = *in.doc;
          const Node root = d.documentElement();
@@ -103,27 +106,27 @@ const DomShape kDomShapes[] = {
          }
          mustHold(elements == 2 * in.n);
      }},
-    {"attributes read by number", 4000, oneElementOf,
+    {"attributes read by number", 4000, 120, oneElementOf,
      [](const ShapeInput &in) {
          const msxml::NamedNodeMap map = in.doc->documentElement().attributes();
          for (int32_t i = 0; i < map.length(); ++i) mustHold(map.item(i).text() == QString::number(i));
      }},
-    {"attributes read by nextNode", 4000, oneElementOf,
+    {"attributes read by nextNode", 4000, 120, oneElementOf,
      [](const ShapeInput &in) {
          msxml::NamedNodeMap map = in.doc->documentElement().attributes();
          long long seen = 0;
          while (const Node a = map.nextNode()) mustHold(a.text() == QString::number(seen++));
          mustHold(seen == in.n);
      }},
-    {"a[../b] over n siblings, stopped", 20000, siblingRows,
+    {"a[../b] over n siblings, stopped", 5000, 48, siblingRows,
      [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[../b]")); }},
-    {"a[../a/@x='zz'] over n siblings, stopped", 20000, siblingRows,
+    {"a[../a/@x='zz'] over n siblings, stopped", 5000, 48, siblingRows,
      [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[../a/@x='zz']")); }},
-    {"a[/r/b] over n siblings, stopped", 20000, siblingRows,
+    {"a[/r/b] over n siblings, stopped", 5000, 48, siblingRows,
      [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[/r/b]")); }},
-    {"a[@x][index()>1][end()] over n siblings, stopped", 20000, siblingRows,
+    {"a[@x][index()>1][end()] over n siblings, stopped", 5000, 48, siblingRows,
      [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[@x][index()>1][end()]")); }},
-    {"a pattern of n comparisons", 2000,
+    {"a pattern of n comparisons", 2000, 60,
      [](long long n) {
          QString p = QStringLiteral("a[@x='0'");
          for (long long i = 1; i < n; ++i) p += QStringLiteral(" or @x='%1'").arg(i);
@@ -131,20 +134,18 @@ const DomShape kDomShapes[] = {
          return ShapeInput{nullptr, n, p};
      },
      [](const ShapeInput &in) {
-         for (int i = 0; i < 5; ++i) mustHold(msxml::translatePattern(in.text).size() > in.text.size() / 2);
+         mustHold(msxml::translatePattern(in.text).size() > in.text.size() / 2);
      }},
-    {"a pattern nested n deep, refused", 2000,
+    {"a pattern nested n deep, refused", 2000, 120,
      [](long long n) {
          return ShapeInput{nullptr, n, QStringLiteral("a[").repeated(qsizetype(n)) + QStringLiteral("]").repeated(qsizetype(n))};
      },
      [](const ShapeInput &in) {
-         for (int i = 0; i < 5; ++i) {
-             try {
-                 msxml::translatePattern(in.text);
-                 std::abort();
-             } catch (const vb::Error &e) {
-                 mustHold(e.number() == msxml::err::Fail);
-             }
+         try {
+             msxml::translatePattern(in.text);
+             std::abort();
+         } catch (const vb::Error &e) {
+             mustHold(e.number() == msxml::err::Fail);
          }
      }},
 };
@@ -153,14 +154,23 @@ const DomShape kDomShapes[] = {
 
 TEST(DomGrowth, EveryShapeGrowsLinearly)
 {
+    // Small sizes, each done many times and taken at its best of five: the
+    // growth of the work, not of the memory's latency past the caches, nor of
+    // other work on the machine.
+    qebtest::GrowthOptions opt;
+    opt.runs = 5;
     for (const DomShape &s : kDomShapes) {
-        const qebtest::Growth g =
-            qebtest::measureGrowth(s.name, qebtest::forkedGrowth<ShapeInput>(s.make, s.work), s.n);
+        opt.maxN = s.n;
+        const qebtest::Growth g = qebtest::measureGrowth(
+            s.name, qebtest::forkedGrowth<ShapeInput>(s.make, [&s](const ShapeInput &in) {
+                for (int i = 0; i < s.repeats; ++i) s.work(in);
+            }),
+            s.n, opt);
         EXPECT_TRUE(g.ok) << g.report;
     }
 }
 
-// What the budget stops is what would walk the siblingRows again for every node
+// What the budget stops is what would walk the siblings again for every node
 // tested; what walks them once is answered at any size.
 TEST(DomGrowth, TheBudgetStopsSiblingWalksAndAnswersTheRest)
 {

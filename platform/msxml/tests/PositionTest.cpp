@@ -196,6 +196,7 @@ TEST(Positions, AnswerAtFiftyThousandSiblingsInOneWalk)
     // latency (the 50,000 above shows the size).
     qebtest::GrowthOptions opt;
     opt.maxN = 4000;
+    opt.runs = 5;
     for (const PositionCase &c : kPositionCases) {
         const qebtest::Growth g = qebtest::measureGrowth(
             std::string("position query ") + c.pattern,
