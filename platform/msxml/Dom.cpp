@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -208,7 +209,9 @@ void maybeSweep(DocState &doc)
         c = next;
     }
     doc.limboAdds = 0;
-    doc.sweepAt = std::max<size_t>(64, 2 * kept.size());
+    // A sweep goes over every handle: the next waits for as many additions,
+    // so a host that holds many nodes while it adds more pays it once each.
+    doc.sweepAt = std::max({size_t(64), 2 * kept.size(), doc.handles.size()});
 }
 
 void noteLimboAdd(DocState &doc) { ++doc.limboAdds; }

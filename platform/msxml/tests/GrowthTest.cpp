@@ -22,6 +22,7 @@ struct ShapeInput {
     std::shared_ptr<Document> doc;
     long long n = 0;
     QString text;  // a pattern, for the shapes that read one
+    NodeList held;  // nodes a host holds while it works
 };
 
 // A root of n elements a (each with an x), with b, a comment and a text
@@ -34,7 +35,7 @@ ShapeInput siblingRows(long long n)
     text += QStringLiteral("</r>");
     auto d = std::make_shared<Document>(Document::create());
     EXPECT_TRUE(d->loadXML(text));
-    return {d, n, {}};
+    return {d, n, {}, {}};
 }
 
 // One element of n attributes.
@@ -46,12 +47,12 @@ ShapeInput oneElementOf(long long n)
     text += QStringLiteral("/>");
     auto d = std::make_shared<Document>(Document::create());
     EXPECT_TRUE(d->loadXML(text));
-    return {d, n, {}};
+    return {d, n, {}, {}};
 }
 
 void mustHold(bool ok)
 {
-    if (!ok) std::abort();  // the child's run does not end well: the shape fails
+    if (!ok) std::_Exit(1);  // the child's run does not end well: the shape fails
 }
 
 // The query is stopped as over the budget, with the system's message. An
@@ -65,7 +66,7 @@ void mustBeStopped(Node context, const QString &pattern)
         mustHold(e.number() == msxml::err::Fail && e.description().startsWith(QStringLiteral("查询所需的步数超过了上限")));
         return;
     }
-    std::abort();
+    std::_Exit(1);
 }
 
 struct DomShape {
@@ -106,6 +107,18 @@ const DomShape kDomShapes[] = {
          }
          mustHold(elements == 2 * in.n);
      }},
+    {"elements created and added while every row is held", 16000, 1,
+     [](long long n) {
+         ShapeInput in = siblingRows(n);
+         in.held = in.doc->documentElement().selectNodes(QStringLiteral("a"));
+         return in;
+     },
+     [](const ShapeInput &in) {
+         Document &d = *in.doc;
+         Node root = d.documentElement();
+         for (long long i = 0; i < in.n; ++i) root.appendChild(d.createElement(QStringLiteral("c")));
+         mustHold(in.held.length() == in.n);
+     }},
     {"attributes read by number", 4000, 120, oneElementOf,
      [](const ShapeInput &in) {
          const msxml::NamedNodeMap map = in.doc->documentElement().attributes();
@@ -131,19 +144,19 @@ const DomShape kDomShapes[] = {
          QString p = QStringLiteral("a[@x='0'");
          for (long long i = 1; i < n; ++i) p += QStringLiteral(" or @x='%1'").arg(i);
          p += u']';
-         return ShapeInput{nullptr, n, p};
+         return ShapeInput{nullptr, n, p, {}};
      },
      [](const ShapeInput &in) {
          mustHold(msxml::translatePattern(in.text).size() > in.text.size() / 2);
      }},
     {"a pattern nested n deep, refused", 2000, 120,
      [](long long n) {
-         return ShapeInput{nullptr, n, QStringLiteral("a[").repeated(qsizetype(n)) + QStringLiteral("]").repeated(qsizetype(n))};
+         return ShapeInput{nullptr, n, QStringLiteral("a[").repeated(qsizetype(n)) + QStringLiteral("]").repeated(qsizetype(n)), {}};
      },
      [](const ShapeInput &in) {
          try {
              msxml::translatePattern(in.text);
-             std::abort();
+             std::_Exit(1);
          } catch (const vb::Error &e) {
              mustHold(e.number() == msxml::err::Fail);
          }
@@ -163,7 +176,11 @@ TEST(DomGrowth, EveryShapeGrowsLinearly)
         opt.maxN = s.n;
         const qebtest::Growth g = qebtest::measureGrowth(
             s.name, qebtest::forkedGrowth<ShapeInput>(s.make, [&s](const ShapeInput &in) {
-                for (int i = 0; i < s.repeats; ++i) s.work(in);
+                try {
+                    for (int i = 0; i < s.repeats; ++i) s.work(in);
+                } catch (...) {
+                    std::_Exit(1);  // the child ends here, whatever went wrong
+                }
             }),
             s.n, opt);
         EXPECT_TRUE(g.ok) << g.report;

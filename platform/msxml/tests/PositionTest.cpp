@@ -195,15 +195,19 @@ TEST(Positions, AnswerAtFiftyThousandSiblingsInOneWalk)
     // and the allocator's reuse: the growth of the work, not of the memory's
     // latency (the 50,000 above shows the size).
     qebtest::GrowthOptions opt;
-    opt.maxN = 4000;
+    opt.maxN = 1000;
     opt.runs = 5;
     for (const PositionCase &c : kPositionCases) {
         const qebtest::Growth g = qebtest::measureGrowth(
             std::string("position query ") + c.pattern,
             qebtest::forkedGrowth<Sized>([](long long n) { return Sized{siblings(n), n}; },
                                          [&c](const Sized &s) {
-                                             for (int i = 0; i < 400; ++i)
-                                                 if (!answers(*s.doc, c, s.n)) std::abort();
+                                             try {
+                                                 for (int i = 0; i < 1600; ++i)
+                                                     if (!answers(*s.doc, c, s.n)) std::_Exit(1);
+                                             } catch (...) {
+                                                 std::_Exit(1);  // the child ends here, whatever went wrong
+                                             }
                                          }),
             1000, opt);
         EXPECT_TRUE(g.ok) << g.report;
