@@ -78,7 +78,7 @@ struct DomShape {
 };
 
 const DomShape kDomShapes[] = {
-    {"childNodes walked by item(i), each child's text set", 2000, 24, siblingRows,
+    {"childNodes walked by item(i), each child's text set", 500, 96, siblingRows,
      [](const ShapeInput &in) {
          NodeList list = in.doc->documentElement().childNodes();
          const int32_t n = list.length();
@@ -86,15 +86,15 @@ const DomShape kDomShapes[] = {
              if (list.item(i).nodeType() == msxml::NodeType::Element) list.item(i).setText(QStringLiteral("v"));
          mustHold(list.length() == n);
      }},
-    {"a fresh childNodes for every item", 2000, 90, siblingRows,
+    {"a fresh childNodes for every item", 500, 360, siblingRows,
      [](const ShapeInput &in) {
          const Node root = in.doc->documentElement();
          int32_t elements = 0;
          for (int32_t i = 0; i < root.childNodes().length(); ++i)
-             elements += root.childNodes().item(i).nodeType() == msxml::NodeType::Element;
-         mustHold(elements == 2 * in.n);
+             elements += root.childNodes().item(i).nodeName() == u"a";
+         mustHold(elements == in.n);
      }},
-    {"childNodes walked while elements are added elsewhere", 2000, 48, siblingRows,
+    {"childNodes walked while elements are added elsewhere", 500, 192, siblingRows,
      [](const ShapeInput &in) {
          Document &d = *in.doc;
          const Node root = d.documentElement();
@@ -167,11 +167,11 @@ const DomShape kDomShapes[] = {
 
 TEST(DomGrowth, EveryShapeGrowsLinearly)
 {
-    // Small sizes, each done many times and taken at its best of five: the
+    // Small sizes, each done many times and taken at its best of seven: the
     // growth of the work, not of the memory's latency past the caches, nor of
     // other work on the machine.
     qebtest::GrowthOptions opt;
-    opt.runs = 5;
+    opt.runs = 7;
     for (const DomShape &s : kDomShapes) {
         opt.maxN = s.n;
         const qebtest::Growth g = qebtest::measureGrowth(

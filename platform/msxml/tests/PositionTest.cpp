@@ -147,15 +147,16 @@ struct Sized {
 struct PositionCase {
     const char *pattern;
     long long (*expected)(long long n);  // the id of the one node selected
+    int repeats;                         // enough to measure the growth at a small size
 };
 
 const PositionCase kPositionCases[] = {
-    {"a[0]", [](long long) { return 0LL; }},
-    {"a[5]", [](long long) { return 5LL; }},
-    {"a[end()]", [](long long n) { return n - 1; }},
-    {"a[index()=3]", [](long long) { return 3LL; }},
-    {"a[@x][2]", [](long long) { return 2LL; }},  // the third a, which has an x: not the third with an x
-    {"//a[1]", [](long long) { return 1LL; }},
+    {"a[0]", [](long long) { return 0LL; }, 6400},
+    {"a[5]", [](long long) { return 5LL; }, 6400},
+    {"a[end()]", [](long long n) { return n - 1; }, 6400},
+    {"a[index()=3]", [](long long) { return 3LL; }, 1600},
+    {"a[@x][2]", [](long long) { return 2LL; }, 6400},  // the third a, which has an x: not the third with an x
+    {"//a[1]", [](long long) { return 1LL; }, 1600},
 };
 
 // The query selects exactly the node expected, as a list and as the first.
@@ -195,21 +196,21 @@ TEST(Positions, AnswerAtFiftyThousandSiblingsInOneWalk)
     // and the allocator's reuse: the growth of the work, not of the memory's
     // latency (the 50,000 above shows the size).
     qebtest::GrowthOptions opt;
-    opt.maxN = 1000;
-    opt.runs = 5;
+    opt.maxN = 250;
+    opt.runs = 7;
     for (const PositionCase &c : kPositionCases) {
         const qebtest::Growth g = qebtest::measureGrowth(
             std::string("position query ") + c.pattern,
             qebtest::forkedGrowth<Sized>([](long long n) { return Sized{siblings(n), n}; },
                                          [&c](const Sized &s) {
                                              try {
-                                                 for (int i = 0; i < 1600; ++i)
+                                                 for (int i = 0; i < c.repeats; ++i)
                                                      if (!answers(*s.doc, c, s.n)) std::_Exit(1);
                                              } catch (...) {
                                                  std::_Exit(1);  // the child ends here, whatever went wrong
                                              }
                                          }),
-            1000, opt);
+            250, opt);
         EXPECT_TRUE(g.ok) << g.report;
     }
 }
