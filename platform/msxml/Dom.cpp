@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -23,12 +24,39 @@ using detail::NodeImpl;
 
 namespace detail {
 
-namespace {
-thread_local uint64_t g_version = 0;
+void childrenChanged(DocState &doc, const pugi::xml_node &parent)
+{
+    if (!parent) return;
+    const auto it = doc.handles.find(parent.internal_object());
+    if (it != doc.handles.end() && it->second) it->second->forgetChildren();
 }
 
-uint64_t structureVersion() { return g_version; }
-void touch() { ++g_version; }
+void attributesChanged(DocState &doc, const pugi::xml_node &element)
+{
+    if (!element) return;
+    const auto it = doc.handles.find(element.internal_object());
+    if (it != doc.handles.end() && it->second) it->second->forgetAttributes();
+}
+
+const std::vector<pugi::xml_node> &listChildren(NodeImpl &h)
+{
+    if (!h.childrenListed) {
+        h.children.clear();
+        for (const pugi::xml_node &c : h.node.children()) h.children.push_back(c);
+        h.childrenListed = true;
+    }
+    return h.children;
+}
+
+const std::vector<pugi::xml_attribute> &listAttributes(NodeImpl &h)
+{
+    if (!h.attributesListed) {
+        h.attributeList.clear();
+        for (const pugi::xml_attribute &a : h.node.attributes()) h.attributeList.push_back(a);
+        h.attributesListed = true;
+    }
+    return h.attributeList;
+}
 
 std::string utf8(const QString &s) { return s.toStdString(); }
 
@@ -83,29 +111,18 @@ std::shared_ptr<NodeImpl> handleFor(const DocPtr &doc, const pugi::xml_attribute
     return h;
 }
 
-void NodeListImpl::refresh() const
-{
-    const void *p = parent->node.internal_object();
-    if (cacheVersion_ == structureVersion() && cacheParent_ == p) return;
-    cache_.clear();
-    for (const pugi::xml_node &c : parent->node.children()) cache_.push_back(c);
-    cacheVersion_ = structureVersion();
-    cacheParent_ = p;
-}
-
 int32_t NodeListImpl::length() const
 {
     if (!parent) return int32_t(items.size());
-    refresh();
-    return int32_t(cache_.size());
+    return int32_t(listChildren(*parent).size());
 }
 
 std::shared_ptr<NodeImpl> NodeListImpl::at(int32_t index) const
 {
     if (!parent) return index >= 0 && size_t(index) < items.size() ? items[size_t(index)] : nullptr;
-    refresh();
-    if (index < 0 || size_t(index) >= cache_.size()) return nullptr;
-    return handleFor(parent->doc, cache_[size_t(index)]);
+    const std::vector<pugi::xml_node> &children = listChildren(*parent);
+    if (index < 0 || size_t(index) >= children.size()) return nullptr;
+    return handleFor(parent->doc, children[size_t(index)]);
 }
 
 }  // namespace detail
@@ -192,7 +209,9 @@ void maybeSweep(DocState &doc)
         c = next;
     }
     doc.limboAdds = 0;
-    doc.sweepAt = std::max<size_t>(64, 2 * kept.size());
+    // A sweep goes over every handle: the next waits for as many additions,
+    // so a host that holds many nodes while it adds more pays it once each.
+    doc.sweepAt = std::max({size_t(64), 2 * kept.size(), doc.handles.size()});
 }
 
 void noteLimboAdd(DocState &doc) { ++doc.limboAdds; }
@@ -222,6 +241,8 @@ void moveHandle(DocState &from, const void *oldKey, const DocPtr &to, const pugi
     if (it == from.handles.end()) return;
     NodeImpl *h = it->second;
     from.handles.erase(it);
+    h->forgetChildren();
+    h->forgetAttributes();
     h->node = node;
     h->attr = attr;
     h->owner = owner;
@@ -261,6 +282,7 @@ void repoint(DocState &from, const pugi::xml_node &src, const DocPtr &to, const 
 pugi::xml_node place(const DocPtr &dstDoc, pugi::xml_node parent, const pugi::xml_node &before, DocPtr srcDoc,
                      pugi::xml_node n)
 {
+    const pugi::xml_node oldParent = n.parent();
     pugi::xml_node at;
     if (n.root() == parent.root()) {
         at = before ? parent.insert_move_before(n, before) : parent.append_move(n);
@@ -272,7 +294,8 @@ pugi::xml_node place(const DocPtr &dstDoc, pugi::xml_node parent, const pugi::xm
         }
     }
     if (!at) raise(err::Fail, "This operation cannot be performed with a node of this type here.");
-    detail::touch();
+    detail::childrenChanged(*dstDoc, parent);
+    detail::childrenChanged(*srcDoc, oldParent);
     ++dstDoc->revision;
     ++srcDoc->revision;
     if (parent == dstDoc->limbo) noteLimboAdd(*dstDoc);
@@ -291,8 +314,9 @@ void discard(const DocPtr &doc, const pugi::xml_node &n)
     if (subtreeHasHandle(*doc, n)) {
         detach(doc, n);
     } else {
+        const pugi::xml_node parent = n.parent();
         freeSubtree(n);
-        detail::touch();
+        detail::childrenChanged(*doc, parent);
         ++doc->revision;
     }
 }
@@ -310,6 +334,7 @@ void detachAttribute(const DocPtr &doc, const pugi::xml_attribute &a, pugi::xml_
     const pugi::xml_attribute copy = holder.append_copy(a);
     moveHandle(*doc, a.internal_object(), doc, pugi::xml_node(), copy, holder);
     owner.remove_attribute(a);
+    detail::attributesChanged(*doc, owner);
     noteLimboAdd(*doc);
 }
 
@@ -456,6 +481,9 @@ struct CompiledQuery {
     // document again for every node tested.
     int relativeDescendants = 0;
     int absoluteDescendants = 0;
+    // Paths inside predicates that go down again from a parent or from the
+    // root for every node tested (Pattern.h).
+    std::vector<detail::PatternWalk> walks;
 };
 
 // Counts the descendant steps of an XPath text beyond a leading "//".
@@ -488,18 +516,34 @@ void countDescendantSteps(const QString &xpath, CompiledQuery &c)
     }
 }
 
-// The size and depth of a document's tree, worked out once per revision.
+// The size and depth of a document's tree, its attributes, and the most
+// children and attributes one node has, worked out once per revision.
 struct TreeStats {
     double nodes = 0;
     double depth = 0;
+    double attributes = 0;
+    double widestChildren = 0;
+    double widestAttributes = 0;
 };
 
 TreeStats measure(const pugi::xml_node &root)
 {
+    TreeStats t;
+    auto count = [&t](const pugi::xml_node &n) {
+        double a = 0;
+        for (pugi::xml_attribute x = n.first_attribute(); x; x = x.next_attribute()) ++a;
+        t.attributes += a;
+        t.widestAttributes = std::max(t.widestAttributes, a);
+        double c = 0;
+        for (pugi::xml_node x = n.first_child(); x; x = x.next_sibling()) ++c;
+        t.widestChildren = std::max(t.widestChildren, c);
+    };
     double nodes = 1, depth = 1, level = 1;
+    count(root);
     pugi::xml_node n = root.first_child();
     while (n) {
         ++nodes;
+        count(n);
         depth = std::max(depth, level + 1);
         if (n.first_child()) {
             n = n.first_child();
@@ -513,7 +557,9 @@ TreeStats measure(const pugi::xml_node &root)
         }
         if (n) n = n.next_sibling();
     }
-    return {nodes, depth};
+    t.nodes = nodes;
+    t.depth = depth;
+    return t;
 }
 
 // The tree a query runs over: the document's, or a detached node's own.
@@ -525,8 +571,11 @@ TreeStats treeStats(DocState &doc, const pugi::xml_node &context)
         doc.statsRevision = doc.revision;
         doc.statsNodes = t.nodes;
         doc.statsDepth = t.depth;
+        doc.statsAttributes = t.attributes;
+        doc.statsWidestChildren = t.widestChildren;
+        doc.statsWidestAttributes = t.widestAttributes;
     }
-    return {doc.statsNodes, doc.statsDepth};
+    return {doc.statsNodes, doc.statsDepth, doc.statsAttributes, doc.statsWidestChildren, doc.statsWidestAttributes};
 }
 
 // The most node visits a query may be expected to make.
@@ -534,8 +583,7 @@ constexpr double kQueryStepBudget = 2e7;
 
 [[noreturn]] void queryStopped(const QString &pattern)
 {
-    throw vb::Error(err::Fail, QStringLiteral("The query needs more steps than a query may take; it was stopped.\r\n%1")
-                                   .arg(pattern.left(200)));
+    throw vb::Error(err::Fail, QStringLiteral("查询所需的步数超过了上限，已停止。\r\n%1").arg(pattern.left(200)));
 }
 
 pugi::xpath_value_type typeOf(const vb::Variant &v)
@@ -551,8 +599,10 @@ CompiledQuery &compiled(const QString &pattern, const Variables &vars)
     for (const Variable &v : vars) key += QStringLiteral("\x01%1\x02%2").arg(v.name).arg(int(typeOf(v.value)));
     thread_local std::unordered_map<QString, std::unique_ptr<CompiledQuery>> cache;
     if (const auto it = cache.find(key); it != cache.end()) return *it->second;
-    const QString xpath = translatePattern(pattern);
+    detail::Translation translation = detail::translate(pattern);
+    const QString &xpath = translation.xpath;
     auto c = std::make_unique<CompiledQuery>();
+    c->walks = std::move(translation.walks);
     for (const Variable &v : vars)
         if (!c->variables.add(detail::utf8(v.name).c_str(), typeOf(v.value)))
             throw vb::Error(err::Fail, QStringLiteral("The variable name '%1' is not valid.").arg(v.name));
@@ -572,11 +622,21 @@ std::vector<std::shared_ptr<NodeImpl>> select(const NodeImpl &h, const QString &
                                               bool firstOnly)
 {
     CompiledQuery &c = compiled(pattern, vars);
-    if (c.relativeDescendants + c.absoluteDescendants > 0) {
+    if (c.relativeDescendants + c.absoluteDescendants > 0 || !c.walks.empty()) {
         const TreeStats t = treeStats(*h.doc, h.attr ? h.owner : h.node);
         double steps = t.nodes;
         for (int i = 0; i < c.relativeDescendants && steps <= kQueryStepBudget; ++i) steps *= t.depth;
         for (int i = 0; i < c.absoluteDescendants && steps <= kQueryStepBudget; ++i) steps *= t.nodes;
+        // A walk visits the siblings of a node at each of its child steps
+        // (the widest node's children bound them), the attributes of one at
+        // its end, and never more than the whole tree.
+        for (const detail::PatternWalk &w : c.walks) {
+            if (steps > kQueryStepBudget) break;
+            double visits = 1;
+            for (int i = 0; i < w.childSteps && visits <= kQueryStepBudget; ++i) visits *= std::max(1.0, t.widestChildren);
+            if (w.attribute) visits *= std::max(1.0, t.widestAttributes);
+            steps *= std::min(visits, t.nodes + t.attributes);
+        }
         if (steps > kQueryStepBudget) queryStopped(pattern);
     }
     for (const Variable &v : vars) {
@@ -635,7 +695,7 @@ void clearTree(const DocPtr &doc)
     }
     for (const pugi::xml_node &n : held) detach(doc, n);
     while (pugi::xml_node c = doc->tree.first_child()) freeSubtree(c);
-    detail::touch();
+    detail::childrenChanged(*doc, doc->tree);
     ++doc->revision;
 }
 
@@ -648,7 +708,7 @@ bool loadText(const DocPtr &doc, const QString &text, const QString &url)
     detail::parseDocument(doc->tree, text, error);
     error.url = url;
     doc->parseError = error;
-    detail::touch();
+    detail::childrenChanged(*doc, doc->tree);
     return error.errorCode == 0;
 }
 
@@ -737,7 +797,7 @@ void Node::setText(const QString &t)
         const DocPtr doc = h.doc;
         while (pugi::xml_node c = h.node.first_child()) discard(doc, c);
         if (!value.empty()) h.node.append_child(pugi::node_pcdata).set_value(value.c_str());
-        detail::touch();
+        detail::childrenChanged(*doc, h.node);
         ++doc->revision;
         return;
     }
@@ -968,7 +1028,6 @@ Node Node::cloneNode(bool deep) const
     }
     if (!copy) raise(err::Fail, "This node cannot be copied.");
     noteLimboAdd(*doc);
-    detail::touch();
     return Node(detail::handleFor(doc, copy));
 }
 
@@ -1004,6 +1063,7 @@ void Node::setAttribute(const QString &name, const vb::Variant &value)
         checkNewName(name, *h.doc);
         pugi::xml_node element = h.node;
         a = element.append_attribute(n.c_str());
+        detail::attributesChanged(*h.doc, element);
     }
     a.set_value(detail::utf8(text).c_str());
     ++h.doc->revision;
@@ -1017,6 +1077,7 @@ void Node::removeAttribute(const QString &name)
     if (!a) return;
     if (h.doc->handles.count(a.internal_object())) detachAttribute(h.doc, a, h.node);
     else pugi::xml_node(h.node).remove_attribute(a);
+    detail::attributesChanged(*h.doc, h.node);
     ++h.doc->revision;
 }
 
@@ -1244,21 +1305,14 @@ detail::NamedNodeMapImpl &NamedNodeMap::impl() const
     return *impl_;
 }
 
-int32_t NamedNodeMap::length() const
-{
-    const NodeImpl &e = *impl().element;
-    int32_t n = 0;
-    for (pugi::xml_attribute a = e.node.first_attribute(); a; a = a.next_attribute()) ++n;
-    return n;
-}
+int32_t NamedNodeMap::length() const { return int32_t(detail::listAttributes(*impl().element).size()); }
 
 Node NamedNodeMap::item(int32_t index) const
 {
-    const NodeImpl &e = *impl().element;
-    if (index < 0) return Node();
-    pugi::xml_attribute a = e.node.first_attribute();
-    for (int32_t i = 0; a && i < index; ++i) a = a.next_attribute();
-    return Node(detail::handleFor(e.doc, a, e.node));
+    NodeImpl &e = *impl().element;
+    const std::vector<pugi::xml_attribute> &list = detail::listAttributes(e);
+    if (index < 0 || size_t(index) >= list.size()) return Node();
+    return Node(detail::handleFor(e.doc, list[size_t(index)], e.node));
 }
 
 Node NamedNodeMap::getNamedItem(const QString &name) const
@@ -1290,6 +1344,7 @@ Node NamedNodeMap::setNamedItem(const Node &attr)
         slot.set_value(incoming.value());
     } else {
         slot = element->node.append_copy(incoming);
+        detail::attributesChanged(*target, element->node);
     }
     moveHandle(*source, incoming.internal_object(), target, pugi::xml_node(), slot, element->node);
     freeSubtree(holder);

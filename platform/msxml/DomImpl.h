@@ -42,6 +42,9 @@ struct DocState {
     uint64_t statsRevision = 0;
     double statsNodes = 0;
     double statsDepth = 0;
+    double statsAttributes = 0;
+    double statsWidestChildren = 0;
+    double statsWidestAttributes = 0;
     size_t sweepAt = 64;
 
     bool inLimbo(const pugi::xml_node &n) const { return n.root() == limbo; }
@@ -57,6 +60,25 @@ public:
     pugi::xml_node node;       // the node; empty for an attribute
     pugi::xml_attribute attr;  // the attribute, for an attribute node
     pugi::xml_node owner;      // the element that holds attr
+
+    // The node's children as a live list last found them, and its attributes
+    // as an attribute map last found them: kept until they change (every
+    // edit of this node's children or attributes, or the node moving to
+    // another tree, forgets them), so reading them by number costs one step.
+    std::vector<pugi::xml_node> children;
+    bool childrenListed = false;
+    std::vector<pugi::xml_attribute> attributeList;
+    bool attributesListed = false;
+    void forgetChildren()
+    {
+        childrenListed = false;
+        std::vector<pugi::xml_node>().swap(children);
+    }
+    void forgetAttributes()
+    {
+        attributesListed = false;
+        std::vector<pugi::xml_attribute>().swap(attributeList);
+    }
 };
 
 class NodeListImpl : public vb::Object {
@@ -68,12 +90,6 @@ public:
 
     int32_t length() const;
     std::shared_ptr<NodeImpl> at(int32_t index) const;
-
-private:
-    void refresh() const;
-    mutable std::vector<pugi::xml_node> cache_;
-    mutable uint64_t cacheVersion_ = ~uint64_t(0);
-    mutable const void *cacheParent_ = nullptr;
 };
 
 class NamedNodeMapImpl : public vb::Object {
@@ -82,10 +98,13 @@ public:
     int32_t cursor = 0;
 };
 
-// Counts structural changes (any document on this thread), so live lists
-// know when to look again.
-uint64_t structureVersion();
-void touch();
+// What a node's handle keeps of its children and attributes is forgotten
+// when they change (nothing happens for a node without a handle).
+void childrenChanged(DocState &doc, const pugi::xml_node &parent);
+void attributesChanged(DocState &doc, const pugi::xml_node &element);
+// The children (attributes) of the handle's node, listed when they changed.
+const std::vector<pugi::xml_node> &listChildren(NodeImpl &h);
+const std::vector<pugi::xml_attribute> &listAttributes(NodeImpl &h);
 
 std::shared_ptr<NodeImpl> handleFor(const DocPtr &doc, const pugi::xml_node &n);
 std::shared_ptr<NodeImpl> handleFor(const DocPtr &doc, const pugi::xml_attribute &a, const pugi::xml_node &owner);

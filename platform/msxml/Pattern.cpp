@@ -163,19 +163,40 @@ std::vector<Token> tokenize(const QString &s)
     return out;
 }
 
+// Nesting deeper than this (brackets and parentheses) is refused before it
+// could take the translator, or the XPath engine after it, past the stack.
+constexpr int kMaxNesting = 256;
+
 class Translator {
 public:
-    explicit Translator(const QString &pattern) : src_(pattern), toks_(tokenize(pattern)) {}
+    Translator(const QString &pattern, PositionForm form)
+        : src_(pattern), toks_(tokenize(pattern)), onePass_(form == PositionForm::OnePass)
+    {
+    }
 
-    QString run()
+    detail::Translation run()
     {
         if (peek().kind == Tok::End) fail(src_, 0, QStringLiteral("The query is empty."));
-        QString out = parseUnion();
+        out_.reserve(src_.size() + src_.size() / 2 + 16);
+        parseUnion();
         if (peek().kind != Tok::End) unexpected();
-        return out;
+        return {std::move(out_), std::move(walks_)};
     }
 
 private:
+    // The step whose predicates are being read: what it matches among its
+    // siblings, and whether a position may be taken from the step's own walk
+    // (XPath's position() and last()). That holds in a predicate that is
+    // evaluated first on the step's nodes: the step's first predicate, or the
+    // first that asks for a position when every one before it asks for none
+    // (those are only filters, so it can be moved before them). Any later
+    // one counts the siblings before the node instead.
+    struct Step {
+        QString test;
+        bool onePass = false;
+        bool usesPosition = false;  // the predicate being read asks for a position
+    };
+
     const Token &peek(int ahead = 0) const
     {
         const size_t at = std::min(pos_ + size_t(ahead), toks_.size() - 1);
@@ -195,16 +216,32 @@ private:
     }
     bool isWord(const char *w) const { return peek().kind == Tok::Name && peek().text == QLatin1String(w); }
 
+    // Counts one level of brackets or parentheses while it is open.
+    class Nest {
+    public:
+        explicit Nest(Translator &t) : t_(t)
+        {
+            if (++t_.nesting_ > kMaxNesting)
+                fail(t_.src_, t_.peek().pos, QStringLiteral("查询的括号嵌套超过了 %1 层。").arg(kMaxNesting));
+        }
+        ~Nest() { --t_.nesting_; }
+        Nest(const Nest &) = delete;
+        Nest &operator=(const Nest &) = delete;
+
+    private:
+        Translator &t_;
+    };
+
     static bool nodeTestFunction(const QString &name) { return name == u"text" || name == u"node" || name == u"comment" || name == u"pi"; }
 
-    QString parseUnion()
+    void parseUnion()
     {
-        QString out = parsePath();
+        parsePath();
         while (peek().kind == Tok::Pipe) {
             ++pos_;
-            out += QStringLiteral(" | ") + parsePath();
+            out_ += QStringLiteral(" | ");
+            parsePath();
         }
-        return out;
     }
 
     bool startsStep() const
@@ -216,131 +253,201 @@ private:
         }
     }
 
-    QString parsePath()
+    void parsePath()
     {
         if (peek().kind == Tok::Slash) {
             ++pos_;
-            return startsStep() ? QStringLiteral("/") + parseRelative() : QStringLiteral("/");
+            out_ += u'/';
+            if (startsStep()) parseRelative(true);
+            return;
         }
         if (peek().kind == Tok::DSlash) {
             ++pos_;
-            return QStringLiteral("//") + parseRelative();
+            out_ += QStringLiteral("//");
+            parseRelative(true);
+            return;
         }
-        return parseRelative();
+        parseRelative(false);
     }
 
-    QString parseRelative()
+    // Inside a predicate a path is followed from every node the predicate
+    // tests. Going down from where the path went up (or from the root) visits
+    // the siblings of the node tested (or of its ancestors) every time: each
+    // such run of steps is a walk the query budget counts.
+    void parseRelative(bool fromRoot)
     {
-        QString out = parseStep();
-        while (peek().kind == Tok::Slash || peek().kind == Tok::DSlash) {
-            out += take().text;
-            out += parseStep();
+        detail::PatternWalk walk;
+        bool walking = fromRoot && predicates_ > 0;
+        auto endWalk = [&] {
+            if (walking && (walk.childSteps > 0 || walk.attribute)) walks_.push_back(walk);
+            walk = {};
+        };
+        while (true) {
+            switch (parseStep()) {
+            case StepKind::Up:
+                endWalk();
+                walking = predicates_ > 0;
+                break;
+            case StepKind::Self: break;
+            case StepKind::Attribute: walk.attribute = true; break;
+            case StepKind::Child: ++walk.childSteps; break;
+            }
+            if (peek().kind != Tok::Slash && peek().kind != Tok::DSlash) break;
+            out_ += take().text;
         }
-        return out;
+        endWalk();
     }
 
-    QString parseStep()
+    enum class StepKind { Self, Up, Child, Attribute };
+
+    StepKind parseStep()
     {
         const Token t = peek();
-        QString out;
-        QString test;  // what the step matches among siblings, for index() and end()
+        Step step;
+        StepKind kind = StepKind::Child;
         switch (t.kind) {
-        case Tok::Dot: ++pos_; return QStringLiteral(".");
-        case Tok::DDot: ++pos_; return QStringLiteral("..");
+        case Tok::Dot: ++pos_; out_ += u'.'; return StepKind::Self;
+        case Tok::DDot: ++pos_; out_ += QStringLiteral(".."); return StepKind::Up;
         case Tok::At:
             ++pos_;
-            if (peek().kind == Tok::Name) out = u'@' + take().text;
-            else if (peek().kind == Tok::Star) { ++pos_; out = QStringLiteral("@*"); }
+            kind = StepKind::Attribute;
+            if (peek().kind == Tok::Name) out_ += u'@' + take().text;
+            else if (peek().kind == Tok::Star) { ++pos_; out_ += QStringLiteral("@*"); }
             else unexpected();
             break;
-        case Tok::Star: ++pos_; out = test = QStringLiteral("*"); break;
-        case Tok::Name: ++pos_; out = test = t.text; break;
+        case Tok::Star: ++pos_; step.test = QStringLiteral("*"); break;
+        case Tok::Name: ++pos_; step.test = t.text; break;
         case Tok::Function:
             if (!nodeTestFunction(t.text)) unexpected();
             ++pos_;
             expect(Tok::RParen);
-            out = test = (t.text == u"pi" ? QStringLiteral("processing-instruction()") : t.text + QStringLiteral("()"));
+            step.test = t.text == u"pi" ? QStringLiteral("processing-instruction()") : t.text + QStringLiteral("()");
             break;
         default: unexpected();
         }
+        out_ += step.test;
+        // Where the step's predicates start: a predicate that takes its
+        // position from the step's walk is moved there, before the filters
+        // read ahead of it.
+        const qsizetype predicatesAt = out_.size();
+        step.onePass = onePass_ && kind == StepKind::Child;
         while (peek().kind == Tok::LBracket) {
+            const Nest nest(*this);
             ++pos_;
-            out += u'[' + parsePredicate(test) + u']';
+            const qsizetype at = out_.size();
+            out_ += u'[';
+            Step *outer = step_;
+            step_ = &step;
+            step.usesPosition = false;
+            ++predicates_;
+            parsePredicate();
+            --predicates_;
+            step_ = outer;
+            out_ += u']';
             expect(Tok::RBracket);
+            if (step.onePass && step.usesPosition) {
+                if (at != predicatesAt) {
+                    const QString moved = out_.mid(at);
+                    out_.truncate(at);
+                    out_.insert(predicatesAt, moved);
+                }
+                step.onePass = false;
+            }
         }
-        return out;
+        return kind;
     }
 
-    QString siblingsBefore(const QString &test, qsizetype pos) const
+    // index(), end() and x[n] of the step being read.
+    void position(qsizetype pos)
     {
-        if (test.isEmpty()) fail(src_, pos, QStringLiteral("index() and end() need an element or node step."));
-        return QStringLiteral("count(preceding-sibling::%1)").arg(test);
+        if (step_->test.isEmpty()) fail(src_, pos, QStringLiteral("index() and end() need an element or node step."));
+        step_->usesPosition = true;
+        if (!step_->onePass) walks_.push_back({1, false});
     }
 
-    QString parsePredicate(const QString &test)
+    void parsePredicate()
     {
         // x[n]: the n-th node that the step matches under its parent, from 0.
         if (peek().kind == Tok::Number && peek(1).kind == Tok::RBracket && !peek().text.contains(u'.')
             && !peek().text.startsWith(u'-')) {
             const Token n = take();
-            return siblingsBefore(test, n.pos) + u'=' + n.text;
+            position(n.pos);
+            if (step_->onePass) out_ += QStringLiteral("position()=%1+1").arg(n.text);
+            else out_ += QStringLiteral("count(preceding-sibling::%1)=%2").arg(step_->test, n.text);
+            return;
         }
-        return parseOr(test);
+        parseOr();
     }
 
-    QString parseOr(const QString &test)
+    void parseOr()
     {
-        QString out = parseAnd(test);
+        parseAnd();
         while (peek().kind == Tok::Or || isWord("or")) {
             ++pos_;
-            out += QStringLiteral(" or ") + parseAnd(test);
+            out_ += QStringLiteral(" or ");
+            parseAnd();
         }
-        return out;
     }
 
-    QString parseAnd(const QString &test)
+    void parseAnd()
     {
-        QString out = parseCompare(test);
+        parseCompare();
         while (peek().kind == Tok::And || isWord("and")) {
             ++pos_;
-            out += QStringLiteral(" and ") + parseCompare(test);
+            out_ += QStringLiteral(" and ");
+            parseCompare();
         }
-        return out;
     }
 
-    QString parseCompare(const QString &test)
+    void parseCompare()
     {
-        QString out = parsePrimary(test);
+        parsePrimary();
         if (peek().kind == Tok::Cmp) {
-            out += take().text;
-            out += parsePrimary(test);
+            out_ += take().text;
+            parsePrimary();
         }
-        return out;
     }
 
-    QString parsePrimary(const QString &test)
+    void parsePrimary()
     {
         const Token t = peek();
         switch (t.kind) {
-        case Tok::Literal: case Tok::Number: case Tok::Variable: ++pos_; return t.text;
+        case Tok::Literal: case Tok::Number: case Tok::Variable: ++pos_; out_ += t.text; return;
         case Tok::LParen: {
+            const Nest nest(*this);
             ++pos_;
-            QString inner = parseOr(test);
+            out_ += u'(';
+            parseOr();
             expect(Tok::RParen);
-            return u'(' + inner + u')';
+            out_ += u')';
+            return;
         }
         case Tok::Function: {
-            if (nodeTestFunction(t.text)) return parsePath();
+            if (nodeTestFunction(t.text)) {
+                parsePath();
+                return;
+            }
             ++pos_;
             expect(Tok::RParen);
-            if (t.text == u"index") return QStringLiteral("string(%1)").arg(siblingsBefore(test, t.pos));
-            if (t.text == u"end") return QStringLiteral("(count(following-sibling::%1)=0)").arg(test.isEmpty() ? siblingsBefore(test, t.pos) : test);
-            if (t.text == u"nodeName") return QStringLiteral("name()");
-            if (t.text == u"value") return QStringLiteral("string(.)");
+            if (t.text == u"index") {
+                position(t.pos);
+                if (step_->onePass) out_ += QStringLiteral("string(position()-1)");
+                else out_ += QStringLiteral("string(count(preceding-sibling::%1))").arg(step_->test);
+                return;
+            }
+            if (t.text == u"end") {
+                position(t.pos);
+                if (step_->onePass) out_ += QStringLiteral("(position()=last())");
+                else out_ += QStringLiteral("(count(following-sibling::%1)=0)").arg(step_->test);
+                return;
+            }
+            if (t.text == u"nodeName") { out_ += QStringLiteral("name()"); return; }
+            if (t.text == u"value") { out_ += QStringLiteral("string(.)"); return; }
             fail(src_, t.pos, QStringLiteral("The function %1() is not supported.").arg(t.text));
         }
         case Tok::Slash: case Tok::DSlash: case Tok::Dot: case Tok::DDot: case Tok::At: case Tok::Star: case Tok::Name:
-            return parsePath();
+            parsePath();
+            return;
         default: unexpected();
         }
     }
@@ -348,13 +455,28 @@ private:
     QString src_;
     std::vector<Token> toks_;
     size_t pos_ = 0;
+    bool onePass_ = true;
+    QString out_;
+    std::vector<detail::PatternWalk> walks_;
+    Step *step_ = nullptr;
+    int predicates_ = 0;
+    int nesting_ = 0;
 };
 
 }  // namespace
 
-QString translatePattern(const QString &pattern)
+QString translatePattern(const QString &pattern, PositionForm form)
 {
-    return Translator(pattern).run();
+    return Translator(pattern, form).run().xpath;
 }
+
+namespace detail {
+
+Translation translate(const QString &pattern)
+{
+    return Translator(pattern, PositionForm::OnePass).run();
+}
+
+}  // namespace detail
 
 }  // namespace msxml

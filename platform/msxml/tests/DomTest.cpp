@@ -228,6 +228,80 @@ TEST(Dom, ChildNodesIsLiveAndSelectNodesIsASnapshot)
     EXPECT_EQ(live.length(), 2);
 }
 
+// A live list and an attribute map held across edits of every kind show what
+// a walk from scratch shows: each change of their own node at once, and
+// nothing of a change anywhere else (the node moved to another tree and back
+// included, where its children and attributes are new copies).
+TEST(Dom, HeldListsAndMapsFollowTheirOwnNode)
+{
+    Document d = parsed(QStringLiteral("<r><p x='1' y='2'><a>t</a><b/></p><q/></r>"));
+    Document other = parsed(QStringLiteral("<o/>"));
+    Node p = d.selectSingleNode(QStringLiteral("//p"));
+    Node q = d.selectSingleNode(QStringLiteral("//q"));
+    NodeList children = p.childNodes();
+    msxml::NamedNodeMap attributes = p.attributes();
+    NodeList rootChildren = d.childNodes();
+    auto walked = [](const Node &n) {
+        QStringList out;
+        for (Node c = n.firstChild(); c; c = c.nextSibling()) out << c.nodeName();
+        return out.join(u',');
+    };
+    auto mapped = [&] {
+        QStringList out;
+        for (int32_t i = 0; i < attributes.length(); ++i) out << attributes.item(i).nodeName() + u'=' + attributes.item(i).text();
+        attributes.reset();
+        QStringList byCursor;
+        while (const Node a = attributes.nextNode()) byCursor << a.nodeName() + u'=' + a.text();
+        EXPECT_EQ(out, byCursor);
+        return out.join(u',');
+    };
+    auto fromScratch = [&] {
+        QStringList out;
+        for (const Node &a : p.selectNodes(QStringLiteral("@*")).toVector()) out << a.nodeName() + u'=' + a.text();
+        return out.join(u',');
+    };
+    const struct {
+        const char *edit;
+        std::function<void()> run;
+    } edits[] = {
+        {"text under a child", [&] { p.firstChild().setText(QStringLiteral("u")); }},
+        {"a child added elsewhere", [&] { q.appendChild(d.createElement(QStringLiteral("c"))); }},
+        {"another document", [&] { other.documentElement().appendChild(other.createElement(QStringLiteral("c"))); }},
+        {"appended", [&] { p.appendChild(d.createElement(QStringLiteral("e"))); }},
+        {"inserted", [&] { p.insertBefore(d.createComment(QStringLiteral("k")), p.firstChild()); }},
+        {"removed", [&] { p.removeChild(p.lastChild()); }},
+        {"replaced", [&] { p.replaceChild(d.createTextNode(QStringLiteral("w")), p.firstChild()); }},
+        {"moved to another document", [&] { other.documentElement().appendChild(p.lastChild()); }},
+        {"moved back", [&] { p.appendChild(other.documentElement().lastChild()); }},
+        {"attribute added", [&] { p.setAttribute(QStringLiteral("z"), 3); }},
+        {"attribute value set", [&] { p.setAttribute(QStringLiteral("x"), QStringLiteral("9")); }},
+        {"attribute removed", [&] { p.removeAttribute(QStringLiteral("y")); }},
+        {"attribute node added", [&] { p.attributes().setNamedItem(d.createAttribute(QStringLiteral("w"))); }},
+        {"attribute node replaced", [&] { p.attributes().setNamedItem(d.createAttribute(QStringLiteral("x"))); }},
+        {"attribute node removed", [&] { p.attributes().removeNamedItem(QStringLiteral("z")); }},
+        {"detached", [&] { d.documentElement().removeChild(p); }},
+        {"attached again", [&] { d.documentElement().insertBefore(p, q); }},
+        {"taken by another document and back", [&] {
+             other.documentElement().appendChild(p);
+             q.parentNode().appendChild(p);
+         }},
+        {"text of the node itself", [&] { p.setText(QStringLiteral("v")); }},
+        {"children again", [&] { p.appendChild(d.createElement(QStringLiteral("f"))); }},
+        {"document loaded again", [&] { d.loadXML(QStringLiteral("<!--n--><s/>")); }},
+    };
+    for (const auto &e : edits) {
+        // Read before the edit, so a stale list would show.
+        (void)children.length();
+        (void)attributes.item(0);
+        (void)rootChildren.item(0);
+        e.run();
+        EXPECT_EQ(names(children), walked(p)) << e.edit;
+        EXPECT_EQ(mapped(), fromScratch()) << e.edit;
+        EXPECT_EQ(names(rootChildren), walked(d)) << e.edit;
+    }
+    EXPECT_EQ(names(rootChildren), "#comment,s");
+}
+
 TEST(Dom, AttributesKeepTheOrderOfAddingAndSetNamedItemReplacesInPlace)
 {
     Document d = parsed(QStringLiteral("<r/>"));

@@ -147,16 +147,26 @@ TEST(Pattern, EveryFormTheClassesWriteSelectsByExactValue)
 
 TEST(Pattern, TranslatesToXPath)
 {
+    using msxml::PositionForm;
     const struct {
         const char *pattern;
         const char *xpath;
+        PositionForm form = PositionForm::OnePass;
     } cases[] = {
         {"*[@ Name='a' $and$ @ ActionString ='b']", "*[@Name='a' and @ActionString='b']"},
         {"Filter[@FormName='V'and @OcxName ='V']", "Filter[@FormName='V' and @OcxName='V']"},
-        {"z:row[index()='2' and @M!='D']", "z:row[string(count(preceding-sibling::z:row))='2' and @M!='D']"},
-        {"*[index()>3]", "*[string(count(preceding-sibling::*))>3]"},
-        {"z:row[2]", "z:row[count(preceding-sibling::z:row)=2]"},
-        {"x[end()]", "x[(count(following-sibling::x)=0)]"},
+        // Positions from the step's own walk; counted where it cannot give them.
+        {"z:row[index()='2' and @M!='D']", "z:row[string(position()-1)='2' and @M!='D']"},
+        {"*[index()>3]", "*[string(position()-1)>3]"},
+        {"z:row[2]", "z:row[position()=2+1]"},
+        {"x[end()]", "x[(position()=last())]"},
+        {"a[@x][ @y ][2][end()]", "a[position()=2+1][@x][@y][(count(following-sibling::a)=0)]"},
+        {"a[index()>1][b[@c][0]]", "a[string(position()-1)>1][b[position()=0+1][@c]]"},
+        {"z:row[index()='2' and @M!='D']", "z:row[string(count(preceding-sibling::z:row))='2' and @M!='D']",
+         PositionForm::Counted},
+        {"*[index()>3]", "*[string(count(preceding-sibling::*))>3]", PositionForm::Counted},
+        {"z:row[2]", "z:row[count(preceding-sibling::z:row)=2]", PositionForm::Counted},
+        {"x[end()]", "x[(count(following-sibling::x)=0)]", PositionForm::Counted},
         {"*[nodeName()!='B']", "*[name()!='B']"},
         {"a[value() $ne$ \"q\"]", "a[string(.)!=\"q\"]"},
         {"//a/b[@c=$v] [@d=$w] ", "//a/b[@c=$v][@d=$w]"},
@@ -165,7 +175,7 @@ TEST(Pattern, TranslatesToXPath)
         {"列[@名='值']", "列[@名='值']"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(msxml::translatePattern(QString::fromUtf8(c.pattern)), QString::fromUtf8(c.xpath)) << c.pattern;
+        EXPECT_EQ(msxml::translatePattern(QString::fromUtf8(c.pattern), c.form), QString::fromUtf8(c.xpath)) << c.pattern;
 }
 
 TEST(Pattern, RefusesWhatIsNoSelectionPattern)

@@ -226,7 +226,7 @@ TEST(SoundDocuments, QueriesStopPastTheirBudget)
     clock.start();
     const vb::Error e = raisedError([&] { deep.selectNodes(QStringLiteral("//a//a")); });
     EXPECT_EQ(e.number(), msxml::err::Fail);
-    EXPECT_TRUE(e.description().contains(QStringLiteral("stopped"))) << e.description().toStdString();
+    EXPECT_TRUE(e.description().startsWith(QStringLiteral("查询所需的步数超过了上限，已停止。"))) << e.description().toStdString();
     EXPECT_LT(clock.elapsed(), 20000);  // a bound, not a timing: without the budget it ran for minutes
     EXPECT_EQ(errorOf([&] { deep.selectSingleNode(QStringLiteral("//a//a[@x='1']")); }), msxml::err::Fail);
     // Ordinary queries on the same document still work.
