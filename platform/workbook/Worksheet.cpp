@@ -18,9 +18,11 @@ constexpr int kBadSetting = 380;
 
 // Formats are keyed by a hash of what the file names (fonts among them):
 // seeded per process, so no choice of names makes them collide.
-size_t hashOf(const CellFormat &f)
+size_t nameHashOf(const QString &name) { return qHash(name, QHashSeed::globalSeed()); }
+
+size_t hashOf(const CellFormat &f, size_t nameHash)
 {
-    size_t h = qHash(f.font.name, QHashSeed::globalSeed());
+    size_t h = nameHash;
     auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
     mix(std::hash<double>{}(f.font.size));
     mix(size_t(f.font.bold) | size_t(f.font.italic) << 1 | size_t(f.font.underline) << 2);
@@ -28,6 +30,8 @@ size_t hashOf(const CellFormat &f)
     for (BorderStyle e : f.edges) mix(size_t(e));
     return h;
 }
+
+size_t hashOf(const CellFormat &f) { return hashOf(f, nameHashOf(f.font.name)); }
 
 }  // namespace
 
@@ -123,9 +127,13 @@ void Worksheet::setValue(int row, int column, const QString &text, ValueKind kin
     c.kind = text.isEmpty() && kind == ValueKind::Text ? ValueKind::Empty : kind;
 }
 
-int Worksheet::addFormat(const CellFormat &format)
+int Worksheet::addFormat(const CellFormat &format) { return addFormat(format, nameHashOf(format.font.name)); }
+
+size_t Worksheet::fontNameHash(const QString &name) { return nameHashOf(name); }
+
+int Worksheet::addFormat(const CellFormat &format, size_t fontNameHash)
 {
-    auto &bucket = formatIndex_[hashOf(format)];
+    auto &bucket = formatIndex_[hashOf(format, fontNameHash)];
     for (int i : bucket)
         if (formats_[size_t(i)] == format) return i;
     formats_.push_back(format);

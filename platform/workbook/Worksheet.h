@@ -144,6 +144,11 @@ public:
 
 private:
     friend class XlsxReader;
+    // The reader's: `addFormat` with the hash of the font's name given, so
+    // that a workbook's font named by many formats is hashed once, not once
+    // for each of them.
+    static size_t fontNameHash(const QString &name);
+    int addFormat(const CellFormat &format, size_t fontNameHash);
     Cell *cellAt(int row, int column);
     const Cell *cellAt(int row, int column) const;
     Cell &touch(int row, int column);
