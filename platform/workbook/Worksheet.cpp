@@ -224,6 +224,7 @@ void Worksheet::merge(const Area &area)
         return std::pair(x.row, x.column) < std::pair(y.row, y.column);
     });
     merges_.insert(at, area);
+    indexMerges();
 }
 
 void Worksheet::setMergedAreas(std::vector<Area> areas)
@@ -232,16 +233,56 @@ void Worksheet::setMergedAreas(std::vector<Area> areas)
         return std::pair(x.row, x.column) < std::pair(y.row, y.column);
     });
     merges_ = std::move(areas);
+    indexMerges();
+}
+
+void Worksheet::indexMerges()
+{
+    mergeIndex_.clear();
+    indexMerges(merges_);
+}
+
+int Worksheet::indexMerges(std::vector<Area> areas)
+{
+    if (areas.empty()) return -1;
+    // The centre is the median first row: at most half the areas lie wholly
+    // above it and at most half wholly below, so the tree is as deep as the
+    // count's logarithm.
+    std::vector<int> firstRows;
+    firstRows.reserve(areas.size());
+    for (const Area &a : areas) firstRows.push_back(a.row);
+    auto middle = firstRows.begin() + std::ptrdiff_t(firstRows.size() / 2);
+    std::nth_element(firstRows.begin(), middle, firstRows.end());
+    const int centre = *middle;
+    std::vector<Area> above, below, through;
+    for (const Area &a : areas) {
+        if (a.lastRow() < centre) above.push_back(a);
+        else if (a.row > centre) below.push_back(a);
+        else through.push_back(a);
+    }
+    areas = {};
+    std::sort(through.begin(), through.end(), [](const Area &x, const Area &y) { return x.column < y.column; });
+    const int node = int(mergeIndex_.size());
+    mergeIndex_.push_back(MergeNode{centre, -1, -1, std::move(through)});
+    const int up = indexMerges(std::move(above));
+    const int down = indexMerges(std::move(below));
+    mergeIndex_[size_t(node)].above = up;
+    mergeIndex_[size_t(node)].below = down;
+    return node;
 }
 
 std::optional<Area> Worksheet::mergeArea(int row, int column) const
 {
-    // Areas are disjoint and sorted by their first row: only those starting at
-    // or above the row can hold the cell.
-    auto end = std::upper_bound(merges_.begin(), merges_.end(), row,
-                                [](int r, const Area &a) { return r < a.row; });
-    for (auto it = merges_.begin(); it != end; ++it)
-        if (it->contains(row, column)) return *it;
+    for (int i = mergeIndex_.empty() ? -1 : 0; i >= 0;) {
+        const MergeNode &node = mergeIndex_[size_t(i)];
+        // Of the areas through the centre row, disjoint in their columns, only
+        // the last to start at or left of the column can hold the cell.
+        auto after = std::upper_bound(node.byColumn.begin(), node.byColumn.end(), column,
+                                      [](int c, const Area &a) { return c < a.column; });
+        if (after != node.byColumn.begin() && std::prev(after)->contains(row, column)) return *std::prev(after);
+        if (row == node.centre) break;
+        i = row < node.centre ? node.above : node.below;
+    }
     return std::nullopt;
 }
 

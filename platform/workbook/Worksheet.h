@@ -160,6 +160,19 @@ private:
     std::unordered_map<size_t, std::vector<int>> formatIndex_;
     std::map<std::pair<int, int>, QString> comments_;
     std::vector<Area> merges_;  // ascending first row, then column
+    // The merged areas by the rows they span, so that finding the area of a
+    // cell costs a few comparisons however many areas there are: each node
+    // holds the areas through its centre row (which share that row, so are
+    // disjoint in their columns) in column order, and the areas wholly above
+    // and wholly below it in nodes of their own.
+    struct MergeNode {
+        int centre = 0;
+        int above = -1, below = -1;
+        std::vector<Area> byColumn;
+    };
+    std::vector<MergeNode> mergeIndex_;  // [0]: the root
+    void indexMerges();
+    int indexMerges(std::vector<Area> areas);
     double defaultRowHeight_ = 15;
     bool rowsHiddenByDefault_ = false;
     double defaultColumnWidth_ = 8.43;
