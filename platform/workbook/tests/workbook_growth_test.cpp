@@ -56,17 +56,20 @@ QByteArray numberFormatBook(long long codeLength, long long formats)
 
 // `relationships` worksheet relationships and `sheets` sheets naming none
 // of them: refused as a workbook without a worksheet, once all are compared.
+// The ids are of one length and differ at their end, so that no comparison
+// ends early.
 QByteArray sheetsBook(long long relationships, long long sheets)
 {
+    const QByteArray prefix(32, 'i');
     return book("", QByteArray(), [&](Parts &parts) {
         QByteArray rels = kRelsHead;
         for (long long i = 0; i < relationships; ++i)
-            rels += "<Relationship Id=\"rId" + num(i) + "\" Type=\"" + kRelType + "worksheet\" Target=\"worksheets/s" + num(i)
+            rels += "<Relationship Id=\"" + prefix + "r" + num(i) + "\" Type=\"" + kRelType + "worksheet\" Target=\"worksheets/s" + num(i)
                     + ".xml\"/>";
         wbtest::setPart(parts, QStringLiteral("xl/_rels/workbook.xml.rels"), rels + "</Relationships>");
         QByteArray workbook = "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>";
-        for (long long i = 0; i < sheets; ++i) workbook += "<sheet name=\"S" + num(i) + "\" r:id=\"x" + num(i) + "\"/>";
+        for (long long i = 0; i < sheets; ++i) workbook += "<sheet name=\"S" + num(i) + "\" r:id=\"" + prefix + "s" + num(i) + "\"/>";
         wbtest::setPart(parts, QStringLiteral("xl/workbook.xml"), workbook + "</sheets></workbook>");
     });
 }
@@ -147,8 +150,8 @@ TEST(WorkbookGrowth, ReadingIsLinearInEveryCountAFileSets)
     } shapes[] = {
         {"a number format's code of 16n characters named by n cell formats", 1000, 60000,
          [](long long n) { return numberFormatBook(16 * n, n); }},
-        {"n sheets against n worksheet relationships, none named", 1000, 25000, [](long long n) { return sheetsBook(n, n); }},
-        {"n comments relationships to one part of n comments", 250, 30000,
+        {"n sheets against n worksheet relationships, none named", 4000, 20000, [](long long n) { return sheetsBook(n, n); }},
+        {"n comments relationships to one part of n comments", 1000, 30000,
          [](long long n) { return commentsBook(n, n, 0); }},
         {"n comments relationships to parts the package lacks, n/20 entries", 2000, 49000,
          [](long long n) { return commentsBook(1, n, n / 20, true); }},
