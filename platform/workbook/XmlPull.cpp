@@ -254,6 +254,23 @@ struct XmlPull::Batch {
         last = false;
     }
 
+    // Room in the arena for a tag of `bytes` (its names and values). A large
+    // tag is taken in one step, into an arena of just its size and room for
+    // the rest of its chunk's events: grown by doubling, as a string grows,
+    // the arena would come to twice the tag, and hold the old arena beside
+    // the new while it moved.
+    void roomFor(size_t bytes)
+    {
+        const size_t needed = arena.size() + bytes;
+        if (bytes < kChunk || needed <= arena.capacity()) return;
+        CountedString larger(arena.get_allocator());
+        // A chunk's events are at most twice its bytes (a one-byte character
+        // of ISO-8859-1 is two in UTF-8).
+        larger.reserve(needed + 2 * kChunk);
+        larger.append(arena);
+        arena.swap(larger);
+    }
+
 private:
     static constexpr size_t kKeptRoom = size_t(2) << 20;
     template <typename Container>
@@ -522,7 +539,12 @@ struct XmlPull::Parser {
         Batch &b = *batch;
         Item item{Kind::Start, std::uint32_t(b.arena.size()), std::uint32_t(local.size()),
                   std::uint32_t(b.attributes.size()), 0, static_cast<unsigned long long>(XML_GetCurrentByteIndex(xml))};
-        if (ours) b.arena += local;
+        if (ours) {
+            size_t bytes = local.size();
+            for (const XML_Char **a = atts; *a; a += 2) bytes += std::strlen(a[0]) + std::strlen(a[1]);
+            b.roomFor(bytes);
+            b.arena += local;
+        }
         // The attributes: each prefix bound, no two of one namespace and
         // name (expat has told apart those of one written name). Those of a
         // skipped element are checked alike and kept nowhere.
