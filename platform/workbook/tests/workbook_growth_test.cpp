@@ -190,7 +190,8 @@ TEST(WorkbookGrowth, HostileCountsAtFullSizeCostUnderASecond)
     };
     for (const Case &c : cases) {
         const QByteArray bytes = c.make();
-        const long long micros = qebtest::forkedCpuMicros([&] { readOrRefuse(bytes); }, 120);
+        // Killed past ten seconds: a reader that worked on the pairs took 1 to 55.
+        const long long micros = qebtest::forkedCpuMicros([&] { readOrRefuse(bytes); }, 10);
         std::printf("%s (%lld bytes): %.1f ms of processor time\n", c.name, (long long)bytes.size(),
                     micros < 0 ? -1.0 : double(micros) / 1000.0);
         EXPECT_GE(micros, 0) << c.name;
