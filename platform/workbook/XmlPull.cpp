@@ -48,9 +48,9 @@ void keepReparsing(XML_Parser xml)
 
 std::string notWellFormed(XML_Error code) { return std::string("不是有效的 XML：") + XML_ErrorString(code); }
 
-std::string memoryBound()
+std::string memoryBound(size_t limit)
 {
-    return "解析部件占用的内存多于 " + std::to_string(XmlPull::kMaxParserMemory) + " 字节，超出了读取上限";
+    return "解析部件占用的内存多于 " + std::to_string(limit) + " 字节，超出了读取上限";
 }
 
 // Whether a part of a qualified name starts as a name must. Expat has checked
@@ -94,9 +94,10 @@ public:
     // False, and nothing taken, when the bytes would pass the bound.
     bool take(size_t bytes) noexcept
     {
-        if (bytes > XmlPull::kMaxParserMemory) return refused();
+        const size_t limit = limit_.load(std::memory_order_relaxed);
+        if (bytes > limit) return refused();
         const size_t now = held_.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-        if (now > XmlPull::kMaxParserMemory) {
+        if (now > limit) {
             held_.fetch_sub(bytes, std::memory_order_relaxed);
             return refused();
         }
@@ -107,6 +108,9 @@ public:
     }
     void give(size_t bytes) noexcept { held_.fetch_sub(bytes, std::memory_order_relaxed); }
     bool passed() const noexcept { return passed_.load(std::memory_order_relaxed); }
+    // The part holds a large tag: the bound is raised for the rest of it.
+    void allowLargeTag() noexcept { limit_.store(XmlPull::kMaxParserMemory + XmlPull::kLargeTagMemory, std::memory_order_relaxed); }
+    size_t limit() const noexcept { return limit_.load(std::memory_order_relaxed); }
     size_t peak() const noexcept { return peak_.load(std::memory_order_relaxed); }
 
 private:
@@ -115,7 +119,7 @@ private:
         passed_.store(true, std::memory_order_relaxed);
         return false;
     }
-    std::atomic<size_t> held_{0}, peak_{0};
+    std::atomic<size_t> held_{0}, peak_{0}, limit_{XmlPull::kMaxParserMemory};
     std::atomic<bool> passed_{false};
 };
 
@@ -387,7 +391,7 @@ struct XmlPull::Parser {
         try {
             body();
         } catch (const std::bad_alloc &) {
-            refuse(budget.passed() ? memoryBound() : std::string("内存不足"));
+            refuse(budget.passed() ? memoryBound(budget.limit()) : std::string("内存不足"));
         }
     }
 
@@ -655,6 +659,10 @@ struct XmlPull::Parser {
             b->clear();
             batch = b;
             try {
+                // A tag of megabytes in hand (expat holds it unreported from
+                // its start): from here on the part may hold what such a tag
+                // costs beyond the bound.
+                if (fed - static_cast<unsigned long long>(XML_GetCurrentByteIndex(xml)) > kLargeTag) budget.allowLargeTag();
                 const size_t got = source(chunk.data(), chunk.size());
                 fed += got;
                 b->last = got == 0;
@@ -662,7 +670,7 @@ struct XmlPull::Parser {
                 if (XML_Parse(xml, chunk.data(), int(got), b->last) != XML_STATUS_OK || refusal) {
                     if (refusal) throw *refusal;
                     // Expat meets the budget as memory it cannot have.
-                    if (budget.passed()) throw here(memoryBound());
+                    if (budget.passed()) throw here(memoryBound(budget.limit()));
                     throw here(notWellFormed(XML_GetErrorCode(xml)));
                 }
                 // What expat holds unreported after a chunk is the token it

@@ -167,8 +167,12 @@ TEST(WorkbookGrowth, ReadingIsLinearInEveryCountAFileSets)
          }},
     };
     for (const Shape &s : shapes) {
+        // Each size is measured long enough, and often enough, that a busy
+        // machine's noise stays well within the bound.
         qebtest::GrowthOptions options;
         options.maxN = s.maxN;
+        options.minMillis = 80;
+        options.runs = 5;
         const qebtest::Growth g = qebtest::measureGrowth(s.name, qebtest::forkedGrowth<QByteArray>(s.make, s.work), s.n, options);
         EXPECT_TRUE(g.ok) << g.report;
     }

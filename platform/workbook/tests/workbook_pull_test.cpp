@@ -290,7 +290,7 @@ TEST(WorkbookPull, OneMemoryBudgetWhateverTheNamesVary)
             }
         }
         std::printf("%s: refused after %zu bytes\n", c.what, fed);
-        EXPECT_NE(why.find("解析部件占用的内存多于 50331648 字节，超出了读取上限"), std::string::npos) << c.what << ": " << why;
+        EXPECT_NE(why.find("解析部件占用的内存多于 33554432 字节，超出了读取上限"), std::string::npos) << c.what << ": " << why;
         EXPECT_EQ(line, 1u) << c.what;
         EXPECT_LT(fed, names / 2) << c.what;
     }
