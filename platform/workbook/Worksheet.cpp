@@ -18,9 +18,11 @@ constexpr int kBadSetting = 380;
 
 // Formats are keyed by a hash of what the file names (fonts among them):
 // seeded per process, so no choice of names makes them collide.
-size_t hashOf(const CellFormat &f)
+size_t nameHashOf(const QString &name) { return qHash(name, QHashSeed::globalSeed()); }
+
+size_t hashOf(const CellFormat &f, size_t nameHash)
 {
-    size_t h = qHash(f.font.name, QHashSeed::globalSeed());
+    size_t h = nameHash;
     auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
     mix(std::hash<double>{}(f.font.size));
     mix(size_t(f.font.bold) | size_t(f.font.italic) << 1 | size_t(f.font.underline) << 2);
@@ -28,6 +30,8 @@ size_t hashOf(const CellFormat &f)
     for (BorderStyle e : f.edges) mix(size_t(e));
     return h;
 }
+
+size_t hashOf(const CellFormat &f) { return hashOf(f, nameHashOf(f.font.name)); }
 
 }  // namespace
 
@@ -123,9 +127,13 @@ void Worksheet::setValue(int row, int column, const QString &text, ValueKind kin
     c.kind = text.isEmpty() && kind == ValueKind::Text ? ValueKind::Empty : kind;
 }
 
-int Worksheet::addFormat(const CellFormat &format)
+int Worksheet::addFormat(const CellFormat &format) { return addFormat(format, nameHashOf(format.font.name)); }
+
+size_t Worksheet::fontNameHash(const QString &name) { return nameHashOf(name); }
+
+int Worksheet::addFormat(const CellFormat &format, size_t fontNameHash)
 {
-    auto &bucket = formatIndex_[hashOf(format)];
+    auto &bucket = formatIndex_[hashOf(format, fontNameHash)];
     for (int i : bucket)
         if (formats_[size_t(i)] == format) return i;
     formats_.push_back(format);
@@ -216,6 +224,7 @@ void Worksheet::merge(const Area &area)
         return std::pair(x.row, x.column) < std::pair(y.row, y.column);
     });
     merges_.insert(at, area);
+    indexMerges();
 }
 
 void Worksheet::setMergedAreas(std::vector<Area> areas)
@@ -224,16 +233,56 @@ void Worksheet::setMergedAreas(std::vector<Area> areas)
         return std::pair(x.row, x.column) < std::pair(y.row, y.column);
     });
     merges_ = std::move(areas);
+    indexMerges();
+}
+
+void Worksheet::indexMerges()
+{
+    mergeIndex_.clear();
+    indexMerges(merges_);
+}
+
+int Worksheet::indexMerges(std::vector<Area> areas)
+{
+    if (areas.empty()) return -1;
+    // The centre is the median first row: at most half the areas lie wholly
+    // above it and at most half wholly below, so the tree is as deep as the
+    // count's logarithm.
+    std::vector<int> firstRows;
+    firstRows.reserve(areas.size());
+    for (const Area &a : areas) firstRows.push_back(a.row);
+    auto middle = firstRows.begin() + std::ptrdiff_t(firstRows.size() / 2);
+    std::nth_element(firstRows.begin(), middle, firstRows.end());
+    const int centre = *middle;
+    std::vector<Area> above, below, through;
+    for (const Area &a : areas) {
+        if (a.lastRow() < centre) above.push_back(a);
+        else if (a.row > centre) below.push_back(a);
+        else through.push_back(a);
+    }
+    areas = {};
+    std::sort(through.begin(), through.end(), [](const Area &x, const Area &y) { return x.column < y.column; });
+    const int node = int(mergeIndex_.size());
+    mergeIndex_.push_back(MergeNode{centre, -1, -1, std::move(through)});
+    const int up = indexMerges(std::move(above));
+    const int down = indexMerges(std::move(below));
+    mergeIndex_[size_t(node)].above = up;
+    mergeIndex_[size_t(node)].below = down;
+    return node;
 }
 
 std::optional<Area> Worksheet::mergeArea(int row, int column) const
 {
-    // Areas are disjoint and sorted by their first row: only those starting at
-    // or above the row can hold the cell.
-    auto end = std::upper_bound(merges_.begin(), merges_.end(), row,
-                                [](int r, const Area &a) { return r < a.row; });
-    for (auto it = merges_.begin(); it != end; ++it)
-        if (it->contains(row, column)) return *it;
+    for (int i = mergeIndex_.empty() ? -1 : 0; i >= 0;) {
+        const MergeNode &node = mergeIndex_[size_t(i)];
+        // Of the areas through the centre row, disjoint in their columns, only
+        // the last to start at or left of the column can hold the cell.
+        auto after = std::upper_bound(node.byColumn.begin(), node.byColumn.end(), column,
+                                      [](int c, const Area &a) { return c < a.column; });
+        if (after != node.byColumn.begin() && std::prev(after)->contains(row, column)) return *std::prev(after);
+        if (row == node.centre) break;
+        i = row < node.centre ? node.above : node.below;
+    }
     return std::nullopt;
 }
 

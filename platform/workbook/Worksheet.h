@@ -144,6 +144,11 @@ public:
 
 private:
     friend class XlsxReader;
+    // The reader's: `addFormat` with the hash of the font's name given, so
+    // that a workbook's font named by many formats is hashed once, not once
+    // for each of them.
+    static size_t fontNameHash(const QString &name);
+    int addFormat(const CellFormat &format, size_t fontNameHash);
     Cell *cellAt(int row, int column);
     const Cell *cellAt(int row, int column) const;
     Cell &touch(int row, int column);
@@ -155,6 +160,19 @@ private:
     std::unordered_map<size_t, std::vector<int>> formatIndex_;
     std::map<std::pair<int, int>, QString> comments_;
     std::vector<Area> merges_;  // ascending first row, then column
+    // The merged areas by the rows they span, so that finding the area of a
+    // cell costs a few comparisons however many areas there are: each node
+    // holds the areas through its centre row (which share that row, so are
+    // disjoint in their columns) in column order, and the areas wholly above
+    // and wholly below it in nodes of their own.
+    struct MergeNode {
+        int centre = 0;
+        int above = -1, below = -1;
+        std::vector<Area> byColumn;
+    };
+    std::vector<MergeNode> mergeIndex_;  // [0]: the root
+    void indexMerges();
+    int indexMerges(std::vector<Area> areas);
     double defaultRowHeight_ = 15;
     bool rowsHiddenByDefault_ = false;
     double defaultColumnWidth_ = 8.43;

@@ -14,6 +14,8 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <tuple>
+#include <map>
 #include <memory>
 #include <optional>
 #include <queue>
@@ -40,6 +42,17 @@ const char kStrictRelationshipTypes[] = "http://purl.oclc.org/ooxml/officeDocume
 using Attribute = std::optional<std::string_view>;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A part name with its ASCII letters in lower case: the names libzip's
+// lookup without case takes as one (it compares bytes by strcasecmp, which
+// in the C and UTF-8 locales folds ASCII letters alone).
+std::string withoutCase(std::string_view name)
+{
+    std::string s(name);
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
 
 std::string_view trimmed(std::string_view s)
 {
@@ -287,6 +300,10 @@ private:
     void sniff();
     // The package, opened once for each thread that reads it.
     void openZip(Package &package);
+    // The package's entries by name, listed once when it opens (every thread
+    // reads the same bytes, so one list serves all handles).
+    void indexParts();
+    std::optional<zip_uint64_t> locate(const QString &partName) const;
     // Opens a part after checking its sizes; nullptr when there is none.
     // `small`: one of the parts held to the smaller bound.
     zip_file_t *openPart(Package &package, const QString &partName, quint64 &size, bool small);
@@ -319,8 +336,15 @@ private:
     Xf readXf(XmlPull &x);
     void checkStyles(const Xf &xf);
     void readSharedStrings(const QString &partName);
-    void readComments(const QString &partName);
+    // Reads one comments part; `rank` is where the part was last named among
+    // the sheet's comments relationships, and a cell's comment from a part
+    // named later holds.
+    void readComments(const QString &partName, size_t rank, std::map<std::pair<int, int>, size_t> &ranks);
     int formatOfXf(int xf);
+    // The font class of a cell format's font: fonts of equal value share
+    // one, found once for each font of the table.
+    void classifyFonts();
+    int fontClassOf(const Xf &xf) const;
     QString dateText(double serial, bool &isDate) const;
 
     // ---- the first worksheet, in steps ----
@@ -341,6 +365,9 @@ private:
     QString name_;
     Limits limits_;
     Package package_;  // the reader's own thread's
+    // The package's entries by name and by name without case, the first
+    // entry of each name.
+    std::map<std::string, zip_uint64_t, std::less<>> parts_, partsWithoutCase_;
     std::atomic<quint64> readSoFar_ = 0;
     std::atomic<quint64> textUnits_ = 0;
     std::atomic<bool> stringsRefused_ = false;
@@ -348,15 +375,28 @@ private:
     Workbook book_;
     QString sheetPart_;
     QString stylesPart_, stringsPart_;
-    std::vector<std::pair<QString, QString>> worksheetRels_;  // id, target
+    // Worksheet targets by relationship id, the first of each id: each
+    // <sheet> finds its own in one lookup.
+    std::map<QString, QString> worksheetRels_;
     bool date1904_ = false;
     std::vector<QString> strings_;
     std::vector<Font> fonts_;
     std::vector<std::array<BorderStyle, 4>> borders_;
     std::vector<Xf> xfs_;
     std::vector<int> xfFormat_;  // worksheet format index of each xf, -1 until needed
+    // Cell formats are told apart by what they show: the font's class, the
+    // alignment and the edges, each kept in the sheet once. A font's name
+    // is compared and hashed once for its font, never once for each cell
+    // format that names it (a name of megabytes named by thousands).
+    std::vector<int> fontClass_;       // of each font in the table
+    int defaultFontClass_ = 0;         // of the default font
+    std::vector<size_t> classHash_;    // the name hash of each class
+    using FormatKey = std::tuple<int, int, int, std::array<BorderStyle, 4>>;
+    std::map<FormatKey, int> formatOfKey_;
     std::vector<char> xfIsDate_;
-    std::map<int, QString> numFmts_;
+    // Whether each custom number format shows a date, found once for each
+    // format however many cell formats name it.
+    std::map<int, bool> numFmtIsDate_;
     Font defaultFont_;
 
     // The sheet in reading.
@@ -413,18 +453,45 @@ void XlsxReader::Impl::openZip(Package &package)
     package.owner = std::this_thread::get_id();
 }
 
+void XlsxReader::Impl::indexParts()
+{
+    const zip_int64_t entries = zip_get_num_entries(package_.zip, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        // The name as libzip's own lookup compares it (UTF-8, a name in the
+        // old code page converted); an entry without one is passed over, as
+        // there.
+        const char *n = zip_get_name(package_.zip, zip_uint64_t(i), 0);
+        if (!n) continue;
+        std::string name(n);
+        partsWithoutCase_.try_emplace(withoutCase(name), zip_uint64_t(i));
+        parts_.try_emplace(std::move(name), zip_uint64_t(i));
+    }
+}
+
+std::optional<zip_uint64_t> XlsxReader::Impl::locate(const QString &partName) const
+{
+    // The name as written first, else the first entry whose name differs in
+    // case alone, which is what libzip's lookup without case finds by
+    // comparing the name with every entry in turn.
+    const QByteArray n = partName.toUtf8();
+    const std::string_view name(n.constData(), size_t(n.size()));
+    if (auto it = parts_.find(name); it != parts_.end()) return it->second;
+    if (auto it = partsWithoutCase_.find(withoutCase(name)); it != partsWithoutCase_.end()) return it->second;
+    return std::nullopt;
+}
+
 zip_file_t *XlsxReader::Impl::openPart(Package &package, const QString &partName, quint64 &size, bool small)
 {
     if (std::this_thread::get_id() != package.owner)
         throw std::logic_error("a workbook part opened on a thread other than its package handle's own");
     if (package.partOpen) throw std::logic_error("a workbook part opened while another of its package handle is read");
     zip_t *zip = package.zip;
-    const QByteArray n = partName.toUtf8();
-    const zip_int64_t index = zip_name_locate(zip, n.constData(), ZIP_FL_NOCASE);
-    if (index < 0) return nullptr;
+    const std::optional<zip_uint64_t> found = locate(partName);
+    if (!found) return nullptr;
+    const zip_uint64_t index = *found;
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         refuse(QStringLiteral("部件 %1 无法读取").arg(partName));
     if (st.size > XlsxReader::kMaxPartBytes)
         refuse(QStringLiteral("部件 %1 解压后有 %2 字节，超过上限 %3").arg(partName).arg(st.size).arg(XlsxReader::kMaxPartBytes));
@@ -438,7 +505,7 @@ zip_file_t *XlsxReader::Impl::openPart(Package &package, const QString &partName
         refuse(QStringLiteral("部件 %1 的压缩比异常（%2 字节压缩为 %3 字节）").arg(partName).arg(st.size).arg(st.comp_size));
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
         refuse(QStringLiteral("部件 %1 已加密").arg(partName));
-    zip_file_t *f = zip_fopen_index(zip, zip_uint64_t(index), 0);
+    zip_file_t *f = zip_fopen_index(zip, index, 0);
     if (!f) refuse(QStringLiteral("部件 %1 无法解压（%2）").arg(partName, QString::fromUtf8(zip_strerror(zip))));
     size = st.size;
     return f;
@@ -608,13 +675,11 @@ void XlsxReader::Impl::readWorkbook(const QString &workbookPart)
                 // sheets are no worksheets, hidden worksheets count.
                 while (x.nextChild()) {
                     if (x.name() == "sheet" && sheetPart_.isEmpty()) {
-                        const QString id = attributeText(x.attribute(kRelationships, "id"));
-                        for (const auto &[rid, target] : worksheetRels_)
-                            if (rid == id) {
-                                sheetPart_ = target;
-                                book_.sheetName_ = attributeText(x.attribute("name"));
-                                break;
-                            }
+                        const auto rel = worksheetRels_.find(attributeText(x.attribute(kRelationships, "id")));
+                        if (rel != worksheetRels_.end()) {
+                            sheetPart_ = rel->second;
+                            book_.sheetName_ = attributeText(x.attribute("name"));
+                        }
                     }
                     x.skipElement();
                 }
@@ -672,7 +737,8 @@ void XlsxReader::Impl::readStyles(const QString &partName)
                 while (x.nextChild()) {
                     if (x.name() == "numFmt")
                         if (auto id = attributeWhole(x.attribute("numFmtId")))
-                            numFmts_[int(std::clamp<long long>(*id, -1, 1 << 20))] = attributeText(x.attribute("formatCode"));
+                            numFmtIsDate_[int(std::clamp<long long>(*id, -1, 1 << 20))] =
+                                dateFormatCode(attributeText(x.attribute("formatCode")));
                     x.skipElement();
                 }
             } else if (n == "fonts" && first.take("fonts")) {
@@ -760,18 +826,47 @@ void XlsxReader::Impl::readStyles(const QString &partName)
     for (const Xf &xf : xfs_) checkStyles(xf);
 }
 
+void XlsxReader::Impl::classifyFonts()
+{
+    auto less = [](const Font *a, const Font *b) {
+        if (a->name != b->name) return a->name < b->name;
+        return std::tuple(a->size, a->bold, a->italic, a->underline) < std::tuple(b->size, b->bold, b->italic, b->underline);
+    };
+    std::map<const Font *, int, decltype(less)> classes(less);
+    auto classOf = [&](const Font &font) {
+        auto [it, added] = classes.try_emplace(&font, int(classHash_.size()));
+        if (added) classHash_.push_back(Worksheet::fontNameHash(font.name));
+        return it->second;
+    };
+    fontClass_.reserve(fonts_.size());
+    for (const Font &font : fonts_) fontClass_.push_back(classOf(font));
+    defaultFontClass_ = classOf(defaultFont_);
+}
+
+int XlsxReader::Impl::fontClassOf(const Xf &x) const
+{
+    return quint64(x.font) < fonts_.size() ? fontClass_[size_t(x.font)] : defaultFontClass_;
+}
+
 int XlsxReader::Impl::formatOfXf(int xf)
 {
     if (xfs_.empty()) return 0;
     int &index = xfFormat_[size_t(xf)];
     if (index < 0) {
         const Xf &x = xfs_[size_t(xf)];
-        CellFormat f;
-        f.font = quint64(x.font) < fonts_.size() ? fonts_[size_t(x.font)] : defaultFont_;
-        f.horizontal = x.horizontal;
-        f.vertical = x.vertical;
-        if (quint64(x.border) < borders_.size()) f.edges = borders_[size_t(x.border)];
-        index = xf == 0 ? 0 : book_.sheet_.addFormat(f);
+        std::array<BorderStyle, 4> edges{};
+        if (quint64(x.border) < borders_.size()) edges = borders_[size_t(x.border)];
+        const int fontClass = fontClassOf(x);
+        auto [known, added] = formatOfKey_.try_emplace(FormatKey{fontClass, int(x.horizontal), int(x.vertical), edges}, 0);
+        if (added) {
+            CellFormat f;
+            f.font = quint64(x.font) < fonts_.size() ? fonts_[size_t(x.font)] : defaultFont_;
+            f.horizontal = x.horizontal;
+            f.vertical = x.vertical;
+            f.edges = edges;
+            known->second = book_.sheet_.addFormat(f, classHash_[size_t(fontClass)]);
+        }
+        index = known->second;
     }
     return index;
 }
@@ -793,7 +888,7 @@ void XlsxReader::Impl::readSharedStrings(const QString &partName)
     }, &own);
 }
 
-void XlsxReader::Impl::readComments(const QString &partName)
+void XlsxReader::Impl::readComments(const QString &partName, size_t rank, std::map<std::pair<int, int>, size_t> &ranks)
 {
     pull(partName, kMain, true, false, [&](XmlPull &x) {
         FirstOnly first;
@@ -816,7 +911,12 @@ void XlsxReader::Impl::readComments(const QString &partName)
                     if (x.name() == "text" && part.take("text")) t = pulledText(x, false);
                     else x.skipElement();
                 }
-                if (!t.isEmpty()) book_.sheet_.comments_[{ref->row, ref->column}] = t;
+                if (t.isEmpty()) continue;
+                const std::pair<int, int> cell{ref->row, ref->column};
+                auto [r, added] = ranks.try_emplace(cell, rank);
+                if (!added && r->second > rank) continue;
+                r->second = rank;
+                book_.sheet_.comments_[cell] = t;
             }
         }
     });
@@ -1240,6 +1340,7 @@ Workbook XlsxReader::Impl::run()
     sniff();
     if (bytes_.size() > XlsxReader::kMaxFileBytes) refuse(QStringLiteral("文件超过 %1 字节").arg(XlsxReader::kMaxFileBytes));
     openZip(package_);
+    indexParts();
 
     QString workbookPart;
     // The package's main part is the workbook, whatever its name.
@@ -1249,7 +1350,7 @@ Workbook XlsxReader::Impl::run()
     if (workbookPart.isEmpty()) workbookPart = QStringLiteral("xl/workbook.xml");
 
     relationships(workbookPart, [&](const QString &type, const QString &id, const QString &target) {
-        if (type.endsWith(QLatin1String("/worksheet"))) worksheetRels_.emplace_back(id, target);
+        if (type.endsWith(QLatin1String("/worksheet"))) worksheetRels_.try_emplace(id, target);
         else if (stylesPart_.isEmpty() && type.endsWith(QLatin1String("/styles"))) stylesPart_ = target;
         else if (stringsPart_.isEmpty() && type.endsWith(QLatin1String("/sharedStrings"))) stringsPart_ = target;
     });
@@ -1262,8 +1363,8 @@ Workbook XlsxReader::Impl::run()
     xfIsDate_.resize(xfs_.size());
     for (size_t i = 0; i < xfs_.size(); ++i) {
         const int id = xfs_[i].numFmt;
-        auto custom = numFmts_.find(id);
-        xfIsDate_[i] = custom != numFmts_.end() ? dateFormatCode(custom->second) : builtInDateFormat(id);
+        auto custom = numFmtIsDate_.find(id);
+        xfIsDate_[i] = custom != numFmtIsDate_.end() ? custom->second : builtInDateFormat(id);
     }
     // Cells without a style of their own take the first cell style.
     CellFormat base;
@@ -1275,15 +1376,36 @@ Workbook XlsxReader::Impl::run()
         base.vertical = x.vertical;
         if (quint64(x.border) < borders_.size()) base.edges = borders_[size_t(x.border)];
         xfFormat_[0] = 0;
+        // What the first cell style shows is the sheet's format 0.
+        classifyFonts();
+        formatOfKey_.try_emplace(FormatKey{fontClassOf(x), int(x.horizontal), int(x.vertical), base.edges}, 0);
     }
     book_.sheet_.setDefaultFormat(base);
 
     readStringsAndSheet();
-    std::vector<QString> comments;
+    // Each comments part is read once, however many relationships name it
+    // (under one name or names that differ in case): in the order first
+    // named, under the name first given. A cell given comments by two parts
+    // keeps the one of the part named last, as when each part was read again
+    // at every mention.
+    struct CommentsPart {
+        QString name;
+        size_t rank;
+    };
+    std::vector<CommentsPart> comments;
+    std::map<zip_uint64_t, size_t> commentsOfEntry;
+    size_t mention = 0;
     relationships(sheetPart_, [&](const QString &type, const QString &, const QString &target) {
-        if (type.endsWith(QLatin1String("/comments"))) comments.push_back(target);
+        if (!type.endsWith(QLatin1String("/comments"))) return;
+        ++mention;
+        const std::optional<zip_uint64_t> entry = locate(target);
+        if (!entry) return;  // a part the package lacks is no comments
+        auto [at, added] = commentsOfEntry.try_emplace(*entry, comments.size());
+        if (added) comments.push_back(CommentsPart{target, mention});
+        else comments[at->second].rank = mention;
     });
-    for (const QString &part : comments) readComments(part);
+    std::map<std::pair<int, int>, size_t> ranks;
+    for (const CommentsPart &part : comments) readComments(part.name, part.rank, ranks);
     return std::move(book_);
 }
 

@@ -48,9 +48,9 @@ void keepReparsing(XML_Parser xml)
 
 std::string notWellFormed(XML_Error code) { return std::string("不是有效的 XML：") + XML_ErrorString(code); }
 
-std::string memoryBound()
+std::string memoryBound(size_t limit)
 {
-    return "解析部件占用的内存多于 " + std::to_string(XmlPull::kMaxParserMemory) + " 字节，超出了读取上限";
+    return "解析部件占用的内存多于 " + std::to_string(limit) + " 字节，超出了读取上限";
 }
 
 // Whether a part of a qualified name starts as a name must. Expat has checked
@@ -94,9 +94,10 @@ public:
     // False, and nothing taken, when the bytes would pass the bound.
     bool take(size_t bytes) noexcept
     {
-        if (bytes > XmlPull::kMaxParserMemory) return refused();
+        const size_t limit = limit_.load(std::memory_order_relaxed);
+        if (bytes > limit) return refused();
         const size_t now = held_.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-        if (now > XmlPull::kMaxParserMemory) {
+        if (now > limit) {
             held_.fetch_sub(bytes, std::memory_order_relaxed);
             return refused();
         }
@@ -107,6 +108,9 @@ public:
     }
     void give(size_t bytes) noexcept { held_.fetch_sub(bytes, std::memory_order_relaxed); }
     bool passed() const noexcept { return passed_.load(std::memory_order_relaxed); }
+    // The part holds a large tag: the bound is raised for the rest of it.
+    void allowLargeTag() noexcept { limit_.store(XmlPull::kMaxParserMemory + XmlPull::kLargeTagMemory, std::memory_order_relaxed); }
+    size_t limit() const noexcept { return limit_.load(std::memory_order_relaxed); }
     size_t peak() const noexcept { return peak_.load(std::memory_order_relaxed); }
 
 private:
@@ -115,7 +119,7 @@ private:
         passed_.store(true, std::memory_order_relaxed);
         return false;
     }
-    std::atomic<size_t> held_{0}, peak_{0};
+    std::atomic<size_t> held_{0}, peak_{0}, limit_{XmlPull::kMaxParserMemory};
     std::atomic<bool> passed_{false};
 };
 
@@ -254,6 +258,23 @@ struct XmlPull::Batch {
         last = false;
     }
 
+    // Room in the arena for a tag of `bytes` (its names and values). A large
+    // tag is taken in one step, into an arena of just its size and room for
+    // the rest of its chunk's events: grown by doubling, as a string grows,
+    // the arena would come to twice the tag, and hold the old arena beside
+    // the new while it moved.
+    void roomFor(size_t bytes)
+    {
+        const size_t needed = arena.size() + bytes;
+        if (bytes < kChunk || needed <= arena.capacity()) return;
+        CountedString larger(arena.get_allocator());
+        // A chunk's events are at most twice its bytes (a one-byte character
+        // of ISO-8859-1 is two in UTF-8).
+        larger.reserve(needed + 2 * kChunk);
+        larger.append(arena);
+        arena.swap(larger);
+    }
+
 private:
     static constexpr size_t kKeptRoom = size_t(2) << 20;
     template <typename Container>
@@ -370,7 +391,7 @@ struct XmlPull::Parser {
         try {
             body();
         } catch (const std::bad_alloc &) {
-            refuse(budget.passed() ? memoryBound() : std::string("内存不足"));
+            refuse(budget.passed() ? memoryBound(budget.limit()) : std::string("内存不足"));
         }
     }
 
@@ -522,7 +543,12 @@ struct XmlPull::Parser {
         Batch &b = *batch;
         Item item{Kind::Start, std::uint32_t(b.arena.size()), std::uint32_t(local.size()),
                   std::uint32_t(b.attributes.size()), 0, static_cast<unsigned long long>(XML_GetCurrentByteIndex(xml))};
-        if (ours) b.arena += local;
+        if (ours) {
+            size_t bytes = local.size();
+            for (const XML_Char **a = atts; *a; a += 2) bytes += std::strlen(a[0]) + std::strlen(a[1]);
+            b.roomFor(bytes);
+            b.arena += local;
+        }
         // The attributes: each prefix bound, no two of one namespace and
         // name (expat has told apart those of one written name). Those of a
         // skipped element are checked alike and kept nowhere.
@@ -633,6 +659,10 @@ struct XmlPull::Parser {
             b->clear();
             batch = b;
             try {
+                // A tag of megabytes in hand (expat holds it unreported from
+                // its start): from here on the part may hold what such a tag
+                // costs beyond the bound.
+                if (fed - static_cast<unsigned long long>(XML_GetCurrentByteIndex(xml)) > kLargeTag) budget.allowLargeTag();
                 const size_t got = source(chunk.data(), chunk.size());
                 fed += got;
                 b->last = got == 0;
@@ -640,7 +670,7 @@ struct XmlPull::Parser {
                 if (XML_Parse(xml, chunk.data(), int(got), b->last) != XML_STATUS_OK || refusal) {
                     if (refusal) throw *refusal;
                     // Expat meets the budget as memory it cannot have.
-                    if (budget.passed()) throw here(memoryBound());
+                    if (budget.passed()) throw here(memoryBound(budget.limit()));
                     throw here(notWellFormed(XML_GetErrorCode(xml)));
                 }
                 // What expat holds unreported after a chunk is the token it

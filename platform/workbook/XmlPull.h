@@ -80,9 +80,22 @@ public:
     // What one part's parse may hold, whatever the input: expat's memory (the
     // text it holds, every distinct name it has met, an open tag's
     // attributes) and the reader's own (the queued events, the namespaces in
-    // force). A workbook's sheet takes some hundred kilobytes; a tag or text
-    // at the token bound some tens of megabytes.
+    // force). A workbook's sheet takes some hundred kilobytes; names never
+    // repeated meet the bound a few megabytes into the part.
     static constexpr size_t kMaxParserMemory = size_t(32) << 20;
+    // A part with a tag of more than kLargeTag in hand may hold this much
+    // more from then on: what a tag at the token bound costs in its
+    // costliest layout, so that such a tag is read in every encoding and one
+    // past the bound meets the token bound first. Expat holds the tag in an
+    // input buffer grown by doubling (under twice the token and a chunk),
+    // its values in UTF-8 (a one-byte character of ISO-8859-1 takes two
+    // there, a two-byte one of UTF-16 three) in blocks grown by doubling
+    // (under twice the values), the batch copies the values (their size and
+    // a chunk's events), and the batches keep their room between chunks:
+    // about 42 MiB for ISO-8859-1 accents in three values after a run of
+    // small elements, 25 MiB for CJK text in UTF-16, 17 MiB in UTF-8.
+    static constexpr size_t kLargeTag = size_t(1) << 20;
+    static constexpr size_t kLargeTagMemory = size_t(16) << 20;
 
     // `ns`: the namespace URI of the elements the caller reads; `others`:
     // the namespaces whose attributes the caller asks for by

@@ -1,6 +1,7 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Dates.h"
 #include "platform/vb/testing/TestSupport.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace vb;
@@ -285,6 +286,9 @@ TEST(Format, ParseFormattedReadsOnlyWhatTheSectionWrites)
         {" #,##0.00 ", "- 1.00 ", -1 * k}, {" #,##0.00 ", " 1.00 ", k}, {" #,##0.00 ", "- 1,234.50 ", -12345000},
         {"# ##0", "- 1", -1 * k}, {"# ##0", " 1", k}, {"# ##0", "1 235", 1235 * k}, {"# ##0", "12 345", 12345 * k},
         {"# ##0", "1234 567", 1234567 * k}, {"# ##0", "12 35", std::nullopt}, {"# ##0", "-1 235", -1235 * k},
+        // A group after a grouping comma has three digits, before the point
+        // too: no section writes "1,23.00元", nor does a typed amount.
+        {"#,##0.00元", "1,23.00元", std::nullopt},
         {"\"共\"#,##0\"件\"", "-共1,235件", -1235 * k}, {"0.0%", "-12.5%", -1250},
         // A negative shown as zero through a negative section is zero; a
         // zero section's own text is zero; a text without digits (a zero of
@@ -296,6 +300,9 @@ TEST(Format, ParseFormattedReadsOnlyWhatTheSectionWrites)
         // takes as many digits as leaves them to the pattern.
         {"0\\0", "10", k}, {"0\"2\"", "02", 0}, {"#,##0\",000\"", "1,000,000", 1000 * k},
         {"#,##0\"0\"", "1,0000", 1000 * k}, {"0\"5元\"", "35元", 3 * k}, {"0.#\"5\"", "1.5", k},
+        // A "#" decimal place left empty ends the decimals: no later place
+        // takes the "6" as a decimal of its own, and the text reads as typed.
+        {"0.#\"5\"#", "1.56", 15600},
         {"0.0E+0\"0\"", "1.0E+50", 100000 * k},
         // Format leaves no "0" decimal place empty: "11." is the negative
         // section's -1, not the positive section's 11.
@@ -382,6 +389,15 @@ TEST(Format, LongPatternsReadBackAndAReadingPastTheBoundIsRefused)
             const QString shown = Format(v, pattern);
             EXPECT_EQ(ParseFormatted(shown, pattern), Currency::fromDouble(v)) << shown.toStdString();
         }
+    }
+    // A text of a thousand digits under as many places, grouped or not
+    // (a thousand places against 1,334 characters), is within the bound.
+    QString grouped;
+    for (int i = 999; i >= 0; --i) grouped += i % 3 == 0 && i > 0 ? QStringLiteral("0,") : QStringLiteral("0");
+    for (const QString &pattern : {QString(1000, u'0'), grouped}) {
+        const QString shown = Format(123456789.0, pattern);
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); }), 1000) << shown.size();
+        EXPECT_EQ(ParseFormatted(shown, pattern), Currency::fromDouble(123456789.0)) << pattern.size();
     }
     const QString digits = QString(2999, u'0') + u'1';
     EXPECT_EQ(ParseFormatted(digits), Currency::fromRaw(10000));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 using workbook::XmlPull;
 
@@ -328,6 +329,142 @@ TEST(WorkbookPull, OneMemoryBudgetWhateverTheNamesVary)
         std::printf("%s: %zu bytes held at most\n", c.what, x.memoryPeak());
         EXPECT_LT(x.memoryPeak(), XmlPull::kMaxParserMemory) << c.what;
     }
+}
+
+// A tag under the token bound is read whatever the encoding, the namespace
+// and the tag's length, and one past the bound is refused by the token bound,
+// not by the memory budget: the budget is sized for a tag at the bound in its
+// costliest layout, its values in the encoding that grows most in UTF-8 and
+// split where expat's blocks double, after a run of small elements.
+TEST(WorkbookPull, ATagUnderTheTokenBoundIsReadInEveryEncoding)
+{
+    enum class Encoding { Utf8, Utf16Le, Utf16Be, Latin1 };
+    struct Text {
+        const char *name;
+        Encoding encoding;
+        std::string unit;  // one character as the part writes it
+    } texts[] = {
+        {"CJK text in UTF-16", Encoding::Utf16Le, "\x2D\x4E"},
+        {"CJK text in UTF-16, big-endian", Encoding::Utf16Be, "\x4E\x2D"},
+        {"Latin text in UTF-16", Encoding::Utf16Le, std::string("a\0", 2)},
+        {"accents in ISO-8859-1", Encoding::Latin1, "\xE9"},
+        {"CJK text in UTF-8", Encoding::Utf8, "\xE4\xB8\xAD"},
+    };
+    auto encoded = [](Encoding e, const std::string &ascii) {
+        if (e != Encoding::Utf16Le && e != Encoding::Utf16Be) return ascii;
+        std::string s;
+        for (char c : ascii) s += e == Encoding::Utf16Le ? std::string{c, '\0'} : std::string{'\0', c};
+        return s;
+    };
+    // A part whose tag <z> is `tagBytes` long as written, its values split
+    // at `splits` (fractions of the values' bytes), after `before`.
+    auto part = [&](const Text &t, const std::string &ns, size_t tagBytes, std::vector<double> splits, const std::string &before) {
+        std::string s = t.encoding == Encoding::Utf16Le ? "\xFF\xFE" : t.encoding == Encoding::Utf16Be ? "\xFE\xFF" : "";
+        if (t.encoding == Encoding::Latin1) s += "<?xml version='1.0' encoding='ISO-8859-1'?>";
+        s += encoded(t.encoding, "<r xmlns='" + ns + "'>" + before);
+        splits.push_back(1.0);
+        std::string open = encoded(t.encoding, "<z");
+        size_t fixed = open.size() + encoded(t.encoding, "/>").size();
+        for (size_t i = 0; i < splits.size(); ++i) fixed += encoded(t.encoding, " v" + std::to_string(i) + "=''").size();
+        const size_t values = (tagBytes - fixed) / t.unit.size();  // characters
+        std::string characters;
+        for (characters = t.unit; characters.size() < values * t.unit.size();) characters += characters;
+        std::string tag = open;
+        size_t given = 0;
+        for (size_t i = 0; i < splits.size(); ++i) {
+            const size_t upTo = i + 1 == splits.size() ? values : std::min(values, size_t(double(values) * splits[i]));
+            tag += encoded(t.encoding, " v" + std::to_string(i) + "='");
+            tag.append(characters, 0, (upTo - given) * t.unit.size());
+            given = upTo;
+            tag += encoded(t.encoding, "'");
+        }
+        tag += encoded(t.encoding, "/>");
+        // Padded within a character of the length asked.
+        return s + tag + encoded(t.encoding, "<b/></r>");
+    };
+    auto refusal = [](const std::string &xml, const std::string &ns, size_t &peak) {
+        XmlPull x(sourceOf(xml), ns);
+        std::string why;
+        try {
+            while (x.next() != XmlPull::Event::Done) {
+            }
+        } catch (const XmlPull::Refusal &r) {
+            why = r.why;
+        }
+        peak = x.memoryPeak();
+        return why;
+    };
+    const std::string spreadsheet = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    std::string smallElements;
+    for (int i = 0; smallElements.size() < 6 * XmlPull::kChunk; ++i)
+        smallElements += i % 3 == 0 ? "<a/><a/><a/><a/>" : "<a b='' c='' d='' e='' f=''/>";
+    struct Layout {
+        const char *name;
+        std::vector<double> splits;
+        std::string before;
+    } layouts[] = {
+        {"one value", {}, ""},
+        {"three values split where blocks double, after small elements", {0.126, 0.251}, smallElements},
+    };
+    size_t highest = 0;
+    for (const Text &t : texts)
+        for (const std::string &ns : {spreadsheet, kMain})
+            for (const Layout &layout : layouts)
+                for (const size_t shortOf : {size_t(0), size_t(64), size_t(1000), size_t(300000), size_t(2000000)}) {
+                    if (layout.splits.size() > 0 && shortOf != 0) continue;
+                    const size_t tagBytes = XmlPull::kMaxToken - shortOf;
+                    size_t peak = 0;
+                    const std::string why = refusal(part(t, ns, tagBytes, layout.splits, layout.before), ns, peak);
+                    EXPECT_EQ(why, "") << t.name << ", " << layout.name << ", " << shortOf << " bytes short of the bound, in " << ns;
+                    highest = std::max(highest, peak);
+                }
+    std::printf("a tag at the token bound: %zu bytes held at most\n", highest);
+    // One past the bound (a whole character past it), in each encoding and
+    // layout: the token bound's refusal.
+    for (const Text &t : texts)
+        for (const Layout &layout : layouts) {
+            size_t peak = 0;
+            const std::string why =
+                refusal(part(t, spreadsheet, XmlPull::kMaxToken + 2 * t.unit.size() + 2, layout.splits, layout.before), spreadsheet, peak);
+            EXPECT_NE(why.find("单个标记或文字长于 4194304 字节"), std::string::npos) << t.name << ", " << layout.name << ": " << why;
+        }
+}
+
+// A batch gives back, when emptied, the room above 2 MiB that a large tag
+// took: tags at the bound one after another each cost what one costs, not
+// one more batch's room each until every batch holds one.
+TEST(WorkbookPull, ABatchGivesBackTheRoomOfALargeTag)
+{
+    auto parts = [](int tags) {
+        std::string s = "\xFF\xFE";
+        auto utf16 = [&](const std::string &ascii) {
+            for (char c : ascii) s += std::string{c, '\0'};
+        };
+        utf16("<r xmlns='urn:main'>");
+        for (int i = 0; i < tags; ++i) {
+            utf16("<a x='");
+            for (size_t k = 0; k < (XmlPull::kMaxToken - 64) / 2; ++k) s += "\x2D\x4E";
+            utf16("'/>");
+        }
+        utf16("<b/></r>");
+        return s;
+    };
+    size_t peak[2] = {0, 0};
+    const int counts[2] = {1, 6};
+    for (int i = 0; i < 2; ++i) {
+        XmlPull x(sourceOf(parts(counts[i])), kMain);
+        int seen = 0;
+        for (XmlPull::Event e; (e = x.next()) != XmlPull::Event::Done;)
+            if (e == XmlPull::Event::Start && x.name() == "a") {
+                EXPECT_EQ(x.attribute("x")->size(), (XmlPull::kMaxToken - 64) / 2 * 3);
+                ++seen;
+            }
+        EXPECT_EQ(seen, counts[i]);
+        peak[i] = x.memoryPeak();
+        std::printf("%d tags at the token bound: %zu bytes held at most\n", counts[i], peak[i]);
+    }
+    // Kept, the room of each tag (6 MiB of UTF-8) would stay in every batch.
+    EXPECT_LT(peak[1], peak[0] + XmlPull::kChunk * 4);
 }
 
 // Elements nest up to the bound and no deeper.
