@@ -134,6 +134,10 @@ struct GrowthOptions {
     double maxGrowth = kMaxGrowth;
     long long minMillis = 40;       // the work at n must take at least this long to be measured
     long long maxN = 1LL << 40;     // n is never scaled past this
+    // No size past this is ever measured: where the work refuses an input
+    // past a bound, the bound, so that a reading taken again from 4n to 16n
+    // measures the work and not its refusal.
+    long long maxSize = 1LL << 42;
     int runs = 3;                   // each size at its best of this many runs
 };
 
@@ -162,7 +166,7 @@ inline Growth measureGrowth(const std::string &name, const GrowthMeasure &measur
     // The limit of the small runs is generous: only the ratio is judged.
     constexpr int kSmallLimit = 60;
     long long small = best(n, kSmallLimit, 1);
-    while (small >= 0 && small < opt.minMillis * 1000 && n * 4 <= opt.maxN) {
+    while (small >= 0 && small < opt.minMillis * 1000 && n * 4 <= opt.maxN && n * 16 <= opt.maxSize) {
         n *= 4;
         small = best(n, kSmallLimit, 1);
     }
@@ -216,7 +220,7 @@ inline Growth measureGrowth(const std::string &name, const GrowthMeasure &measur
     // pair of sizes it reads as linear again, while work on a pair of counts
     // reads over the bound at every size. So a reading a little over the
     // bound is taken again from 4n to 16n, and the better of the two holds.
-    if (!g.ok && g.ratio > 0 && g.ratio <= 2 * opt.maxGrowth && 16 * n <= opt.maxN) {
+    if (!g.ok && g.ratio > 0 && g.ratio <= 2 * opt.maxGrowth && 16 * n <= opt.maxSize) {
         const long long next = best(4 * n, kSmallLimit, std::max(1, opt.runs));
         double smallMs = 0, largeMs = 0;
         int nextLimit = 0;

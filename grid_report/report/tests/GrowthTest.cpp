@@ -115,6 +115,7 @@ TEST(ReportGrowth, ReadersGrowWithTheirInput)
     qebtest::GrowthOptions fieldBound = options;
     // A result set holds at most 2,000 columns.
     fieldBound.maxN = 500;
+    fieldBound.maxSize = 2000;
     const Shape shapes[] = {
         // Each matched column was looked for among all fields and then moved
         // alone across every record: records x fields x fields.

@@ -179,4 +179,17 @@ TEST(Growth, AReadingALittleOverTheBoundIsTakenAgainAtTheNextSizes)
         EXPECT_EQ(g.n, c.measuredN) << g.report;
         EXPECT_LE(*std::max_element(asked.begin(), asked.end()), 16 * n0);
     }
+
+    // Past the largest size the work takes, nothing is measured again.
+    qebtest::GrowthOptions bounded;
+    bounded.maxSize = 4 * n0;
+    long long largest = 0;
+    const qebtest::Growth g = qebtest::measureGrowth(
+        "linear with a step, bounded", [&](long long n, int) {
+            largest = std::max(largest, n);
+            return cases[0].micros(n);
+        },
+        n0, bounded);
+    EXPECT_FALSE(g.ok) << g.report;
+    EXPECT_EQ(largest, 4 * n0);
 }

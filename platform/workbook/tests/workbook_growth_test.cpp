@@ -171,6 +171,7 @@ TEST(WorkbookGrowth, ReadingIsLinearInEveryCountAFileSets)
         // machine's noise stays well within the bound.
         qebtest::GrowthOptions options;
         options.maxN = s.maxN;
+        options.maxSize = 4 * s.maxN;
         options.minMillis = 80;
         options.runs = 5;
         const qebtest::Growth g = qebtest::measureGrowth(s.name, qebtest::forkedGrowth<QByteArray>(s.make, s.work), s.n, options);
