@@ -21,15 +21,6 @@ const QString kFilterPattern = QStringLiteral("Filter[@FormName=$form and @OcxNa
 constexpr qsizetype kMostLayersWhole = 11;
 constexpr qsizetype kLayersOfLongStrings = 10;
 
-// The first child element of node named name, or Nothing.
-Node firstChildNamed(const Node &node, const QString &name)
-{
-    for (Node c = node.firstChild(); c; c = c.nextSibling())
-        if (c.nodeType() == msxml::NodeType::Element && c.nodeName() == name)
-            return c;
-    return Node();
-}
-
 // Item i of a list, or the empty text past its end.
 QString itemAt(const QStringList &items, qsizetype i) { return i < items.size() ? items.at(i) : QString(); }
 }  // namespace
@@ -252,7 +243,9 @@ bool TFilters::DelFilter(const QString &vFormName, const QString &vOcxName, cons
         layer_ = Node();
         field_ = Node();
     }
+    const bool indexed = indexCurrent();
     root_.removeChild(found);
+    filters_.remove(indexed, root_, found);
     return true;
 }
 

@@ -48,6 +48,16 @@ inline QString attributeText(const msxml::Node &element, const QString &name)
     return element.attributes().getNamedItem(name).text();
 }
 
+// The first child element named name (what the pattern "name" selects from
+// node), or Nothing.
+inline msxml::Node firstChildNamed(const msxml::Node &node, const QString &name)
+{
+    for (msxml::Node c = node.firstChild(); c; c = c.nextSibling())
+        if (c.nodeType() == msxml::NodeType::Element && c.nodeName() == name)
+            return c;
+    return msxml::Node();
+}
+
 // The items of a separated list; an empty text has none (split would give one
 // empty item).
 inline QStringList splitItems(const QString &s, QChar separator)
