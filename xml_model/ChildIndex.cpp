@@ -77,11 +77,8 @@ void ChildIndex::build(const msxml::Node &parent)
 
 bool ChildIndex::current(const msxml::Node &parent) const
 {
-    if (!parent_ || !parent || parent != parent_)
-        return false;
-    // A node moved into another document takes its changes there.
-    const msxml::Document document = parent.ownerDocument();
-    return document == document_ && document.revision() == revision_;
+    // A parent moved into another document changed this one's revision too.
+    return parent_ && parent == parent_ && document_.revision() == revision_;
 }
 
 msxml::Node ChildIndex::find(const msxml::Node &parent, std::initializer_list<QString> values)

@@ -194,7 +194,10 @@ void maybeSweep(DocState &doc)
         c = next;
     }
     doc.limboAdds = 0;
-    doc.sweepAt = std::max<size_t>(64, 2 * kept.size());
+    // A sweep goes over every handle: the next one waits for as many adds,
+    // so a class that holds a handle to each of many children (an index)
+    // pays for its removals once, not once per 64 of them.
+    doc.sweepAt = std::max<size_t>({64, 2 * kept.size(), doc.handles.size()});
 }
 
 void noteLimboAdd(DocState &doc) { ++doc.limboAdds; }
