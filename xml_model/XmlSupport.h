@@ -58,6 +58,26 @@ inline msxml::Node firstChildNamed(const msxml::Node &node, const QString &name)
     return msxml::Node();
 }
 
+// The live child list of one node kept between calls: the list answers
+// item(i) from the children it listed last while they stay as they were,
+// where a list made for each call would list them all again for each
+// position a host walks.
+class HeldChildren {
+public:
+    msxml::Node item(const msxml::Node &parent, int32_t index)
+    {
+        if (!list_ || parent_ != parent) {
+            list_ = parent.childNodes();
+            parent_ = parent;
+        }
+        return list_.item(index);
+    }
+
+private:
+    msxml::Node parent_;
+    msxml::NodeList list_;
+};
+
 // The items of a separated list; an empty text has none (split would give one
 // empty item).
 inline QStringList splitItems(const QString &s, QChar separator)

@@ -359,6 +359,97 @@ TEST(Growth, EachShapeGrowsLinearly)
                                     require(t.DelCol(QString::number(fromTheEnd(i, n))));
                                 require(t.ColCount() == 0);
                             })},
+        {"format columns: AddColNodeList of n columns", 500,
+         shape<TFormatCols>([](long long n) { return codeTable(1, n, 0); },
+                            [](TFormatCols &t, long long n) {
+                                TFormatCols other;
+                                other.Initialize();
+                                other.CreateFormatCol("T", "", "");
+                                require(other.AddColNodeList(t.ColNodeList()) && other.ColCount() == n);
+                            })},
+        {"units: AddFieldProperty of n properties", 500,
+         shape<QStringList>([](long long n) {
+                                QStringList names, values;
+                                for (long long i = 0; i < n; ++i) {
+                                    names << "p" + QString::number(i);
+                                    values << QString::number(i);
+                                }
+                                return std::make_shared<QStringList>(QStringList{names.join('/'), values.join('/')});
+                            },
+                            [](QStringList &texts, long long n) {
+                                lxdom::TXmlUnit u;
+                                u.Initialize();
+                                u.AddLayer();
+                                u.AddField("f");
+                                require(u.AddFieldProperty(texts[0], texts[1]) && u.FieldPropertyCount() == n);
+                            })},
+        {"units: SetField by position over each of n fields", 500,
+         shape<lxdom::TXmlUnit>([](long long n) {
+                                    auto u = std::make_shared<lxdom::TXmlUnit>();
+                                    u->Initialize();
+                                    u->AddLayer();
+                                    for (long long i = 0; i < n; ++i)
+                                        u->AddField("f" + QString::number(i));
+                                    return u;
+                                },
+                                [](lxdom::TXmlUnit &u, long long n) {
+                                    for (int pass = 0; pass < 10; ++pass)
+                                        for (long long i = 0; i < n; ++i)
+                                            require(u.SetField(QString::number(i)) && u.FieldNode());
+                                })},
+        {"units: Delfield by name of each of n fields", 500,
+         shape<lxdom::TXmlUnit>([](long long n) {
+                                    auto u = std::make_shared<lxdom::TXmlUnit>();
+                                    u->Initialize();
+                                    u->AddLayer();
+                                    for (long long i = 0; i < n; ++i)
+                                        u->AddField("f" + QString::number(i));
+                                    return u;
+                                },
+                                [](lxdom::TXmlUnit &u, long long n) {
+                                    // Fields go before the current one: the last made stands first.
+                                    for (long long i = n - 1; i >= 0; --i)
+                                        require(u.Delfield("f" + QString::number(i)));
+                                })},
+        {"property sets: SetField by position over each of n fields", 500,
+         shape<lxdom::Tproperty>([](long long n) {
+                                     QStringList names;
+                                     for (long long i = 0; i < n; ++i)
+                                         names << "f" + QString::number(i);
+                                     auto p = std::make_shared<lxdom::Tproperty>();
+                                     p->Initialize();
+                                     p->Creat("L/" + names.join(','), "F", "O", "A");
+                                     return p;
+                                 },
+                                 [](lxdom::Tproperty &p, long long n) {
+                                     for (long long i = 0; i < n; ++i)
+                                         require(p.SetField(QString::number(i)) && p.FieldNode());
+                                 })},
+        {"property sets: SetProperty over each of n sets", 500,
+         shape<lxdom::Tproperty>([](long long n) {
+                                     auto p = std::make_shared<lxdom::Tproperty>();
+                                     p->Initialize();
+                                     for (long long i = 0; i < n; ++i)
+                                         p->Creat("L/a", "F", "O", QString::number(i));
+                                     return p;
+                                 },
+                                 [](lxdom::Tproperty &p, long long n) {
+                                     for (long long i = n - 1; i >= 0; --i)
+                                         require(p.SetProperty("F", "O", QString::number(i)));
+                                 })},
+        {"property sets: DelProperty each of n sets", 500,
+         shape<lxdom::Tproperty>([](long long n) {
+                                     auto p = std::make_shared<lxdom::Tproperty>();
+                                     p->Initialize();
+                                     for (long long i = 0; i < n; ++i)
+                                         p->Creat("L/a", "F", "O", QString::number(i));
+                                     return p;
+                                 },
+                                 [](lxdom::Tproperty &p, long long n) {
+                                     for (long long i = n - 1; i >= 0; --i)
+                                         require(p.DelProperty("F", "O", QString::number(i)));
+                                     require(p.Body().length() == 0);
+                                 })},
     };
     // Sizes stay where the tables are near the processor's caches, as a
     // ratio of a size in them to one beyond them measures the memory as
