@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <vector>
 
 using lxdom::ChildIndex;
 using lxdom::TFilters;
@@ -252,13 +253,24 @@ struct Shape {
     qebtest::GrowthMeasure measure;
 };
 
+// The work on `copies` inputs of size n, one after the other: long enough
+// to measure while each table stays the size n gives it.
 template <class T>
 qebtest::GrowthMeasure shape(std::function<std::shared_ptr<T>(long long)> make,
-                             std::function<void(T &, long long)> work)
+                             std::function<void(T &, long long)> work, int copies = 4)
 {
-    return qebtest::forkedGrowth<std::pair<std::shared_ptr<T>, long long>>(
-        [make](long long n) { return std::pair{make(n), n}; },
-        [work](const std::pair<std::shared_ptr<T>, long long> &in) { work(*in.first, in.second); });
+    using Input = std::pair<std::vector<std::shared_ptr<T>>, long long>;
+    return qebtest::forkedGrowth<Input>(
+        [make, copies](long long n) {
+            Input in{{}, n};
+            for (int i = 0; i < copies; ++i)
+                in.first.push_back(make(n));
+            return in;
+        },
+        [work](const Input &in) {
+            for (const std::shared_ptr<T> &t : in.first)
+                work(*t, in.second);
+        });
 }
 
 TEST(Growth, EachShapeGrowsLinearly)
@@ -304,6 +316,21 @@ TEST(Growth, EachShapeGrowsLinearly)
                              }
                              require(!f.Dom().documentElement().hasChildNodes());
                          })},
+        {"filters: EditFieldValue of each of n fields of a layer", 500,
+         shape<TFilters>([](long long n) {
+                             QStringList names;
+                             for (long long i = 0; i < n; ++i)
+                                 names << "f" + QString::number(i);
+                             auto f = std::make_shared<TFilters>();
+                             f->Initialize();
+                             f->Creat("L/" + names.join(','), "form", "ocx", "a");
+                             return f;
+                         },
+                         [](TFilters &f, long long n) {
+                             for (long long i = n - 1; i >= 0; --i)
+                                 require(f.EditFieldValue("f" + QString::number(i), "v"));
+                             require(f.GetFieldValue("f0") == "v");
+                         })},
         {"format columns: DelFormatCol each of n sets", 500,
          shape<TFormatCols>([](long long n) { return codeTable(n, 0, 0); },
                             [](TFormatCols &t, long long n) {
@@ -317,14 +344,14 @@ TEST(Growth, EachShapeGrowsLinearly)
         {"format columns: SetRow by identifier over each of n rows", 500,
          shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
                             [](TFormatCols &t, long long n) {
-                                for (int pass = 0; pass < 10; ++pass)
+                                for (int pass = 0; pass < 5; ++pass)
                                     for (long long i = 0; i < n; ++i)
                                         require(t.SetRow(QString::number(fromTheEnd(i, n)), lxdom::vRowID));
                             })},
         {"format columns: SetRow by name over each of n rows", 500,
          shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
                             [](TFormatCols &t, long long n) {
-                                for (int pass = 0; pass < 10; ++pass)
+                                for (int pass = 0; pass < 5; ++pass)
                                     for (long long i = 0; i < n; ++i)
                                         require(t.SetRow(QStringLiteral("名") + QString::number(fromTheEnd(i, n)),
                                                          lxdom::vRowName));
@@ -339,7 +366,7 @@ TEST(Growth, EachShapeGrowsLinearly)
         {"format columns: GetRowName of each of n rows", 500,
          shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
                             [](TFormatCols &t, long long n) {
-                                for (int pass = 0; pass < 10; ++pass)
+                                for (int pass = 0; pass < 5; ++pass)
                                     for (long long i = 0; i < n; ++i) {
                                         const QString id = QString::number(fromTheEnd(i, n));
                                         require(t.GetRowName(id) == QStringLiteral("名") + id);
@@ -348,7 +375,7 @@ TEST(Growth, EachShapeGrowsLinearly)
         {"format columns: SetCol over each of n columns", 500,
          shape<TFormatCols>([](long long n) { return codeTable(1, n, 0); },
                             [](TFormatCols &t, long long n) {
-                                for (int pass = 0; pass < 10; ++pass)
+                                for (int pass = 0; pass < 5; ++pass)
                                     for (long long i = 0; i < n; ++i)
                                         require(t.SetCol(QString::number(fromTheEnd(i, n))));
                             })},
@@ -393,7 +420,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                                     return u;
                                 },
                                 [](lxdom::TXmlUnit &u, long long n) {
-                                    for (int pass = 0; pass < 10; ++pass)
+                                    for (int pass = 0; pass < 5; ++pass)
                                         for (long long i = 0; i < n; ++i)
                                             require(u.SetField(QString::number(i)) && u.FieldNode());
                                 })},
@@ -453,12 +480,12 @@ TEST(Growth, EachShapeGrowsLinearly)
     };
     // Sizes stay where the tables are near the processor's caches, as a
     // ratio of a size in them to one beyond them measures the memory as
-    // well as the work; lookups are repeated to be measurable there. A
-    // child's first writes to the pages of the input it was forked with
-    // cost as much as the work and vary with the machine's load: each size
-    // is taken at its best of five runs.
+    // well as the work; copies of the input make the work long enough to
+    // measure there. The machine's other work slows a run now and then:
+    // each size is taken at its best of five.
     qebtest::GrowthOptions options;
     options.maxN = 8000;
+    options.minMillis = 100;
     options.runs = 5;
     for (const Shape &s : shapes) {
         const qebtest::Growth g = qebtest::measureGrowth(s.name, s.measure, s.n, options);
