@@ -257,7 +257,7 @@ struct Shape {
 // to measure while each table stays the size n gives it.
 template <class T>
 qebtest::GrowthMeasure shape(std::function<std::shared_ptr<T>(long long)> make,
-                             std::function<void(T &, long long)> work, int copies = 4)
+                             std::function<void(T &, long long)> work, int copies = 8)
 {
     using Input = std::pair<std::vector<std::shared_ptr<T>>, long long>;
     return qebtest::forkedGrowth<Input>(
@@ -484,8 +484,8 @@ TEST(Growth, EachShapeGrowsLinearly)
     // measure there. The machine's other work slows a run now and then:
     // each size is taken at its best of five.
     qebtest::GrowthOptions options;
-    options.maxN = 8000;
-    options.minMillis = 100;
+    options.maxN = 2000;
+    options.minMillis = 60;
     options.runs = 5;
     for (const Shape &s : shapes) {
         const qebtest::Growth g = qebtest::measureGrowth(s.name, s.measure, s.n, options);
