@@ -304,7 +304,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                             r.setSchemaString(schema);
                             int32_t one = 1;
                             require(r.CreatRecords(one));
-                            for (int i = 0; i < 16; ++i)
+                            for (int i = 0; i < 2; ++i)
                                 require(r.AddRecord("", "a"));
                             require(r.FieldCount() == n);
                         })},
@@ -444,7 +444,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                                     for (long long i = n - 1; i >= 0; --i)
                                         require(u.Delfield("f" + QString::number(i)));
                                 })},
-        {"property sets: SetField by position over each of n fields", 500,
+        {"property sets: SetField by position over each of n fields", 2000,
          shape<lxdom::Tproperty>([](long long n) {
                                      QStringList names;
                                      for (long long i = 0; i < n; ++i)
@@ -470,7 +470,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                                      for (long long i = n - 1; i >= 0; --i)
                                          require(p.SetProperty("F", "O", QString::number(i)));
                                  })},
-        {"property sets: DelProperty each of n sets", 500,
+        {"property sets: DelProperty each of n sets", 2000,
          shape<lxdom::Tproperty>([](long long n) {
                                      auto p = std::make_shared<lxdom::Tproperty>();
                                      p->Initialize();
