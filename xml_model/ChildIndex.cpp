@@ -1,4 +1,5 @@
 #include "xml_model/ChildIndex.h"
+#include "platform/vb/Error.h"
 #include <utility>
 
 namespace lxdom {
@@ -8,19 +9,55 @@ ChildIndex::ChildIndex(QString element, std::initializer_list<QString> attribute
 {
 }
 
-bool ChildIndex::keyOf(const msxml::Node &child, QString &key) const
+ChildIndex::ChildIndex(int32_t position) : position_(position) {}
+
+ChildIndex::Read ChildIndex::keyOf(const msxml::Node &child, QString &key) const
 {
-    if (child.nodeType() != msxml::NodeType::Element || (!element_.isEmpty() && child.nodeName() != element_))
-        return false;
     key.clear();
+    if (position_ >= 0) {
+        const msxml::NamedNodeMap attributes = child.attributes();
+        const msxml::Node a = attributes ? attributes.item(position_) : msxml::Node();
+        if (!a)
+            return Read::Unreadable;
+        key += a.text();
+        key += QChar(0);
+        return Read::Indexed;
+    }
+    if (child.nodeType() != msxml::NodeType::Element || (!element_.isEmpty() && child.nodeName() != element_))
+        return Read::Skipped;
     for (const QString &name : attributes_) {
         const vb::Variant value = child.getAttribute(name);
         if (value.isNull())
-            return false;
+            return Read::Skipped;
         key += value.asString();
         key += QChar(0);
     }
-    return true;
+    return Read::Indexed;
+}
+
+void ChildIndex::insert(const msxml::Node &child)
+{
+    QString key;
+    switch (keyOf(child, key)) {
+    case Read::Indexed:
+        table_[key].entries.push_back({nextOrder_++, child});
+        break;
+    case Read::Unreadable:
+        unreadable_.entries.push_back({nextOrder_++, child});
+        break;
+    case Read::Skipped:
+        break;
+    }
+}
+
+void ChildIndex::pass(Slot &slot) const
+{
+    while (slot.head < slot.entries.size() && slot.entries[slot.head].child.parentNode() != parent_)
+        ++slot.head;
+    if (slot.head == slot.entries.size()) {
+        slot.entries.clear();
+        slot.head = 0;
+    }
 }
 
 void ChildIndex::stamp(const msxml::Node &parent)
@@ -32,21 +69,16 @@ void ChildIndex::stamp(const msxml::Node &parent)
 
 void ChildIndex::build(const msxml::Node &parent)
 {
-    table_.clear();
-    QString key;
+    clear();
     for (msxml::Node child = parent.firstChild(); child; child = child.nextSibling())
-        if (keyOf(child, key))
-            table_.try_emplace(key, child);  // the first in document order stays
+        insert(child);
     stamp(parent);
 }
 
 bool ChildIndex::current(const msxml::Node &parent) const
 {
-    if (!parent_ || !parent || parent != parent_)
-        return false;
-    // A node moved into another document takes its changes there.
-    const msxml::Document document = parent.ownerDocument();
-    return document == document_ && document.revision() == revision_;
+    // A parent moved into another document changed this one's revision too.
+    return parent_ && parent == parent_ && document_.revision() == revision_;
 }
 
 msxml::Node ChildIndex::find(const msxml::Node &parent, std::initializer_list<QString> values)
@@ -54,15 +86,21 @@ msxml::Node ChildIndex::find(const msxml::Node &parent, std::initializer_list<QS
     if (!current(parent))
         build(parent);
     QString key;
+    bool possible = true;
     for (const QString &value : values) {
         // No text in a document holds U+0000, and the key uses it to part the values.
-        if (value.contains(QChar(0)))
-            return msxml::Node();
+        possible = possible && !value.contains(QChar(0));
         key += value;
         key += QChar(0);
     }
-    const auto found = table_.find(key);
-    return found == table_.end() ? msxml::Node() : found->second;
+    const auto found = possible ? table_.find(key) : table_.end();
+    const Entry *first = found == table_.end() || found->second.entries.empty()
+        ? nullptr
+        : &found->second.entries[found->second.head];
+    // A walk would have stopped at a child it could not read.
+    if (!unreadable_.entries.empty() && (!first || unreadable_.entries[unreadable_.head].order < first->order))
+        throw vb::Error(vb::err::ObjectVariableNotSet);
+    return first ? first->child : msxml::Node();
 }
 
 void ChildIndex::keep(bool wasCurrent, const msxml::Node &parent)
@@ -79,15 +117,39 @@ void ChildIndex::add(bool wasCurrent, const msxml::Node &parent, const msxml::No
         clear();
         return;
     }
+    insert(child);
+    stamp(parent);
+}
+
+void ChildIndex::remove(bool wasCurrent, const msxml::Node &parent, const msxml::Node &child)
+{
+    if (!wasCurrent) {
+        clear();
+        return;
+    }
     QString key;
-    if (keyOf(child, key))
-        table_.try_emplace(key, child);
+    switch (keyOf(child, key)) {
+    case Read::Indexed:
+        if (const auto slot = table_.find(key); slot != table_.end()) {
+            pass(slot->second);
+            if (slot->second.entries.empty())
+                table_.erase(slot);
+        }
+        break;
+    case Read::Unreadable:
+        pass(unreadable_);
+        break;
+    case Read::Skipped:
+        break;
+    }
     stamp(parent);
 }
 
 void ChildIndex::clear()
 {
     table_.clear();
+    unreadable_ = Slot();
+    nextOrder_ = 0;
     parent_ = msxml::Node();
     document_ = msxml::Document();
     revision_ = 0;

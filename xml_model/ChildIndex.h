@@ -6,13 +6,18 @@
 // texts compared exactly; a child that lacks one of the attributes is never
 // found. A lookup costs a hash probe instead of a walk over every child.
 //
+// Or by the text of the attribute at a position (the second, the third), as
+// a walk over every child reading that attribute finds them: a child that is
+// no element or has no attribute there cannot be read, and a lookup that
+// would walk past it raises 91 as reading it did.
+//
 // The table is built on the first lookup and serves while the document the
 // element belongs to has the revision it had then. The document is reachable
 // from outside (a host holds it, or nodes of it), so any change to it, made
 // by the owning class or through the DOM, drops the table and the next
 // lookup builds it again. The owning class may say that a change of its own
-// left the table true (keep, add), so building a document and looking names
-// up in turns does not rebuild it each time.
+// left the table true (keep, add, remove), so building a document, deleting
+// from it and looking names up in turns does not rebuild it each time.
 #include "platform/msxml/Dom.h"
 #include <QHash>
 #include <QString>
@@ -27,6 +32,8 @@ class ChildIndex {
 public:
     // element: the children's name ("Filter"), or "" for every element.
     ChildIndex(QString element, std::initializer_list<QString> attributes);
+    // Every child, by the text of its attribute at position (from 0).
+    explicit ChildIndex(int32_t position);
 
     // The first child of parent that is such an element and whose attributes
     // hold values (one a name, in order), or Nothing. parent must not be
@@ -34,8 +41,8 @@ public:
     msxml::Node find(const msxml::Node &parent, std::initializer_list<QString> values);
 
     // Whether the table is built for parent and its document is unchanged
-    // since: taken before a change of the owner's, and handed to keep or add
-    // after it.
+    // since: taken before a change of the owner's, and handed to keep, add
+    // or remove after it.
     bool current(const msxml::Node &parent) const;
     // After a change of the owner's that changed neither parent's children
     // nor the attributes of any of them: the table stays when it was current
@@ -44,6 +51,9 @@ public:
     // After the owner appended child (attributes and all) as parent's last
     // child and changed nothing else among parent's children.
     void add(bool wasCurrent, const msxml::Node &parent, const msxml::Node &child);
+    // After the owner removed child from parent's children and changed
+    // nothing else among them.
+    void remove(bool wasCurrent, const msxml::Node &parent, const msxml::Node &child);
     // Drops the table (a document or root of the owner's own replaced).
     void clear();
 
@@ -51,15 +61,33 @@ private:
     struct Hash {
         size_t operator()(const QString &s) const noexcept { return qHash(s); }
     };
+    // The children of one key in document order; those before `head` have
+    // left, and so have others that are no longer parent's children: they
+    // are passed over when they come to the head.
+    struct Entry {
+        uint64_t order;
+        msxml::Node child;
+    };
+    struct Slot {
+        std::vector<Entry> entries;
+        size_t head = 0;
+    };
+    enum class Read { Indexed, Skipped, Unreadable };
     // The key of a child: its attribute texts, each followed by U+0000, which
-    // no text in a document can hold. False for a child that is not indexed.
-    bool keyOf(const msxml::Node &child, QString &key) const;
+    // no text in a document can hold.
+    Read keyOf(const msxml::Node &child, QString &key) const;
+    void insert(const msxml::Node &child);
+    // Passes over the children at the head that have left parent.
+    void pass(Slot &slot) const;
     void build(const msxml::Node &parent);
     void stamp(const msxml::Node &parent);
 
     QString element_;
     std::vector<QString> attributes_;
-    std::unordered_map<QString, msxml::Node, Hash> table_;
+    int32_t position_ = -1;  // >= 0: by the attribute at this position
+    std::unordered_map<QString, Slot, Hash> table_;
+    Slot unreadable_;  // the children that cannot be read, as the keys' children
+    uint64_t nextOrder_ = 0;
     msxml::Node parent_;  // Nothing: no table
     msxml::Document document_;
     uint64_t revision_ = 0;

@@ -21,15 +21,6 @@ const QString kFilterPattern = QStringLiteral("Filter[@FormName=$form and @OcxNa
 constexpr qsizetype kMostLayersWhole = 11;
 constexpr qsizetype kLayersOfLongStrings = 10;
 
-// The first child element of node named name, or Nothing.
-Node firstChildNamed(const Node &node, const QString &name)
-{
-    for (Node c = node.firstChild(); c; c = c.nextSibling())
-        if (c.nodeType() == msxml::NodeType::Element && c.nodeName() == name)
-            return c;
-    return Node();
-}
-
 // Item i of a list, or the empty text past its end.
 QString itemAt(const QStringList &items, qsizetype i) { return i < items.size() ? items.at(i) : QString(); }
 }  // namespace
@@ -100,6 +91,7 @@ const automation::TypeInfo &TFilters::typeInfo() const
 void TFilters::adopt(const msxml::Document &doc)
 {
     filters_.clear();
+    fields_.clear();
     dom_ = doc;
     root_ = dom_ ? dom_.selectSingleNode(QStringLiteral("Filterbody")) : Node();
     filter_ = root_;
@@ -126,6 +118,9 @@ bool TFilters::Creat(const QString &vFieldString, const QString &vFormName, cons
 {
     checkHostTexts({vFieldString, vFormName, vOcxName, vActionName});
     const bool indexed = indexCurrent();
+    // The fields of the layer current before: nothing is added below it.
+    const Node oldLayer = layer_;
+    const bool fieldsIndexed = fields_.current(oldLayer);
     formName_ = vFormName;
     ocxName_ = vOcxName;
     actionString_ = vActionName;
@@ -140,6 +135,7 @@ bool TFilters::Creat(const QString &vFieldString, const QString &vFormName, cons
     field_ = Node();
     if (vFieldString.isEmpty()) {
         filters_.add(indexed, root_, filter);
+        fields_.keep(fieldsIndexed, oldLayer);
         return false;
     }
 
@@ -181,6 +177,7 @@ bool TFilters::Creat(const QString &vFieldString, const QString &vFormName, cons
     }
     // What was made below the new definition leaves the others' names alone.
     filters_.add(indexed, root_, filter);
+    fields_.keep(fieldsIndexed, oldLayer);
     return made;
 }
 
@@ -235,6 +232,8 @@ bool TFilters::DelFilter(const QString &vFormName, const QString &vOcxName, cons
     const Node found = findFilter(kFilterPattern, vFormName, vOcxName, vActionName);
     if (!found)
         return false;
+    const Node oldLayer = layer_;
+    const bool fieldsIndexed = fields_.current(oldLayer);
     // The cursor goes to a neighbour of the removed definition, whichever
     // definition was current before.
     Node next = found.nextSibling();
@@ -252,7 +251,10 @@ bool TFilters::DelFilter(const QString &vFormName, const QString &vOcxName, cons
         layer_ = Node();
         field_ = Node();
     }
+    const bool indexed = indexCurrent();
     root_.removeChild(found);
+    filters_.remove(indexed, root_, found);
+    fields_.keep(fieldsIndexed, oldLayer);
     return true;
 }
 
@@ -263,11 +265,14 @@ bool TFilters::AddFilter(const msxml::NodeList &vNodeList)
     // The nodes present now, even when the list is the live child list of
     // the root itself.
     const bool indexed = indexCurrent();
+    const Node oldLayer = layer_;
+    const bool fieldsIndexed = fields_.current(oldLayer);
     Node last;
     for (const Node &node : vNodeList.toVector()) {
         last = root_.appendChild(node.cloneNode(true));
         filters_.add(indexed, root_, last);
     }
+    fields_.keep(fieldsIndexed, oldLayer);
     filter_ = last;
     layer_ = firstChildNamed(last, QStringLiteral("L"));
     field_ = layer_ ? firstChildNamed(layer_, QStringLiteral("Field")) : Node();
@@ -278,7 +283,7 @@ Node TFilters::fieldOfLayer(const QString &name) const
 {
     if (!layer_)
         return Node();
-    return layer_.selectSingleNode(QStringLiteral("Field[@N=$name]"), {{QStringLiteral("name"), name}});
+    return fields_.find(layer_, {name});
 }
 
 bool TFilters::EditFieldProperty(const QString &vFieldName, const QString &vPropertyName, const QString &vValue)
@@ -286,11 +291,13 @@ bool TFilters::EditFieldProperty(const QString &vFieldName, const QString &vProp
     Node field = fieldOfLayer(vFieldName);
     if (!field)
         return false;
-    // A field's attributes are no definition's names.
+    // A field's attributes are no definition's names, and only N is a field's.
     const bool indexed = indexCurrent();
+    const bool fieldsIndexed = fields_.current(layer_) && vPropertyName != QLatin1String("N");
     // An attribute the field lacks is added after the others.
     field.setAttribute(vPropertyName, vValue);
     filters_.keep(indexed, root_);
+    fields_.keep(fieldsIndexed, layer_);
     return true;
 }
 
@@ -300,8 +307,10 @@ bool TFilters::EditFieldValue(const QString &vFieldName, const QString &vValue)
     if (!field)
         return false;
     const bool indexed = indexCurrent();
+    const bool fieldsIndexed = fields_.current(layer_);
     field.attributes().getNamedItem(QStringLiteral("FilterValue")).setText(vValue);
     filters_.keep(indexed, root_);
+    fields_.keep(fieldsIndexed, layer_);
     return true;
 }
 

@@ -138,6 +138,8 @@ private:
     // The definitions by their three names, for the lookups.
     mutable ChildIndex filters_{QStringLiteral("Filter"),
                                 {QStringLiteral("FormName"), QStringLiteral("OcxName"), QStringLiteral("ActionName")}};
+    // The current layer's fields by name.
+    mutable ChildIndex fields_{QStringLiteral("Field"), {QStringLiteral("N")}};
 };
 
 }  // namespace lxdom

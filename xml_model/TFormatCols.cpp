@@ -27,6 +27,13 @@ bool handled(F &&step)
 // The text of the attribute at a position (0-based; a missing one raises 91).
 QString attributeTextAt(const Node &element, int32_t index) { return element.attributes().item(index).text(); }
 
+// Whether node has two children or more, without counting them all.
+bool hasTwoChildren(const Node &node)
+{
+    const Node first = node.firstChild();
+    return first && first.nextSibling();
+}
+
 // Rows are read by position: the identifier is the second attribute, the
 // name the third (after the prefix declaration).
 constexpr int32_t kIdPosition = 1;
@@ -88,10 +95,33 @@ const automation::TypeInfo &TFormatCols::typeInfo() const
     return info;
 }
 
+std::vector<TFormatCols::IndexState> TFormatCols::indexState() const
+{
+    std::vector<IndexState> state;
+    for (const auto &[index, parent] : {std::pair{&sets_, root_}, {&setsByName_, root_}, {&cols_, set_},
+                                        {&rowsById_, col_}, {&rowsByName_, col_}, {&rowsByI_, col_},
+                                        {&rowsByN_, col_}})
+        state.push_back({index, parent, index->current(parent)});
+    return state;
+}
+
+void TFormatCols::indexesAfter(const std::vector<IndexState> &was, Change change, const Node &parent,
+                               const Node &child)
+{
+    for (const IndexState &s : was) {
+        if (change == Change::None || s.parent != parent)
+            s.index->keep(s.current, s.parent);
+        else if (change == Change::Appended)
+            s.index->add(s.current, parent, child);
+        else
+            s.index->remove(s.current, parent, child);
+    }
+}
+
 void TFormatCols::adopt(const msxml::Document &doc)
 {
-    sets_.clear();
-    setsByName_.clear();
+    for (const IndexState &s : indexState())
+        s.index->clear();
     dom_ = doc;
     root_ = dom_ ? dom_.documentElement() : Node();
     set_ = Node();
@@ -108,21 +138,21 @@ QString TFormatCols::ActionString() const
     return set_ ? attributeText(set_, QStringLiteral("ActionString")) : QString();
 }
 
-void TFormatCols::setName(const QString &v)
+void TFormatCols::setSetAttribute(const QString &name, const QString &v)
 {
-    if (set_)
-        set_.attributes().getNamedItem(QStringLiteral("Name")).setText(v);
+    if (!set_)
+        return;
+    // The set's own names change, not those of anything below it.
+    std::vector<IndexState> was = indexState();
+    for (IndexState &s : was)
+        if (s.parent == root_)
+            s.current = false;
+    set_.attributes().getNamedItem(name).setText(v);
+    indexesAfter(was);
 }
-void TFormatCols::setCaption(const QString &v)
-{
-    if (set_)
-        set_.attributes().getNamedItem(QStringLiteral("Caption")).setText(v);
-}
-void TFormatCols::setActionString(const QString &v)
-{
-    if (set_)
-        set_.attributes().getNamedItem(QStringLiteral("ActionString")).setText(v);
-}
+void TFormatCols::setName(const QString &v) { setSetAttribute(QStringLiteral("Name"), v); }
+void TFormatCols::setCaption(const QString &v) { setSetAttribute(QStringLiteral("Caption"), v); }
+void TFormatCols::setActionString(const QString &v) { setSetAttribute(QStringLiteral("ActionString"), v); }
 
 void TFormatCols::setBody(const msxml::NodeList &v)
 {
@@ -174,7 +204,7 @@ bool TFormatCols::CreateFormatCol(const QString &vName, const QString &vCaption,
         if (!dom_)
             return false;
         checkHostTexts({vName, vCaption, vActionString});
-        const bool indexed = sets_.current(root_), indexedByName = setsByName_.current(root_);
+        const std::vector<IndexState> was = indexState();
         Node set = dom_.createElement(QStringLiteral("FormatCol"));
         root_.appendChild(set);
         set_ = set;
@@ -183,8 +213,7 @@ bool TFormatCols::CreateFormatCol(const QString &vName, const QString &vCaption,
         set.setAttribute(QStringLiteral("Name"), vName);
         set.setAttribute(QStringLiteral("Caption"), vCaption);
         set.setAttribute(QStringLiteral("ActionString"), vActionString);
-        sets_.add(indexed, root_, set);
-        setsByName_.add(indexedByName, root_, set);
+        indexesAfter(was, Change::Appended, root_, set);
         return true;
     });
 }
@@ -195,16 +224,15 @@ bool TFormatCols::AddCol(const QString &vColName, const QString &vColCaption)
         if (!set_)
             return false;
         checkHostTexts({vColName, vColCaption});
-        const bool indexed = sets_.current(root_), indexedByName = setsByName_.current(root_);
+        const std::vector<IndexState> was = indexState();
+        const Node set = set_;
         Node col = dom_.createElement(QStringLiteral("Col"));
         set_.appendChild(col);
         col_ = col;
         row_ = Node();
         col.setAttribute(QStringLiteral("Name"), vColName);
         col.setAttribute(QStringLiteral("Caption"), vColCaption);
-        // Below a set (never the root itself): the sets' names stay.
-        sets_.keep(indexed, root_);
-        setsByName_.keep(indexedByName, root_);
+        indexesAfter(was, Change::Appended, set, col);
         return true;
     });
 }
@@ -215,44 +243,36 @@ bool TFormatCols::AddRow(const QString &vRowID, const QString &vRowName)
         if (!col_)
             return false;
         checkHostTexts({vRowID, vRowName});
-        // A column moved by hand may be the root itself: then the table goes.
-        const bool belowSets = col_ != root_;
-        const bool indexed = belowSets && sets_.current(root_);
-        const bool indexedByName = belowSets && setsByName_.current(root_);
+        // A column moved by hand may be the root itself or a set: its index
+        // takes the row like any other.
+        const std::vector<IndexState> was = indexState();
         Node row = dom_.createElement(kRowTag);
         col_.appendChild(row);
         row_ = row;
         row.setAttribute(QStringLiteral("xmlns:z"), QString());
         row.setAttribute(QStringLiteral("I"), vRowID);
         row.setAttribute(QStringLiteral("N"), vRowName);
-        sets_.keep(indexed, root_);
-        setsByName_.keep(indexedByName, root_);
+        indexesAfter(was, Change::Appended, col_, row);
         return true;
     });
 }
 
-QString TFormatCols::rowLookup(const QString &attribute, const QString &value, const QString &wanted) const
+QString TFormatCols::rowLookup(ChildIndex &rows, const QString &value, const QString &wanted) const
 {
     // Each step is skipped when it fails: no column, no row, no attribute
     // all give the empty text.
     try {
-        const Node row = col_.selectSingleNode(kRowTag + QStringLiteral("[@") + attribute + QStringLiteral("=$value]"),
-                                               {{QStringLiteral("value"), value}});
-        return attributeText(row, wanted);
+        if (!col_)
+            return QString();
+        return attributeText(rows.find(col_, {value}), wanted);
     } catch (const vb::Error &) {
         return QString();
     }
 }
 
-QString TFormatCols::GetRowName(const QString &vRowID) const
-{
-    return rowLookup(QStringLiteral("I"), vRowID, QStringLiteral("N"));
-}
+QString TFormatCols::GetRowName(const QString &vRowID) const { return rowLookup(rowsByI_, vRowID, QStringLiteral("N")); }
 
-QString TFormatCols::GetRowID(const QString &vRowName) const
-{
-    return rowLookup(QStringLiteral("N"), vRowName, QStringLiteral("I"));
-}
+QString TFormatCols::GetRowID(const QString &vRowName) const { return rowLookup(rowsByN_, vRowName, QStringLiteral("I")); }
 
 msxml::NodeList TFormatCols::GetCol(const QString &vFormName) const
 {
@@ -269,11 +289,11 @@ bool TFormatCols::AddColNodeList(const msxml::NodeList &vNodeList)
     return handled([&] {
         if (!set_ || vNodeList.length() == 0)
             return false;
-        const bool indexed = sets_.current(root_), indexedByName = setsByName_.current(root_);
-        for (const Node &node : vNodeList.toVector())
-            set_.appendChild(node.cloneNode(true));
-        sets_.keep(indexed, root_);
-        setsByName_.keep(indexedByName, root_);
+        for (const Node &node : vNodeList.toVector()) {
+            const std::vector<IndexState> was = indexState();
+            const Node copy = set_.appendChild(node.cloneNode(true));
+            indexesAfter(was, Change::Appended, set_, copy);
+        }
         col_ = set_.lastChild();
         row_ = col_ ? col_.lastChild() : Node();
         return true;
@@ -304,7 +324,7 @@ bool TFormatCols::SetCol(const QString &vColName)
     return handled([&] {
         if (!set_)
             return false;
-        col_ = set_.selectSingleNode(kNamePattern, {{QStringLiteral("name"), vColName}});
+        col_ = cols_.find(set_, {vColName});
         row_ = col_ ? col_.firstChild() : Node();
         return bool(col_);
     });
@@ -312,11 +332,9 @@ bool TFormatCols::SetCol(const QString &vColName)
 
 Node TFormatCols::findRow(const QString &value, int32_t type) const
 {
-    const int32_t position = type == vRowID ? kIdPosition : kNamePosition;
-    for (const Node &row : col_.childNodes().toVector())
-        if (attributeTextAt(row, position) == value)
-            return row;
-    return Node();
+    if (!col_)
+        throw vb::Error(vb::err::ObjectVariableNotSet);
+    return (type == vRowID ? rowsById_ : rowsByName_).find(col_, {value});
 }
 
 bool TFormatCols::SetRow(const QString &vString, int32_t vStringType)
@@ -344,11 +362,13 @@ bool TFormatCols::DelFormatCol(const QString &vName, const QString &vActionStrin
             if (Node next = set_.nextSibling())
                 set_ = next;
             else
-                set_ = root_.childNodes().length() > 1 ? root_.firstChild() : Node();
+                set_ = hasTwoChildren(root_) ? root_.firstChild() : Node();
             col_ = set_ ? set_.firstChild() : Node();
             row_ = col_ ? col_.firstChild() : Node();
         }
+        const std::vector<IndexState> was = indexState();
         root_.removeChild(found);
+        indexesAfter(was, Change::Removed, root_, found);
         return true;
     });
 }
@@ -358,17 +378,20 @@ bool TFormatCols::DelCol(const QString &vColName)
     return handled([&] {
         if (!set_)
             return false;
-        const Node found = set_.selectSingleNode(kNamePattern, {{QStringLiteral("name"), vColName}});
+        const Node found = cols_.find(set_, {vColName});
         if (!found)
             return false;
         if (attributeText(col_, QStringLiteral("Name")) == attributeText(found, QStringLiteral("Name"))) {
             if (Node next = col_.nextSibling())
                 col_ = next;
             else
-                col_ = set_.childNodes().length() > 1 ? set_.selectSingleNode(QStringLiteral("Col")) : Node();
-            row_ = col_ ? col_.selectSingleNode(kRowTag) : Node();
+                col_ = hasTwoChildren(set_) ? firstChildNamed(set_, QStringLiteral("Col")) : Node();
+            row_ = col_ ? firstChildNamed(col_, kRowTag) : Node();
         }
+        const std::vector<IndexState> was = indexState();
+        const Node set = set_;
         set_.removeChild(found);
+        indexesAfter(was, Change::Removed, set, found);
         return true;
     });
 }
@@ -385,9 +408,11 @@ bool TFormatCols::DelRow(const QString &vString, int32_t vStringType)
             if (Node next = row_.nextSibling())
                 row_ = next;
             else
-                row_ = col_.childNodes().length() < 2 ? Node() : col_.firstChild();
+                row_ = hasTwoChildren(col_) ? col_.firstChild() : Node();
         }
+        const std::vector<IndexState> was = indexState();
         col_.removeChild(found);
+        indexesAfter(was, Change::Removed, col_, found);
         return true;
     });
 }

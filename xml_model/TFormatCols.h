@@ -16,6 +16,7 @@
 #include "xml_model/ChildIndex.h"
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace lxdom {
 
@@ -111,10 +112,24 @@ public:
     bool SetCol(const QString &vColName);
 
 private:
+    // The indexes with the node whose children each holds, as they were
+    // before a change of the class's own; after it, indexesAfter tells each
+    // what the change did: appended child to parent, removed it from parent,
+    // or (None) left every indexed node's children and their keys alone.
+    enum class Change { None, Appended, Removed };
+    struct IndexState {
+        ChildIndex *index;
+        msxml::Node parent;
+        bool current;
+    };
+    std::vector<IndexState> indexState() const;
+    void indexesAfter(const std::vector<IndexState> &was, Change change = Change::None,
+                      const msxml::Node &parent = msxml::Node(), const msxml::Node &child = msxml::Node());
     void adopt(const msxml::Document &doc);
     msxml::Node findSet(const QString &name, const QString &actionString) const;
     msxml::Node findRow(const QString &value, int32_t type) const;
-    QString rowLookup(const QString &attribute, const QString &value, const QString &wanted) const;
+    QString rowLookup(ChildIndex &rows, const QString &value, const QString &wanted) const;
+    void setSetAttribute(const QString &name, const QString &v);
 
     msxml::Document dom_;
     msxml::Node root_;
@@ -125,6 +140,14 @@ private:
     // The sets by name and action, and by name alone, for the lookups.
     mutable ChildIndex sets_{QString(), {QStringLiteral("Name"), QStringLiteral("ActionString")}};
     mutable ChildIndex setsByName_{QString(), {QStringLiteral("Name")}};
+    // The current set's columns by name.
+    mutable ChildIndex cols_{QString(), {QStringLiteral("Name")}};
+    // The current column's children by their second and third attributes
+    // (SetRow, DelRow), and its rows by I and by N (GetRowName, GetRowID).
+    mutable ChildIndex rowsById_{1};
+    mutable ChildIndex rowsByName_{2};
+    mutable ChildIndex rowsByI_{QStringLiteral("z:row"), {QStringLiteral("I")}};
+    mutable ChildIndex rowsByN_{QStringLiteral("z:row"), {QStringLiteral("N")}};
 };
 
 }  // namespace lxdom

@@ -265,6 +265,7 @@ void TXmlRecords::setXmlDataDom(const msxml::Document &doc)
     try {
         writeBookMark();
         dom_ = copyDocument(doc);
+        template_ = Node();
         checkRowsHaveB();
         root_ = dom_.documentElement();
         forgetRowNumbers();
@@ -292,6 +293,7 @@ bool TXmlRecords::Initialize(bool vClearData)
     try {
         writeBookMark();
         dom_ = msxml::Document::create();
+        template_ = Node();
         const bool ok =
             dom_.loadXML(XmlPrologue(QStringLiteral("Databody"), QString::fromUtf16(kEncodingPiece),
                                      QString::fromUtf16(kRecordsRootTag)));
@@ -404,16 +406,28 @@ int32_t TXmlRecords::RecordDepth() const
 
 // --- rows ---
 
+// The row every new row of a layer is a copy of: the layer's fields, empty,
+// then L, I, B, N and M. A name given twice, or one of the five, keeps the
+// place it first had. The names are made unique in one pass, as a lookup of
+// each among those before would cost the square of a wide schema; the row
+// is kept for the next rows of the same layer and fields.
 Node TXmlRecords::makeTemplateRow(int32_t layer, const QString &fields)
 {
-    Node row = dom_.createElement(kRow);
+    if (template_ && templateLayer_ == layer && templateFields_ == fields && template_.ownerDocument() == dom_)
+        return template_.cloneNode(true);
+    std::vector<std::pair<QString, QString>> attributes;
     for (const QString &f : splitItems(fields, QLatin1Char(',')))  // an empty list: a layer without fields
-        row.setAttribute(checkedXmlName(f), vb::Variant(QString()));
-    row.setAttribute(QStringLiteral("L"), vb::Variant(QString::number(layer)));
+        attributes.emplace_back(checkedXmlName(f), QString());
+    attributes.emplace_back(QStringLiteral("L"), QString::number(layer));
     for (const char *a : {"I", "B", "N"})
-        row.setAttribute(QString::fromLatin1(a), vb::Variant(QString()));
-    row.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("U")));
-    return row;
+        attributes.emplace_back(QString::fromLatin1(a), QString());
+    attributes.emplace_back(QStringLiteral("M"), QStringLiteral("U"));
+    Node row = dom_.createElement(kRow);
+    row.setAttributes(attributes);
+    template_ = row;
+    templateLayer_ = layer;
+    templateFields_ = fields;
+    return row.cloneNode(true);
 }
 
 namespace {
@@ -1017,6 +1031,173 @@ bool TXmlRecords::SetRecord(const QString &vValue, int32_t vByWhat, bool ISCurre
     }
 }
 
+namespace {
+// A filter that names a row's position (index() or end()) is not evaluated
+// as a pattern: there each position counts the rows beside every row again,
+// which takes seconds on a few thousand rows and then stops on the query
+// budget. The rows are walked once instead, each row's position known as
+// the walk passes it, with what the pattern would select first as answer.
+
+// One condition of a layer filter as the walk tests it on a row.
+struct RowTest {
+    enum Kind { Attribute, Index, End, NodeName, Text, Value };
+    Kind kind = Attribute;
+    QString name;  // the attribute's
+    QString value;
+};
+using LayerTests = std::vector<RowTest>;
+
+// The tests of a layer filter that layerPredicate has accepted.
+LayerTests layerTests(const QString &layerFilter)
+{
+    static const std::pair<QString, RowTest::Kind> functions[] = {
+        {QStringLiteral("index()"), RowTest::Index}, {QStringLiteral("end()"), RowTest::End},
+        {QStringLiteral("nodeName()"), RowTest::NodeName}, {QStringLiteral("text()"), RowTest::Text},
+        {QStringLiteral("value()"), RowTest::Value}};
+    LayerTests tests;
+    for (const QString &cond : layerFilter.split(QLatin1Char(','))) {
+        const Condition c = splitCondition(cond);
+        RowTest t{RowTest::Attribute, c.name, c.value};
+        for (const auto &[name, kind] : functions)
+            if (c.name == name)
+                t.kind = kind;
+        tests.push_back(t);
+    }
+    return tests;
+}
+
+bool namesPosition(const LayerTests &tests)
+{
+    return std::any_of(tests.begin(), tests.end(),
+                       [](const RowTest &t) { return t.kind == RowTest::Index || t.kind == RowTest::End; });
+}
+
+bool isRow(const Node &n) { return n.nodeType() == msxml::NodeType::Element && n.nodeName() == kRow; }
+
+// A z:row on the walk's path from the top, with its position among its
+// parent's z:row children and what is known of it so far.
+struct PathRow {
+    Node node;
+    qlonglong position = -1;  // -1: not a z:row
+    int8_t last = -1;         // -1: not yet known
+    std::vector<int8_t> holds; // per layer filter: -1 not yet tested
+};
+
+bool isLastRow(PathRow &r)
+{
+    if (r.last < 0) {
+        Node n = r.node.nextSibling();
+        while (n && !isRow(n))
+            n = n.nextSibling();
+        r.last = n ? 0 : 1;
+    }
+    return r.last == 1;
+}
+
+// What "z:row[t1 and t2 ... and @M!='D']" tests on a row: index() as the
+// decimal text of the position, end() against a value that is not empty (a
+// truth compared with a text), text() on any text child, value() on the
+// row's whole text.
+bool passes(PathRow &r, const LayerTests &tests)
+{
+    for (const RowTest &t : tests) {
+        bool ok = false;
+        switch (t.kind) {
+        case RowTest::Attribute: {
+            const vb::Variant v = r.node.getAttribute(t.name);
+            ok = !v.isNull() && v.asString() == t.value;
+            break;
+        }
+        case RowTest::Index:
+            ok = QString::number(r.position) == t.value;
+            break;
+        case RowTest::End:
+            ok = isLastRow(r) == !t.value.isEmpty();
+            break;
+        case RowTest::NodeName:
+            ok = r.node.nodeName() == t.value;
+            break;
+        case RowTest::Text:
+            for (Node c = r.node.firstChild(); c && !ok; c = c.nextSibling())
+                ok = (c.nodeType() == msxml::NodeType::Text || c.nodeType() == msxml::NodeType::CData)
+                    && c.text() == t.value;
+            break;
+        case RowTest::Value:
+            ok = r.node.text() == t.value;
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    const vb::Variant m = r.node.getAttribute(QStringLiteral("M"));
+    return !m.isNull() && m.asString() != QLatin1String("D");
+}
+
+// Whether the last row of path ends "z:row[P0]/z:row[P1]/.../z:row[Pk]".
+bool endsPath(std::vector<PathRow> &path, const std::vector<LayerTests> &layers)
+{
+    const size_t k = layers.size() - 1;
+    if (path.size() < k + 1)
+        return false;
+    for (size_t j = 0; j <= k; ++j) {
+        PathRow &r = path[path.size() - 1 - (k - j)];
+        if (r.position < 0)
+            return false;
+    }
+    for (size_t j = k + 1; j-- > 0;) {
+        PathRow &r = path[path.size() - 1 - (k - j)];
+        if (r.holds.empty())
+            r.holds.assign(layers.size(), -1);
+        if (r.holds[j] < 0)
+            r.holds[j] = passes(r, layers[j]) ? 1 : 0;
+        if (r.holds[j] == 0)
+            return false;
+    }
+    return true;
+}
+
+// The first row in document order that "//z:row[P0]/z:row[P1]..." selects
+// in the document of top (its document node), in one walk.
+Node firstRowOnPath(const Node &top, const std::vector<LayerTests> &layers)
+{
+    std::vector<PathRow> path;                // the walk's node and its ancestors below top
+    std::vector<qlonglong> rowsBefore{0};     // per level: z:row met so far among the siblings
+    Node n = top.firstChild();
+    while (n) {
+        PathRow r;
+        r.node = n;
+        if (isRow(n))
+            r.position = rowsBefore.back()++;
+        path.push_back(std::move(r));
+        if (path.back().position >= 0 && endsPath(path, layers))
+            return n;
+        if (Node child = n.firstChild()) {
+            rowsBefore.push_back(0);
+            n = child;
+            continue;
+        }
+        n = Node();
+        while (!path.empty()) {
+            const Node done = path.back().node;
+            path.pop_back();
+            if ((n = done.nextSibling()))
+                break;
+            if (!path.empty())
+                rowsBefore.pop_back();
+        }
+    }
+    return Node();
+}
+
+// The top of the tree a node is in: its document, or a detached node.
+Node treeTop(Node n)
+{
+    for (Node up = n.parentNode(); up; up = up.parentNode())
+        n = up;
+    return n;
+}
+}  // namespace
+
 bool TXmlRecords::SetRecordByFilter(const QString &vFilterString, bool vIsCurrentRecord)
 {
     const QString proc = QStringLiteral("SetRecordByFilter");
@@ -1036,7 +1217,15 @@ bool TXmlRecords::SetRecordByFilter(const QString &vFilterString, bool vIsCurren
             pattern += QStringLiteral("/z:row") + layerPredicate(layers[i], false, vars);
         if (vIsCurrentRecord && !current_)
             throw vb::Error(vb::err::ObjectVariableNotSet);
-        const Node found = (vIsCurrentRecord ? current_ : root_).selectSingleNode(pattern, vars);
+        const Node context = vIsCurrentRecord ? current_ : root_;
+        std::vector<LayerTests> tests;
+        for (const QString &layer : layers)
+            tests.push_back(layerTests(layer));
+        // A detached row's pattern sees its own tree only: left to the pattern.
+        const Node top = treeTop(context);
+        const Node found = namesPosition(tests.front()) && top.nodeType() == msxml::NodeType::Document
+            ? firstRowOnPath(top, tests)
+            : context.selectSingleNode(pattern, vars);
         if (!found)
             return fail(proc, RecordsError::NotFound, QStringLiteral("未找到满足条件的记录!"));
         current_ = found;

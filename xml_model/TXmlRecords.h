@@ -202,6 +202,11 @@ private:
     QString schemaFileName_;
     QString colBindString_;
     msxml::NodeList formatNodeList_;
+    // The last template row made, for the layer and field list it was made
+    // from (a row of dom_, never in its tree).
+    msxml::Node template_;
+    int32_t templateLayer_ = 0;
+    QString templateFields_;
     std::shared_ptr<TFormatCols> formatCols_;
     // The next row number of each parent a row was added to, and the root's
     // row count (-1: not known), valid while the document's revision is

@@ -367,12 +367,15 @@ bool TXmlUnit::AddFieldProperty(const QString &vPropertyNameString, const QStrin
         // Every name and value is checked before the first is set.
         if (n > 0 && !field_)
             throw vb::Error(vb::err::ObjectVariableNotSet);
+        std::vector<std::pair<QString, QString>> attributes;
         for (qsizetype i = 0; i < n; ++i) {
             msxml::checkXmlText(values[i]);
             dom_.createAttribute(names[i]);
+            attributes.emplace_back(names[i], values[i]);
         }
-        for (qsizetype i = 0; i < n; ++i)
-            field_.setAttribute(names[i], vb::Variant(values[i]));
+        // In one pass: a lookup of each name among the field's attributes
+        // would cost the square of a long list.
+        field_.setAttributes(attributes);
         return true;
     } catch (const vb::Error &) {
         return fail(QStringLiteral("AddFieldProperty"), 0, QString());
@@ -493,13 +496,14 @@ bool TXmlUnit::Delfield(const QString &vFieldName)
         int32_t index = 0;
         Node target;
         if (leadingPosition(vFieldName, index)) {
-            target = layer_.childNodes().item(index);
+            target = layerChildren_.item(layer_, index);
         } else {
-            for (const Node &f : fields())
-                if (f.nodeName() == vFieldName) {
-                    target = f;
-                    break;
-                }
+            // The first of the layer's fields by that name, found without
+            // listing the fields after it.
+            const QString records = childRecordName();
+            for (Node n = layer_.firstChild(); n && !target; n = n.nextSibling())
+                if (n.nodeType() == msxml::NodeType::Element && n.nodeName() != records && n.nodeName() == vFieldName)
+                    target = n;
         }
         if (!target)
             throw vb::Error(vb::err::ObjectVariableNotSet);
@@ -561,7 +565,7 @@ bool TXmlUnit::SetField(const QString &vFieldName, const QString &vValue)
         return false;
     int32_t index = 0;
     if (leadingPosition(vFieldName, index))
-        field_ = layer_.childNodes().item(index);
+        field_ = layerChildren_.item(layer_, index);
     else if (!vValue.isEmpty())
         field_ = layer_.selectSingleNode(checkedXmlName(vFieldName) + QStringLiteral("[text()=$v]"),
                                          {{QStringLiteral("v"), vb::Variant(vValue)}});

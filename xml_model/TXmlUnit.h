@@ -13,6 +13,7 @@
 // the others let the DOM's errors reach the caller.
 #include "platform/automation/Dispatch.h"
 #include "platform/msxml/Dom.h"
+#include "xml_model/XmlSupport.h"
 #include <QString>
 #include <cstdint>
 
@@ -134,6 +135,7 @@ private:
     msxml::Node layer_;
     msxml::Node field_;
     msxml::NodeList filter_;
+    HeldChildren layerChildren_;  // the current layer's, for positions
     bool eof_ = true;
     bool bof_ = true;
     QString errValue_;

@@ -181,6 +181,8 @@ void Tproperty::SetCurrentProperty()
 
 Node Tproperty::findSet(const Node &root, const QString &form, const QString &ocx, const QString &action) const
 {
+    if (root && root == root_)
+        return sets_.find(root_, {form, ocx, action});
     return root.selectSingleNode(kSetPattern, {{QStringLiteral("form"), form},
                                                {QStringLiteral("ocx"), ocx},
                                                {QStringLiteral("action"), action}});
@@ -199,6 +201,7 @@ bool Tproperty::Creat(const QString &vLayerString, const QString &vFormName, con
         return true;
     try {
         checkHostTexts({vLayerString, vFormName, vOcxName, vActionString, name_, caption_});
+        const bool indexed = sets_.current(root_);
         Node set = dom_.createElement(kSet);
         root_.appendChild(set);
         set.setAttribute(QStringLiteral("N"), name_);
@@ -235,6 +238,8 @@ bool Tproperty::Creat(const QString &vLayerString, const QString &vFormName, con
             }
         }
         field_ = layer_ != set_ ? layer_.selectSingleNode(kField) : Node();
+        // Below the new set nothing is a set of the root.
+        sets_.add(indexed, root_, set);
         return complete;
     } catch (const vb::Error &) {
         SetErrValue(errValue_, QStringLiteral("Creaat"), 0, QString());
@@ -337,7 +342,9 @@ bool Tproperty::DelProperty(const QString &vFormName, const QString &vOcxName, c
             set_ = next == found ? Node() : next;
             SetCurrentProperty();
         }
+        const bool indexed = sets_.current(root_);
         root_.removeChild(found);
+        sets_.remove(indexed, root_, found);
         return true;
     } catch (const vb::Error &) {
         SetErrValue(errValue_, QStringLiteral("DelProperty"), 0, QString());
@@ -450,7 +457,7 @@ bool Tproperty::SetField(const QString &vFieldName)
         if (first >= QLatin1Char('0') && first <= QLatin1Char('9')) {
             // The position counts all children: the fields, then the next
             // layer.
-            field_ = layer_.childNodes().item(vb::CLng(vb::Variant(vFieldName)));
+            field_ = layerChildren_.item(layer_, vb::CLng(vb::Variant(vFieldName)));
             return true;
         }
         field_ = layer_.selectSingleNode(QStringLiteral("F[@N=$v]"), {{QStringLiteral("v"), vFieldName}});

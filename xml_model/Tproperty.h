@@ -23,6 +23,8 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/msxml/Dom.h"
 #include "platform/vb/Variant.h"
+#include "xml_model/ChildIndex.h"
+#include "xml_model/XmlSupport.h"
 #include "xml_model/PropertyTypes.h"
 #include <QString>
 #include <cstdint>
@@ -164,6 +166,10 @@ private:
     msxml::Node layer_;
     msxml::Node field_;
     msxml::NodeList filter_;
+    HeldChildren layerChildren_;  // the current layer's, for positions
+    // The root's sets by their three names.
+    mutable ChildIndex sets_{QStringLiteral("Property"),
+                             {QStringLiteral("FormName"), QStringLiteral("OcxName"), QStringLiteral("ActionString")}};
     QString errValue_;
     QString name_, caption_, actionString_;
     QString http_, schemaFileName_, saveFileName_;

@@ -48,6 +48,36 @@ inline QString attributeText(const msxml::Node &element, const QString &name)
     return element.attributes().getNamedItem(name).text();
 }
 
+// The first child element named name (what the pattern "name" selects from
+// node), or Nothing.
+inline msxml::Node firstChildNamed(const msxml::Node &node, const QString &name)
+{
+    for (msxml::Node c = node.firstChild(); c; c = c.nextSibling())
+        if (c.nodeType() == msxml::NodeType::Element && c.nodeName() == name)
+            return c;
+    return msxml::Node();
+}
+
+// The live child list of one node kept between calls: the list answers
+// item(i) from the children it listed last while they stay as they were,
+// where a list made for each call would list them all again for each
+// position a host walks.
+class HeldChildren {
+public:
+    msxml::Node item(const msxml::Node &parent, int32_t index)
+    {
+        if (!list_ || parent_ != parent) {
+            list_ = parent.childNodes();
+            parent_ = parent;
+        }
+        return list_.item(index);
+    }
+
+private:
+    msxml::Node parent_;
+    msxml::NodeList list_;
+};
+
 // The items of a separated list; an empty text has none (split would give one
 // empty item).
 inline QStringList splitItems(const QString &s, QChar separator)

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace msxml {
@@ -1067,6 +1069,30 @@ void Node::setAttribute(const QString &name, const vb::Variant &value)
     }
     a.set_value(detail::utf8(text).c_str());
     ++h.doc->revision;
+}
+
+void Node::setAttributes(const std::vector<std::pair<QString, QString>> &attributes)
+{
+    const NodeImpl &h = impl();
+    if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
+    pugi::xml_node element = h.node;
+    // Names point into the attributes themselves, which keep their names.
+    std::unordered_map<std::string_view, pugi::xml_attribute> byName;
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) byName.try_emplace(a.name(), a);
+    ++h.doc->revision;
+    for (const auto &[name, text] : attributes) {
+        checkText(text);
+        const std::string n = detail::utf8(name);
+        pugi::xml_attribute a;
+        if (n.size() == std::strlen(n.c_str()))
+            if (const auto it = byName.find(n); it != byName.end()) a = it->second;
+        if (!a) {
+            checkNewName(name, *h.doc);
+            a = element.append_attribute(n.c_str());
+            byName.try_emplace(a.name(), a);
+        }
+        a.set_value(detail::utf8(text).c_str());
+    }
 }
 
 void Node::removeAttribute(const QString &name)

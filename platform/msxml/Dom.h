@@ -190,6 +190,11 @@ public:
     bool attributeIs(const char *name, const char *value) const;
     // Adds (at the end) or replaces (in place) the attribute's value, as text.
     void setAttribute(const QString &name, const vb::Variant &value);
+    // setAttribute for each (name, text) in turn, names already there or
+    // given twice included, in time linear in their number (one lookup by
+    // name each would take the square of it on a wide element). Stops at the
+    // first name or text that setAttribute refuses, the earlier ones set.
+    void setAttributes(const std::vector<std::pair<QString, QString>> &attributes);
     // Removes the attribute if it is there.
     void removeAttribute(const QString &name);
 

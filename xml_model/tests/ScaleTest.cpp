@@ -1,0 +1,507 @@
+// The classes' work grows with what they hold, never with a pair of counts:
+// records found by position, templates of wide schemas, definitions and rows
+// deleted and looked up in turn, each measured at n and 4n in a child
+// process. Beside them, the quick paths give what the patterns give.
+#include "platform/testing/Growth.h"
+#include "platform/vb/testing/TestSupport.h"
+#include "xml_model/ChildIndex.h"
+#include "xml_model/TFilters.h"
+#include "xml_model/TFormatCols.h"
+#include "xml_model/TXmlRecords.h"
+#include "xml_model/TXmlUnit.h"
+#include "xml_model/Tproperty.h"
+#include <QStringList>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using lxdom::ChildIndex;
+using lxdom::TFilters;
+using lxdom::TFormatCols;
+using lxdom::TXmlRecords;
+using msxml::Node;
+
+namespace {
+
+// A record set of n layer-0 rows of five fields.
+std::shared_ptr<TXmlRecords> records(long long n)
+{
+    auto r = std::make_shared<TXmlRecords>();
+    r->Initialize();
+    r->setSchemaString(QStringLiteral("a,b,c,d,e/g"));
+    int32_t count = int32_t(n);
+    r->CreatRecords(count);
+    return r;
+}
+
+// The pattern SetRecordByFilter stands for: "//z:row[c and ... and @M!='D']/z:row[...]".
+Node byPattern(const Node &context, const QString &filter)
+{
+    msxml::Variables vars;
+    QString pattern = QStringLiteral("/");
+    for (const QString &layer : filter.split('/')) {
+        QStringList conditions;
+        for (const QString &c : layer.split(',')) {
+            const QString var = QStringLiteral("v%1").arg(vars.size());
+            const QString name = c.section('=', 0, 0);
+            conditions << (name.endsWith(QStringLiteral("()")) ? name : '@' + name) + "=$" + var;
+            vars.push_back({var, vb::Variant(c.section('=', 1, 1))});
+        }
+        pattern += "/z:row[" + conditions.join(QStringLiteral(" and ")) + " and @M!='D']";
+    }
+    return context.selectSingleNode(pattern, vars);
+}
+
+// Positions among rows with other nodes between them, rows marked deleted or
+// without a mark, rows below rows, rows with text: the walk finds what the
+// pattern finds, from the root and from a current record.
+TEST(RecordsByPosition, TheWalkFindsWhatThePatternFinds)
+{
+    const QString docs[] = {
+        "<Databody><!--c--><z:row L='0' I='0' B='0' M='U' a='x'><z:row L='1' I='0' B='0' M='U'/>"
+        "<z:row L='1' I='1' B='1' M='D'/><z:row L='1' I='2' B='2' M='U'><z:row L='2' I='0' B='0' M='U'/></z:row>"
+        "</z:row><other M='U'/><z:row L='0' I='1' B='1' M='D'/>t<z:row L='0' I='2' B='2'/>"
+        "<z:row L='0' I='3' B='3' M='A' a='x'>tv<z:row L='1' I='0' B='0' M='E'/><?p d?></z:row><!--e--></Databody>",
+        "<Databody><z:row L='0' I='0' B='0' M='U'/><z:row L='0' I='1' B='1' M='U'><z:row L='1' I='0' B='0' "
+        "M='U'><z:row L='2' I='0' B='0' M='U'/><z:row L='2' I='1' B='1' M='U'/></z:row></z:row><x/></Databody>",
+        "<Databody><z:row L='0' I='0' B='0' M='D'/><x><z:row L='0' I='9' B='9' M='U'/></x></Databody>",
+    };
+    const QString filters[] = {"index()=0", "index()=1", "index()=2", "index()=3", "index()=02", "index()=",
+                               "index()= 1", "index()=1,a=x", "a=x,index()=3", "index()=0,M=U", "end()=1",
+                               "end()=0", "end()=", "end()=1,M=U", "end()=1,index()=0", "index()=0/I=1",
+                               "index()=0/B=2", "end()=1/M=E", "index()=1/I=0/I=1",
+                               "index()=0,nodeName()=z:row", "index()=3,text()=tv", "index()=3,value()=tv",
+                               "index()=3,text()=", "end()=1,value()="};
+    for (const QString &text : docs) {
+        msxml::Document doc = msxml::Document::create();
+        ASSERT_TRUE(doc.loadXML(text));
+        TXmlRecords r;
+        r.setXmlDataDom(doc);
+        const Node root = r.XmlDataDom().documentElement();
+        for (const bool fromCurrent : {false, true}) {
+            for (const QString &filter : filters) {
+                r.setBookMarkString("0");
+                ASSERT_TRUE(r.RecordNode());
+                const Node before = r.RecordNode();
+                const Node expected = byPattern(fromCurrent ? before : root, filter);
+                const bool found = r.SetRecordByFilter(filter, fromCurrent);
+                EXPECT_EQ(found, bool(expected)) << filter.toStdString() << " " << r.ErrValue().toStdString();
+                EXPECT_EQ(r.RecordNode(), expected ? expected : before) << filter.toStdString();
+            }
+        }
+    }
+}
+
+// Found at all, and the right one, in a set of 50,000 records (as a pattern
+// the query was refused past about 2,000).
+TEST(RecordsByPosition, FiftyThousandRecords)
+{
+    const auto r = records(50000);
+    struct Case {
+        const char *filter;
+        const char *id;  // "" for none
+    } const cases[] = {
+        {"index()=49999", "49999"}, {"index()=25000", "25000"}, {"index()=0", "0"},
+        {"end()=1", "49999"},       {"index()=50000", ""},      {"index()=49998,M=U", "49998"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(r->SetRecordByFilter(c.filter), *c.id != 0) << c.filter << r->ErrValue().toStdString();
+        if (*c.id) {
+            EXPECT_EQ(r->RecordID(), c.id) << c.filter;
+        }
+    }
+    ASSERT_TRUE(r->DelRecord(false, "49999", lxdom::QEBBookMark));
+    EXPECT_FALSE(r->SetRecordByFilter("end()=1"));  // the last row is marked deleted
+    EXPECT_FALSE(r->SetRecordByFilter("index()=49999"));
+    EXPECT_TRUE(r->SetRecordByFilter("index()=49998"));
+}
+
+// Deletions the owner announces keep the table, and it finds what the
+// pattern finds, duplicates and all; by position, a child that cannot be
+// read stops the lookup as it stopped the walk.
+TEST(ChildIndexUpkeep, RemovalsKeepTheTableTrue)
+{
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        std::mt19937 random(seed);
+        msxml::Document doc = msxml::Document::create();
+        doc.loadXML("<r/>");
+        Node root = doc.documentElement();
+        ChildIndex byName(QString(), {"N"});
+        ChildIndex bySecond(1);
+        auto add = [&] {
+            const bool named = byName.current(root), second = bySecond.current(root);
+            Node c = random() % 12 == 0 ? doc.createComment("c") : doc.createElement("e");
+            root.appendChild(c);
+            if (c.nodeType() == msxml::NodeType::Element) {
+                c.setAttribute("xmlns:z", "");
+                if (random() % 8 != 0)
+                    c.setAttribute("N", QString::number(random() % 5));
+            }
+            byName.add(named, root, c);
+            bySecond.add(second, root, c);
+        };
+        for (int i = 0; i < 30; ++i)
+            add();
+        for (int round = 0; round < 60; ++round) {
+            const QString value = QString::number(random() % 6);
+            ASSERT_EQ(byName.find(root, {value}), root.selectSingleNode("*[@N=$v]", {{"v", value}}));
+            Node walked;  // the walk over every child, reading the second attribute
+            bool raised = false;
+            for (Node c = root.firstChild(); c && !walked && !raised; c = c.nextSibling()) {
+                const Node a = c.attributes() ? c.attributes().item(1) : Node();
+                raised = !a;
+                if (a && a.text() == value)
+                    walked = c;
+            }
+            try {
+                ASSERT_EQ(bySecond.find(root, {value}), walked) << "seed " << seed << " round " << round;
+                ASSERT_FALSE(raised);
+            } catch (const vb::Error &e) {
+                ASSERT_TRUE(raised) << "seed " << seed << " round " << round;
+                ASSERT_EQ(e.number(), vb::err::ObjectVariableNotSet);
+            }
+            const std::vector<Node> children = root.childNodes().toVector();
+            if (random() % 3 == 0) {
+                add();
+            } else if (!children.empty()) {
+                const Node gone = children[random() % children.size()];
+                const bool named = byName.current(root), second = bySecond.current(root);
+                root.removeChild(gone);
+                byName.remove(named, root, gone);
+                bySecond.remove(second, root, gone);
+                ASSERT_TRUE(byName.current(root) || !named);
+            }
+        }
+    }
+}
+
+// Rows by position through the index: the first match, the next one after a
+// deletion, and a child that cannot be read stops SetRow as before.
+TEST(FormatColRows, FoundThroughTheIndexAsByTheWalk)
+{
+    TFormatCols t;
+    ASSERT_TRUE(t.Initialize());
+    t.CreateFormatCol("S", "", "");
+    t.AddCol("c", "");
+    for (const char *id : {"1", "2", "1", "3"})
+        t.AddRow(id, QStringLiteral("名") + id);
+    ASSERT_TRUE(t.SetRow("1", lxdom::vRowID));
+    EXPECT_EQ(t.RowIndex(), 1);
+    ASSERT_TRUE(t.DelRow("1", lxdom::vRowID));  // the first of the two
+    ASSERT_TRUE(t.SetRow("1", lxdom::vRowID));
+    EXPECT_EQ(t.RowIndex(), 2);
+    EXPECT_EQ(t.GetRowName("1"), "名1");
+    ASSERT_TRUE(t.SetRow("名3", lxdom::vRowName));
+    EXPECT_EQ(t.RowID(), "3");
+    // A row of two attributes has an identifier but no name.
+    t.RowNode().parentNode().insertBefore(t.Dom().createComment("c"), Node());
+    t.RowNode().removeAttribute("N");
+    EXPECT_TRUE(t.SetRow("2", lxdom::vRowID));
+    EXPECT_FALSE(t.SetRow("名9", lxdom::vRowName));  // reading the name of the last row raised
+    EXPECT_EQ(t.RowID(), "2");                       // the row stays
+    EXPECT_FALSE(t.SetRow("9", lxdom::vRowID));      // the comment raised
+    EXPECT_TRUE(t.DelRow("名2", lxdom::vRowName));
+    EXPECT_FALSE(t.SetRow("2", lxdom::vRowID));
+    EXPECT_TRUE(t.SetCol("c"));
+    EXPECT_TRUE(t.DelCol("c"));
+    EXPECT_FALSE(t.SetCol("c"));
+}
+
+// --- the table of shapes ---
+
+// Stops the measured child when the work did not do what it should, so the
+// shape reports a failure instead of a fast wrong answer.
+void require(bool ok)
+{
+    if (!ok)
+        std::_Exit(3);
+}
+
+// From the last to the first: a walk from the front passes every earlier
+// entry, and the entries' memory is met in the order it was taken, so the
+// figures measure the work rather than the processor's caches.
+long long fromTheEnd(long long i, long long n) { return n - 1 - i; }
+
+std::shared_ptr<TFilters> filters(long long n)
+{
+    auto f = std::make_shared<TFilters>();
+    f->Initialize();
+    for (long long i = 0; i < n; ++i)
+        f->Creat("L/a", QString::number(i % 97 == 0 ? 0 : i), "ocx", QString::number(i));
+    return f;
+}
+
+std::shared_ptr<TFormatCols> codeTable(long long sets, long long cols, long long rows)
+{
+    auto t = std::make_shared<TFormatCols>();
+    t->Initialize();
+    for (long long s = 0; s < sets; ++s)
+        t->CreateFormatCol(QString::number(s % 89 == 0 ? 0 : s), "", QString::number(s));
+    for (long long c = 0; c < cols; ++c)
+        t->AddCol(QString::number(c), "");
+    for (long long r = 0; r < rows; ++r)
+        t->AddRow(QString::number(r), QStringLiteral("名") + QString::number(r));
+    return t;
+}
+
+struct Shape {
+    const char *name;
+    long long n;
+    qebtest::GrowthMeasure measure;
+};
+
+// The work on `copies` inputs of size n, one after the other: long enough
+// to measure while each table stays the size n gives it.
+template <class T>
+qebtest::GrowthMeasure shape(std::function<std::shared_ptr<T>(long long)> make,
+                             std::function<void(T &, long long)> work, int copies = 8)
+{
+    using Input = std::pair<std::vector<std::shared_ptr<T>>, long long>;
+    return qebtest::forkedGrowth<Input>(
+        [make, copies](long long n) {
+            Input in{{}, n};
+            for (int i = 0; i < copies; ++i)
+                in.first.push_back(make(n));
+            return in;
+        },
+        [work](const Input &in) {
+            for (const std::shared_ptr<T> &t : in.first)
+                work(*t, in.second);
+        });
+}
+
+TEST(Growth, EachShapeGrowsLinearly)
+{
+    const Shape shapes[] = {
+        {"records: SetRecordByFilter index() near the end", 2000,
+         shape<TXmlRecords>(records,
+                            [](TXmlRecords &r, long long n) {
+                                for (long long k = n - 20; k < n; ++k) {
+                                    require(r.SetRecordByFilter("index()=" + QString::number(k)));
+                                    require(r.RecordID() == QString::number(k));
+                                }
+                            })},
+        {"records: SetRecordByFilter end()=1", 2000,
+         shape<TXmlRecords>(records,
+                            [](TXmlRecords &r, long long n) {
+                                for (int i = 0; i < 20; ++i)
+                                    require(r.SetRecordByFilter("end()=1") && r.RecordID() == QString::number(n - 1));
+                            })},
+        {"records: CreatRecords and AddRecord over a schema of n fields", 2000,
+         shape<QString>([](long long n) {
+                            QStringList names;
+                            for (long long i = 0; i < n; ++i)
+                                names << "f" + QString::number(i);
+                            return std::make_shared<QString>(names.join(','));
+                        },
+                        [](QString &schema, long long n) {
+                            TXmlRecords r;
+                            r.Initialize();
+                            r.setSchemaString(schema);
+                            int32_t one = 1;
+                            require(r.CreatRecords(one));
+                            for (int i = 0; i < 2; ++i)
+                                require(r.AddRecord("", "a"));
+                            require(r.FieldCount() == n);
+                        })},
+        {"filters: DelFilter each of n definitions", 500,
+         shape<TFilters>(filters,
+                         [](TFilters &f, long long n) {
+                             for (long long i = 0; i < n; ++i) {
+                                 const long long k = fromTheEnd(i, n);
+                                 require(f.DelFilter(QString::number(k % 97 == 0 ? 0 : k), "ocx", QString::number(k)));
+                             }
+                             require(!f.Dom().documentElement().hasChildNodes());
+                         })},
+        {"filters: EditFieldValue of each of n fields of a layer", 500,
+         shape<TFilters>([](long long n) {
+                             QStringList names;
+                             for (long long i = 0; i < n; ++i)
+                                 names << "f" + QString::number(i);
+                             auto f = std::make_shared<TFilters>();
+                             f->Initialize();
+                             f->Creat("L/" + names.join(','), "form", "ocx", "a");
+                             return f;
+                         },
+                         [](TFilters &f, long long n) {
+                             for (long long i = n - 1; i >= 0; --i)
+                                 require(f.EditFieldValue("f" + QString::number(i), "v"));
+                             require(f.GetFieldValue("f0") == "v");
+                         })},
+        {"format columns: DelFormatCol each of n sets", 500,
+         shape<TFormatCols>([](long long n) { return codeTable(n, 0, 0); },
+                            [](TFormatCols &t, long long n) {
+                                require(t.SetFormatCol("0", "0"));
+                                for (long long i = 0; i < n; ++i) {
+                                    const long long k = fromTheEnd(i, n);
+                                    require(t.DelFormatCol(QString::number(k % 89 == 0 ? 0 : k), QString::number(k)));
+                                }
+                                require(!t.Dom().documentElement().hasChildNodes());
+                            })},
+        {"format columns: SetRow by identifier over each of n rows", 500,
+         shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
+                            [](TFormatCols &t, long long n) {
+                                for (int pass = 0; pass < 5; ++pass)
+                                    for (long long i = 0; i < n; ++i)
+                                        require(t.SetRow(QString::number(fromTheEnd(i, n)), lxdom::vRowID));
+                            })},
+        {"format columns: SetRow by name over each of n rows", 500,
+         shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
+                            [](TFormatCols &t, long long n) {
+                                for (int pass = 0; pass < 5; ++pass)
+                                    for (long long i = 0; i < n; ++i)
+                                        require(t.SetRow(QStringLiteral("名") + QString::number(fromTheEnd(i, n)),
+                                                         lxdom::vRowName));
+                            })},
+        {"format columns: DelRow each of n rows", 500,
+         shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
+                            [](TFormatCols &t, long long n) {
+                                for (long long i = 0; i < n; ++i)
+                                    require(t.DelRow(QString::number(fromTheEnd(i, n)), lxdom::vRowID));
+                                require(t.RowCount() == 0);
+                            })},
+        {"format columns: GetRowName of each of n rows", 500,
+         shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
+                            [](TFormatCols &t, long long n) {
+                                for (int pass = 0; pass < 10; ++pass)
+                                    for (long long i = 0; i < n; ++i) {
+                                        const QString id = QString::number(fromTheEnd(i, n));
+                                        require(t.GetRowName(id) == QStringLiteral("名") + id);
+                                    }
+                            })},
+        {"format columns: SetCol over each of n columns", 500,
+         shape<TFormatCols>([](long long n) { return codeTable(1, n, 0); },
+                            [](TFormatCols &t, long long n) {
+                                for (int pass = 0; pass < 5; ++pass)
+                                    for (long long i = 0; i < n; ++i)
+                                        require(t.SetCol(QString::number(fromTheEnd(i, n))));
+                            })},
+        {"format columns: DelCol each of n columns", 500,
+         shape<TFormatCols>([](long long n) { return codeTable(1, n, 0); },
+                            [](TFormatCols &t, long long n) {
+                                for (long long i = 0; i < n; ++i)
+                                    require(t.DelCol(QString::number(fromTheEnd(i, n))));
+                                require(t.ColCount() == 0);
+                            })},
+        {"format columns: AddColNodeList of n columns", 500,
+         shape<TFormatCols>([](long long n) { return codeTable(1, n, 0); },
+                            [](TFormatCols &t, long long n) {
+                                for (int i = 0; i < 16; ++i) {
+                                    TFormatCols other;
+                                    other.Initialize();
+                                    other.CreateFormatCol("T", "", "");
+                                    require(other.AddColNodeList(t.ColNodeList()) && other.ColCount() == n);
+                                }
+                            },
+                            1)},
+        {"units: AddFieldProperty of n properties", 500,
+         shape<QStringList>([](long long n) {
+                                QStringList names, values;
+                                for (long long i = 0; i < n; ++i) {
+                                    names << "p" + QString::number(i);
+                                    values << QString::number(i);
+                                }
+                                return std::make_shared<QStringList>(QStringList{names.join('/'), values.join('/')});
+                            },
+                            [](QStringList &texts, long long n) {
+                                for (int i = 0; i < 4; ++i) {
+                                    lxdom::TXmlUnit u;
+                                    u.Initialize();
+                                    u.AddLayer();
+                                    u.AddField("f");
+                                    require(u.AddFieldProperty(texts[0], texts[1]) && u.FieldPropertyCount() == n);
+                                }
+                            })},
+        {"units: SetField by position over each of n fields", 500,
+         shape<lxdom::TXmlUnit>([](long long n) {
+                                    auto u = std::make_shared<lxdom::TXmlUnit>();
+                                    u->Initialize();
+                                    u->AddLayer();
+                                    for (long long i = 0; i < n; ++i)
+                                        u->AddField("f" + QString::number(i));
+                                    return u;
+                                },
+                                [](lxdom::TXmlUnit &u, long long n) {
+                                    for (int pass = 0; pass < 20; ++pass)
+                                        for (long long i = 0; i < n; ++i)
+                                            require(u.SetField(QString::number(i)) && u.FieldNode());
+                                })},
+        {"units: Delfield by name of each of n fields", 500,
+         shape<lxdom::TXmlUnit>([](long long n) {
+                                    auto u = std::make_shared<lxdom::TXmlUnit>();
+                                    u->Initialize();
+                                    u->AddLayer();
+                                    for (long long i = 0; i < n; ++i)
+                                        u->AddField("f" + QString::number(i));
+                                    return u;
+                                },
+                                [](lxdom::TXmlUnit &u, long long n) {
+                                    // Fields go before the current one: the last made stands first.
+                                    for (long long i = n - 1; i >= 0; --i)
+                                        require(u.Delfield("f" + QString::number(i)));
+                                })},
+        {"property sets: SetField by position over each of n fields", 2000,
+         shape<lxdom::Tproperty>([](long long n) {
+                                     QStringList names;
+                                     for (long long i = 0; i < n; ++i)
+                                         names << "f" + QString::number(i);
+                                     auto p = std::make_shared<lxdom::Tproperty>();
+                                     p->Initialize();
+                                     p->Creat("L/" + names.join(','), "F", "O", "A");
+                                     return p;
+                                 },
+                                 [](lxdom::Tproperty &p, long long n) {
+                                     for (long long i = 0; i < n; ++i)
+                                         require(p.SetField(QString::number(i)) && p.FieldNode());
+                                 })},
+        {"property sets: SetProperty over each of n sets", 500,
+         shape<lxdom::Tproperty>([](long long n) {
+                                     auto p = std::make_shared<lxdom::Tproperty>();
+                                     p->Initialize();
+                                     for (long long i = 0; i < n; ++i)
+                                         p->Creat("L/a", "F", "O", QString::number(i));
+                                     return p;
+                                 },
+                                 [](lxdom::Tproperty &p, long long n) {
+                                     for (long long i = n - 1; i >= 0; --i)
+                                         require(p.SetProperty("F", "O", QString::number(i)));
+                                 })},
+        {"property sets: DelProperty each of n sets", 2000,
+         shape<lxdom::Tproperty>([](long long n) {
+                                     auto p = std::make_shared<lxdom::Tproperty>();
+                                     p->Initialize();
+                                     for (long long i = 0; i < n; ++i)
+                                         p->Creat("L/a", "F", "O", QString::number(i));
+                                     return p;
+                                 },
+                                 [](lxdom::Tproperty &p, long long n) {
+                                     for (long long i = n - 1; i >= 0; --i)
+                                         require(p.DelProperty("F", "O", QString::number(i)));
+                                     require(p.Body().length() == 0);
+                                 },
+                                 2)},
+    };
+    // Sizes stay where the tables are near the processor's caches, as a
+    // ratio of a size in them to one beyond them measures the memory as
+    // well as the work; copies of the input make the work long enough to
+    // measure there. The machine's other work slows a run now and then:
+    // each size is taken at its best of five.
+    qebtest::GrowthOptions options;
+    options.maxN = 2000;
+    options.minMillis = 60;
+    options.runs = 5;
+    for (const Shape &s : shapes) {
+        qebtest::Growth g = qebtest::measureGrowth(s.name, s.measure, s.n, options);
+        // A burst of other work on the machine can hold one measurement up
+        // past the bound; work on a pair of counts fails the second as well.
+        if (!g.ok)
+            g = qebtest::measureGrowth(std::string(s.name) + " (measured again)", s.measure, s.n, options);
+        EXPECT_TRUE(g.ok) << g.report;
+    }
+}
+
+}  // namespace
