@@ -1,4 +1,5 @@
 #include "grid_report/report/MainGridDesign.h"
+#include "grid_report/report_core/GridCopy.h"
 #include "grid_report/report_core/ReportSettings.h"
 #include "grid_report/report_core/ReportState.h"
 #include "platform/grid/GridLimits.h"
@@ -109,18 +110,7 @@ void applyColumnDesign(grid::GridModel &g, const ReportState &rs)
     // every column moves in one pass over the rows.
     // Each key's first column not yet taken, and after each column the next
     // of its key, in the grid's order.
-    QHash<QString, int> firstOfKey;
-    std::vector<int> nextOfKey(size_t(cols), -1);
-    for (int c = cols - 1; c >= 0; --c) {
-        const QString key = columnKey(g, c);
-        const auto it = firstOfKey.find(key);
-        if (it == firstOfKey.end()) {
-            firstOfKey.insert(key, c);
-        } else {
-            nextOfKey[size_t(c)] = *it;
-            *it = c;
-        }
-    }
+    greport::ColumnsByKey byKey(cols, [&g](int c) { return columnKey(g, c); });
     std::vector<char> taken(size_t(cols), 0);
     std::vector<int> from;
     from.reserve(size_t(cols));
@@ -131,12 +121,10 @@ void applyColumnDesign(grid::GridModel &g, const ReportState &rs)
             ++firstFree;
         int c = -1;
         if (const QString *key = entry(order, i)) {
-            const auto it = firstOfKey.find(*key);
-            if (it != firstOfKey.end()) {
-                int &first = *it;
-                while (first >= 0 && taken[size_t(first)])
-                    first = nextOfKey[size_t(first)];
-                c = first;
+            if (int *first = byKey.first(*key)) {
+                while (*first >= 0 && taken[size_t(*first)])
+                    *first = byKey.next(*first);
+                c = *first;
             }
         }
         found[size_t(i)] = c >= 0;

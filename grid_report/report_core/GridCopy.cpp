@@ -61,18 +61,7 @@ void DataGridToFlex(automation::Dispatchable &source, grid::GridObject &target)
     // gap (and no position past the last column), and a field shown again
     // by a later column keeps the place and settings its first column gave.
     const int cols = g.Cols();
-    QHash<QString, int> firstOfField;
-    std::vector<int> nextOfField(size_t(cols), -1);
-    for (int i = cols - 1; i >= 0; --i) {
-        const QString key = g.ColKey(i);
-        const auto it = firstOfField.find(key);
-        if (it == firstOfField.end()) {
-            firstOfField.insert(key, i);
-        } else {
-            nextOfField[size_t(i)] = *it;
-            *it = i;
-        }
-    }
+    ColumnsByKey byField(cols, [&g](int i) { return g.ColKey(i); });
     std::vector<char> placed(size_t(cols), 0);
     std::vector<int> from;
     from.reserve(size_t(cols));
@@ -81,10 +70,10 @@ void DataGridToFlex(automation::Dispatchable &source, grid::GridObject &target)
         const auto item = dispatchOf(columns->callMethod(QStringLiteral("Item"), a));
         automation::Dispatchable &column = *item;
         const QString field = vb::CStr(column.propertyGet(QStringLiteral("DataField")));
-        const auto it = firstOfField.constFind(field);
-        if (it == firstOfField.cend() || placed[size_t(*it)])
+        const int *first = byField.first(field);
+        if (!first || placed[size_t(*first)])
             continue;
-        for (int i = *it; i >= 0; i = nextOfField[size_t(i)]) {
+        for (int i = *first; i >= 0; i = byField.next(i)) {
             g.setColWidth(i, vb::CDbl(column.propertyGet(QStringLiteral("Width"))));
             g.setTextMatrix(0, i, vb::CStr(column.propertyGet(QStringLiteral("Caption"))));
             g.setColHidden(i, !vb::CBool(column.propertyGet(QStringLiteral("Visible"))));

@@ -5,7 +5,45 @@
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridObject.h"
 
+#include <QHash>
+#include <QString>
+#include <vector>
+
 namespace greport {
+
+// A grid's columns by key, each key's in the grid's order, found once: the
+// first column of a key, and after each column the next of its key. Laying
+// out columns by key then costs what the columns do, not columns times keys.
+class ColumnsByKey {
+public:
+    template <typename KeyOf>
+    ColumnsByKey(int cols, KeyOf keyOf) : next_(std::size_t(cols), -1)
+    {
+        for (int c = cols - 1; c >= 0; --c) {
+            const QString key = keyOf(c);
+            const auto it = first_.find(key);
+            if (it == first_.end()) {
+                first_.insert(key, c);
+            } else {
+                next_[std::size_t(c)] = *it;
+                *it = c;
+            }
+        }
+    }
+    // Where the key's first column is kept (null for a key no column has); a
+    // caller that takes columns in turn moves it on past those taken, to -1
+    // past the last.
+    int *first(const QString &key)
+    {
+        const auto it = first_.find(key);
+        return it == first_.end() ? nullptr : &*it;
+    }
+    int next(int col) const { return next_[std::size_t(col)]; }
+
+private:
+    QHash<QString, int> first_;
+    std::vector<int> next_;
+};
 
 // A data grid ("DataGrid": DataSource, BackColor, Columns) into a data-bound
 // staging grid: the staging grid is bound to the data grid's record set,
