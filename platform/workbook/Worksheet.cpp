@@ -224,7 +224,11 @@ void Worksheet::merge(const Area &area)
         return std::pair(x.row, x.column) < std::pair(y.row, y.column);
     });
     merges_.insert(at, area);
-    indexMerges();
+    // Rebuilt for each merge, the index would make a host's merges cost
+    // their number squared times its logarithm; a sheet merged area by area
+    // is looked up as before, one that is handed its areas whole (as the
+    // reader does) through the index.
+    mergeIndex_.clear();
 }
 
 void Worksheet::setMergedAreas(std::vector<Area> areas)
@@ -273,7 +277,16 @@ int Worksheet::indexMerges(std::vector<Area> areas)
 
 std::optional<Area> Worksheet::mergeArea(int row, int column) const
 {
-    for (int i = mergeIndex_.empty() ? -1 : 0; i >= 0;) {
+    if (mergeIndex_.empty()) {
+        // Areas are disjoint and sorted by their first row: only those
+        // starting at or above the row can hold the cell.
+        auto end = std::upper_bound(merges_.begin(), merges_.end(), row,
+                                    [](int r, const Area &a) { return r < a.row; });
+        for (auto it = merges_.begin(); it != end; ++it)
+            if (it->contains(row, column)) return *it;
+        return std::nullopt;
+    }
+    for (int i = 0; i >= 0;) {
         const MergeNode &node = mergeIndex_[size_t(i)];
         // Of the areas through the centre row, disjoint in their columns, only
         // the last to start at or left of the column can hold the cell.

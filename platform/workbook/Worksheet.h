@@ -170,7 +170,9 @@ private:
         int above = -1, below = -1;
         std::vector<Area> byColumn;
     };
-    std::vector<MergeNode> mergeIndex_;  // [0]: the root
+    // [0]: the root; empty once an area is merged alone (merge), until the
+    // areas are next handed over whole.
+    std::vector<MergeNode> mergeIndex_;
     void indexMerges();
     int indexMerges(std::vector<Area> areas);
     double defaultRowHeight_ = 15;
