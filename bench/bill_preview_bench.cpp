@@ -19,93 +19,15 @@
 //                                        /tmp; with "keep" the PDFs of the
 //                                        print runs and each long sheet's
 //                                        grid file stay there)
-#include "bench/BenchSupport.h"
-#include "grid_report/bill/BillSheet.h"
-#include "grid_report/bill/F_ShtPrev.h"
-#include "grid_report/bill/QEBGridSht.h"
-#include "grid_report/bill/SheetTemplate.h"
-#include "grid_report/report_core/ReportState.h"
-#include "platform/forms/MessageService.h"
-#include "platform/grid/GridObject.h"
-#include "platform/printdoc/PrintControl.h"
-#include "platform/printdoc/PrintService.h"
-#include "platform/vb/Collection.h"
+#include "bench/BillRun.h"
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
-#include <ctime>
-#include <memory>
-#include <vector>
 
 using namespace bench;
 
 namespace {
-
-struct Figure {
-    double cpu = 0, clock = 0;
-};
-
-template <typename F>
-Figure timed(F &&work)
-{
-    QElapsedTimer t;
-    t.start();
-    const double c0 = cpuSeconds();
-    work();
-    return {cpuSeconds() - c0, t.nsecsElapsed() / 1e9};
-}
-
-// Answers every box with its default, so nothing waits for a user.
-class SilentMessages : public forms::MessageService {
-public:
-    int32_t showMessage(const forms::MessageRequest &) override { return forms::vbOK; }
-    std::optional<QString> showInput(const forms::InputRequest &) override { return QString(); }
-};
-
-void writeTemplate(const QString &path)
-{
-    grid::GridModel t;
-    t.setCols(7);
-    t.setRows(6);
-    t.setFixedRows(1);
-    t.setFixedCols(1);
-    sheet::setMarker(t, 1, 1, sheet::kStartMarker);
-    t.setTextMatrix(2, 2, QStringLiteral("客户"));
-    t.setTextMatrix(2, 3, QStringLiteral("<客户>"));
-    t.setTextMatrix(2, 5, QStringLiteral("<票据页码>"));
-    sheet::setMarker(t, 3, 1, sheet::kDataMarker);
-    t.setTextMatrix(3, 2, QStringLiteral("<品名>"));
-    t.setTextMatrix(3, 3, QStringLiteral("<数量>"));
-    t.setTextMatrix(3, 4, QStringLiteral("<金额>"));
-    t.setTextMatrix(3, 5, QStringLiteral("<单页序号>"));
-    sheet::setMarker(t, 4, 1, sheet::kSumMarker);
-    t.setTextMatrix(4, 2, QStringLiteral("合计"));
-    t.setTextMatrix(4, 4, QStringLiteral("3/#0.00"));
-    sheet::setMarker(t, 5, 6, sheet::kEndMarker);
-    for (int c = 2; c <= 5; ++c)
-        t.setColWidth(c, 1600);
-    t.SaveGrid(path);
-}
-
-void fillHost(grid::GridModel &h, int rows)
-{
-    h.setRedraw(0);
-    h.setCols(3);
-    h.setRows(rows + 1);
-    h.setFixedRows(1);
-    h.setFixedCols(0);
-    h.setTextMatrix(0, 0, QStringLiteral("品名"));
-    h.setTextMatrix(0, 1, QStringLiteral("数量"));
-    h.setTextMatrix(0, 2, QStringLiteral("金额"));
-    for (int r = 1; r <= rows; ++r) {
-        h.setTextMatrix(r, 0, QStringLiteral("货品%1").arg(r));
-        h.setTextMatrix(r, 1, QString::number(r % 97));
-        h.setTextMatrix(r, 2, QString::number((r * 37) % 1000) + QStringLiteral(".50"));
-    }
-    h.setRedraw(1);
-}
 
 void writeSettings(const QString &file, int perSheet, bool allOnOne)
 {
@@ -116,24 +38,6 @@ void writeSettings(const QString &file, int perSheet, bool allOnOne)
     out += QByteArray("单页打印=") + (allOnOne ? "True" : "False") + "\r\n";
     out += "空行填充=False\r\n";
     f.write(out);
-}
-
-void prepare(QEBGridSht &sht, const QString &dir)
-{
-    sht.setReportPath(dir);
-    sht.setReportCaption(QStringLiteral("销售单"));
-    sht.setReportName(QStringLiteral("销售单"));
-    sht.setReportSetFile(dir + QStringLiteral("/report.ini"));
-    sht.setSheetModelFile(dir + QStringLiteral("/销售单.vfg"));
-    sht.setDefaultModelFile(dir + QStringLiteral("/销售单.vfg"));
-}
-
-void load(QEBGridSht &sht, grid::GridModel &host, int perSheet)
-{
-    auto heads = std::make_shared<vb::Collection>();
-    heads->Add(vb::Variant(QStringLiteral("客户^华东公司")));
-    sht.QEBSheetload(vb::Variant(vb::ObjectRef(heads)), vb::Variant(vb::ObjectRef(grid::GridObject::of(host))),
-                     perSheet, false);
 }
 
 bool keepFiles = false;
@@ -147,42 +51,18 @@ void printRun(const QString &dir, int sheets)
     printdoc::FilePrintService printers({QStringLiteral("bench")}, out, QStringLiteral("bench"));
     printdoc::ScopedPrintService usePrinters(&printers);
     grid::GridModel host;
-    fillHost(host, rows);
+    fillBillHost(host, rows);
     QEBGridSht sht;
-    prepare(sht, dir);
+    prepareBill(sht, dir, dir + QStringLiteral("/report.ini"));
     writeSettings(sht.ReportSetFile(), perSheet, false);
 
-    load(sht, host, perSheet);
+    loadBill(sht, host, perSheet);
     const Figure ours = timed([&] { sht.QEBPrint(false); });
     const qsizetype files = printers.files().size();
 
     // Floor: the same filled grids, built before the clock starts, composed
     // and printed by the print layer alone.
-    load(sht, host, perSheet);
-    auto &rs = greport::RS();
-    std::vector<std::unique_ptr<grid::GridModel>> grids;
-    for (int n = 1; n <= sheets; ++n) {
-        auto g = std::make_unique<grid::GridModel>();
-        greport::BillSheet b(*g);
-        b.wait = [](float) {};
-        b.UsableWidth = 9000;
-        rs.PageNo = n;
-        rs.PageTotal = sheets;
-        rs.PageRowCount = perSheet;
-        b.ShowVFgrid();
-        grids.push_back(std::move(g));
-    }
-    printdoc::FilePrintService floorPrinters({QStringLiteral("floor")}, out, QStringLiteral("floor"));
-    printdoc::ScopedPrintService useFloor(&floorPrinters);
-    printdoc::PrintControl vp;
-    const Figure floor = timed([&] {
-        for (auto &g : grids) {
-            vp.StartDoc();
-            vp.RenderControl(*g);
-            vp.EndDoc();
-            vp.PrintDoc(false);
-        }
-    });
+    const Figure floor = composeFilledSheets(sht, host, sheets, perSheet, out);
     std::printf("print run %4d sheets (%6d rows, %lld PDFs): ours %7.2f s cpu (%7.2f s clock)  floor %7.2f s cpu  "
                 "ratio %5.2f\n",
                 sheets, rows, static_cast<long long>(files), ours.cpu, ours.clock, floor.cpu,
@@ -194,10 +74,10 @@ void printRun(const QString &dir, int sheets)
 void oneLongSheet(const QString &dir, int lines)
 {
     grid::GridModel host;
-    fillHost(host, lines);
+    fillBillHost(host, lines);
     QEBGridSht sht;
-    prepare(sht, dir);
-    load(sht, host, lines);
+    prepareBill(sht, dir, dir + QStringLiteral("/report.ini"));
+    loadBill(sht, host, lines);
     auto &rs = greport::RS();
     rs.PageNo = 1;
     rs.PageTotal = 1;
@@ -243,7 +123,7 @@ int main(int argc, char **argv)
     QDir().mkpath(dir);
     SilentMessages silent;
     forms::ScopedMessageService useSilent(&silent);
-    writeTemplate(dir + QStringLiteral("/销售单.vfg"));
+    writeBillTemplate(dir + QStringLiteral("/销售单.vfg"));
 
     for (int sheets : {50, 150, 500})
         printRun(dir, sheets);

@@ -1,9 +1,11 @@
 #include "platform/win32/PrivateProfile.h"
 
 #include "platform/text/CodePage.h"
+#include "platform/win32/ParsedFileCache.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -52,6 +54,7 @@ struct Line {
     QString value;   // value of an entry, trimmed
     QByteArray raw;  // the line's bytes in the file, without the line end
     QByteArray eol;  // its own line end: CR LF, LF, CR, or none on the last line
+    bool written = false;  // made by a write from its text, not read from its bytes
 };
 
 Line parseLine(const QString &text)
@@ -86,6 +89,10 @@ struct Document {
     QByteArray mark;                             // the byte-order mark the file starts with
     QByteArray tail;                             // an odd last byte of a UTF-16 file, kept last
     QByteArray eol = QByteArrayLiteral("\r\n");  // for new lines: the file's first line end
+    // The first header of each section name, folded: a look-up in a file of
+    // many sections goes to its own. Made when the lines are read; a write
+    // leaves it behind until the lines are taken as read again.
+    QHash<QString, qsizetype> headers;
 
     bool unicode() const { return encoding != Encoding::CodePage; }
     bool wide() const { return encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be; }
@@ -120,6 +127,7 @@ struct Document {
         Line line = parseLine(text);
         line.raw = encode(text);
         line.eol = lineEnd.isEmpty() ? eol : lineEnd;
+        line.written = true;
         return line;
     }
 };
@@ -171,6 +179,19 @@ void decideEncoding(QByteArray &bytes, Document &doc)
     doc.encoding = guessEncoding(bytes);
 }
 
+void indexHeaders(Document &doc)
+{
+    doc.headers.clear();
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        const Line &line = doc.lines.at(i);
+        if (line.kind == Line::Section) {
+            const QString name = line.name.toCaseFolded();
+            if (!doc.headers.contains(name))
+                doc.headers.insert(name, i);
+        }
+    }
+}
+
 void parse(QByteArray bytes, Document &doc)
 {
     decideEncoding(bytes, doc);
@@ -213,6 +234,7 @@ void parse(QByteArray bytes, Document &doc)
         doc.lines.append(line);
         start = i;
     }
+    indexHeaders(doc);
 }
 
 QByteArray serialize(const Document &doc)
@@ -267,24 +289,49 @@ int openFile(const QString &path, int flags)
     return uninterrupted([&] { return ::open(name.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666); });
 }
 
+using HeldDocument = std::shared_ptr<const Document>;
+
+// The files read and written lately, parsed, each taken again while the
+// file is the one it was parsed from (ParsedFileCache.h): a preview reads
+// some 40 keys of a file, a bill print its keys before every sheet, a
+// settings dialog writes some 50, and one file holds every report and bill
+// of a host. A few such files of some hundred kilobytes each fit.
+ParsedFileCache<Document> &parsedFiles()
+{
+    static ParsedFileCache<Document> files(8, 8 * 1024 * 1024, 3000);
+    return files;
+}
+
+HeldDocument parsed(const QByteArray &bytes)
+{
+    auto doc = std::make_shared<Document>();
+    parse(bytes, *doc);
+    return doc;
+}
+
+// The document of a file open and locked; null when it cannot be read.
+HeldDocument readLocked(const QString &path, int fd)
+{
+    return parsedFiles().get(path, fd, [fd](QByteArray &bytes) { return readFile(fd, bytes); }, parsed);
+}
+
 // Reads a file for a look-up, under a shared lock so that a write in place
 // is never seen half done. A missing or unreadable file has no lines.
-Document load(const QString &path)
+HeldDocument load(const QString &path)
 {
-    Document doc;
+    static const HeldDocument none = std::make_shared<const Document>();
     if (path.isEmpty())
-        return doc;
+        return none;
     const int fd = openFile(path, O_RDONLY);
-    if (fd < 0)
-        return doc;
+    if (fd < 0) {
+        parsedFiles().forget(path);
+        return none;
+    }
     // Without locks (a file system that has none) the file is still read.
     uninterrupted([&] { return ::flock(fd, LOCK_SH); });
-    QByteArray bytes;
-    const bool read = readFile(fd, bytes);
+    HeldDocument doc = readLocked(path, fd);
     ::close(fd);
-    if (read)
-        parse(bytes, doc);
-    return doc;
+    return doc ? doc : none;
 }
 
 // A file held for a change: opened, locked exclusively and read. The lock is
@@ -331,10 +378,10 @@ public:
             ::close(fd_);
             fd_ = -1;
         }
-        QByteArray bytes;
-        if (!readFile(fd_, bytes))
+        const HeldDocument held = readLocked(path_, fd_);
+        if (!held)
             return Failed;
-        parse(bytes, doc_);
+        doc_ = *held;
         return Ok;
     }
 
@@ -367,6 +414,11 @@ private:
 // mark settles every later read. Otherwise only the written lines change.
 QByteArray bytesAfterWrite(Document &doc)
 {
+    // A line a write moved off the end gets the file's line end, as it is
+    // written.
+    for (qsizetype i = 0; i + 1 < doc.lines.size(); ++i)
+        if (doc.lines.at(i).eol.isEmpty())
+            doc.lines[i].eol = doc.eol;
     const QByteArray bytes = serialize(doc);
     if (!doc.mark.isEmpty() || !hasNonAscii(bytes) || guessEncoding(bytes) == doc.encoding)
         return bytes;
@@ -376,6 +428,50 @@ QByteArray bytesAfterWrite(Document &doc)
     doc.encoding = Encoding::Utf8;
     doc.mark = kUtf8Mark;
     return serialize(doc);
+}
+
+// After a write: the document made to hold what a read of its new bytes
+// parses, so that it serves the next read or write without parsing the file
+// again. The lines the write made are taken as their bytes read; the
+// encoding, the line end of new lines and the index of the headers as the
+// new bytes decide them (a converted file's lines are already its UTF-8
+// bytes as read). False where more would change (a CR ending a line before
+// an empty line ended by LF, which a read takes for one line end; bytes that
+// came to start with a mark): the file is then parsed at the next read.
+bool heldAsRead(Document &doc, const QByteArray &bytes)
+{
+    if (doc.mark.isEmpty()) {
+        for (const QByteArray &mark : {kUtf8Mark, kUtf16LeMark, kUtf16BeMark})
+            if (bytes.startsWith(mark))
+                return false;
+        // A UTF-8 file left with nothing but ASCII reads alike as the code page.
+        if (const Encoding decided = guessEncoding(bytes); decided != doc.encoding) {
+            if (hasNonAscii(bytes))
+                return false;
+            doc.encoding = decided;
+        }
+    }
+    const QByteArray cr = doc.wide() ? doc.encode(QStringLiteral("\r")) : QByteArrayLiteral("\r");
+    const QByteArray lf = doc.wide() ? doc.encode(QStringLiteral("\n")) : QByteArrayLiteral("\n");
+    QByteArray firstEol;
+    const qsizetype n = doc.lines.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (doc.lines.at(i).written) {
+            Line &line = doc.lines[i];
+            Line read = parseLine(doc.decode(line.raw));
+            read.raw = line.raw;
+            read.eol = line.eol;
+            line = std::move(read);
+        }
+        const Line &line = doc.lines.at(i);
+        if (firstEol.isEmpty())
+            firstEol = line.eol;
+        if (i + 1 < n && line.eol == cr && doc.lines.at(i + 1).raw.isEmpty() && doc.lines.at(i + 1).eol.startsWith(lf))
+            return false;
+    }
+    doc.eol = !firstEol.isEmpty() ? firstEol : doc.wide() ? doc.encode(QStringLiteral("\r\n")) : QByteArrayLiteral("\r\n");
+    indexHeaders(doc);
+    return true;
 }
 
 bool save(const QString &path, const QByteArray &bytes)
@@ -415,12 +511,10 @@ std::optional<Range> findSection(const Document &doc, const QString &section)
         if (end > 0)
             return Range{-1, end};
     }
-    for (qsizetype i = 0; i < n; ++i) {
-        const Line &line = doc.lines.at(i);
-        if (line.kind == Line::Section && line.name.toCaseFolded() == want)
-            return Range{i, nextHeader(i + 1)};
-    }
-    return std::nullopt;
+    const auto header = doc.headers.constFind(want);
+    if (header == doc.headers.constEnd())
+        return std::nullopt;
+    return Range{*header, nextHeader(*header + 1)};
 }
 
 // Where the section's own content ends: after its last line that is neither
@@ -625,7 +719,7 @@ uint32_t GetPrivateProfileString(const QString &section, const std::optional<QSt
         returned.clear();
         return 0;
     }
-    return lookUp(load(privateProfilePath(fileName)), section, key, defaultValue, returned, size);
+    return lookUp(*load(privateProfilePath(fileName)), section, key, defaultValue, returned, size);
 }
 
 bool WritePrivateProfileString(const QString &section, const std::optional<QString> &key,
@@ -645,9 +739,21 @@ bool WritePrivateProfileString(const QString &section, const std::optional<QStri
     case LockedFile::Ok:
         break;
     }
-    const bool changed = edit(file.doc(), section, key, value);
-    if (changed && save(path, bytesAfterWrite(file.doc())))
-        return true;
+    Document &doc = file.doc();
+    const bool changed = edit(doc, section, key, value);
+    if (changed) {
+        const QByteArray bytes = bytesAfterWrite(doc);
+        if (save(path, bytes)) {
+            // The next read or write of the file takes the lines as they are
+            // now while its bytes are these.
+            if (heldAsRead(doc, bytes))
+                parsedFiles().put(path, bytes, std::make_shared<const Document>(std::move(doc)));
+            else
+                parsedFiles().forget(path);
+            return true;
+        }
+        parsedFiles().forget(path);
+    }
     file.dropIfCreated();
     return !changed;
 }
@@ -671,6 +777,44 @@ std::optional<QByteArray> profileBytesAfterWrite(const QByteArray &file, const Q
     Document doc;
     parse(file, doc);
     return edit(doc, section, key, value) ? bytesAfterWrite(doc) : file;
+}
+
+struct HeldProfile::Lines {
+    Document doc;
+};
+
+HeldProfile::HeldProfile(const QByteArray &file) : lines_(std::make_unique<Lines>()), bytes_(file)
+{
+    parse(file, lines_->doc);
+}
+
+HeldProfile::~HeldProfile() = default;
+HeldProfile::HeldProfile(HeldProfile &&) noexcept = default;
+HeldProfile &HeldProfile::operator=(HeldProfile &&) noexcept = default;
+
+QString HeldProfile::read(const QString &section, const std::optional<QString> &key,
+                          const QString &defaultValue) const
+{
+    QString returned;
+    lookUp(lines_->doc, section, key, defaultValue, returned, UINT32_MAX);
+    return returned;
+}
+
+bool HeldProfile::write(const QString &section, const std::optional<QString> &key,
+                        const std::optional<QString> &value)
+{
+    if (refused(section, key, value))
+        return false;
+    Document &doc = lines_->doc;
+    if (!edit(doc, section, key, value))
+        return true;
+    bytes_ = bytesAfterWrite(doc);
+    kept_ = heldAsRead(doc, bytes_);
+    if (!kept_) {
+        doc = Document();
+        parse(bytes_, doc);
+    }
+    return true;
 }
 
 }  // namespace win32

@@ -60,6 +60,7 @@
 //   name) is refused and returns false.
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace win32 {
@@ -90,6 +91,32 @@ QString profileStringIn(const QByteArray &file, const QString &section, const st
 std::optional<QByteArray> profileBytesAfterWrite(const QByteArray &file, const QString &section,
                                                  const std::optional<QString> &key,
                                                  const std::optional<QString> &value);
+
+// A file's bytes in memory with its lines held from write to write, as the
+// functions above keep a file they wrote for the reads and writes after it
+// (for tests: its reads and the bytes its writes leave are those of the
+// functions on bytes above, which parse the file afresh every time).
+class HeldProfile {
+public:
+    explicit HeldProfile(const QByteArray &file);
+    ~HeldProfile();
+    HeldProfile(HeldProfile &&) noexcept;
+    HeldProfile &operator=(HeldProfile &&) noexcept;
+
+    const QByteArray &bytes() const { return bytes_; }
+    QString read(const QString &section, const std::optional<QString> &key, const QString &defaultValue) const;
+    // False when the write is refused.
+    bool write(const QString &section, const std::optional<QString> &key, const std::optional<QString> &value);
+    // Whether the last write that changed the file kept its lines (else they
+    // were parsed from its bytes again).
+    bool keptLines() const { return kept_; }
+
+private:
+    struct Lines;
+    std::unique_ptr<Lines> lines_;
+    QByteArray bytes_;
+    bool kept_ = true;
+};
 
 // The path that a profile file name stands for (see the rules above); empty
 // for the empty name.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -606,6 +607,109 @@ TEST(PrivateProfileInMemory, RandomFilesOfEveryKindLoseNoValue)
             EXPECT_EQ(converted, 0) << kind.name;
         }
     }
+}
+
+// The lines a write leaves are kept for the reads and writes after it, so
+// that a file is not parsed again after each write of this process. Files of
+// every encoding with every line end, damaged characters, comments, twins of
+// names and lines before the first section take random writes; after each,
+// the kept lines read every name and list every section as the bytes parsed
+// afresh do, and the next write leaves the same bytes as a write to them.
+TEST(PrivateProfileInMemory, LinesKeptAfterAWriteReadAndWriteAsTheBytesParsedAfresh)
+{
+    std::mt19937 random(79);
+    const auto pick = [&](size_t n) { return size_t(random() % uint32_t(n)); };
+    const QStringList names = {QStringLiteral("A"), QStringLiteral("a"), QStringLiteral(" A\t"), QStringLiteral("票据"),
+                               QStringLiteral("陆路"), QStringLiteral("值"), QStringLiteral("Key"), QStringLiteral("KEY"),
+                               QStringLiteral("é"), QStringLiteral("😀"), QString()};
+    const QStringList values = {QStringLiteral("1"), QStringLiteral("中文"), QStringLiteral("\"q\""),
+                                QStringLiteral("  x  "), QString(), QStringLiteral("元"), QStringLiteral("é😀")};
+    const char *const eols[] = {"\r\n", "\n", "\r", "\r\n"};
+    // The encodings a file may be in, and the bytes of a damaged character.
+    const auto encode = [&](const QString &text, int how) -> QByteArray {
+        switch (how) {
+        case 0: return text::toGbk(text);
+        case 1: return text.toUtf8();
+        case 2: return "\xEF\xBB\xBF" + text.toUtf8();
+        case 3: return "\xFF\xFE" + QByteArray(QStringEncoder(QStringConverter::Utf16LE)(text));
+        default: return "\xFE\xFF" + QByteArray(QStringEncoder(QStringConverter::Utf16BE)(text));
+        }
+    };
+    int kept = 0, parsedAgain = 0;
+    using Write = std::tuple<QString, std::optional<QString>, std::optional<QString>>;
+    // Every read and the bytes of every write against the same on bytes
+    // parsed afresh.
+    const auto check = [&](const QByteArray &bytes, const std::vector<Write> &writes, const std::string &name) {
+        win32::HeldProfile held(bytes);
+        QByteArray plain = bytes;
+        for (size_t w = 0; w < writes.size(); ++w) {
+            const auto &[section, key, value] = writes[w];
+            const std::string where = name + "." + std::to_string(w) + " " + plain.toHex(' ').toStdString();
+            const std::optional<QByteArray> written = win32::profileBytesAfterWrite(plain, section, key, value);
+            ASSERT_EQ(held.write(section, key, value), written.has_value()) << where;
+            if (!written)
+                continue;
+            const bool changed = *written != plain;
+            plain = *written;
+            ASSERT_EQ(held.bytes().toHex(' '), plain.toHex(' ')) << where;
+            if (changed)
+                ++(held.keptLines() ? kept : parsedAgain);
+            const win32::HeldProfile afresh(plain);
+            for (const QString &s : names) {
+                ASSERT_EQ(held.read(s, std::nullopt, QStringLiteral("<none>")),
+                          afresh.read(s, std::nullopt, QStringLiteral("<none>")))
+                    << where;
+                for (const QString &k : names)
+                    ASSERT_EQ(held.read(s, k, QStringLiteral("<none>")), afresh.read(s, k, QStringLiteral("<none>")))
+                        << where;
+            }
+        }
+    };
+    // A CR that a deleted line kept from the LF of an empty line after it;
+    // a UTF-8 file left all ASCII; a code-page file converted.
+    const QString a = QStringLiteral("A"), k = QStringLiteral("Key");
+    check("[A]\rKey=1\n\n", {{a, k, std::nullopt}, {a, QStringLiteral("值"), QStringLiteral("2")}}, "cr");
+    check("[A]\r\nKey=\xC3\xA9\r\n", {{a, k, QStringLiteral("x")}, {a, k, QStringLiteral("😀")}}, "ascii");
+    check(text::toGbk(QStringLiteral("[A]\r\nKey=中\r\n[陆路]\r\n")), {{a, k, QStringLiteral("值")}}, "converted");
+    for (int round = 0; round < 1500; ++round) {
+        const int how = int(pick(5));
+        QString text;
+        for (int n = int(pick(12)); n > 0; --n) {
+            switch (pick(8)) {
+            case 0: text += QLatin1Char('[') + names.at(pick(names.size())) + QLatin1Char(']'); break;
+            case 1: text += QStringLiteral(";") + values.at(pick(values.size())); break;
+            case 2: break;  // a blank line
+            case 3: text += QStringLiteral("no key here"); break;
+            default: text += names.at(pick(names.size())) + QLatin1Char('=') + values.at(pick(values.size()));
+            }
+            text += QLatin1String(eols[pick(4)]);
+        }
+        if (pick(3) == 0 && !text.isEmpty())
+            text.chop(1);  // a last line without its end, or a CR LF cut to CR
+        QByteArray bytes = encode(text, how);
+        if (how < 2 && pick(4) == 0)
+            bytes.insert(qsizetype(pick(size_t(bytes.size()) + 1)), pick(2) ? "\xE6\x8A" : "\xFF");
+        if (how >= 3 && pick(4) == 0)
+            bytes += '\x41';  // half a code unit at the end
+
+        std::vector<Write> writes;
+        for (int w = 0; w < 6; ++w) {
+            std::optional<QString> key, value;
+            const QString section = names.at(pick(names.size()));
+            if (pick(8) != 0)
+                key = names.at(pick(names.size()));
+            if (key && pick(5) != 0)
+                value = values.at(pick(values.size()));
+            writes.emplace_back(section, key, value);
+        }
+        check(bytes, writes, "#" + std::to_string(round));
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    // Most writes keep the lines; a CR before an empty LF line parses the
+    // file again.
+    EXPECT_GT(kept, 5 * parsedAgain);
+    EXPECT_GT(parsedAgain, 0);
 }
 
 TEST_F(PrivateProfileTest, LineEndsOfEveryKindAndUntouchedLinesStayAsTheyAre)

@@ -1,0 +1,6 @@
+# The report settings file of a host: a report preview's settings, the
+# dialogs' writers and a bill print run against files of 2.8, 53 and 513 KB,
+# each next to one read of the file, one write, the print layer alone.
+add_executable(settings_file_bench ${CMAKE_CURRENT_LIST_DIR}/settings_file_bench.cpp)
+target_link_libraries(settings_file_bench PRIVATE QEBGReport QEBLXDom qeb_win32 qeb_text qeb_printdoc qeb_grid qeb_forms qeb_vb qeb_automation Qt6::Widgets)
+set_target_properties(settings_file_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -1,0 +1,214 @@
+// The report settings file as a host keeps it: the sections of every report
+// and bill of the host side by side in one file. The settings dialogs'
+// writers make the four sections of one report ("销售报表": its OK and its
+// "保存设置") and one bill ("销售单"), about 2.8 KB; a host's file holds the
+// same sections of other names besides, half before the report's own and
+// half after: about 53 KB (19 reports and bills) and 513 KB. For each size,
+// each beside its floor measured in the same run:
+//
+//   preview  - a report preview's settings (readReportSettings: some 40
+//              keys), right after the file was replaced by a copy of itself
+//              (so it is read anew) and again with the file unchanged
+//                                  vs reading the file and parsing it once
+//                                     (profileStringIn, one key)
+//   writers  - the dialogs' four writers (the report's and the bill's OK
+//              and "保存设置", 185 keys)
+//                                  vs one write of one key to the same file
+//   print    - a print run of 100 bill sheets to PDF through QEBPrint (the
+//              bill's settings read before every sheet)
+//                                  vs the print layer composing and printing
+//                                     the same filled grids; and the same run
+//                                     against the 2.8 KB file
+//
+// Figures are processor seconds of this process (the bill window's waits
+// sleep in the event loop; the clock's seconds of the print are printed
+// too). The preview and the writers are medians of 5 rounds.
+//
+//   settings_file_bench [folder [all]]   (files go to the folder, default
+//                                         /tmp; "all" prints against the
+//                                         513 KB file too)
+#include "bench/BillRun.h"
+#include "grid_report/report/SettingsDialogParts.h"
+#include "grid_report/report_core/ReportSettings.h"
+#include "grid_report/report_core/ReportState.h"
+#include "platform/text/CodePage.h"
+#include "platform/win32/PrivateProfile.h"
+#include "xml_model/ini_file/IniFile.h"
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+
+using namespace bench;
+using namespace greport;
+
+namespace {
+
+const QString kReport = QStringLiteral("销售报表");
+const QString kBill = QStringLiteral("销售单");
+constexpr int kSheets = 100, kPerSheet = 20;
+constexpr int kRounds = 5;
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+// Replaces the file by a copy of itself, as another process's write would:
+// a new file under the name, every byte the same.
+void replaceByCopy(const QString &path)
+{
+    const QByteArray bytes = readAll(path);
+    writeAll(path + QStringLiteral(".new"), bytes);
+    ::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData());
+}
+
+void allWriters(const QString &file)
+{
+    auto &rs = RS();
+    rs.ReportIni()->setFileName(file);
+    printdoc::PrintControl vp;
+    PrintControlSettings printer(vp);
+    settings::Context ctx{rs, &printer};
+    settings::writeReportSettings(ctx, *rs.ReportIni(), kReport, false);
+    settings::writeReportSettings(ctx, *rs.ReportIni(), kReport, true);
+    settings::writeBillSettings(ctx, *rs.ReportIni(), kBill, false);
+    settings::writeBillSettings(ctx, *rs.ReportIni(), kBill, true);
+}
+
+void previewSettings(const QString &file)
+{
+    auto &rs = RS();
+    rs.ReportIni()->setFileName(file);
+    printdoc::PrintControl vp;
+    PrintControlSettings printer(vp);
+    settings::Context ctx{rs, &printer};
+    settings::readReportSettings(ctx, *rs.ReportIni(), kReport);
+}
+
+// The project's own file for one report and one bill, with the bill's lines
+// of the print run; then files of `others` more reports and bills.
+QString ownFile(const QString &dir)
+{
+    const QString file = dir + QStringLiteral("/own.ini");
+    QFile::remove(file);
+    allWriters(file);
+    win32::WritePrivateProfileString(kBill, QStringLiteral("票据行数"), QString::number(kPerSheet), file);
+    win32::WritePrivateProfileString(kBill, QStringLiteral("单页打印"), QStringLiteral("False"), file);
+    win32::WritePrivateProfileString(kBill, QStringLiteral("空行填充"), QStringLiteral("False"), file);
+    return file;
+}
+
+QString hostFile(const QString &dir, const QByteArray &own, int others)
+{
+    // The sections' names in the file's own encoding: a file with the mark
+    // is UTF-8, any other the code page (the writers' names are no UTF-8 there).
+    const bool utf8 = own.startsWith("\xEF\xBB\xBF");
+    const auto encode = [&](const QString &s) { return utf8 ? s.toUtf8() : text::toGbk(s); };
+    const QByteArray body = utf8 ? own.mid(3) : own;
+    QByteArray before, after;
+    for (int k = 1; k <= others; ++k) {
+        QByteArray copy = body;
+        copy.replace(encode(QLatin1Char('[') + kReport), encode(QStringLiteral("[报表%1").arg(k)));
+        copy.replace(encode(QLatin1Char('[') + kBill), encode(QStringLiteral("[票据%1").arg(k)));
+        (k % 2 ? before : after) += copy;
+    }
+    const QString file = dir + QStringLiteral("/host%1.ini").arg(others);
+    writeAll(file, (utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + before + body + after);
+    return file;
+}
+
+double sizeKb(const QString &file) { return QFileInfo(file).size() / 1000.0; }
+
+void previewAndWriters(const QString &file)
+{
+    std::vector<double> cold, warm, floor, writers, oneWrite;
+    for (int r = 0; r < kRounds; ++r) {
+        replaceByCopy(file);
+        cold.push_back(timed([&] { previewSettings(file); }).cpu);
+        warm.push_back(timed([&] { previewSettings(file); }).cpu);
+        floor.push_back(timed([&] {
+                            const QByteArray bytes = readAll(file);
+                            win32::profileStringIn(bytes, kReport, QStringLiteral("打印机"), QString());
+                        }).cpu);
+        writers.push_back(timed([&] { allWriters(file); }).cpu);
+        oneWrite.push_back(timed([&] {
+                               win32::WritePrivateProfileString(kReport, QStringLiteral("显示标题"),
+                                                                QStringLiteral("True"), file);
+                           }).cpu);
+    }
+    const double f = median(floor), w1 = median(oneWrite);
+    std::printf("%7.1f KB  preview: after a change %8.2f ms, unchanged %8.2f ms  floor (one read and parse) "
+                "%7.2f ms  ratio %6.2f / %6.2f\n",
+                sizeKb(file), median(cold) * 1e3, median(warm) * 1e3, f * 1e3, median(cold) / f, median(warm) / f);
+    std::printf("%7.1f KB  writers: four dialogs %8.2f ms  floor (one write) %7.2f ms  ratio %6.2f\n", sizeKb(file),
+                median(writers) * 1e3, w1 * 1e3, median(writers) / w1);
+}
+
+Figure printRun(const QString &dir, const QString &settingsFile, Figure *floor)
+{
+    const QString out = dir + QStringLiteral("/run");
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    grid::GridModel host;
+    fillBillHost(host, kSheets * kPerSheet);
+    QEBGridSht sht;
+    prepareBill(sht, dir, settingsFile);
+    loadBill(sht, host, kPerSheet);
+    const Figure ours = timed([&] { sht.QEBPrint(false); });
+    if (floor)
+        *floor = composeFilledSheets(sht, host, kSheets, kPerSheet, out);
+    QDir(out).removeRecursively();
+    return ours;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QString dir = (argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp")) +
+                        QStringLiteral("/settings_file_bench");
+    const bool all = argc > 2 && QByteArray(argv[2]) == "all";
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    SilentMessages silent;
+    forms::ScopedMessageService useSilent(&silent);
+    printdoc::FilePrintService printers({QStringLiteral("bench")}, dir, QStringLiteral("bench"));
+    printdoc::ScopedPrintService usePrinters(&printers);
+    writeBillTemplate(dir + QStringLiteral("/销售单.vfg"));
+
+    const QString own = ownFile(dir);
+    const QByteArray ownBytes = readAll(own);
+    // 19 reports and bills: the own two and 17 more; about 190 in the largest.
+    const QString files[] = {own, hostFile(dir, ownBytes, 18), hostFile(dir, ownBytes, 182)};
+    std::printf("settings files: %.1f KB (one report, one bill), %.1f KB, %.1f KB\n", sizeKb(files[0]),
+                sizeKb(files[1]), sizeKb(files[2]));
+    for (const QString &f : files)
+        previewAndWriters(f);
+
+    Figure floor;
+    const Figure small = printRun(dir, files[0], &floor);
+    std::printf("print %d sheets, %7.1f KB: %7.2f s cpu (%7.2f s clock)  floor %6.2f s cpu  ratio %6.2f\n", kSheets,
+                sizeKb(files[0]), small.cpu, small.clock, floor.cpu, small.cpu / floor.cpu);
+    for (int i = 1; i < (all ? 3 : 2); ++i) {
+        const Figure large = printRun(dir, files[i], nullptr);
+        std::printf("print %d sheets, %7.1f KB: %7.2f s cpu (%7.2f s clock)  floor %6.2f s cpu  ratio %6.2f  "
+                    "to the %.1f KB file %5.2f\n",
+                    kSheets, sizeKb(files[i]), large.cpu, large.clock, floor.cpu, large.cpu / floor.cpu,
+                    sizeKb(files[0]), large.cpu / small.cpu);
+    }
+    QDir(dir).removeRecursively();
+    return 0;
+}
