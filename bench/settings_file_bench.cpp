@@ -195,9 +195,6 @@ int main(int argc, char **argv)
     const QString files[] = {own, hostFile(dir, ownBytes, 18), hostFile(dir, ownBytes, 182)};
     std::printf("settings files: %.1f KB (one report, one bill), %.1f KB, %.1f KB\n", sizeKb(files[0]),
                 sizeKb(files[1]), sizeKb(files[2]));
-    for (const QString &f : files)
-        previewAndWriters(f);
-
     Figure floor;
     const Figure small = printRun(dir, files[0], &floor);
     std::printf("print %d sheets, %7.1f KB: %7.2f s cpu (%7.2f s clock)  floor %6.2f s cpu  ratio %6.2f\n", kSheets,
@@ -209,6 +206,9 @@ int main(int argc, char **argv)
                     kSheets, sizeKb(files[i]), large.cpu, large.clock, floor.cpu, large.cpu / floor.cpu,
                     sizeKb(files[0]), large.cpu / small.cpu);
     }
+    // Last, as the writers write what the state holds then.
+    for (const QString &f : files)
+        previewAndWriters(f);
     QDir(dir).removeRecursively();
     return 0;
 }

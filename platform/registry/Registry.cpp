@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QtGlobal>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace registry {
@@ -47,15 +48,20 @@ Status splitPath(const QString &path, QStringList &names)
     return {};
 }
 
-Node *walk(Node &root, const QStringList &names)
+const Node *walk(const Node &root, const QStringList &names)
 {
-    Node *n = &root;
+    const Node *n = &root;
     for (const QString &name : names) {
         n = n->findSubkey(name);
         if (!n)
             return nullptr;
     }
     return n;
+}
+
+Node *walk(Node &root, const QStringList &names)
+{
+    return const_cast<Node *>(walk(std::as_const(root), names));
 }
 
 // Sorted without case, twins in case by their own text. Each name is folded
@@ -93,14 +99,15 @@ QStringList sortedNames(const QStringList &names)
     return out;
 }
 
-// The node of an open key, read from a fresh copy of its root's file.
-Status readNode(bool open, uint32_t root, const QStringList &names, const QString &path, Node &tree, Node *&n)
+// The node of an open key, in its root's tree as the file holds it now.
+Status readNode(bool open, uint32_t root, const QStringList &names, const QString &path,
+                std::shared_ptr<const Node> &tree, const Node *&n)
 {
     if (!open)
         return invalid(QStringLiteral("注册表项没有打开。"));
     if (Status s = detail::loadRoot(root, tree); !s)
         return s;
-    n = walk(tree, names);
+    n = walk(*tree, names);
     if (!n)
         return notFound(QStringLiteral("注册表项[%1]已不存在。").arg(path));
     return {};
@@ -161,11 +168,11 @@ Status Key::open(uint32_t root, const QString &path, Access access, Key &out)
     QStringList names;
     if (Status s = splitPath(path, names); !s)
         return s;
-    Node tree;
+    std::shared_ptr<const Node> tree;
     if (Status s = detail::loadRoot(root, tree); !s)
         return s;
     QStringList stored;
-    Node *n = &tree;
+    const Node *n = tree.get();
     for (const QString &name : names) {
         n = n->findSubkey(name);
         if (!n)
@@ -220,8 +227,8 @@ Status Key::create(uint32_t root, const QString &path, Access access, Key &out, 
 Status Key::queryValue(const QString &name, Value &out) const
 {
     out = Value{};
-    Node tree;
-    Node *n = nullptr;
+    std::shared_ptr<const Node> tree;
+    const Node *n = nullptr;
     if (Status s = readNode(open_, root_, names_, path(), tree, n); !s)
         return s;
     const detail::NamedValue *v = n->findValue(name);
@@ -288,8 +295,8 @@ Status Key::deleteSubkey(const QString &subkey) const
 Status Key::subkeyNames(QStringList &out) const
 {
     out.clear();
-    Node tree;
-    Node *n = nullptr;
+    std::shared_ptr<const Node> tree;
+    const Node *n = nullptr;
     if (Status s = readNode(open_, root_, names_, path(), tree, n); !s)
         return s;
     QStringList names;
@@ -303,8 +310,8 @@ Status Key::subkeyNames(QStringList &out) const
 Status Key::valueNames(QStringList &out) const
 {
     out.clear();
-    Node tree;
-    Node *n = nullptr;
+    std::shared_ptr<const Node> tree;
+    const Node *n = nullptr;
     if (Status s = readNode(open_, root_, names_, path(), tree, n); !s)
         return s;
     QStringList names;

@@ -2,6 +2,7 @@
 
 #include "platform/text/CodePage.h"
 #include "platform/text/JsonError.h"
+#include "platform/win32/ParsedFileCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -333,16 +335,26 @@ void removeAt(std::vector<Entry> &list, QHash<QString, qsizetype> &index, qsizet
 
 }  // namespace
 
-Node *Node::findSubkey(const QString &n)
+const Node *Node::findSubkey(const QString &n) const
 {
     const auto it = subkeyIndex_.constFind(foldedName(n));
     return it == subkeyIndex_.constEnd() ? nullptr : &subkeys_[size_t(*it)];
 }
 
-NamedValue *Node::findValue(const QString &n)
+const NamedValue *Node::findValue(const QString &n) const
 {
     const auto it = valueIndex_.constFind(foldedName(n));
     return it == valueIndex_.constEnd() ? nullptr : &values_[size_t(*it)];
+}
+
+Node *Node::findSubkey(const QString &n)
+{
+    return const_cast<Node *>(std::as_const(*this).findSubkey(n));
+}
+
+NamedValue *Node::findValue(const QString &n)
+{
+    return const_cast<NamedValue *>(std::as_const(*this).findValue(n));
 }
 
 void Node::reserve(qsizetype values, qsizetype subkeys)
@@ -432,13 +444,31 @@ QByteArray rootText(const Node &root, const QString &rootName)
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
-Status loadRoot(uint32_t root, Node &out)
+namespace {
+
+// The roots read lately. A host may keep a few megabytes under a root; a
+// larger root is parsed on every call, as every root once was.
+win32::ParsedFileCache<Node> &parsedRoots()
 {
-    out = Node{};
+    static win32::ParsedFileCache<Node> roots(5, 32 * 1024 * 1024, 3000);
+    return roots;
+}
+
+QString rootPath(uint32_t root)
+{
+    return folderPath() + QLatin1Char('/') + rootFileName(root);
+}
+
+}  // namespace
+
+Status loadRoot(uint32_t root, std::shared_ptr<const Node> &out)
+{
+    static const std::shared_ptr<const Node> empty = std::make_shared<const Node>();
+    out = empty;
     const QString name = rootName(root);
     if (name.isEmpty())
         return unknownRoot(root);
-    const QString path = folderPath() + QLatin1Char('/') + rootFileName(root);
+    const QString path = rootPath(root);
     // Opened without waiting, so that a named pipe in place of the file never
     // blocks a read; it has no effect on a regular file.
     const QByteArray encoded = QFile::encodeName(path);
@@ -447,6 +477,7 @@ Status loadRoot(uint32_t root, Node &out)
         fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        parsedRoots().forget(path);
         if (errno == ENOENT)
             return {};
         return {Status::StoreError, QStringLiteral("不能读取注册表文件[%1]：%2").arg(path, systemError(errno))};
@@ -461,12 +492,22 @@ Status loadRoot(uint32_t root, Node &out)
         return {Status::StoreError, QStringLiteral("注册表文件[%1]不是普通文件。").arg(path)};
     if (st.st_size > kMaxFileSize)
         return {Status::StoreError, QStringLiteral("注册表文件[%1]太大（超过 64 MB）。").arg(path)};
-    const QByteArray text = file.read(st.st_size);
     QString error;
-    if (!parseRootText(text, name, out, error)) {
-        out = Node{};
+    const std::shared_ptr<const Node> tree = parsedRoots().get(
+        path, fd,
+        [&](QByteArray &text) {
+            text = file.read(st.st_size);
+            return true;
+        },
+        [&](const QByteArray &text) -> std::shared_ptr<const Node> {
+            auto parsed = std::make_shared<Node>();
+            if (!parseRootText(text, name, *parsed, error))
+                return nullptr;
+            return parsed;
+        });
+    if (!tree)
         return {Status::StoreError, QStringLiteral("注册表文件[%1]的内容不正确：%2").arg(path, error)};
-    }
+    out = tree;
     return {};
 }
 
@@ -498,7 +539,9 @@ RootChange::RootChange(uint32_t root) : root_(root)
                    QStringLiteral("不能锁定注册表锁文件[%1]：%2").arg(QFile::decodeName(lockPath), systemError(errno))};
         return;
     }
-    status_ = loadRoot(root, tree_);
+    std::shared_ptr<const Node> held;
+    status_ = loadRoot(root, held);
+    tree_ = *held;
 }
 
 RootChange::~RootChange()
@@ -513,7 +556,7 @@ Status RootChange::commit()
 {
     if (!status_.ok())
         return status_;
-    const QString path = folderPath() + QLatin1Char('/') + rootFileName(root_);
+    const QString path = rootPath(root_);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {Status::StoreError, QStringLiteral("不能写入注册表文件[%1]：%2").arg(path, file.errorString())};

@@ -20,6 +20,7 @@
 
 #include <QHash>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace registry::detail {
@@ -40,6 +41,8 @@ public:
     const std::vector<NamedValue> &values() const { return values_; }
     const std::vector<Node> &subkeys() const { return subkeys_; }
 
+    const Node *findSubkey(const QString &name) const;
+    const NamedValue *findValue(const QString &name) const;
     Node *findSubkey(const QString &name);
     NamedValue *findValue(const QString &name);
     // Room for this many values and subkeys, so a parsed key's lists grow once.
@@ -65,8 +68,11 @@ QString foldedName(const QString &name);
 bool parseRootText(const QByteArray &text, const QString &expectedRoot, Node &out, QString &error);
 QByteArray rootText(const Node &root, const QString &rootName);
 
-// Reads the root's file (a missing file is an empty root).
-Status loadRoot(uint32_t root, Node &out);
+// The root's tree as its file holds it now (a missing file is an empty
+// root). A file is parsed once for each time it changes: the tree is kept
+// with the file's identity (platform/win32/ParsedFileCache.h) and shared by
+// every read until the file changes; it is never changed.
+Status loadRoot(uint32_t root, std::shared_ptr<const Node> &out);
 
 // Holds the root's lock file for the duration of a change, then writes.
 class RootChange {

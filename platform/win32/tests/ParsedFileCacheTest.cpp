@@ -1,0 +1,215 @@
+// The files kept parsed: each parsed once for each time it changes, every
+// change by another process seen at the next read (in place with the same
+// size, or by a new file), the bounds kept, and threads reading while the
+// files are replaced.
+#include "platform/win32/ParsedFileCache.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Cache = win32::ParsedFileCache<QByteArray>;
+
+class ParsedFileCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString path(const QString &name) const { return dir_.path() + QLatin1Char('/') + name; }
+
+    // The file as the cache gives it; its parsed form is its bytes.
+    QByteArray get(Cache &cache, const QString &name)
+    {
+        const QString p = path(name);
+        const int fd = ::open(QFile::encodeName(p).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return "<none>";
+        const auto parsed = cache.get(
+            p, fd,
+            [this, fd](QByteArray &bytes) {
+                ++reads_;
+                QFile f;
+                if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+                    return false;
+                bytes = f.readAll();
+                return true;
+            },
+            [this](const QByteArray &bytes) {
+                ++parses_;
+                return std::make_shared<const QByteArray>(bytes);
+            });
+        ::close(fd);
+        return parsed ? *parsed : QByteArray("<null>");
+    }
+
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    // A new file under the name, as a writer that renames its file into place.
+    void replace(const QString &name, const QByteArray &bytes) const
+    {
+        write(name + QStringLiteral(".new"), bytes);
+        ASSERT_EQ(::rename(QFile::encodeName(path(name + QStringLiteral(".new"))).constData(),
+                           QFile::encodeName(path(name)).constData()),
+                  0);
+    }
+
+    // Another process writes the bytes over the file in place, without
+    // truncating it, and ends.
+    void overwriteFromAnotherProcess(const QString &name, const QByteArray &bytes) const
+    {
+        write(name + QStringLiteral(".src"), bytes);
+        const int rc = QProcess::execute(QStringLiteral("/bin/sh"),
+                                         {QStringLiteral("-c"), QStringLiteral("cat \"$1\" 1<>\"$2\""),
+                                          QStringLiteral("sh"), path(name + QStringLiteral(".src")), path(name)});
+        ASSERT_EQ(rc, 0);
+    }
+
+    QTemporaryDir dir_;
+    std::atomic<int> parses_{0};
+    std::atomic<int> reads_{0};
+};
+
+TEST_F(ParsedFileCacheTest, AFileIsParsedOnceForEachTimeItChangesAndEveryChangeIsSeen)
+{
+    constexpr int kSettle = 400;
+    Cache cache(4, 1 << 20, kSettle);
+    const QString a = QStringLiteral("a.ini");
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(kSettle + 100)); };
+
+    write(a, "value=1");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(get(cache, a), "value=1");
+    EXPECT_EQ(parses_, 1);
+    // Changed within its settling time: compared byte for byte.
+    overwriteFromAnotherProcess(a, "value=2");
+    EXPECT_EQ(get(cache, a), "value=2");
+    replace(a, "value=3");
+    EXPECT_EQ(get(cache, a), "value=3");
+    EXPECT_EQ(parses_, 3);
+
+    // Settled: taken on its identity without reading it, and still every
+    // change is seen.
+    settle();
+    EXPECT_EQ(get(cache, a), "value=3");
+    reads_ = 0;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(get(cache, a), "value=3");
+    EXPECT_EQ(reads_, 0);
+    EXPECT_EQ(parses_, 3);
+    overwriteFromAnotherProcess(a, "value=4");
+    EXPECT_EQ(get(cache, a), "value=4");
+    settle();
+    EXPECT_EQ(get(cache, a), "value=4");
+    replace(a, "value=5");
+    EXPECT_EQ(get(cache, a), "value=5");
+    settle();
+    EXPECT_EQ(get(cache, a), "value=5");
+    write(a, "value=66");
+    EXPECT_EQ(get(cache, a), "value=66");
+    EXPECT_EQ(parses_, 6);
+
+    // What this process wrote is taken on its bytes: not parsed again while
+    // the file holds them, and the file's own bytes when it does not.
+    write(a, "value=7");
+    cache.put(path(a), "value=7", std::make_shared<const QByteArray>("value=7"));
+    EXPECT_EQ(get(cache, a), "value=7");
+    EXPECT_EQ(parses_, 6);
+    cache.put(path(a), "value=8", std::make_shared<const QByteArray>("value=8"));
+    EXPECT_EQ(get(cache, a), "value=7");
+    EXPECT_EQ(parses_, 7);
+}
+
+// Another process's write of the same size in place, a few milliseconds
+// later: the times to the nanosecond tell it; the file replaced by a new one
+// is another file.
+TEST_F(ParsedFileCacheTest, TheIdentityTellsEveryWriteOfTheSameSize)
+{
+    const auto identity = [&](const QString &name) {
+        win32::FileIdentity id;
+        const int fd = ::open(QFile::encodeName(path(name)).constData(), O_RDONLY | O_CLOEXEC);
+        EXPECT_TRUE(fd >= 0 && id.read(fd));
+        ::close(fd);
+        return id;
+    };
+    const QString a = QStringLiteral("a.ini");
+    write(a, "value=1");
+    const win32::FileIdentity first = identity(a);
+    EXPECT_TRUE(identity(a) == first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    overwriteFromAnotherProcess(a, "value=2");
+    const win32::FileIdentity inPlace = identity(a);
+    EXPECT_FALSE(inPlace == first);
+    EXPECT_EQ(inPlace.inode, first.inode);
+    EXPECT_EQ(inPlace.size, first.size);
+    replace(a, "value=3");
+    EXPECT_FALSE(identity(a) == inPlace);
+}
+
+TEST_F(ParsedFileCacheTest, AtMostSoManyFilesAndBytesAreKept)
+{
+    Cache cache(2, 1000, 0);
+    for (const char *name : {"a", "b", "c"})
+        write(QString::fromLatin1(name), QByteArray(100, name[0]));
+    write(QStringLiteral("large"), QByteArray(1001, 'x'));
+    const auto reads = [&](const QStringList &names) {
+        parses_ = 0;
+        for (const QString &n : names)
+            EXPECT_EQ(get(cache, n), n == QStringLiteral("large") ? QByteArray(1001, 'x') : QByteArray(100, n.at(0).toLatin1()));
+        return parses_.load();
+    };
+    EXPECT_EQ(reads({"a", "b", "a", "b"}), 2);
+    // The third file drops the one used longest ago.
+    EXPECT_EQ(reads({"a", "c", "a", "c", "b"}), 2);
+    // A file larger than all the cache may hold is parsed at every read and
+    // drops nothing.
+    EXPECT_EQ(reads({"large", "large", "c", "b"}), 2);
+}
+
+TEST_F(ParsedFileCacheTest, ThreadsReadWhileTheFilesAreReplaced)
+{
+    Cache cache(2, 1 << 20, 3000);
+    const QStringList names = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
+    const auto version = [](const QString &name, int v) {
+        return (name + QStringLiteral(" version %1 ").arg(v)).toUtf8() + QByteArray(200 + v % 7, '.') + "end";
+    };
+    for (const QString &n : names)
+        replace(n, version(n, 0));
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 6; ++t) {
+        readers.emplace_back([&, t] {
+            for (int i = 0; !done || i < 200; ++i) {
+                const QString &n = names.at((t + i) % names.size());
+                const QByteArray got = get(cache, n);
+                if (!got.startsWith(n.toUtf8() + " version ") || !got.endsWith("end"))
+                    ++bad;
+            }
+        });
+    }
+    for (int v = 1; v <= 150; ++v)
+        replace(names.at(v % names.size()), version(names.at(v % names.size()), v));
+    done = true;
+    for (std::thread &t : readers)
+        t.join();
+    EXPECT_EQ(bad, 0);
+    // Every reader sees the last versions.
+    for (int v = 148; v <= 150; ++v)
+        EXPECT_EQ(get(cache, names.at(v % names.size())), version(names.at(v % names.size()), v));
+}
+
+}  // namespace
