@@ -1,9 +1,10 @@
 #pragma once
 // Whole-file reads and writes for tests that check the exact bytes a layer
-// wrote or feed it bytes of their own, and a stand-in program that notes its
-// arguments in a file.
+// wrote or feed it bytes of their own, a write by another process, and a
+// stand-in program that notes its arguments in a file.
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 
 namespace qebtest {
@@ -20,6 +21,20 @@ inline bool writeFileBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Another process writes the bytes over the file at `path` in place, from
+// its first byte on, without truncating it or making a new file (as an
+// editor that saves in place, or another program's write of the same
+// size), and ends before this returns. False when it failed.
+inline bool overwriteFromAnotherProcess(const QString &path, const QByteArray &bytes)
+{
+    const QString source = path + QStringLiteral(".from-another-process");
+    const bool done = writeFileBytes(source, bytes) &&
+                      QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("cat \"$1\" 1<>\"$2\""),
+                                                                    QStringLiteral("sh"), source, path}) == 0;
+    QFile::remove(source);
+    return done;
 }
 
 // Writes at `script` a stand-in for a program the code under test starts (a

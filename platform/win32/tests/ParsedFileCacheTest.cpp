@@ -2,10 +2,11 @@
 // change by another process seen at the next read (in place with the same
 // size, or by a new file), the bounds kept, and threads reading while the
 // files are replaced.
+#include "platform/testing/TestFiles.h"
+#include "platform/testing/TestHome.h"
 #include "platform/win32/ParsedFileCache.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -67,18 +68,12 @@ protected:
                   0);
     }
 
-    // Another process writes the bytes over the file in place, without
-    // truncating it, and ends.
     void overwriteFromAnotherProcess(const QString &name, const QByteArray &bytes) const
     {
-        write(name + QStringLiteral(".src"), bytes);
-        const int rc = QProcess::execute(QStringLiteral("/bin/sh"),
-                                         {QStringLiteral("-c"), QStringLiteral("cat \"$1\" 1<>\"$2\""),
-                                          QStringLiteral("sh"), path(name + QStringLiteral(".src")), path(name)});
-        ASSERT_EQ(rc, 0);
+        ASSERT_TRUE(qebtest::overwriteFromAnotherProcess(path(name), bytes));
     }
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_{qebtest::testHome() + QStringLiteral("/parsed-files-XXXXXX")};
     std::atomic<int> parses_{0};
     std::atomic<int> reads_{0};
 };

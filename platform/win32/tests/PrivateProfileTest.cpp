@@ -1,3 +1,6 @@
+#include "platform/testing/Growth.h"
+#include "platform/testing/TestFiles.h"
+#include "platform/testing/TestHome.h"
 #include "platform/text/CodePage.h"
 #include "platform/win32/PrivateProfile.h"
 #include "platform/win32/testing/SettingsFileCases.h"
@@ -9,9 +12,11 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 #include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -935,6 +940,170 @@ TEST_F(PrivateProfileTest, AnyBytesReadAndTakeAWriteThatKeepsThem)
                     || added.startsWith("\n[fuzz-check]") || added.startsWith("\r[fuzz-check]"))
             << round << ": " << added.toStdString();
     }
+}
+
+// A host's settings file: the sections of all its reports and bills side by
+// side, those of the report read here among them.
+class HostSettingsFile : public ::testing::Test {
+protected:
+    enum Encoding { CodePage, Utf8, Utf8Marked };
+
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString path(Encoding e = CodePage) const
+    {
+        return dir_.path() + QStringLiteral("/host%1.ini").arg(int(e));
+    }
+
+    static QString sectionText(const QString &name, int serial)
+    {
+        return QStringLiteral("[%1]\r\n标题=%1的标题\r\n纸张大小=9\r\n上边距=%2\r\n打印机=票据打印机\r\n"
+                              "表列名称=品名,数量,金额\r\n显示标题=True\r\n")
+            .arg(name)
+            .arg(1000 + serial);
+    }
+
+    // `others` reports' sections, half before the report's own and half
+    // after, in the encoding.
+    static QByteArray hostFile(int others, Encoding e)
+    {
+        QString before, after;
+        for (int k = 1; k <= others; ++k)
+            (k % 2 ? before : after) +=
+                sectionText(QStringLiteral("报表%1").arg(k), k) + sectionText(QStringLiteral("报表%1Default").arg(k), k);
+        const QString own = sectionText(QStringLiteral("日报"), 0) + sectionText(QStringLiteral("日报Default"), 1) +
+                            QStringLiteral("; 票据\r\n") + sectionText(QStringLiteral("销售单"), 2);
+        const QString text = before + own + after;
+        switch (e) {
+        case CodePage: return text::toGbk(text);
+        case Utf8: return text.toUtf8();
+        case Utf8Marked: return "\xEF\xBB\xBF" + text.toUtf8();
+        }
+        return QByteArray();
+    }
+
+    static QByteArray encoded(const QString &s, Encoding e) { return e == CodePage ? text::toGbk(s) : s.toUtf8(); }
+
+    // Every key of the report's sections, of the sections before and after
+    // them and of none, and every section's list of keys, read through the
+    // functions as the file's bytes parsed afresh read.
+    void expectReadsAsParsedAfresh(Encoding e, const std::string &where) const
+    {
+        const QByteArray bytes = qebtest::fileBytes(path(e));
+        const QStringList sections = {QStringLiteral("日报"), QStringLiteral("日报default"), QStringLiteral("销售单"),
+                                      QStringLiteral("报表1"), QStringLiteral("报表2Default"), QStringLiteral("无此节")};
+        const QStringList keys = {QStringLiteral("标题"), QStringLiteral("纸张大小"), QStringLiteral("上边距"),
+                                  QStringLiteral("打印机"), QStringLiteral("表列名称"), QStringLiteral("显示标题"),
+                                  QStringLiteral("新键"), QStringLiteral("无此键")};
+        for (const QString &s : sections) {
+            QString got;
+            GetPrivateProfileString(s, std::nullopt, QStringLiteral("<none>"), got, 4096, path(e));
+            EXPECT_EQ(got, win32::profileStringIn(bytes, s, std::nullopt, QStringLiteral("<none>"))) << where;
+            for (const QString &k : keys) {
+                GetPrivateProfileString(s, k, QStringLiteral("<none>"), got, 4096, path(e));
+                EXPECT_EQ(got, win32::profileStringIn(bytes, s, k, QStringLiteral("<none>"))) << where;
+            }
+        }
+    }
+
+    QString get(Encoding e, const QString &section, const QString &key) const
+    {
+        QString got;
+        GetPrivateProfileString(section, key, QStringLiteral("<none>"), got, 4096, path(e));
+        return got;
+    }
+
+    // The file with its own section's line changed to another of the same size.
+    QByteArray changed(Encoding e, const QString &from, const QString &to) const
+    {
+        QByteArray bytes = qebtest::fileBytes(path(e));
+        const qsizetype own = bytes.indexOf(encoded(QStringLiteral("[日报]"), e));
+        const qsizetype at = bytes.indexOf(encoded(from, e), own);
+        EXPECT_TRUE(own >= 0 && at >= 0);
+        EXPECT_EQ(encoded(from, e).size(), encoded(to, e).size());
+        return bytes.replace(at, encoded(from, e).size(), encoded(to, e));
+    }
+
+    QTemporaryDir dir_{qebtest::testHome() + QStringLiteral("/host-settings-XXXXXX")};
+};
+
+TEST_F(HostSettingsFile, ReadsFollowEveryChangeOfTheFileInEitherEncoding)
+{
+    for (const Encoding e : {CodePage, Utf8, Utf8Marked}) {
+        const std::string name = std::to_string(int(e));
+        ASSERT_TRUE(qebtest::writeFileBytes(path(e), hostFile(12, e)));
+        expectReadsAsParsedAfresh(e, name + " as written");
+        EXPECT_EQ(get(e, QStringLiteral("日报"), QStringLiteral("上边距")), QStringLiteral("1000"));
+
+        ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("日报"), QStringLiteral("标题"), QStringLiteral("新的标题"), path(e)));
+        expectReadsAsParsedAfresh(e, name + " after a write of ours");
+        EXPECT_EQ(get(e, QStringLiteral("日报"), QStringLiteral("标题")), QStringLiteral("新的标题"));
+
+        ASSERT_TRUE(qebtest::overwriteFromAnotherProcess(path(e), changed(e, QStringLiteral("纸张大小=9"), QStringLiteral("纸张大小=8"))));
+        expectReadsAsParsedAfresh(e, name + " after another process's write in place");
+        EXPECT_EQ(get(e, QStringLiteral("日报"), QStringLiteral("纸张大小")), QStringLiteral("8"));
+
+        const QString next = path(e) + QStringLiteral(".new");
+        ASSERT_TRUE(qebtest::writeFileBytes(next, changed(e, QStringLiteral("上边距=1000"), QStringLiteral("上边距=1001"))));
+        ASSERT_TRUE(QFile::remove(path(e)) && QFile::rename(next, path(e)));
+        expectReadsAsParsedAfresh(e, name + " after a new file");
+        EXPECT_EQ(get(e, QStringLiteral("日报"), QStringLiteral("上边距")), QStringLiteral("1001"));
+
+        ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("日报"), QStringLiteral("打印机"), std::nullopt, path(e)));
+        ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("报表1"), std::nullopt, std::nullopt, path(e)));
+        ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("销售单"), QStringLiteral("新键"), QStringLiteral("值"), path(e)));
+        expectReadsAsParsedAfresh(e, name + " after writes of ours");
+
+        ASSERT_TRUE(QFile::remove(path(e)));
+        expectReadsAsParsedAfresh(e, name + " removed");
+        EXPECT_EQ(get(e, QStringLiteral("日报"), QStringLiteral("标题")), QStringLiteral("<none>"));
+        ASSERT_TRUE(qebtest::writeFileBytes(path(e), hostFile(3, e)));
+        expectReadsAsParsedAfresh(e, name + " made again");
+    }
+}
+
+// Read once the file settled, then written in place by another process with
+// bytes of the same size: the next read finds the new value.
+TEST_F(HostSettingsFile, AWriteInPlaceByAnotherProcessIsReadNextTimeAlsoOnceTheFileSettled)
+{
+    for (const Encoding e : {CodePage, Utf8, Utf8Marked})
+        ASSERT_TRUE(qebtest::writeFileBytes(path(e), hostFile(12, e)));
+    // Past the time within which a file's bytes are compared at each read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    for (const Encoding e : {CodePage, Utf8, Utf8Marked}) {
+        const std::string name = std::to_string(int(e));
+        EXPECT_EQ(get(e, QStringLiteral("日报"), QStringLiteral("纸张大小")), QStringLiteral("9"));
+        ASSERT_TRUE(qebtest::overwriteFromAnotherProcess(path(e), changed(e, QStringLiteral("纸张大小=9"), QStringLiteral("纸张大小=5"))));
+        EXPECT_EQ(get(e, QStringLiteral("日报"), QStringLiteral("纸张大小")), QStringLiteral("5")) << name;
+        expectReadsAsParsedAfresh(e, name);
+    }
+}
+
+// Reading every key of a host's file costs what the file is, once: the
+// file is parsed once, not once a key. The files are made before and left
+// to settle, as a host's file is between its changes.
+TEST_F(HostSettingsFile, ReadingEveryKeyOfAHostsFileIsLinearInTheFile)
+{
+    constexpr long long kSections = 150;
+    for (long long n = kSections; n <= 16 * kSections; n *= 4)
+        ASSERT_TRUE(qebtest::writeFileBytes(dir_.path() + QStringLiteral("/n%1.ini").arg(n), hostFile(int(n), CodePage)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    const QStringList keys = {QStringLiteral("标题"), QStringLiteral("纸张大小"), QStringLiteral("上边距"),
+                              QStringLiteral("表列名称")};
+    const qebtest::Growth g = qebtest::measureGrowth(
+        "settings file: every key of n reports' sections",
+        qebtest::forkedGrowth<long long>([](long long n) { return n; },
+                                         [&](const long long &n) {
+                                             const QString file = dir_.path() + QStringLiteral("/n%1.ini").arg(n);
+                                             QString got;
+                                             for (int round = 0; round < 4; ++round)
+                                                 for (long long k = 1; k <= n; ++k)
+                                                     for (const QString &key : keys)
+                                                         GetPrivateProfileString(QStringLiteral("报表%1").arg(k), key,
+                                                                                 QString(), got, 4096, file);
+                                         }),
+        kSections, qebtest::GrowthOptions{.maxN = kSections, .maxSize = 16 * kSections});
+    EXPECT_TRUE(g.ok) << g.report;
 }
 
 TEST(PrivateProfilePath, NameWithoutFolderIsInTheProgramFolder)
