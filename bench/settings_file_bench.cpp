@@ -7,12 +7,12 @@
 // each beside its floor measured in the same run:
 //
 //   preview  - a report preview's settings (readReportSettings: some 40
-//              keys), right after the file was replaced by a copy of itself
-//              (so it is read anew) and again with the file unchanged
+//              keys), right after another process changed the file (so it
+//              is read anew) and again with the file unchanged
 //                                  vs reading the file and parsing it once
 //                                     (profileStringIn, one key)
 //   writers  - the dialogs' four writers (the report's and the bill's OK
-//              and "保存设置", 185 keys)
+//              and "保存设置", 185 keys), and a write on average
 //                                  vs one write of one key to the same file
 //   print    - a print run of 100 bill sheets to PDF through QEBPrint (the
 //              bill's settings read before every sheet)
@@ -48,6 +48,7 @@ const QString kReport = QStringLiteral("销售报表");
 const QString kBill = QStringLiteral("销售单");
 constexpr int kSheets = 100, kPerSheet = 20;
 constexpr int kRounds = 5;
+constexpr int kWrites = 41 + 39 + 55 + 50;  // the four writers' keys
 
 QByteArray readAll(const QString &path)
 {
@@ -62,11 +63,15 @@ void writeAll(const QString &path, const QByteArray &bytes)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
-// Replaces the file by a copy of itself, as another process's write would:
-// a new file under the name, every byte the same.
-void replaceByCopy(const QString &path)
+// Another process's change of the file: a new file under the name, with a
+// comment line at its end added or taken away.
+void changeByAnother(const QString &path)
 {
-    const QByteArray bytes = readAll(path);
+    QByteArray bytes = readAll(path);
+    if (bytes.endsWith("; changed\r\n"))
+        bytes.chop(11);
+    else
+        bytes += "; changed\r\n";
     writeAll(path + QStringLiteral(".new"), bytes);
     ::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData());
 }
@@ -132,7 +137,7 @@ void previewAndWriters(const QString &file)
 {
     std::vector<double> cold, warm, floor, writers, oneWrite;
     for (int r = 0; r < kRounds; ++r) {
-        replaceByCopy(file);
+        changeByAnother(file);
         cold.push_back(timed([&] { previewSettings(file); }).cpu);
         warm.push_back(timed([&] { previewSettings(file); }).cpu);
         floor.push_back(timed([&] {
@@ -149,8 +154,10 @@ void previewAndWriters(const QString &file)
     std::printf("%7.1f KB  preview: after a change %8.2f ms, unchanged %8.2f ms  floor (one read and parse) "
                 "%7.2f ms  ratio %6.2f / %6.2f\n",
                 sizeKb(file), median(cold) * 1e3, median(warm) * 1e3, f * 1e3, median(cold) / f, median(warm) / f);
-    std::printf("%7.1f KB  writers: four dialogs %8.2f ms  floor (one write) %7.2f ms  ratio %6.2f\n", sizeKb(file),
-                median(writers) * 1e3, w1 * 1e3, median(writers) / w1);
+    std::printf("%7.1f KB  writers: four dialogs %8.2f ms, a write %6.2f ms  floor (one write) %7.2f ms  "
+                "ratio %6.2f a write\n",
+                sizeKb(file), median(writers) * 1e3, median(writers) / kWrites * 1e3, w1 * 1e3,
+                median(writers) / kWrites / w1);
 }
 
 Figure printRun(const QString &dir, const QString &settingsFile, Figure *floor)

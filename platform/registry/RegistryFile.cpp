@@ -450,7 +450,7 @@ namespace {
 // larger root is parsed on every call, as every root once was.
 win32::ParsedFileCache<Node> &parsedRoots()
 {
-    static win32::ParsedFileCache<Node> roots(5, 32 * 1024 * 1024, 3000);
+    static win32::ParsedFileCache<Node> roots(5, 32 * 1024 * 1024);
     return roots;
 }
 

@@ -14,4 +14,13 @@ inline QString testHome()
     return home.isEmpty() ? QDir::tempPath() + QStringLiteral("/qeb-test-home") : home;
 }
 
+// The folder at `relative` under the test home, emptied and made afresh.
+inline QString freshTestFolder(const QString &relative)
+{
+    const QString dir = testHome() + QLatin1Char('/') + relative;
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    return dir;
+}
+
 }  // namespace qebtest

@@ -13,6 +13,16 @@ bool earlier(const timespec &a, const timespec &b)
     return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
 
+// How long after a file's last change a second change may leave the same
+// times: the file system's step and the tick of the clock it reads. A file
+// system that keeps fractions of a second steps with the system clock (a few
+// milliseconds; exFAT keeps tens of them); one whose times have no fraction
+// keeps whole seconds (FAT two of them).
+int settleMillis(const FileIdentity &id)
+{
+    return id.modified.tv_nsec == 0 || id.changed.tv_nsec == 0 ? 3000 : 100;
+}
+
 timespec millisBefore(const timespec &t, int millis)
 {
     timespec r = t;
@@ -60,7 +70,6 @@ struct ParsedFiles::State {
 
     int maxFiles;
     qint64 maxBytes;
-    int settleMillis;
     std::mutex mutex;
     QHash<QString, Entry> entries;
     qint64 total = 0;
@@ -97,12 +106,10 @@ struct ParsedFiles::State {
     }
 };
 
-ParsedFiles::ParsedFiles(int maxFiles, qint64 maxBytes, int settleMillis)
-    : state_(std::make_unique<State>())
+ParsedFiles::ParsedFiles(int maxFiles, qint64 maxBytes) : state_(std::make_unique<State>())
 {
     state_->maxFiles = maxFiles;
     state_->maxBytes = maxBytes;
-    state_->settleMillis = settleMillis;
 }
 
 ParsedFiles::~ParsedFiles() = default;
@@ -145,7 +152,7 @@ ParsedFiles::Parsed ParsedFiles::get(const QString &path, int fd, const Reader &
         forget(path);
         return nullptr;
     }
-    const timespec settledBefore = millisBefore(now, state_->settleMillis);
+    const timespec settledBefore = millisBefore(now, settleMillis(identity));
     State::Entry entry;
     entry.identity = identity;
     entry.settled = earlier(identity.modified, settledBefore) && earlier(identity.changed, settledBefore);

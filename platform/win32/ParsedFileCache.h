@@ -8,16 +8,19 @@
 // inode (a file replaced by a rename is another file), size, and the times of
 // its last modification and last change to the nanosecond the file system
 // keeps. A write in place moves both times, and nothing but the system clock
-// sets the change time. Two writes within one tick of the file system's
-// clock (a few milliseconds; two seconds on FAT) would leave the same times;
-// so a file whose change time is less than `settleMillis` before the read is
-// not taken on its identity: it is read again and its bytes are compared with
+// sets the change time. Two writes within one step of the file system's
+// times (the clock's tick of a few milliseconds, where it keeps fractions of
+// a second; two seconds on FAT) can leave the same times, so a file changed
+// less than its settling time before the read (a tenth of a second, or three
+// seconds on a file system whose times have no fraction of a second) is not
+// taken on its identity: it is read again, its bytes are compared with
 // those it was parsed from, and it is parsed again when they differ. Once a
-// read finds the file older than that, every later change of it gives a
-// later time, and the identity alone decides. What this cannot see: a file
-// system whose timestamps run behind this machine's clock by more than
-// `settleMillis` (a network server with a clock of its own), changed in place
-// twice within one of its ticks after a read of ours.
+// read finds the file older than that, every later change of it gives later
+// times, and the identity alone decides. What this cannot see: a file
+// system whose times run behind this machine's clock by more than the
+// settling time (a network server with a clock of its own), its file changed
+// in place twice, with the same size, within one of its steps after a read
+// of ours.
 //
 // The cache holds at most `maxFiles` files and `maxBytes` bytes of them (each
 // file counted by its size), dropping the one used longest ago; a larger file
@@ -57,7 +60,7 @@ public:
     // (nothing is kept then).
     using Parser = std::function<Parsed(const QByteArray &bytes)>;
 
-    ParsedFiles(int maxFiles, qint64 maxBytes, int settleMillis);
+    ParsedFiles(int maxFiles, qint64 maxBytes);
     ~ParsedFiles();
     ParsedFiles(const ParsedFiles &) = delete;
     ParsedFiles &operator=(const ParsedFiles &) = delete;
@@ -81,7 +84,7 @@ private:
 template <class T>
 class ParsedFileCache {
 public:
-    ParsedFileCache(int maxFiles, qint64 maxBytes, int settleMillis) : files_(maxFiles, maxBytes, settleMillis) {}
+    ParsedFileCache(int maxFiles, qint64 maxBytes) : files_(maxFiles, maxBytes) {}
 
     std::shared_ptr<const T> get(const QString &path, int fd, const ParsedFiles::Reader &read,
                                  const std::function<std::shared_ptr<const T>(const QByteArray &)> &parse)

@@ -10,12 +10,14 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace win32 {
 
@@ -208,38 +210,59 @@ void parse(QByteArray bytes, Document &doc)
     // Lines are split on code units: bytes, or pairs of bytes in UTF-16.
     const qsizetype w = doc.wide() ? 2 : 1;
     const qsizetype n = bytes.size();
+    const char *const data = bytes.constData();
     const auto unitAt = [&](qsizetype at) -> char16_t {
         if (w == 1)
-            return static_cast<unsigned char>(bytes.at(at));
-        const auto lo = static_cast<unsigned char>(bytes.at(doc.encoding == Encoding::Utf16Le ? at : at + 1));
-        const auto hi = static_cast<unsigned char>(bytes.at(doc.encoding == Encoding::Utf16Le ? at + 1 : at));
+            return static_cast<unsigned char>(data[at]);
+        const auto lo = static_cast<unsigned char>(data[doc.encoding == Encoding::Utf16Le ? at : at + 1]);
+        const auto hi = static_cast<unsigned char>(data[doc.encoding == Encoding::Utf16Le ? at + 1 : at]);
         return char16_t(lo | (hi << 8));
     };
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (start < n) {
-        while (i < n && unitAt(i) != u'\n' && unitAt(i) != u'\r')
-            i += w;
+    // Where each line ends, first, so that the lines are made in place.
+    struct Bounds {
+        qsizetype start, end, next;
+    };
+    std::vector<Bounds> bounds;
+    for (qsizetype start = 0, i = 0; start < n; start = i) {
+        if (w == 1) {
+            while (i < n && data[i] != '\n' && data[i] != '\r')
+                ++i;
+        } else {
+            while (i < n && unitAt(i) != u'\n' && unitAt(i) != u'\r')
+                i += w;
+        }
         const qsizetype end = i;
         if (i < n)
             i += (unitAt(i) == u'\r' && i + 2 * w <= n && unitAt(i + w) == u'\n') ? 2 * w : w;
-        const QByteArray raw = bytes.mid(start, end - start);
+        bounds.push_back({start, end, i});
+    }
+    doc.lines.reserve(qsizetype(bounds.size()));
+    // Line ends repeat: each line shares the bytes of the one before it.
+    QByteArray lastEol;
+    for (const Bounds &b : bounds) {
+        QByteArray raw = bytes.mid(b.start, b.end - b.start);
         Line line = parseLine(doc.decode(raw));
-        line.raw = raw;
-        line.eol = bytes.mid(end, i - end);
+        line.raw = std::move(raw);
+        if (QByteArrayView(data + b.end, b.next - b.end) != lastEol)
+            lastEol = bytes.mid(b.end, b.next - b.end);
+        line.eol = lastEol;
         if (!eolSeen && !line.eol.isEmpty()) {
             doc.eol = line.eol;
             eolSeen = true;
         }
-        doc.lines.append(line);
-        start = i;
+        doc.lines.append(std::move(line));
     }
     indexHeaders(doc);
 }
 
 QByteArray serialize(const Document &doc)
 {
-    QByteArray bytes = doc.mark;
+    qsizetype size = doc.mark.size() + doc.tail.size();
+    for (const Line &line : doc.lines)
+        size += line.raw.size() + std::max(line.eol.size(), doc.eol.size());
+    QByteArray bytes;
+    bytes.reserve(size);
+    bytes += doc.mark;
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
         const Line &line = doc.lines.at(i);
         bytes += line.raw;
@@ -267,18 +290,27 @@ bool readFile(int fd, QByteArray &out)
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize)
         return false;
-    out.clear();
-    char buffer[65536];
+    // Read straight into the bytes, sized by the file; a file that grows
+    // meanwhile is read on to its end.
+    out.resize(qsizetype(st.st_size) + 1);
+    qsizetype have = 0;
     for (;;) {
-        const ssize_t got = uninterrupted([&] { return ::read(fd, buffer, sizeof buffer); });
+        if (have == out.size()) {
+            if (out.size() > kMaxFileSize)
+                return false;
+            out.resize(out.size() + 65536);
+        }
+        const ssize_t got = uninterrupted([&] { return ::read(fd, out.data() + have, size_t(out.size() - have)); });
         if (got < 0)
             return false;
         if (got == 0)
-            return true;
-        if (out.size() + got > kMaxFileSize)
-            return false;
-        out.append(buffer, got);
+            break;
+        have += got;
     }
+    if (have > kMaxFileSize)
+        return false;
+    out.truncate(have);
+    return true;
 }
 
 int openFile(const QString &path, int flags)
@@ -298,7 +330,7 @@ using HeldDocument = std::shared_ptr<const Document>;
 // of a host. A few such files of some hundred kilobytes each fit.
 ParsedFileCache<Document> &parsedFiles()
 {
-    static ParsedFileCache<Document> files(8, 8 * 1024 * 1024, 3000);
+    static ParsedFileCache<Document> files(8, 8 * 1024 * 1024);
     return files;
 }
 

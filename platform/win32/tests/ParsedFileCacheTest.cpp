@@ -6,8 +6,9 @@
 #include "platform/testing/TestHome.h"
 #include "platform/win32/ParsedFileCache.h"
 
+#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,9 +24,7 @@ using Cache = win32::ParsedFileCache<QByteArray>;
 
 class ParsedFileCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-
-    QString path(const QString &name) const { return dir_.path() + QLatin1Char('/') + name; }
+    QString path(const QString &name) const { return dir_ + QLatin1Char('/') + name; }
 
     // The file as the cache gives it; its parsed form is its bytes.
     QByteArray get(Cache &cache, const QString &name)
@@ -73,17 +72,18 @@ protected:
         ASSERT_TRUE(qebtest::overwriteFromAnotherProcess(path(name), bytes));
     }
 
-    QTemporaryDir dir_{qebtest::testHome() + QStringLiteral("/parsed-files-XXXXXX")};
+    const QString dir_ = qebtest::freshTestFolder(
+        QStringLiteral("parsed-files/") + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::atomic<int> parses_{0};
     std::atomic<int> reads_{0};
 };
 
 TEST_F(ParsedFileCacheTest, AFileIsParsedOnceForEachTimeItChangesAndEveryChangeIsSeen)
 {
-    constexpr int kSettle = 400;
-    Cache cache(4, 1 << 20, kSettle);
+    Cache cache(4, 1 << 20);
     const QString a = QStringLiteral("a.ini");
-    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(kSettle + 100)); };
+    // Past the settling time of a file system that keeps fractions of a second.
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(250)); };
 
     write(a, "value=1");
     for (int i = 0; i < 3; ++i)
@@ -156,7 +156,7 @@ TEST_F(ParsedFileCacheTest, TheIdentityTellsEveryWriteOfTheSameSize)
 
 TEST_F(ParsedFileCacheTest, AtMostSoManyFilesAndBytesAreKept)
 {
-    Cache cache(2, 1000, 0);
+    Cache cache(2, 1000);
     for (const char *name : {"a", "b", "c"})
         write(QString::fromLatin1(name), QByteArray(100, name[0]));
     write(QStringLiteral("large"), QByteArray(1001, 'x'));
@@ -176,7 +176,7 @@ TEST_F(ParsedFileCacheTest, AtMostSoManyFilesAndBytesAreKept)
 
 TEST_F(ParsedFileCacheTest, ThreadsReadWhileTheFilesAreReplaced)
 {
-    Cache cache(2, 1 << 20, 3000);
+    Cache cache(2, 1 << 20);
     const QStringList names = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
     const auto version = [](const QString &name, int v) {
         return (name + QStringLiteral(" version %1 ").arg(v)).toUtf8() + QByteArray(200 + v % 7, '.') + "end";

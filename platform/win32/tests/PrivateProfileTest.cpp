@@ -948,11 +948,9 @@ class HostSettingsFile : public ::testing::Test {
 protected:
     enum Encoding { CodePage, Utf8, Utf8Marked };
 
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-
     QString path(Encoding e = CodePage) const
     {
-        return dir_.path() + QStringLiteral("/host%1.ini").arg(int(e));
+        return dir_ + QStringLiteral("/host%1.ini").arg(int(e));
     }
 
     static QString sectionText(const QString &name, int serial)
@@ -1024,7 +1022,8 @@ protected:
         return bytes.replace(at, encoded(from, e).size(), encoded(to, e));
     }
 
-    QTemporaryDir dir_{qebtest::testHome() + QStringLiteral("/host-settings-XXXXXX")};
+    const QString dir_ = qebtest::freshTestFolder(
+        QStringLiteral("host-settings/") + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 };
 
 TEST_F(HostSettingsFile, ReadsFollowEveryChangeOfTheFileInEitherEncoding)
@@ -1069,7 +1068,7 @@ TEST_F(HostSettingsFile, AWriteInPlaceByAnotherProcessIsReadNextTimeAlsoOnceTheF
     for (const Encoding e : {CodePage, Utf8, Utf8Marked})
         ASSERT_TRUE(qebtest::writeFileBytes(path(e), hostFile(12, e)));
     // Past the time within which a file's bytes are compared at each read.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     for (const Encoding e : {CodePage, Utf8, Utf8Marked}) {
         const std::string name = std::to_string(int(e));
         EXPECT_EQ(get(e, QStringLiteral("日报"), QStringLiteral("纸张大小")), QStringLiteral("9"));
@@ -1086,15 +1085,15 @@ TEST_F(HostSettingsFile, ReadingEveryKeyOfAHostsFileIsLinearInTheFile)
 {
     constexpr long long kSections = 150;
     for (long long n = kSections; n <= 16 * kSections; n *= 4)
-        ASSERT_TRUE(qebtest::writeFileBytes(dir_.path() + QStringLiteral("/n%1.ini").arg(n), hostFile(int(n), CodePage)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+        ASSERT_TRUE(qebtest::writeFileBytes(dir_ + QStringLiteral("/n%1.ini").arg(n), hostFile(int(n), CodePage)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     const QStringList keys = {QStringLiteral("标题"), QStringLiteral("纸张大小"), QStringLiteral("上边距"),
                               QStringLiteral("表列名称")};
     const qebtest::Growth g = qebtest::measureGrowth(
         "settings file: every key of n reports' sections",
         qebtest::forkedGrowth<long long>([](long long n) { return n; },
                                          [&](const long long &n) {
-                                             const QString file = dir_.path() + QStringLiteral("/n%1.ini").arg(n);
+                                             const QString file = dir_ + QStringLiteral("/n%1.ini").arg(n);
                                              QString got;
                                              for (int round = 0; round < 4; ++round)
                                                  for (long long k = 1; k <= n; ++k)
