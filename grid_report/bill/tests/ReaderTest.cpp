@@ -14,7 +14,9 @@
 #include "platform/vb/Error.h"
 #include "platform/testing/TestHome.h"
 #include <QDir>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace greport;
 
@@ -328,4 +330,72 @@ TEST_F(BillReader, ReadingTwiceIsReadingOnce)
     EXPECT_EQ(snapshot(), once);
     EXPECT_EQ(once[0], QStringLiteral("90"));
     EXPECT_EQ(once[1], QStringLiteral("12.5"));
+}
+
+// One settings file holds every bill and report of a host side by side: the
+// bill reads from such a file, in either encoding, what it reads from its
+// own two sections alone.
+TEST_F(BillReader, AHostsFileReadsAsTheBillsOwnSections)
+{
+    const QString own = QStringLiteral("[销售单Default]\r\n打印机=甲打印机\r\n纸张大小=8\r\n上边距=700\r\n条码角度=90\r\n"
+                                       "[销售单]\r\n打印机=乙打印机\r\n下边距=900\r\n条码X位置=12.5\r\n显示标题=True\r\n"
+                                       "票据注释=谢谢惠顾\r\n票据行数=6\r\n");
+    QString before, after;
+    for (int k = 1; k <= 12; ++k) {
+        QString other = own;
+        other.replace(QStringLiteral("销售单"), QStringLiteral("票据%1").arg(k))
+            .replace(QStringLiteral("打印机="), QStringLiteral("打印机=丙"))
+            .replace(QStringLiteral("=12.5"), QStringLiteral("=%1").arg(k));
+        (k % 2 ? before : after) += other;
+    }
+    const auto reading = [&](const QByteArray &bytes) {
+        EXPECT_TRUE(qebtest::writeFileBytes(RS().ReportSetFile, bytes));
+        printer = RecordingPrinter();
+        auto &rs = RS();
+        rs.BarX = 0;
+        rs.BarAngle = 0;
+        rs.IsShowCaption = false;
+        rs.ResultString.clear();
+        rs.PageRowCount = 8;
+        read();
+        return QStringList{printer.log.join(QLatin1Char(',')), QString::number(rs.BarX), QString::number(rs.BarAngle),
+                           QString::number(rs.IsShowCaption), rs.ResultString, QString::number(rs.PageRowCount)};
+    };
+    const QStringList alone = reading(text::toGbk(own));
+    EXPECT_EQ(alone[1], QStringLiteral("12.5"));
+    EXPECT_EQ(alone[4], QStringLiteral("谢谢惠顾"));
+    const QString host = before + own + after;
+    EXPECT_EQ(reading(text::toGbk(host)), alone);
+    EXPECT_EQ(reading(host.toUtf8()), alone);
+    EXPECT_EQ(reading("\xEF\xBB\xBF" + host.toUtf8()), alone);
+}
+
+// The bill's keys are read before every sheet: a value another process
+// changes in place, with bytes of the same size, is read at the next sheet,
+// right after the file changed as well as once it has long settled.
+TEST_F(BillReader, AValueAnotherProcessChangesInPlaceIsReadAtTheNextSheet)
+{
+    write(QStringLiteral("[销售单Default]\r\n条码角度=90\r\n[销售单]\r\n条码X位置=30\r\n票据行数=6\r\n"));
+    const auto changeTo = [&](const char *from, const char *to) {
+        QByteArray bytes = qebtest::fileBytes(RS().ReportSetFile);
+        const QByteArray a = text::toGbk(QStringLiteral("条码X位置=") + QLatin1String(from));
+        const QByteArray b = text::toGbk(QStringLiteral("条码X位置=") + QLatin1String(to));
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_TRUE(bytes.contains(a));
+        ASSERT_TRUE(qebtest::overwriteFromAnotherProcess(RS().ReportSetFile, bytes.replace(a, b)));
+    };
+    read();
+    EXPECT_EQ(RS().BarX, 30);
+    changeTo("30", "45");
+    read();
+    EXPECT_EQ(RS().BarX, 45);
+    // Past the time within which the file is compared byte for byte.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    read();
+    read();
+    EXPECT_EQ(RS().BarX, 45);
+    changeTo("45", "55");
+    read();
+    EXPECT_EQ(RS().BarX, 55);
+    EXPECT_EQ(RS().BarAngle, 90);
 }

@@ -6,9 +6,7 @@
 #include "platform/testing/TestHome.h"
 #include "platform/win32/ParsedFileCache.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
