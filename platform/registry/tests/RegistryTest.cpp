@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <functional>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -498,9 +500,9 @@ QByteArray bigKeyText(long long subkeys, long long values)
     return t;
 }
 
-// Every operation reads the root's file afresh, so each costs what the file
-// is: a key's names are checked for twins and found through an index, not
-// against one another.
+// An operation on a root whose file changed parses it again, so it costs
+// what the file is: a key's names are checked for twins and found through
+// an index, not against one another.
 TEST_F(RegistryTest, EveryOperationIsLinearInTheKeysNames)
 {
     auto open = [](const char *p) {
@@ -601,6 +603,89 @@ TEST_F(RegistryTest, LargeKeysTakeAFractionOfASecond)
                         (long long)text.size(), double(micros) / 1000.0);
         ASSERT_GE(micros, 0) << c.name;
         EXPECT_LT(double(micros) / 1000.0, limitMillis) << c.name;
+    }
+}
+
+// A root is parsed once for each time its file changes: reads of a root
+// that did not change cost what they find, not what the file is, so reading
+// every value of a key of n values grows as n. The roots are written before
+// and left to settle, as a root is between its changes.
+TEST_F(RegistryTest, ReadsOfAnUnchangedRootDoNotParseItAgain)
+{
+    constexpr long long kValues = 1500;
+    for (long long n = kValues; n <= 16 * kValues; n *= 4) {
+        const QString folder = file(QStringLiteral("n%1").arg(n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(qebtest::writeFileBytes(folder + QStringLiteral("/HKEY_CURRENT_USER.json"), bigKeyText(0, n)));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const qebtest::Growth g = qebtest::measureGrowth(
+        "registry: every value of a key of n values, one call each",
+        qebtest::forkedGrowth<long long>([](long long n) { return n; },
+                                         [&](const long long &n) {
+                                             qputenv("QEB_REGISTRY_DIR", file(QStringLiteral("n%1").arg(n)).toUtf8());
+                                             Key k;
+                                             if (!Key::open(registry::CurrentUser, QStringLiteral("Big"), Access::Read, k))
+                                                 _exit(1);
+                                             QStringList names;
+                                             if (!k.valueNames(names) || names.size() != n)
+                                                 _exit(1);
+                                             Value v;
+                                             for (const QString &name : names)
+                                                 if (!k.queryValue(name, v))
+                                                     _exit(1);
+                                         }),
+        kValues, qebtest::GrowthOptions{.maxN = kValues, .maxSize = 16 * kValues});
+    EXPECT_TRUE(g.ok) << g.report;
+}
+
+// Every call sees what other processes wrote: a value another process sets
+// through the registry (a new file renamed into place) or writes over the
+// file in place with bytes of the same size, right after the last read as
+// well as once the file has settled.
+TEST_F(RegistryTest, AValueAnotherProcessSetsIsSeenByTheNextRead)
+{
+    Key key = created(QStringLiteral("Shared"));
+    ASSERT_TRUE(key.setValue(QStringLiteral("名称"), registry::REG_SZ, "old1"));
+    const auto query = [&] {
+        Value v;
+        EXPECT_TRUE(key.queryValue(QStringLiteral("名称"), v));
+        return v.data;
+    };
+    const auto setByAnotherProcess = [&](const QByteArray &text) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Key own;
+            _exit(Key::open(registry::CurrentUser, QStringLiteral("shared"), Access::ReadWrite, own) &&
+                          own.setValue(QStringLiteral("名称"), registry::REG_SZ, text)
+                      ? 0
+                      : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    const auto writtenInPlace = [&](const QByteArray &from, const QByteArray &to) {
+        QByteArray text = readFile(QStringLiteral("HKEY_CURRENT_USER.json"));
+        ASSERT_TRUE(text.contains("\"" + from + "\""));
+        ASSERT_TRUE(qebtest::overwriteFromAnotherProcess(file(QStringLiteral("HKEY_CURRENT_USER.json")),
+                                                         text.replace("\"" + from + "\"", "\"" + to + "\"")));
+    };
+    for (int settled = 0; settled < 2; ++settled) {
+        SCOPED_TRACE(settled);
+        EXPECT_EQ(query(), "old1");
+        setByAnotherProcess("new1");
+        EXPECT_EQ(query(), "new1");
+        if (settled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_EQ(query(), "new1");
+        writtenInPlace("new1", "new2");
+        EXPECT_EQ(query(), "new2");
+        if (settled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_EQ(query(), "new2");
+        setByAnotherProcess("old1");
     }
 }
 
