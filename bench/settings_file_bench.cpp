@@ -3,7 +3,7 @@
 // writers make the four sections of one report ("销售报表": its OK and its
 // "保存设置") and one bill ("销售单"), about 2.8 KB; a host's file holds the
 // same sections of other names besides, half before the report's own and
-// half after: about 53 KB (19 reports and bills) and 513 KB. For each size,
+// half after: about 52 KB (19 reports and bills) and 505 KB. For each size,
 // each beside its floor measured in the same run:
 //
 //   preview  - a report preview's settings (readReportSettings: some 40
@@ -26,7 +26,7 @@
 //
 //   settings_file_bench [folder [all]]   (files go to the folder, default
 //                                         /tmp; "all" prints against the
-//                                         513 KB file too)
+//                                         505 KB file too)
 #include "bench/BillRun.h"
 #include "grid_report/report/SettingsDialogParts.h"
 #include "grid_report/report_core/ReportSettings.h"
@@ -76,27 +76,32 @@ void changeByAnother(const QString &path)
     ::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData());
 }
 
-void allWriters(const QString &file)
+// The settings file and a preview's printer as the dialogs and readers reach them.
+template <typename F>
+void withSettings(const QString &file, F &&use)
 {
     auto &rs = RS();
     rs.ReportIni()->setFileName(file);
     printdoc::PrintControl vp;
     PrintControlSettings printer(vp);
     settings::Context ctx{rs, &printer};
-    settings::writeReportSettings(ctx, *rs.ReportIni(), kReport, false);
-    settings::writeReportSettings(ctx, *rs.ReportIni(), kReport, true);
-    settings::writeBillSettings(ctx, *rs.ReportIni(), kBill, false);
-    settings::writeBillSettings(ctx, *rs.ReportIni(), kBill, true);
+    use(ctx, *rs.ReportIni());
+}
+
+void allWriters(const QString &file)
+{
+    withSettings(file, [](settings::Context &ctx, lxdom::IniFile &ini) {
+        settings::writeReportSettings(ctx, ini, kReport, false);
+        settings::writeReportSettings(ctx, ini, kReport, true);
+        settings::writeBillSettings(ctx, ini, kBill, false);
+        settings::writeBillSettings(ctx, ini, kBill, true);
+    });
 }
 
 void previewSettings(const QString &file)
 {
-    auto &rs = RS();
-    rs.ReportIni()->setFileName(file);
-    printdoc::PrintControl vp;
-    PrintControlSettings printer(vp);
-    settings::Context ctx{rs, &printer};
-    settings::readReportSettings(ctx, *rs.ReportIni(), kReport);
+    withSettings(file,
+                 [](settings::Context &ctx, lxdom::IniFile &ini) { settings::readReportSettings(ctx, ini, kReport); });
 }
 
 // The project's own file for one report and one bill, with the bill's lines

@@ -15,9 +15,11 @@
 // exactly as given (text types hold narrow code-page bytes, as the platform's
 // A-functions store them).
 //
-// Every operation reads the file afresh, so the writes of other processes are
-// seen; a change takes the root's lock file (flock) around read, change and
-// write, and the file is replaced atomically (written beside it, then renamed).
+// Every operation sees the file as it is now, so the writes of other
+// processes are seen; the file is parsed once for each time it changes (its
+// tree kept with the file's identity, RegistryFile.h). A change takes the
+// root's lock file (flock) around read, change and write, and the file is
+// replaced atomically (written beside it, then renamed).
 // A file that cannot be read as a registry file (no valid JSON, another
 // layout, no regular file, larger than 64 MiB) is reported with a clear
 // message and never overwritten; a syntax error names its line and column.
