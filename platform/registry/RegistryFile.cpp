@@ -446,11 +446,12 @@ QByteArray rootText(const Node &root, const QString &rootName)
 
 namespace {
 
-// The roots read lately. A host may keep a few megabytes under a root; a
-// larger root is parsed on every call, as every root once was.
+// The roots read lately. A host may keep a megabyte or two under a root; a
+// tree takes some five times its file's bytes, so 8 MiB of roots hold some
+// 40 MB. Roots past that are parsed on every call, as every root once was.
 win32::ParsedFileCache<Node> &parsedRoots()
 {
-    static win32::ParsedFileCache<Node> roots(5, 32 * 1024 * 1024);
+    static win32::ParsedFileCache<Node> roots(5, 8 * 1024 * 1024);
     return roots;
 }
 
