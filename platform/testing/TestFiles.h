@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
 
 namespace qebtest {
 
@@ -35,6 +38,20 @@ inline bool overwriteFromAnotherProcess(const QString &path, const QByteArray &b
                                                                     QStringLiteral("sh"), source, path}) == 0;
     QFile::remove(source);
     return done;
+}
+
+// Waits past the time within which a file changed at `path` is still
+// compared byte for byte by the files kept parsed
+// (platform/win32/ParsedFileCache.h), so that reads after it take the file
+// on its identity: a tenth of a second where the file system keeps
+// fractions of a second in its times, three seconds where it keeps whole
+// ones.
+inline void waitUntilSettled(const QString &path)
+{
+    struct stat st {};
+    const bool fractions = ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_mtim.tv_nsec != 0 &&
+                           st.st_ctim.tv_nsec != 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(fractions ? 250 : 3200));
 }
 
 // Writes at `script` a stand-in for a program the code under test starts (a

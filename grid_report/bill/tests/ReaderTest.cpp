@@ -14,9 +14,7 @@
 #include "platform/vb/Error.h"
 #include "platform/testing/TestHome.h"
 #include <QDir>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace greport;
 
@@ -389,8 +387,7 @@ TEST_F(BillReader, AValueAnotherProcessChangesInPlaceIsReadAtTheNextSheet)
     changeTo("30", "45");
     read();
     EXPECT_EQ(RS().BarX, 45);
-    // Past the time within which the file is compared byte for byte.
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    qebtest::waitUntilSettled(RS().ReportSetFile);
     read();
     read();
     EXPECT_EQ(RS().BarX, 45);

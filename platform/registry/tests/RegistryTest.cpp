@@ -7,10 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <chrono>
 #include <gtest/gtest.h>
 #include <functional>
-#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -618,7 +616,7 @@ TEST_F(RegistryTest, ReadsOfAnUnchangedRootDoNotParseItAgain)
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(qebtest::writeFileBytes(folder + QStringLiteral("/HKEY_CURRENT_USER.json"), bigKeyText(0, n)));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    qebtest::waitUntilSettled(file(QStringLiteral("n%1/HKEY_CURRENT_USER.json").arg(16 * kValues)));
     const qebtest::Growth g = qebtest::measureGrowth(
         "registry: every value of a key of n values, one call each",
         qebtest::forkedGrowth<long long>([](long long n) { return n; },
@@ -678,12 +676,12 @@ TEST_F(RegistryTest, AValueAnotherProcessSetsIsSeenByTheNextRead)
         setByAnotherProcess("new1");
         EXPECT_EQ(query(), "new1");
         if (settled)
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            qebtest::waitUntilSettled(file(QStringLiteral("HKEY_CURRENT_USER.json")));
         EXPECT_EQ(query(), "new1");
         writtenInPlace("new1", "new2");
         EXPECT_EQ(query(), "new2");
         if (settled)
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            qebtest::waitUntilSettled(file(QStringLiteral("HKEY_CURRENT_USER.json")));
         EXPECT_EQ(query(), "new2");
         setByAnotherProcess("old1");
     }

@@ -65,6 +65,23 @@ protected:
                   0);
     }
 
+    win32::FileIdentity identity(const QString &name) const
+    {
+        win32::FileIdentity id;
+        const int fd = ::open(QFile::encodeName(path(name)).constData(), O_RDONLY | O_CLOEXEC);
+        EXPECT_TRUE(fd >= 0 && id.read(fd));
+        ::close(fd);
+        return id;
+    }
+
+    // Whether the file system keeps fractions of a second in its times (the
+    // settling time below is that of such a file system).
+    bool fractionalTimes(const QString &name) const
+    {
+        const win32::FileIdentity id = identity(name);
+        return id.modified.tv_nsec != 0 && id.changed.tv_nsec != 0;
+    }
+
     void overwriteFromAnotherProcess(const QString &name, const QByteArray &bytes) const
     {
         ASSERT_TRUE(qebtest::overwriteFromAnotherProcess(path(name), bytes));
@@ -80,10 +97,11 @@ TEST_F(ParsedFileCacheTest, AFileIsParsedOnceForEachTimeItChangesAndEveryChangeI
 {
     Cache cache(4, 1 << 20);
     const QString a = QStringLiteral("a.ini");
-    // Past the settling time of a file system that keeps fractions of a second.
-    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(250)); };
+    const auto settle = [&] { qebtest::waitUntilSettled(path(a)); };
 
     write(a, "value=1");
+    if (!fractionalTimes(a))
+        GTEST_SKIP() << "the test folder's file system keeps whole seconds";
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(get(cache, a), "value=1");
     EXPECT_EQ(parses_, 1);
@@ -131,15 +149,10 @@ TEST_F(ParsedFileCacheTest, AFileIsParsedOnceForEachTimeItChangesAndEveryChangeI
 // is another file.
 TEST_F(ParsedFileCacheTest, TheIdentityTellsEveryWriteOfTheSameSize)
 {
-    const auto identity = [&](const QString &name) {
-        win32::FileIdentity id;
-        const int fd = ::open(QFile::encodeName(path(name)).constData(), O_RDONLY | O_CLOEXEC);
-        EXPECT_TRUE(fd >= 0 && id.read(fd));
-        ::close(fd);
-        return id;
-    };
     const QString a = QStringLiteral("a.ini");
     write(a, "value=1");
+    if (!fractionalTimes(a))
+        GTEST_SKIP() << "the test folder's file system keeps whole seconds";
     const win32::FileIdentity first = identity(a);
     EXPECT_TRUE(identity(a) == first);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

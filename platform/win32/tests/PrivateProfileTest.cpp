@@ -12,11 +12,9 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
-#include <thread>
 #include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1067,8 +1065,7 @@ TEST_F(HostSettingsFile, AWriteInPlaceByAnotherProcessIsReadNextTimeAlsoOnceTheF
 {
     for (const Encoding e : {CodePage, Utf8, Utf8Marked})
         ASSERT_TRUE(qebtest::writeFileBytes(path(e), hostFile(12, e)));
-    // Past the time within which a file's bytes are compared at each read.
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    qebtest::waitUntilSettled(path(Utf8Marked));
     for (const Encoding e : {CodePage, Utf8, Utf8Marked}) {
         const std::string name = std::to_string(int(e));
         EXPECT_EQ(get(e, QStringLiteral("日报"), QStringLiteral("纸张大小")), QStringLiteral("9"));
@@ -1086,7 +1083,7 @@ TEST_F(HostSettingsFile, ReadingEveryKeyOfAHostsFileIsLinearInTheFile)
     constexpr long long kSections = 150;
     for (long long n = kSections; n <= 16 * kSections; n *= 4)
         ASSERT_TRUE(qebtest::writeFileBytes(dir_ + QStringLiteral("/n%1.ini").arg(n), hostFile(int(n), CodePage)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    qebtest::waitUntilSettled(dir_ + QStringLiteral("/n%1.ini").arg(16 * kSections));
     const QStringList keys = {QStringLiteral("标题"), QStringLiteral("纸张大小"), QStringLiteral("上边距"),
                               QStringLiteral("表列名称")};
     const qebtest::Growth g = qebtest::measureGrowth(
