@@ -69,6 +69,16 @@ NodeImpl::~NodeImpl()
     if (it != doc->handles.end() && it->second == this) doc->handles.erase(it);
 }
 
+void runDeferredWrite(DocState &doc)
+{
+    // Taken out first: the write edits the document through the members,
+    // which would otherwise run it again.
+    const std::function<void()> write = std::move(doc.deferredWrite);
+    doc.deferredWrite = nullptr;
+    doc.deferredOwner = nullptr;
+    write();
+}
+
 const void *NodeImpl::key() const
 {
     return attr ? static_cast<const void *>(attr.internal_object()) : static_cast<const void *>(node.internal_object());
@@ -172,6 +182,14 @@ const char *typeName(const pugi::xml_node &n)
 }
 
 bool isAttributeHolder(const pugi::xml_node &n) { return std::strcmp(n.name(), detail::kAttributeHolder) == 0; }
+
+// The handle, once the write a class put off on its document has run: what
+// every member that reads or changes content starts from.
+NodeImpl &settled(NodeImpl &h)
+{
+    if (h.doc) detail::settle(*h.doc);
+    return h;
+}
 
 // The node of the limbo's top level that n (in the limbo) is under.
 pugi::xml_node limboTop(const DocState &doc, pugi::xml_node n)
@@ -772,7 +790,7 @@ QString Node::prefix() const
 
 QString Node::text() const
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (h.attr) return QString::fromUtf8(h.attr.value());
     switch (h.node.type()) {
     case pugi::node_element:
@@ -784,7 +802,7 @@ QString Node::text() const
 
 void Node::setText(const QString &t)
 {
-    NodeImpl &h = impl();
+    NodeImpl &h = settled(impl());
     if (!h.attr && h.node.type() == pugi::node_comment) checkCommentText(t);
     else if (!h.attr && h.node.type() == pugi::node_pi) checkInstructionText(t);
     else checkText(t);
@@ -841,7 +859,7 @@ void Node::setNodeTypedValue(const vb::Variant &v) { setText(vb::CStr(v)); }
 
 QString Node::xml() const
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     std::string out;
     if (h.attr) detail::serializeAttribute(out, h.attr);
     else detail::serializeNode(out, h.node);
@@ -956,9 +974,9 @@ void checkInsertion(const NodeImpl &parent, const NodeImpl &child, const pugi::x
 
 Node Node::insertBefore(const Node &newChild, const Node &refChild)
 {
-    NodeImpl &parent = impl();
+    NodeImpl &parent = settled(impl());
     if (newChild.isNull()) nodeRequired();
-    NodeImpl &child = *newChild.impl_;
+    NodeImpl &child = settled(*newChild.impl_);
     if (refChild) checkIsChild(parent, *refChild.impl_);
     if (refChild == newChild) return newChild;
     checkInsertion(parent, child, pugi::xml_node());
@@ -974,7 +992,7 @@ Node Node::insertBefore(const Node &newChild, const Node &refChild)
 
 Node Node::removeChild(const Node &child)
 {
-    NodeImpl &parent = impl();
+    NodeImpl &parent = settled(impl());
     if (child.isNull()) nodeRequired();
     checkIsChild(parent, *child.impl_);
     const DocPtr doc = parent.doc;
@@ -985,8 +1003,9 @@ Node Node::removeChild(const Node &child)
 
 Node Node::replaceChild(const Node &newChild, const Node &oldChild)
 {
-    NodeImpl &parent = impl();
+    NodeImpl &parent = settled(impl());
     if (newChild.isNull() || oldChild.isNull()) nodeRequired();
+    settled(*newChild.impl_);
     const NodeImpl &old = *oldChild.impl_;
     checkIsChild(parent, old);
     if (newChild == oldChild) return oldChild;
@@ -1004,7 +1023,7 @@ Node Node::replaceChild(const Node &newChild, const Node &oldChild)
 
 Node Node::cloneNode(bool deep) const
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     const DocPtr doc = h.doc;
     if (!h.attr && h.node.type() == pugi::node_document) {
         Document copy = Document::create();
@@ -1035,7 +1054,7 @@ Node Node::cloneNode(bool deep) const
 
 vb::Variant Node::getAttribute(const QString &name) const
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
     const pugi::xml_attribute a = h.node.attribute(detail::utf8(name).c_str());
     return a ? vb::Variant(QString::fromUtf8(a.value())) : vb::Variant::null();
@@ -1043,7 +1062,7 @@ vb::Variant Node::getAttribute(const QString &name) const
 
 bool Node::attributeIs(const char *name, const char *value) const
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
     // From the last attribute back: names are unique in an element, so the
     // attribute found is the same, and the marks that rows carry at their end
@@ -1055,7 +1074,7 @@ bool Node::attributeIs(const char *name, const char *value) const
 
 void Node::setAttribute(const QString &name, const vb::Variant &value)
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
     const QString text = vb::CStr(value);
     checkText(text);
@@ -1073,7 +1092,7 @@ void Node::setAttribute(const QString &name, const vb::Variant &value)
 
 void Node::setAttributes(const std::vector<std::pair<QString, QString>> &attributes)
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
     pugi::xml_node element = h.node;
     // Names point into the attributes themselves, which keep their names.
@@ -1097,7 +1116,7 @@ void Node::setAttributes(const std::vector<std::pair<QString, QString>> &attribu
 
 void Node::removeAttribute(const QString &name)
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
     const pugi::xml_attribute a = h.node.attribute(detail::utf8(name).c_str());
     if (!a) return;
@@ -1109,14 +1128,14 @@ void Node::removeAttribute(const QString &name)
 
 Node Node::selectSingleNode(const QString &pattern, const Variables &vars) const
 {
-    const auto found = select(impl(), pattern, vars, true);
+    const auto found = select(settled(impl()), pattern, vars, true);
     return found.empty() ? Node() : Node(found.front());
 }
 
 NodeList Node::selectNodes(const QString &pattern, const Variables &vars) const
 {
     auto list = std::make_shared<detail::NodeListImpl>();
-    list->items = select(impl(), pattern, vars, false);
+    list->items = select(settled(impl()), pattern, vars, false);
     return NodeList(list);
 }
 
@@ -1142,12 +1161,12 @@ Document Document::create()
 
 bool Document::loadXML(const QString &text)
 {
-    return loadText(impl().doc, text, QString());
+    return loadText(settled(impl()).doc, text, QString());
 }
 
 bool Document::load(const QString &path)
 {
-    const DocPtr doc = impl().doc;
+    const DocPtr doc = settled(impl()).doc;
     // Files are outside input: a size bound keeps a hostile one from taking
     // all memory.
     constexpr qint64 kMaxBytes = qint64(256) << 20;
@@ -1185,7 +1204,7 @@ bool Document::load(const QString &path)
 
 void Document::save(const QString &path) const
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     detail::Charset cs = detail::Charset::Utf8;
     for (const pugi::xml_node &c : h.doc->tree.children())
         if (c.type() == pugi::node_declaration) cs = detail::charsetNamed(QString::fromUtf8(c.attribute("encoding").value()));
@@ -1201,7 +1220,28 @@ void Document::save(const QString &path) const
 
 ParseError Document::parseError() const { return impl().doc->parseError; }
 
-uint64_t Document::revision() const { return impl().doc->revision; }
+uint64_t Document::revision() const { return settled(impl()).doc->revision; }
+
+void Document::deferWrite(const void *owner, std::function<void()> write)
+{
+    DocState &doc = *impl().doc;
+    if (doc.deferredWrite && doc.deferredOwner != owner) detail::runDeferredWrite(doc);
+    doc.deferredWrite = std::move(write);
+    doc.deferredOwner = doc.deferredWrite ? owner : nullptr;
+}
+
+bool Document::takeBackWrite(const void *owner)
+{
+    DocState &doc = *impl().doc;
+    if (!doc.deferredWrite) return false;
+    if (doc.deferredOwner != owner) {
+        detail::runDeferredWrite(doc);
+        return false;
+    }
+    doc.deferredWrite = nullptr;
+    doc.deferredOwner = nullptr;
+    return true;
+}
 
 Node Document::documentElement() const
 {
@@ -1213,9 +1253,9 @@ Node Document::documentElement() const
 
 void Document::setDocumentElement(const Node &element)
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (element.isNull()) nodeRequired();
-    const NodeImpl &e = *element.impl_;
+    const NodeImpl &e = settled(*element.impl_);
     if (e.attr || e.node.type() != pugi::node_element) wrongKind(e);
     const Node old = documentElement();
     if (old == element) return;
@@ -1350,8 +1390,9 @@ Node NamedNodeMap::getNamedItem(const QString &name) const
 Node NamedNodeMap::setNamedItem(const Node &attr)
 {
     const std::shared_ptr<NodeImpl> element = impl().element;
+    settled(*element);
     if (attr.isNull() || !attr.impl_->attr) raise(err::InvalidArg, "The parameter is incorrect: an attribute node is required.");
-    NodeImpl &a = *attr.impl_;
+    NodeImpl &a = settled(*attr.impl_);
     if (a.owner == element->node) return attr;
     if (!isDetachedAttribute(a)) raise(err::Fail, "The attribute is in use by another element.");
     const DocPtr target = element->doc;
@@ -1381,6 +1422,7 @@ Node NamedNodeMap::setNamedItem(const Node &attr)
 Node NamedNodeMap::removeNamedItem(const QString &name)
 {
     const std::shared_ptr<NodeImpl> element = impl().element;
+    settled(*element);
     const pugi::xml_attribute a = element->node.attribute(detail::utf8(name).c_str());
     if (!a) return Node();
     const Node held(detail::handleFor(element->doc, a, element->node));
