@@ -98,6 +98,9 @@ public:
     // Identity: the same node (two Nothings are equal).
     friend bool operator==(const Node &a, const Node &b) { return a.impl_ == b.impl_; }
     friend bool operator!=(const Node &a, const Node &b) { return a.impl_ != b.impl_; }
+    // What identifies the node to a table of nodes: the same through every
+    // handle to it, for as long as the table holds one.
+    const void *identity() const { return impl_.get(); }
 
     // --- what the node is ---
     NodeType nodeType() const;
