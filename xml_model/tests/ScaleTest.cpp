@@ -10,7 +10,7 @@
 #include "xml_model/TXmlRecords.h"
 #include "xml_model/TXmlUnit.h"
 #include "xml_model/Tproperty.h"
-#include "xml_model/XmlFrame.h"
+#include "xml_model/tests/PlainRebuild.h"
 #include <QStringList>
 #include <cstdlib>
 #include <functional>
@@ -18,7 +18,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 using lxdom::ChildIndex;
@@ -213,36 +212,6 @@ TEST(FormatColRows, FoundThroughTheIndexAsByTheWalk)
     EXPECT_FALSE(t.SetCol("c"));
 }
 
-// The plain rebuild, as the class did it before it kept the layer lists: the
-// field's attribute written, then the list read from every "F" child of the
-// field's parent and written whole. What EditFieldProperty returns, and the
-// ErrValue it leaves.
-std::pair<bool, QString> plainEditFieldProperty(const Node &field, int32_t t, const QString &value)
-{
-    if (!field)
-        return {false, QString()};
-    try {
-        if (t >= lxdom::f_Caption && t <= lxdom::kLastFieldProperty) {
-            const lxdom::FieldAttribute &a = lxdom::kFieldAttributes[size_t(t)];
-            const QString name = QString::fromUtf16(a.name);
-            field.attributes().getNamedItem(name).setText(value);
-            if (a.linked) {
-                const Node layer = field.parentNode();
-                const msxml::NodeList fields = layer.selectNodes("F");
-                if (fields.length() > 0) {
-                    QStringList entries;
-                    for (const Node &f : fields.toVector())
-                        entries << f.attributes().getNamedItem(name).text();
-                    layer.attributes().getNamedItem(QString::fromUtf16(a.linked)).setText(entries.join(','));
-                }
-            }
-        }
-        return {true, QString()};
-    } catch (const vb::Error &e) {
-        return {false, lxdom::ErrorDetailText("EditFieldProperty", e.number(), e.description())};
-    }
-}
-
 // Runs of field edits through the class, host edits of the document beside
 // them (fields added, removed, moved, attributes taken away, comments among
 // the fields), layer edits, reads between and two instances on one document:
@@ -346,7 +315,7 @@ TEST(LayerLists, FieldEditsGiveWhatThePlainRebuildGives)
                 const int32_t t = edited[pick(17)];
                 const QString v = values[pick(10)];
                 const bool ok = kept[k].EditFieldProperty(t, v);
-                const auto [plainOk, plainError] = plainEditFieldProperty(plain[k].FieldNode(), t, v);
+                const auto [plainOk, plainError] = lxdom::testing::plainEditFieldProperty(plain[k].FieldNode(), t, v);
                 ASSERT_EQ(ok, plainOk) << at << " t=" << t;
                 ASSERT_EQ(kept[k].ErrValue(), plainError) << at;
             } else if (op < 14) {
@@ -640,6 +609,27 @@ TEST(Growth, EachShapeGrowsLinearly)
                                      for (long long i = 0; i < n; ++i)
                                          require(p.SetField(QString::number(i)) && p.FieldNode());
                                  })},
+        {"property sets: EditFieldProperty of two listed attributes on each of n fields", 2000,
+         shape<lxdom::Tproperty>([](long long n) {
+                                     QStringList names;
+                                     for (long long i = 0; i < n; ++i)
+                                         names << "f" + QString::number(i);
+                                     auto p = std::make_shared<lxdom::Tproperty>();
+                                     p->Initialize();
+                                     p->Creat("L/" + names.join(','), "F", "O", "A");
+                                     return p;
+                                 },
+                                 [](lxdom::Tproperty &p, long long n) {
+                                     for (long long i = 0; i < n; ++i) {
+                                         require(p.SetField(QString::number(i)));
+                                         require(p.EditFieldProperty(lxdom::f_Width, "900"));
+                                         require(p.EditFieldProperty(lxdom::f_Caption, "c" + QString::number(i)));
+                                     }
+                                     require(p.GetLayerProperty(lxdom::l_Widthstring).startsWith("900,900,") &&
+                                             p.GetLayerProperty(lxdom::l_CaptionString).endsWith(
+                                                 ",c" + QString::number(n - 1)));
+                                 },
+                                 4)},
         {"property sets: SetProperty over each of n sets", 500,
          shape<lxdom::Tproperty>([](long long n) {
                                      auto p = std::make_shared<lxdom::Tproperty>();
