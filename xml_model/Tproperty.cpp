@@ -87,17 +87,18 @@ public:
         return doc_.revision() == revision_;
     }
 
-    // After the class wrote `attribute` of `field`, with nothing else
-    // changed since the lists were current: the field's entry follows it.
-    void fieldWritten(const Node &field, const QString &attribute, const QString &value, bool wasCurrent)
+    // After the class wrote `attribute` (an attribute node) of `field`, with
+    // nothing else changed since the lists were current: the field's entry
+    // follows it, read back as the document holds it.
+    void fieldWritten(const Node &field, const QString &name, const Node &attribute, bool wasCurrent)
     {
         if (!wasCurrent)
             return;
         const auto at = positions_.find(field.identity());
         if (at != positions_.end())
             for (List &l : lists_)
-                if (l.fieldAttribute == attribute)
-                    l.entries[qsizetype(at->second)] = value;
+                if (l.fieldAttribute == name)
+                    l.entries[qsizetype(at->second)] = attribute.text();
         revision_ = doc_.revision();
     }
 
@@ -790,8 +791,10 @@ void Tproperty::CallByEditFieldProperty(const QString &fieldAttribute, const QSt
 {
     errValue_.clear();
     const LinkedLists::Edit edit(*lists_);
-    writeAttribute(field_, fieldAttribute, value);
-    lists_->fieldWritten(field_, fieldAttribute, value, edit.wasCurrent());
+    // writeAttribute, with the attribute kept for the lists.
+    Node attribute = field_.attributes().getNamedItem(fieldAttribute);
+    attribute.setText(value);
+    lists_->fieldWritten(field_, fieldAttribute, attribute, edit.wasCurrent());
     if (layerAttribute.isEmpty())
         return;
     // Every linked list is rebuilt from all the parent's fields in order, so
