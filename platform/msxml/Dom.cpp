@@ -1080,6 +1080,10 @@ void Node::setAttributes(const std::vector<std::pair<QString, QString>> &attribu
     std::unordered_map<std::string_view, pugi::xml_attribute> byName;
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) byName.try_emplace(a.name(), a);
     ++h.doc->revision;
+    // A map listed before must not go on serving the attributes it found.
+    // Nothing below reads the list, so forgetting it first covers a call that
+    // adds names and then raises on a later one.
+    detail::attributesChanged(*h.doc, element);
     for (const auto &[name, text] : attributes) {
         checkText(text);
         const std::string n = detail::utf8(name);
