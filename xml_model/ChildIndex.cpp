@@ -1,5 +1,6 @@
 #include "xml_model/ChildIndex.h"
 #include "platform/vb/Error.h"
+#include "xml_model/XmlSupport.h"
 #include <algorithm>
 #include <utility>
 
@@ -101,14 +102,12 @@ msxml::Node ChildIndex::find(const msxml::Node &parent, std::initializer_list<QS
     if (!current(parent))
         build(parent);
     QString key;
-    bool possible = true;
     for (const QString &value : values) {
-        // No text in a document holds U+0000, and the key uses it to part the values.
-        possible = possible && !value.contains(QChar(0));
-        key += value;
+        // The value stops before a U+0000, which then parts it from the next.
+        key += lookupText(value);
         key += QChar(0);
     }
-    const auto found = possible ? table_.find(key) : table_.end();
+    const auto found = table_.find(key);
     const Entry *first = found == table_.end() || found->second.entries.empty()
         ? nullptr
         : &found->second.entries[found->second.head];

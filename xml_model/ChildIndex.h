@@ -3,7 +3,8 @@
 // attributes, as a pattern such as
 //   Filter[@FormName=$form and @OcxName=$ocx and @ActionName=$action]
 // finds them from that element: the first matching child in document order,
-// texts compared exactly; a child that lacks one of the attributes is never
+// texts compared exactly (a value up to its first U+0000, as the pattern
+// reads its variable); a child that lacks one of the attributes is never
 // found. A lookup costs a hash probe instead of a walk over every child.
 //
 // Or by the text of the attribute at a position (the second, the third), as
@@ -36,8 +37,9 @@ public:
     explicit ChildIndex(int32_t position);
 
     // The first child of parent that is such an element and whose attributes
-    // hold values (one a name, in order), or Nothing. parent must not be
-    // Nothing.
+    // hold values (one a name, in order), or Nothing. Each value is compared
+    // as a pattern's variable is, up to its first U+0000 (lookupText).
+    // parent must not be Nothing.
     msxml::Node find(const msxml::Node &parent, std::initializer_list<QString> values);
 
     // Whether the table is built for parent and its document is unchanged
