@@ -538,8 +538,8 @@ detail::TreeShape treeShape(DocState &doc, const pugi::xml_node &context)
 
 // The most node visits a query may be estimated to make: about a second at
 // the slowest visits measured (20 ns, where a node set is built and compared
-// for every node tested); a search below every node tested of a few thousand
-// takes a fifth of that.
+// for every node tested); at the cheapest (5 ns, a search below each node
+// tested that builds no set) a quarter of that.
 constexpr double kQueryStepBudget = 5e7;
 
 [[noreturn]] void queryStopped(const QString &pattern)

@@ -32,8 +32,8 @@
 // its parent's children (XPath's position() and last()) wherever that gives
 // the position among all the siblings the step matches: in the step's first
 // predicate, or in the first that asks for one after predicates that are
-// known to be true or false (comparisons, "and"/"or", end(), a path that
-// tests a node's presence, a text): it is moved ahead of them, as filters
+// known to be true or false (comparisons, "and"/"or", a path that tests a
+// node's presence, a text): it is moved ahead of them, as filters
 // commute. A predicate whose value is or may be a number ("[(1)]", "[1.0]",
 // "[$v]") is a position test of XPath's own: nothing moves across it, and a
 // position after it counts the siblings before the node, as any later one

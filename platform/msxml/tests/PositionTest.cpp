@@ -5,6 +5,7 @@
 #include "platform/msxml/Dom.h"
 #include "platform/msxml/Pattern.h"
 #include "platform/testing/Growth.h"
+#include "platform/vb/Error.h"
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
