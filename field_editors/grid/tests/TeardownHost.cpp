@@ -86,7 +86,7 @@ int main(int argc, char **argv)
             form->grid->QEBTextSetFocusByIndex(QString::number(field));
             QCoreApplication::processEvents();
             if (form->rows.size() < 3 || !form->grid->isAncestorOf(QApplication::focusWidget()))
-                return std::fprintf(stderr, "field %d: the focus did not come into the grid as a user's would\n", field), 1;
+                return std::fprintf(stderr, "field %d: the focus did not come into the grid\n", field), 1;
             const int before = handlersRun;
             form.reset();
             if (handlersRun != before)

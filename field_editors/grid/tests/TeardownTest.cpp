@@ -70,7 +70,10 @@ TEST(GridTeardown, TheHostHearsFocusChangesButNothingFromAGridThatIsGoing)
     forms::ScopedMessageService useMessages(&messages);
     for (const bool wholeWindow : {true, false}) {
         for (int field = 0; field < 6; ++field) {
-            SCOPED_TRACE(QStringLiteral("field %1, %2 goes").arg(field).arg(wholeWindow ? "the window" : "the grid").toStdString());
+            SCOPED_TRACE(QStringLiteral("field %1, %2 goes")
+                             .arg(field)
+                             .arg(wholeWindow ? "the window" : "the grid")
+                             .toStdString());
             QStringList heard;
             bool gone = false;
             auto form = std::make_unique<HostForm>(heard, gone);
