@@ -495,60 +495,18 @@ public:
 struct CompiledQuery {
     pugi::xpath_variable_set variables;
     std::unique_ptr<pugi::xpath_query> query;
-    // Descendant steps besides a leading "//": each relative one may visit
-    // every node below each node it starts from (the document's depth times
-    // its size in all), each absolute one (inside a predicate) the whole
-    // document again for every node tested.
-    int relativeDescendants = 0;
-    int absoluteDescendants = 0;
-    // Paths inside predicates that go down again from a parent or from the
-    // root for every node tested (Pattern.h).
-    std::vector<detail::PatternWalk> walks;
+    // The work the pattern may take (Pattern.h), estimated before it runs
+    // wherever it may grow faster than the tree.
+    std::vector<detail::PathWork> work;
+    bool mayGrowFasterThanTree = false;
 };
 
-// Counts the descendant steps of an XPath text beyond a leading "//".
-void countDescendantSteps(const QString &xpath, CompiledQuery &c)
+// The measures of a tree the estimate goes by (Pattern.h). A path from "/"
+// starts at the document node, or for a detached node at the node that holds
+// every detached one.
+detail::TreeShape measure(const pugi::xml_node &top)
 {
-    QChar quote;
-    QChar before;  // the last character outside literals that is not blank
-    for (qsizetype i = 0; i < xpath.size(); ++i) {
-        const QChar ch = xpath[i];
-        if (!quote.isNull()) {
-            if (ch == quote) quote = QChar();
-            continue;
-        }
-        if (ch == u'\'' || ch == u'"') {
-            quote = ch;
-            before = ch;
-            continue;
-        }
-        if (ch == u'/' && i + 1 < xpath.size() && xpath[i + 1] == u'/') {
-            if (i > 0) {
-                const bool relative = before.isLetterOrNumber() || before == u'*' || before == u']' || before == u')'
-                    || before == u'.' || before == u'_' || before == u'-';
-                ++(relative ? c.relativeDescendants : c.absoluteDescendants);
-            }
-            before = u'/';
-            ++i;
-            continue;
-        }
-        if (!ch.isSpace()) before = ch;
-    }
-}
-
-// The size and depth of a document's tree, its attributes, and the most
-// children and attributes one node has, worked out once per revision.
-struct TreeStats {
-    double nodes = 0;
-    double depth = 0;
-    double attributes = 0;
-    double widestChildren = 0;
-    double widestAttributes = 0;
-};
-
-TreeStats measure(const pugi::xml_node &root)
-{
-    TreeStats t;
+    detail::TreeShape t;
     auto count = [&t](const pugi::xml_node &n) {
         double a = 0;
         for (pugi::xml_attribute x = n.first_attribute(); x; x = x.next_attribute()) ++a;
@@ -557,10 +515,11 @@ TreeStats measure(const pugi::xml_node &root)
         double c = 0;
         for (pugi::xml_node x = n.first_child(); x; x = x.next_sibling()) ++c;
         t.widestChildren = std::max(t.widestChildren, c);
+        t.siblingPairs += c * c;
     };
     double nodes = 1, depth = 1, level = 1;
-    count(root);
-    pugi::xml_node n = root.first_child();
+    count(top);
+    pugi::xml_node n = top.first_child();
     while (n) {
         ++nodes;
         count(n);
@@ -573,33 +532,33 @@ TreeStats measure(const pugi::xml_node &root)
         while (n && !n.next_sibling()) {
             n = n.parent();
             --level;
-            if (n == root) n = pugi::xml_node();
+            if (n == top) n = pugi::xml_node();
         }
         if (n) n = n.next_sibling();
     }
     t.nodes = nodes;
     t.depth = depth;
+    const pugi::xml_node root = top.root();
+    for (pugi::xml_node x = root.first_child(); x; x = x.next_sibling()) ++t.rootChildren;
     return t;
 }
 
 // The tree a query runs over: the document's, or a detached node's own.
-TreeStats treeStats(DocState &doc, const pugi::xml_node &context)
+detail::TreeShape treeShape(DocState &doc, const pugi::xml_node &context)
 {
     if (doc.inLimbo(context)) return measure(limboTop(doc, context));
-    if (doc.statsRevision != doc.revision || doc.statsNodes == 0) {
-        const TreeStats t = measure(doc.tree);
+    if (doc.statsRevision != doc.revision || doc.stats.nodes == 0) {
+        doc.stats = measure(doc.tree);
         doc.statsRevision = doc.revision;
-        doc.statsNodes = t.nodes;
-        doc.statsDepth = t.depth;
-        doc.statsAttributes = t.attributes;
-        doc.statsWidestChildren = t.widestChildren;
-        doc.statsWidestAttributes = t.widestAttributes;
     }
-    return {doc.statsNodes, doc.statsDepth, doc.statsAttributes, doc.statsWidestChildren, doc.statsWidestAttributes};
+    return doc.stats;
 }
 
-// The most node visits a query may be expected to make.
-constexpr double kQueryStepBudget = 2e7;
+// The most node visits a query may be estimated to make: about a second at
+// the slowest visits measured (20 ns, where a node set is built and compared
+// for every node tested); at the cheapest (5 ns, a search below each node
+// tested that builds no set) a quarter of that.
+constexpr double kQueryStepBudget = 5e7;
 
 [[noreturn]] void queryStopped(const QString &pattern)
 {
@@ -622,7 +581,8 @@ CompiledQuery &compiled(const QString &pattern, const Variables &vars)
     detail::Translation translation = detail::translate(pattern);
     const QString &xpath = translation.xpath;
     auto c = std::make_unique<CompiledQuery>();
-    c->walks = std::move(translation.walks);
+    c->work = std::move(translation.branches);
+    c->mayGrowFasterThanTree = detail::mayGrowFasterThanTree(c->work);
     for (const Variable &v : vars)
         if (!c->variables.add(detail::utf8(v.name).c_str(), typeOf(v.value)))
             throw vb::Error(err::Fail, QStringLiteral("The variable name '%1' is not valid.").arg(v.name));
@@ -633,7 +593,6 @@ CompiledQuery &compiled(const QString &pattern, const Variables &vars)
     }
     if (c->query->return_type() != pugi::xpath_type_node_set)
         throw vb::Error(err::Fail, QStringLiteral("The expression does not evaluate to a node set.\r\n%1").arg(pattern));
-    countDescendantSteps(xpath, *c);
     if (cache.size() >= 512) cache.clear();
     return *cache.emplace(key, std::move(c)).first->second;
 }
@@ -642,23 +601,9 @@ std::vector<std::shared_ptr<NodeImpl>> select(const NodeImpl &h, const QString &
                                               bool firstOnly)
 {
     CompiledQuery &c = compiled(pattern, vars);
-    if (c.relativeDescendants + c.absoluteDescendants > 0 || !c.walks.empty()) {
-        const TreeStats t = treeStats(*h.doc, h.attr ? h.owner : h.node);
-        double steps = t.nodes;
-        for (int i = 0; i < c.relativeDescendants && steps <= kQueryStepBudget; ++i) steps *= t.depth;
-        for (int i = 0; i < c.absoluteDescendants && steps <= kQueryStepBudget; ++i) steps *= t.nodes;
-        // A walk visits the siblings of a node at each of its child steps
-        // (the widest node's children bound them), the attributes of one at
-        // its end, and never more than the whole tree.
-        for (const detail::PatternWalk &w : c.walks) {
-            if (steps > kQueryStepBudget) break;
-            double visits = 1;
-            for (int i = 0; i < w.childSteps && visits <= kQueryStepBudget; ++i) visits *= std::max(1.0, t.widestChildren);
-            if (w.attribute) visits *= std::max(1.0, t.widestAttributes);
-            steps *= std::min(visits, t.nodes + t.attributes);
-        }
-        if (steps > kQueryStepBudget) queryStopped(pattern);
-    }
+    if (c.mayGrowFasterThanTree
+        && detail::estimateWork(c.work, treeShape(*h.doc, h.attr ? h.owner : h.node)) > kQueryStepBudget)
+        queryStopped(pattern);
     for (const Variable &v : vars) {
         const std::string name = detail::utf8(v.name);
         switch (typeOf(v.value)) {
@@ -1099,6 +1044,10 @@ void Node::setAttributes(const std::vector<std::pair<QString, QString>> &attribu
     std::unordered_map<std::string_view, pugi::xml_attribute> byName;
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) byName.try_emplace(a.name(), a);
     ++h.doc->revision;
+    // A map listed before must not go on serving the attributes it found.
+    // Nothing below reads the list, so forgetting it first covers a call that
+    // adds names and then raises on a later one.
+    detail::attributesChanged(*h.doc, element);
     for (const auto &[name, text] : attributes) {
         checkText(text);
         const std::string n = detail::utf8(name);

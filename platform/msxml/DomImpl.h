@@ -15,6 +15,7 @@
 // tree is moved in place. No node that a handle refers to is ever freed.
 // Limbo nodes that no handle reaches any more are swept from time to time.
 #include "platform/msxml/Dom.h"
+#include "platform/msxml/Pattern.h"
 #include <pugixml.hpp>
 #include <cstdint>
 #include <functional>
@@ -39,13 +40,9 @@ struct DocState {
     // Counts every change of the content (nodes, texts, attributes): what a
     // class caches about the document holds while this stays.
     uint64_t revision = 0;
-    // Size and depth of the tree as of statsRevision (for query budgets).
+    // The measures of the tree as of statsRevision (for query budgets).
     uint64_t statsRevision = 0;
-    double statsNodes = 0;
-    double statsDepth = 0;
-    double statsAttributes = 0;
-    double statsWidestChildren = 0;
-    double statsWidestAttributes = 0;
+    TreeShape stats;
     size_t sweepAt = 64;
     // A write a class put off (Document::deferWrite) and the class that put
     // it off: run before the content is next read or changed.
