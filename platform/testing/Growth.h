@@ -320,9 +320,9 @@ inline Growth measureGrowth(const std::string &name, const GrowthMeasure &measur
     }
     // One pair of sizes: the small one at its best of `runs`, the large one
     // measured again only when it reads over the bound. Both are measured
-    // again when the pair reads over it, as the first runs may have shared
-    // the machine with more than the second. The pair is a reading only
-    // where both sizes completed every run.
+    // again, in turns, when the pair reads over it, as the first runs may
+    // have shared the machine with more than the second. The pair is a
+    // reading only where both sizes completed every run.
     struct Pair {
         Measurement small, large;
         double smallMs = 0, largeMs = -1, ratio = -1;
@@ -358,16 +358,21 @@ inline Growth measureGrowth(const std::string &name, const GrowthMeasure &measur
         p.limit = int(std::max(3.0, p.smallMs * (opt.maxGrowth * 2.5) / 1000.0 + 1.0));
         p.large = best(4 * size, p.limit, 1);
         if (p.large.completed() && double(p.large.micros) > double(smallBest.micros) * opt.maxGrowth && opt.runs > 1) {
-            const Measurement again = best(4 * size, p.limit, opt.runs - 1);
-            p.large = again.completed() ? Measurement{std::min(p.large.micros, again.micros), WorkEnd::Completed} : again;
-            if (p.large.completed()) {
-                const Measurement smallAgain = best(size, kSmallLimit, opt.runs);
-                if (!smallAgain.completed())
-                    p.small = smallAgain;
-                else if (smallAgain.micros > p.small.micros)
-                    p.small = smallAgain;
-                if (p.small.completed()) p.smallMs = double(p.small.micros) / 1000.0;
+            // The two sizes in turns, so that the runs measured again share
+            // the machine as it is while they run.
+            Measurement smallAgain{-1, WorkEnd::Completed};
+            for (int i = 0; i < opt.runs - 1 && p.reading(); ++i) {
+                const Measurement s = measure(size, kSmallLimit);
+                if (!s.completed()) {
+                    p.small = s;
+                    break;
+                }
+                if (smallAgain.micros < 0 || s.micros < smallAgain.micros) smallAgain.micros = s.micros;
+                const Measurement l = measure(4 * size, p.limit);
+                p.large = l.completed() ? Measurement{std::min(p.large.micros, l.micros), WorkEnd::Completed} : l;
             }
+            if (p.reading() && smallAgain.micros > p.small.micros) p.small = smallAgain;
+            if (p.small.completed()) p.smallMs = double(p.small.micros) / 1000.0;
         }
         if (p.reading()) {
             p.largeMs = double(p.large.micros) / 1000.0;

@@ -257,6 +257,20 @@ TEST(Growth, AReadingALittleOverTheBoundIsTakenAgainAtTheNextSizes)
         EXPECT_LE(*std::max_element(asked.begin(), asked.end()), 16 * n0);
     }
 
+    // Other work on the machine for a while, from the first run at 4n on,
+    // slows the three runs it shares the machine with: the sizes measured
+    // again in turns share it alike, and linear work reads as linear where
+    // no larger pair of sizes can be taken.
+    int calls = 0;
+    const qebtest::Growth loaded = qebtest::measureGrowth(
+        "linear, the machine busy for three runs", [&](long long n, int) {
+            const bool busy = calls >= 3 && calls < 6;
+            ++calls;
+            return busy ? 17 * n : 10 * n;
+        },
+        n0, qebtest::GrowthOptions{.maxSize = 4 * n0});
+    EXPECT_TRUE(loaded.ok) << loaded.report;
+
     // Past the largest size the work takes, nothing is measured again.
     qebtest::GrowthOptions bounded;
     bounded.maxSize = 4 * n0;
