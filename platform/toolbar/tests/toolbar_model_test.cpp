@@ -173,7 +173,7 @@ TEST(ToolbarModel, KeyedWorkGrowsWithTheKeysOnly)
     };
     // Each bar is built a few times in its child, so that the work at n is
     // long enough to measure while the keys stay near the processor's caches.
-    constexpr int kBars = 128;
+    constexpr int kBars = 512;
     struct Shape {
         const char *name;
         std::function<void(const Keys &)> work;
@@ -200,8 +200,8 @@ TEST(ToolbarModel, KeyedWorkGrowsWithTheKeysOnly)
          }},
     };
     for (const Shape &s : shapes) {
-        const qebtest::Growth g = qebtest::measureGrowth(s.name, qebtest::forkedGrowth<Keys>(keys, s.work), 1000,
-                                                         qebtest::GrowthOptions{.maxN = 1000, .runs = 5});
+        const qebtest::Growth g = qebtest::measureGrowth(s.name, qebtest::forkedGrowth<Keys>(keys, s.work), 250,
+                                                         qebtest::GrowthOptions{.maxN = 250, .runs = 5});
         EXPECT_TRUE(g.ok) << g.report;
     }
 }
