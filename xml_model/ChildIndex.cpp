@@ -1,5 +1,7 @@
 #include "xml_model/ChildIndex.h"
 #include "platform/vb/Error.h"
+#include "xml_model/XmlSupport.h"
+#include <algorithm>
 #include <utility>
 
 namespace lxdom {
@@ -50,14 +52,28 @@ void ChildIndex::insert(const msxml::Node &child)
     }
 }
 
-void ChildIndex::pass(Slot &slot) const
+void ChildIndex::release(Slot &slot) const
 {
-    while (slot.head < slot.entries.size() && slot.entries[slot.head].child.parentNode() != parent_)
+    ++slot.left;
+    std::vector<Entry> &entries = slot.entries;
+    while (slot.head < entries.size() && entries[slot.head].child.parentNode() != parent_) {
+        entries[slot.head].child = msxml::Node();
         ++slot.head;
-    if (slot.head == slot.entries.size()) {
-        slot.entries.clear();
-        slot.head = 0;
+        if (slot.left > 0)
+            --slot.left;
     }
+    // Compacted once at least half has left, so each removal pays a constant
+    // share of the walk and the slot stays within twice what it holds.
+    if ((slot.head + slot.left) * 2 <= entries.size())
+        return;
+    const auto stays = std::remove_if(entries.begin() + std::ptrdiff_t(slot.head), entries.end(),
+                                      [&](const Entry &e) { return e.child.parentNode() != parent_; });
+    entries.erase(stays, entries.end());
+    entries.erase(entries.begin(), entries.begin() + std::ptrdiff_t(slot.head));
+    slot.head = 0;
+    slot.left = 0;
+    if (entries.capacity() > 4 * entries.size() + 4)
+        entries.shrink_to_fit();
 }
 
 void ChildIndex::stamp(const msxml::Node &parent)
@@ -86,14 +102,12 @@ msxml::Node ChildIndex::find(const msxml::Node &parent, std::initializer_list<QS
     if (!current(parent))
         build(parent);
     QString key;
-    bool possible = true;
     for (const QString &value : values) {
-        // No text in a document holds U+0000, and the key uses it to part the values.
-        possible = possible && !value.contains(QChar(0));
-        key += value;
+        // The value stops before a U+0000, which then parts it from the next.
+        key += lookupText(value);
         key += QChar(0);
     }
-    const auto found = possible ? table_.find(key) : table_.end();
+    const auto found = table_.find(key);
     const Entry *first = found == table_.end() || found->second.entries.empty()
         ? nullptr
         : &found->second.entries[found->second.head];
@@ -131,13 +145,13 @@ void ChildIndex::remove(bool wasCurrent, const msxml::Node &parent, const msxml:
     switch (keyOf(child, key)) {
     case Read::Indexed:
         if (const auto slot = table_.find(key); slot != table_.end()) {
-            pass(slot->second);
+            release(slot->second);
             if (slot->second.entries.empty())
                 table_.erase(slot);
         }
         break;
     case Read::Unreadable:
-        pass(unreadable_);
+        release(unreadable_);
         break;
     case Read::Skipped:
         break;

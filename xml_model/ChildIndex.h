@@ -3,7 +3,8 @@
 // attributes, as a pattern such as
 //   Filter[@FormName=$form and @OcxName=$ocx and @ActionName=$action]
 // finds them from that element: the first matching child in document order,
-// texts compared exactly; a child that lacks one of the attributes is never
+// texts compared exactly (a value up to its first U+0000, as the pattern
+// reads its variable); a child that lacks one of the attributes is never
 // found. A lookup costs a hash probe instead of a walk over every child.
 //
 // Or by the text of the attribute at a position (the second, the third), as
@@ -36,8 +37,9 @@ public:
     explicit ChildIndex(int32_t position);
 
     // The first child of parent that is such an element and whose attributes
-    // hold values (one a name, in order), or Nothing. parent must not be
-    // Nothing.
+    // hold values (one a name, in order), or Nothing. Each value is compared
+    // as a pattern's variable is, up to its first U+0000 (lookupText).
+    // parent must not be Nothing.
     msxml::Node find(const msxml::Node &parent, std::initializer_list<QString> values);
 
     // Whether the table is built for parent and its document is unchanged
@@ -61,9 +63,12 @@ private:
     struct Hash {
         size_t operator()(const QString &s) const noexcept { return qHash(s); }
     };
-    // The children of one key in document order; those before `head` have
-    // left, and so have others that are no longer parent's children: they
-    // are passed over when they come to the head.
+    // The children of one key in document order. Those before `head` have
+    // left and are erased (their handles, which would keep a removed subtree
+    // alive, let go); `left` more among the rest have left too, behind a
+    // child that stays, and are erased with the next compaction. So a key
+    // whose definition is replaced again and again (the new one added before
+    // the old one is deleted) holds what one replacement leaves.
     struct Entry {
         uint64_t order;
         msxml::Node child;
@@ -71,14 +76,17 @@ private:
     struct Slot {
         std::vector<Entry> entries;
         size_t head = 0;
+        size_t left = 0;
     };
     enum class Read { Indexed, Skipped, Unreadable };
     // The key of a child: its attribute texts, each followed by U+0000, which
     // no text in a document can hold.
     Read keyOf(const msxml::Node &child, QString &key) const;
     void insert(const msxml::Node &child);
-    // Passes over the children at the head that have left parent.
-    void pass(Slot &slot) const;
+    // After one of the slot's children left parent: erases the children at
+    // the head that have left, and compacts the slot once what has left is
+    // half of it.
+    void release(Slot &slot) const;
     void build(const msxml::Node &parent);
     void stamp(const msxml::Node &parent);
 

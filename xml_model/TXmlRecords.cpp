@@ -1057,7 +1057,8 @@ LayerTests layerTests(const QString &layerFilter)
     LayerTests tests;
     for (const QString &cond : layerFilter.split(QLatin1Char(','))) {
         const Condition c = splitCondition(cond);
-        RowTest t{RowTest::Attribute, c.name, c.value};
+        // The value as the pattern's variable holds it.
+        RowTest t{RowTest::Attribute, c.name, lookupText(c.value)};
         for (const auto &[name, kind] : functions)
             if (c.name == name)
                 t.kind = kind;

@@ -5,6 +5,8 @@
 #include "xml_model/XmlSupport.h"
 #include <QFileInfo>
 #include <QStringList>
+#include <unordered_map>
+#include <vector>
 
 namespace lxdom {
 
@@ -41,6 +43,183 @@ QString fieldAttributeName(int32_t t)
     return t >= 0 && t <= kLastFieldProperty ? text(kFieldAttributes[size_t(t)].name) : QString();
 }
 }  // namespace
+
+// The lists a layer keeps of one attribute of each of its fields
+// (WidthString of their Width, ...), as the fields give them, kept over the
+// class's own field edits: an edit replaces its field's entry, and the lists
+// it changed are written when the document is next read or changed
+// (Document::deferWrite), once for a run of edits. Reading every field and
+// writing the whole list for each edit made a save of the property dialog,
+// or a host editing each field, cost the square of the field count. Any
+// change made beside the class (the document's revision moved) has the
+// fields read again.
+class LinkedLists : public std::enable_shared_from_this<LinkedLists> {
+public:
+    // For the length of one of the class's own edits: the write the lists
+    // put off is taken back, and put off again when the edit ends.
+    class Edit {
+    public:
+        explicit Edit(LinkedLists &lists) : lists_(lists), current_(lists.takeBack()) {}
+        Edit(const Edit &) = delete;
+        Edit &operator=(const Edit &) = delete;
+        ~Edit()
+        {
+            try {
+                lists_.putOff();
+            } catch (...) {
+            }
+        }
+        // Whether the lists were what the document holds when it began.
+        bool wasCurrent() const { return current_; }
+
+    private:
+        LinkedLists &lists_;
+        bool current_;
+    };
+
+    // Takes back the write the lists put off; true while they are what the
+    // document holds.
+    bool takeBack()
+    {
+        if (!doc_)
+            return false;
+        doc_.takeBackWrite(this);
+        return doc_.revision() == revision_;
+    }
+
+    // After the class wrote `attribute` (an attribute node) of `field`, with
+    // nothing else changed since the lists were current: the field's entry
+    // follows it, read back as the document holds it.
+    void fieldWritten(const Node &field, const QString &name, const Node &attribute, bool wasCurrent)
+    {
+        if (!wasCurrent)
+            return;
+        const auto at = positions_.find(field.identity());
+        if (at != positions_.end())
+            for (List &l : lists_)
+                if (l.fieldAttribute == name)
+                    l.entries[qsizetype(at->second)] = attribute.text();
+        revision_ = doc_.revision();
+    }
+
+    // The list of `fieldAttribute` over the "F" children of `layer`, to be
+    // written into the layer's `layerAttribute`; raises 91 where reading
+    // each field did (a field without the attribute, a layer without the
+    // list), and does nothing for a layer without fields.
+    void rebuild(const Node &layer, const QString &fieldAttribute, const QString &layerAttribute)
+    {
+        if (!(layer == layer_) || !doc_ || doc_.revision() != revision_)
+            load(layer);
+        if (fields_.empty())
+            return;
+        List &l = list(fieldAttribute, layerAttribute);
+        if (l.missing > 0 || !l.target)
+            throw vb::Error(vb::err::ObjectVariableNotSet);
+        l.dirty = true;
+    }
+
+    // Writes the lists newer than the document.
+    void write()
+    {
+        bool any = false;
+        for (const List &l : lists_)
+            any = any || l.dirty;
+        if (!any)
+            return;
+        const bool current = doc_.revision() == revision_;
+        for (List &l : lists_) {
+            if (!l.dirty)
+                continue;
+            l.target.setText(l.entries.join(QLatin1Char(',')));
+            l.dirty = false;
+        }
+        if (current)
+            revision_ = doc_.revision();
+    }
+
+private:
+    struct List {
+        QString fieldAttribute;
+        QStringList entries;  // one per field, "" for a field without it
+        qsizetype missing = 0;
+        Node target;  // the layer's attribute
+        bool dirty = false;
+    };
+
+    void putOff()
+    {
+        for (const List &l : lists_) {
+            if (l.dirty) {
+                doc_.deferWrite(this, [lists = weak_from_this()] {
+                    if (const auto self = lists.lock()) {
+                        try {
+                            self->write();
+                        } catch (...) {
+                        }
+                    }
+                });
+                return;
+            }
+        }
+    }
+
+    void load(const Node &layer)
+    {
+        write();
+        lists_.clear();
+        fields_.clear();
+        positions_.clear();
+        layer_ = layer;
+        doc_ = layer.ownerDocument();
+        if (!doc_)
+            doc_ = msxml::Document::fromVariant(layer.toVariant());
+        for (Node c = layer.firstChild(); c; c = c.nextSibling()) {
+            if (c.nodeType() == msxml::NodeType::Element && c.nodeName() == kField) {
+                positions_.emplace(c.identity(), fields_.size());
+                fields_.push_back(c);
+            }
+        }
+        revision_ = doc_.revision();
+    }
+
+    List &list(const QString &fieldAttribute, const QString &layerAttribute)
+    {
+        for (List &l : lists_)
+            if (l.fieldAttribute == fieldAttribute)
+                return l;
+        List l;
+        l.fieldAttribute = fieldAttribute;
+        l.entries.reserve(qsizetype(fields_.size()));
+        for (const Node &f : fields_) {
+            const Node a = f.attributes().getNamedItem(fieldAttribute);
+            l.entries << (a ? a.text() : QString());
+            if (!a)
+                ++l.missing;
+        }
+        const msxml::NamedNodeMap attributes = layer_.attributes();
+        l.target = attributes ? attributes.getNamedItem(layerAttribute) : Node();
+        lists_.push_back(std::move(l));
+        return lists_.back();
+    }
+
+    msxml::Document doc_;
+    Node layer_;
+    uint64_t revision_ = 0;  // the document's, when the lists were last true
+    std::vector<Node> fields_;
+    std::unordered_map<const void *, size_t> positions_;  // a field's identity -> its place in fields_
+    std::vector<List> lists_;
+};
+
+Tproperty::Tproperty() : lists_(std::make_shared<LinkedLists>()) {}
+
+Tproperty::~Tproperty()
+{
+    try {
+        lists_->takeBack();
+        lists_->write();
+    } catch (...) {
+    }
+}
 
 const automation::TypeInfo &Tproperty::typeInfo() const
 {
@@ -611,19 +790,19 @@ void Tproperty::CallByEditFieldProperty(const QString &fieldAttribute, const QSt
                                         const QString &layerAttribute, bool /*trimmed*/)
 {
     errValue_.clear();
-    writeAttribute(field_, fieldAttribute, value);
+    const LinkedLists::Edit edit(*lists_);
+    // writeAttribute, with the attribute kept for the lists.
+    Node attribute = field_.attributes().getNamedItem(fieldAttribute);
+    attribute.setText(value);
+    lists_->fieldWritten(field_, fieldAttribute, attribute, edit.wasCurrent());
     if (layerAttribute.isEmpty())
         return;
-    // Every linked list is rebuilt from all the layer's fields in order, so
+    // Every linked list is rebuilt from all the parent's fields in order, so
     // it keeps one entry per field whichever side was edited last.
-    Node layer = field_.parentNode();
-    const NodeList fields = layer.selectNodes(kField);
-    if (fields.length() == 0)
-        return;
-    QStringList entries;
-    for (const Node &f : fields.toVector())
-        entries << attributeText(f, fieldAttribute);
-    writeAttribute(layer, layerAttribute, entries.join(QLatin1Char(',')));
+    const Node layer = field_.parentNode();
+    if (!layer)
+        throw vb::Error(vb::err::ObjectVariableNotSet);
+    lists_->rebuild(layer, fieldAttribute, layerAttribute);
 }
 
 // --- the property file and the dialog ---

@@ -28,8 +28,11 @@
 #include "xml_model/PropertyTypes.h"
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace lxdom {
+
+class LinkedLists;
 
 class Tproperty : public automation::Dispatchable {
 public:
@@ -73,6 +76,10 @@ public:
     static constexpr int32_t kShowSet = int32_t(0x60030025);
     static constexpr int32_t kSave2File = int32_t(0x60030026);
     static constexpr int32_t kReadFromFile = int32_t(0x60030027);
+
+    Tproperty();
+    // Writes the layer lists that field edits left to be written.
+    ~Tproperty() override;
 
     const automation::TypeInfo &typeInfo() const override;
 
@@ -127,6 +134,12 @@ public:
     // Moves the nodes to the end of the root.
     bool AddProperty(const msxml::NodeList &vNodeList);
     bool EditLayerProperty(int32_t vLayerProperty, const QString &vValue);
+    // Writes the field's attribute; an attribute with a layer list (Caption,
+    // Width, Aligntype, Category, IsCommon, UnUse, UnBind, Enable) also
+    // rebuilds that list of the field's parent from all its "F" children.
+    // The rebuilt list is the edited field's entry replaced in a list kept
+    // from the fields, written when the document is next read or changed,
+    // so a run of edits costs one entry each.
     bool EditFieldProperty(int32_t vFieldProperty, const QString &vValue);
     QString GetLayerProperty(int32_t vLayerPropertytype);
     QString GetFieldProperty(int32_t vFieldProperty);
@@ -167,6 +180,7 @@ private:
     msxml::Node field_;
     msxml::NodeList filter_;
     HeldChildren layerChildren_;  // the current layer's, for positions
+    std::shared_ptr<LinkedLists> lists_;  // the last edited layer's lists (Tproperty.cpp)
     // The root's sets by their three names.
     mutable ChildIndex sets_{QStringLiteral("Property"),
                              {QStringLiteral("FormName"), QStringLiteral("OcxName"), QStringLiteral("ActionString")}};

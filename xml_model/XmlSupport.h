@@ -94,6 +94,17 @@ inline void checkHostTexts(std::initializer_list<QString> texts)
         msxml::checkXmlText(t);
 }
 
+// A host's text as a lookup compares it: the text before its first U+0000.
+// The DOM hands a text bound to a pattern as a variable to the query engine
+// as a C string, so a pattern has always matched "1\0x" as "1"; the classes'
+// own tables and walks compare the same text, so each member gives one
+// answer whichever path finds it. (No text in a document holds U+0000.)
+inline QString lookupText(const QString &text)
+{
+    const qsizetype zero = text.indexOf(QChar(0));
+    return zero < 0 ? text : text.left(zero);
+}
+
 // A name a host gives (a field, layer or property) becomes a step or an
 // attribute test of a pattern, so it must be an XML name; anything else
 // fails as a pattern the DOM cannot compile would. Values never enter a

@@ -2,6 +2,7 @@
 #include "controls/money/capital/AmountToCapital.h"
 #include "controls/money/MoneyBigLayout.h"
 #include "platform/automation/PropertyBag.h"
+#include "platform/forms/Control.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Keys.h"
@@ -171,7 +172,7 @@ MoneyBig::MoneyBig(QWidget *parent) : QWidget(parent)
     paintColors();
 }
 
-MoneyBig::~MoneyBig() = default;
+MoneyBig::~MoneyBig() { forms::beginTeardown(this); }
 
 std::array<QWidget *, 3> MoneyBig::parts() const { return {BigLab, BigTxt, SmlTxt}; }
 
@@ -529,8 +530,10 @@ bool MoneyBig::eventFilter(QObject *watched, QEvent *event)
             }
             break;
         case QEvent::FocusOut:
-            // Tabbing through without typing leaves the host's amount as it is.
-            if (watched == SmlTxt && edited_)
+            // Tabbing through without typing leaves the host's amount as it
+            // is; a box losing the focus because the control or its window
+            // is going tells the host nothing.
+            if (watched == SmlTxt && edited_ && !forms::tearingDown(this))
                 CommitTypedAmount();
             break;
         default: break;

@@ -63,7 +63,11 @@ QEBXmlText::QEBXmlText(QWidget *parent) : QWidget(parent)
     forms::setTwipsGeometry(this, 0, 0, 3600, 360 * 6);
 }
 
-QEBXmlText::~QEBXmlText() = default;
+QEBXmlText::~QEBXmlText()
+{
+    // The shown editor raises nothing through the composite once it is going.
+    forms::beginTeardown(this);
+}
 
 const automation::TypeInfo &QEBXmlText::typeInfo() const
 {

@@ -1,5 +1,6 @@
 #include "field_editors/editors/FieldEditor.h"
 #include "platform/automation/PropertyBag.h"
+#include "platform/forms/Control.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/KeyAdapter.h"
@@ -99,7 +100,11 @@ FieldEditor::FieldEditor(QEBShowStyle kind, const QString &defaultKeyName, QWidg
     forms::setTwipsGeometry(this, 0, 0, 3600, 360);
 }
 
-FieldEditor::~FieldEditor() = default;
+FieldEditor::~FieldEditor()
+{
+    // Nothing the editor's going sets off reaches the host.
+    forms::beginTeardown(this);
+}
 
 const automation::TypeInfo &FieldEditor::typeInfo() const
 {
@@ -435,18 +440,17 @@ void FieldEditor::focusInEvent(QFocusEvent *e)
     forms::guard([this] { SetFocus(); });
 }
 
-// A focus change because the window or a popup took the keyboard is no
-// leaving of the field.
-static bool leavesField(const QFocusEvent *e)
+bool FieldEditor::leavesField(const QEvent *event) const
 {
-    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+    const Qt::FocusReason r = static_cast<const QFocusEvent *>(event)->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && !forms::tearingDown(this);
 }
 
 bool FieldEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == TextMask) {
         if (event->type() == QEvent::FocusIn) {
-            if (leavesField(static_cast<QFocusEvent *>(event)))
+            if (leavesField(event))
                 forms::guard([this] {
                     maskGotFocus();
                     if (editStartsOnMaskFocus() && !closingEdit_) {
@@ -463,7 +467,7 @@ bool FieldEditor::eventFilter(QObject *watched, QEvent *event)
                 });
         }
     } else if (watched == TextValue && event->type() == QEvent::FocusOut) {
-        if (!closingEdit_ && leavesField(static_cast<QFocusEvent *>(event)))
+        if (!closingEdit_ && leavesField(event))
             forms::guard([this] { valueFocusLoss(); });
     }
     return QWidget::eventFilter(watched, event);

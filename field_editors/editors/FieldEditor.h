@@ -186,6 +186,11 @@ protected:
     virtual void valueFocusLoss();
     // The parts that may take the focus, in the editor's tab order.
     virtual QList<QWidget *> focusOrder() const;
+    // Whether a part's focus event is the field being entered or left: not
+    // the window or a popup taking the keyboard (the field keeps its place),
+    // nor the editor or its window going (the host's handlers may use what is
+    // already gone).
+    bool leavesField(const QEvent *event) const;
 
     // ---- helpers for the kinds ----
     void raiseQEBKeyDown(int16_t &code);

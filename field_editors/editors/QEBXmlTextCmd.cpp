@@ -146,8 +146,7 @@ bool QEBXmlTextCmd::eventFilter(QObject *watched, QEvent *event)
         if (t == QEvent::MouseButtonDblClick && kind_ == QEBCmdButton) {
             forms::guard([this] { raiseDoCmdSelect(); });
         } else if (t == QEvent::FocusOut) {
-            const auto r = static_cast<QFocusEvent *>(event)->reason();
-            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+            if (leavesField(event))
                 forms::guard([this] {
                     CommitValue();
                     TextMask->setVisible(true);

@@ -170,8 +170,7 @@ QList<QWidget *> QEBXmlTextDate::focusOrder() const { return {TextMask, DateSele
 bool QEBXmlTextDate::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DateSelect && event->type() == QEvent::FocusOut) {
-        auto *f = static_cast<QFocusEvent *>(event);
-        if (!closingEdit_ && f->reason() != Qt::ActiveWindowFocusReason && f->reason() != Qt::PopupFocusReason)
+        if (!closingEdit_ && leavesField(event))
             forms::guard([this] { DateSelectLostFocus(); });
         return false;
     }

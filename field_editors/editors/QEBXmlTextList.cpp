@@ -20,14 +20,6 @@ QString PadCode(const QString &code, int width)
     return missing > 0 ? code + QString(missing, QLatin1Char(' ')) : code;
 }
 
-namespace {
-bool fieldLeft(const QEvent *e)
-{
-    const auto r = static_cast<const QFocusEvent *>(e)->reason();
-    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
-}
-}  // namespace
-
 QEBXmlTextList::QEBXmlTextList(QWidget *parent) : FieldEditor(QEBList, QStringLiteral("T_List"), parent)
 {
     Comblist = part<forms::ComboBox>(QStringLiteral("Comblist"), this);
@@ -304,12 +296,12 @@ bool QEBXmlTextList::eventFilter(QObject *watched, QEvent *event)
     if (watched == Textlist) {
         if (t == QEvent::FocusIn && !takingRow_)
             forms::guard([this] { TextlistGotFocus(false); });
-        else if (t == QEvent::FocusOut && fieldLeft(event))
+        else if (t == QEvent::FocusOut && leavesField(event))
             forms::guard([this] { TextlistLostFocus(); });
         return false;
     }
     if (watched == Comblist) {
-        if (t == QEvent::FocusOut && fieldLeft(event))
+        if (t == QEvent::FocusOut && leavesField(event))
             forms::guard([this] { TextMask->setVisible(true); });
         if (comboLocked_ && (t == QEvent::MouseButtonPress || t == QEvent::Wheel))
             return true;

@@ -67,6 +67,9 @@ QEBXmlGridtext::QEBXmlGridtext(QWidget *parent) : QWidget(parent)
 
 QEBXmlGridtext::~QEBXmlGridtext()
 {
+    // Unloading the editors moves the focus out of the grid: from here on no
+    // field raises anything (ControlFocus and the editors ask tearingDown).
+    forms::beginTeardown(this);
     // Terminate.
     vb::step([this] { UnloadCtl(); });
     FieldEditors.assign(1, nullptr);

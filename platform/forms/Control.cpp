@@ -3,6 +3,7 @@
 #include "platform/forms/Line.h"
 #include <QLabel>
 #include <QPalette>
+#include <QWindow>
 #include <vector>
 
 namespace forms {
@@ -11,7 +12,24 @@ namespace {
 constexpr const char *kName = "_qeb_name";
 constexpr const char *kIndex = "_qeb_index";
 constexpr const char *kHelpContext = "helpContextId";
+constexpr const char *kTearingDown = "_qeb_tearing_down";
 }  // namespace
+
+void beginTeardown(QWidget *control) { control->setProperty(kTearingDown, true); }
+
+bool tearingDown(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->property(kTearingDown).toBool())
+            return true;
+        // A window in its destructor has no focus object any more; a live
+        // one has at least itself.
+        if (w->isWindow())
+            if (const QWindow *h = w->windowHandle(); h && !h->focusObject())
+                return true;
+    }
+    return false;
+}
 
 QString elementName(const QString &name, int16_t index)
 {

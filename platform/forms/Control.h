@@ -55,6 +55,19 @@ void setHelpContextId(QObject *control, int32_t id);
 // skipped; nothing raises.
 void SetHelpContext(QWidget *frm, int32_t ContextID);
 
+// A control whose destruction has begun raises no more events to its host:
+// the host may already have destroyed what its handlers use (a list declared
+// after the window, say), and the control's own parts are going. A control
+// that reacts to focus changes (or to anything its own destruction sets off)
+// calls beginTeardown first in its destructor, and its handlers ask
+// tearingDown before they raise anything. tearingDown is true for a widget
+// so marked, for one inside a container so marked, and for one whose window
+// is being destroyed: Qt closes the window from its destructor, after the
+// host's part of the window is gone, and that takes the focus from the
+// control inside.
+void beginTeardown(QWidget *control);
+bool tearingDown(const QWidget *widget);
+
 // Paints a window's or control's colours into its palette: `back` as its
 // background, filled only when `opaque`, and `fore` as its text. A colour
 // that does not resolve leaves the palette's own.

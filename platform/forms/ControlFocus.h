@@ -5,10 +5,13 @@
 // parts raises nothing. When the focus goes from one watched control to
 // another, every LostFocus runs before any GotFocus, as on the platform.
 //
-// Handlers run guarded; a handler may move the focus again.
+// Handlers run guarded; a handler may move the focus again. A control whose
+// destruction has begun (tearingDown, Control.h) raises neither: its window
+// going takes the focus from it after the host's objects are gone.
 //
 //   auto *focus = new forms::ControlFocus(editor);
 //   focus->GotFocus = [this] { FieldGotFocus(); };
+#include "platform/forms/Control.h"
 #include "platform/forms/Guard.h"
 #include <QApplication>
 #include <QPointer>
@@ -40,8 +43,9 @@ public:
     // Whether the focus is inside the control.
     bool contains(const QWidget *w) const { return w && control_ && (w == control_ || control_->isAncestorOf(w)); }
     // A control in the middle of its destruction is no longer of its own
-    // type (its window going takes the focus from it): no handler reads it.
-    bool alive() const { return control_ && control_->metaObject() == type_; }
+    // type, or is marked or inside a window that is going: no handler reads
+    // it.
+    bool alive() const { return control_ && control_->metaObject() == type_ && !tearingDown(control_); }
 
 private:
     static std::vector<ControlFocus *> &watchers()
@@ -64,10 +68,10 @@ private:
             for (ControlFocus *w : watchers())
                 copy.emplace_back(w);
             for (auto &w : copy)
-                if (w && w->alive() && w->contains(old) && !w->contains(now) && w->LostFocus)
+                if (w && w->contains(old) && !w->contains(now) && w->LostFocus && w->alive())
                     guard([&] { w->LostFocus(); });
             for (auto &w : copy)
-                if (w && w->alive() && w->contains(now) && !w->contains(old) && w->GotFocus)
+                if (w && w->contains(now) && !w->contains(old) && w->GotFocus && w->alive())
                     guard([&] { w->GotFocus(); });
         });
     }

@@ -1,6 +1,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/grid/GridPainter.h"
 #include "platform/automation/Font.h"
+#include "platform/forms/Control.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/Mouse.h"
@@ -1402,7 +1403,9 @@ bool GridView::eventFilter(QObject *watched, QEvent *e)
             }
             default: break;
             }
-        } else if (e->type() == QEvent::FocusOut && !closingEditor_) {
+        } else if (e->type() == QEvent::FocusOut && !closingEditor_ && !forms::tearingDown(this)) {
+            // An editor losing the focus because the view's window is going
+            // commits nothing: the host's handlers may use what is gone.
             auto *f = static_cast<QFocusEvent *>(e);
             // The drop-down of a list editor takes the focus while open.
             const bool listOpen = comboEditor_ && comboEditor_->view() && comboEditor_->view()->isVisible();

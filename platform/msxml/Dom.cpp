@@ -69,6 +69,16 @@ NodeImpl::~NodeImpl()
     if (it != doc->handles.end() && it->second == this) doc->handles.erase(it);
 }
 
+void runDeferredWrite(DocState &doc)
+{
+    // Taken out first: the write edits the document through the members,
+    // which would otherwise run it again.
+    const std::function<void()> write = std::move(doc.deferredWrite);
+    doc.deferredWrite = nullptr;
+    doc.deferredOwner = nullptr;
+    write();
+}
+
 const void *NodeImpl::key() const
 {
     return attr ? static_cast<const void *>(attr.internal_object()) : static_cast<const void *>(node.internal_object());
@@ -172,6 +182,14 @@ const char *typeName(const pugi::xml_node &n)
 }
 
 bool isAttributeHolder(const pugi::xml_node &n) { return std::strcmp(n.name(), detail::kAttributeHolder) == 0; }
+
+// The handle, once the write a class put off on its document has run: what
+// every member that reads or changes content starts from.
+NodeImpl &settled(NodeImpl &h)
+{
+    if (h.doc) detail::settle(*h.doc);
+    return h;
+}
 
 // The node of the limbo's top level that n (in the limbo) is under.
 pugi::xml_node limboTop(const DocState &doc, pugi::xml_node n)
@@ -477,60 +495,18 @@ public:
 struct CompiledQuery {
     pugi::xpath_variable_set variables;
     std::unique_ptr<pugi::xpath_query> query;
-    // Descendant steps besides a leading "//": each relative one may visit
-    // every node below each node it starts from (the document's depth times
-    // its size in all), each absolute one (inside a predicate) the whole
-    // document again for every node tested.
-    int relativeDescendants = 0;
-    int absoluteDescendants = 0;
-    // Paths inside predicates that go down again from a parent or from the
-    // root for every node tested (Pattern.h).
-    std::vector<detail::PatternWalk> walks;
+    // The work the pattern may take (Pattern.h), estimated before it runs
+    // wherever it may grow faster than the tree.
+    std::vector<detail::PathWork> work;
+    bool mayGrowFasterThanTree = false;
 };
 
-// Counts the descendant steps of an XPath text beyond a leading "//".
-void countDescendantSteps(const QString &xpath, CompiledQuery &c)
+// The measures of a tree the estimate goes by (Pattern.h). A path from "/"
+// starts at the document node, or for a detached node at the node that holds
+// every detached one.
+detail::TreeShape measure(const pugi::xml_node &top)
 {
-    QChar quote;
-    QChar before;  // the last character outside literals that is not blank
-    for (qsizetype i = 0; i < xpath.size(); ++i) {
-        const QChar ch = xpath[i];
-        if (!quote.isNull()) {
-            if (ch == quote) quote = QChar();
-            continue;
-        }
-        if (ch == u'\'' || ch == u'"') {
-            quote = ch;
-            before = ch;
-            continue;
-        }
-        if (ch == u'/' && i + 1 < xpath.size() && xpath[i + 1] == u'/') {
-            if (i > 0) {
-                const bool relative = before.isLetterOrNumber() || before == u'*' || before == u']' || before == u')'
-                    || before == u'.' || before == u'_' || before == u'-';
-                ++(relative ? c.relativeDescendants : c.absoluteDescendants);
-            }
-            before = u'/';
-            ++i;
-            continue;
-        }
-        if (!ch.isSpace()) before = ch;
-    }
-}
-
-// The size and depth of a document's tree, its attributes, and the most
-// children and attributes one node has, worked out once per revision.
-struct TreeStats {
-    double nodes = 0;
-    double depth = 0;
-    double attributes = 0;
-    double widestChildren = 0;
-    double widestAttributes = 0;
-};
-
-TreeStats measure(const pugi::xml_node &root)
-{
-    TreeStats t;
+    detail::TreeShape t;
     auto count = [&t](const pugi::xml_node &n) {
         double a = 0;
         for (pugi::xml_attribute x = n.first_attribute(); x; x = x.next_attribute()) ++a;
@@ -539,10 +515,11 @@ TreeStats measure(const pugi::xml_node &root)
         double c = 0;
         for (pugi::xml_node x = n.first_child(); x; x = x.next_sibling()) ++c;
         t.widestChildren = std::max(t.widestChildren, c);
+        t.siblingPairs += c * c;
     };
     double nodes = 1, depth = 1, level = 1;
-    count(root);
-    pugi::xml_node n = root.first_child();
+    count(top);
+    pugi::xml_node n = top.first_child();
     while (n) {
         ++nodes;
         count(n);
@@ -555,33 +532,33 @@ TreeStats measure(const pugi::xml_node &root)
         while (n && !n.next_sibling()) {
             n = n.parent();
             --level;
-            if (n == root) n = pugi::xml_node();
+            if (n == top) n = pugi::xml_node();
         }
         if (n) n = n.next_sibling();
     }
     t.nodes = nodes;
     t.depth = depth;
+    const pugi::xml_node root = top.root();
+    for (pugi::xml_node x = root.first_child(); x; x = x.next_sibling()) ++t.rootChildren;
     return t;
 }
 
 // The tree a query runs over: the document's, or a detached node's own.
-TreeStats treeStats(DocState &doc, const pugi::xml_node &context)
+detail::TreeShape treeShape(DocState &doc, const pugi::xml_node &context)
 {
     if (doc.inLimbo(context)) return measure(limboTop(doc, context));
-    if (doc.statsRevision != doc.revision || doc.statsNodes == 0) {
-        const TreeStats t = measure(doc.tree);
+    if (doc.statsRevision != doc.revision || doc.stats.nodes == 0) {
+        doc.stats = measure(doc.tree);
         doc.statsRevision = doc.revision;
-        doc.statsNodes = t.nodes;
-        doc.statsDepth = t.depth;
-        doc.statsAttributes = t.attributes;
-        doc.statsWidestChildren = t.widestChildren;
-        doc.statsWidestAttributes = t.widestAttributes;
     }
-    return {doc.statsNodes, doc.statsDepth, doc.statsAttributes, doc.statsWidestChildren, doc.statsWidestAttributes};
+    return doc.stats;
 }
 
-// The most node visits a query may be expected to make.
-constexpr double kQueryStepBudget = 2e7;
+// The most node visits a query may be estimated to make: about a second at
+// the slowest visits measured (20 ns, where a node set is built and compared
+// for every node tested); at the cheapest (5 ns, a search below each node
+// tested that builds no set) a quarter of that.
+constexpr double kQueryStepBudget = 5e7;
 
 [[noreturn]] void queryStopped(const QString &pattern)
 {
@@ -604,7 +581,8 @@ CompiledQuery &compiled(const QString &pattern, const Variables &vars)
     detail::Translation translation = detail::translate(pattern);
     const QString &xpath = translation.xpath;
     auto c = std::make_unique<CompiledQuery>();
-    c->walks = std::move(translation.walks);
+    c->work = std::move(translation.branches);
+    c->mayGrowFasterThanTree = detail::mayGrowFasterThanTree(c->work);
     for (const Variable &v : vars)
         if (!c->variables.add(detail::utf8(v.name).c_str(), typeOf(v.value)))
             throw vb::Error(err::Fail, QStringLiteral("The variable name '%1' is not valid.").arg(v.name));
@@ -615,7 +593,6 @@ CompiledQuery &compiled(const QString &pattern, const Variables &vars)
     }
     if (c->query->return_type() != pugi::xpath_type_node_set)
         throw vb::Error(err::Fail, QStringLiteral("The expression does not evaluate to a node set.\r\n%1").arg(pattern));
-    countDescendantSteps(xpath, *c);
     if (cache.size() >= 512) cache.clear();
     return *cache.emplace(key, std::move(c)).first->second;
 }
@@ -624,23 +601,9 @@ std::vector<std::shared_ptr<NodeImpl>> select(const NodeImpl &h, const QString &
                                               bool firstOnly)
 {
     CompiledQuery &c = compiled(pattern, vars);
-    if (c.relativeDescendants + c.absoluteDescendants > 0 || !c.walks.empty()) {
-        const TreeStats t = treeStats(*h.doc, h.attr ? h.owner : h.node);
-        double steps = t.nodes;
-        for (int i = 0; i < c.relativeDescendants && steps <= kQueryStepBudget; ++i) steps *= t.depth;
-        for (int i = 0; i < c.absoluteDescendants && steps <= kQueryStepBudget; ++i) steps *= t.nodes;
-        // A walk visits the siblings of a node at each of its child steps
-        // (the widest node's children bound them), the attributes of one at
-        // its end, and never more than the whole tree.
-        for (const detail::PatternWalk &w : c.walks) {
-            if (steps > kQueryStepBudget) break;
-            double visits = 1;
-            for (int i = 0; i < w.childSteps && visits <= kQueryStepBudget; ++i) visits *= std::max(1.0, t.widestChildren);
-            if (w.attribute) visits *= std::max(1.0, t.widestAttributes);
-            steps *= std::min(visits, t.nodes + t.attributes);
-        }
-        if (steps > kQueryStepBudget) queryStopped(pattern);
-    }
+    if (c.mayGrowFasterThanTree
+        && detail::estimateWork(c.work, treeShape(*h.doc, h.attr ? h.owner : h.node)) > kQueryStepBudget)
+        queryStopped(pattern);
     for (const Variable &v : vars) {
         const std::string name = detail::utf8(v.name);
         switch (typeOf(v.value)) {
@@ -772,7 +735,7 @@ QString Node::prefix() const
 
 QString Node::text() const
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (h.attr) return QString::fromUtf8(h.attr.value());
     switch (h.node.type()) {
     case pugi::node_element:
@@ -784,7 +747,7 @@ QString Node::text() const
 
 void Node::setText(const QString &t)
 {
-    NodeImpl &h = impl();
+    NodeImpl &h = settled(impl());
     if (!h.attr && h.node.type() == pugi::node_comment) checkCommentText(t);
     else if (!h.attr && h.node.type() == pugi::node_pi) checkInstructionText(t);
     else checkText(t);
@@ -841,7 +804,7 @@ void Node::setNodeTypedValue(const vb::Variant &v) { setText(vb::CStr(v)); }
 
 QString Node::xml() const
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     std::string out;
     if (h.attr) detail::serializeAttribute(out, h.attr);
     else detail::serializeNode(out, h.node);
@@ -956,9 +919,9 @@ void checkInsertion(const NodeImpl &parent, const NodeImpl &child, const pugi::x
 
 Node Node::insertBefore(const Node &newChild, const Node &refChild)
 {
-    NodeImpl &parent = impl();
+    NodeImpl &parent = settled(impl());
     if (newChild.isNull()) nodeRequired();
-    NodeImpl &child = *newChild.impl_;
+    NodeImpl &child = settled(*newChild.impl_);
     if (refChild) checkIsChild(parent, *refChild.impl_);
     if (refChild == newChild) return newChild;
     checkInsertion(parent, child, pugi::xml_node());
@@ -974,7 +937,7 @@ Node Node::insertBefore(const Node &newChild, const Node &refChild)
 
 Node Node::removeChild(const Node &child)
 {
-    NodeImpl &parent = impl();
+    NodeImpl &parent = settled(impl());
     if (child.isNull()) nodeRequired();
     checkIsChild(parent, *child.impl_);
     const DocPtr doc = parent.doc;
@@ -985,8 +948,9 @@ Node Node::removeChild(const Node &child)
 
 Node Node::replaceChild(const Node &newChild, const Node &oldChild)
 {
-    NodeImpl &parent = impl();
+    NodeImpl &parent = settled(impl());
     if (newChild.isNull() || oldChild.isNull()) nodeRequired();
+    settled(*newChild.impl_);
     const NodeImpl &old = *oldChild.impl_;
     checkIsChild(parent, old);
     if (newChild == oldChild) return oldChild;
@@ -1004,7 +968,7 @@ Node Node::replaceChild(const Node &newChild, const Node &oldChild)
 
 Node Node::cloneNode(bool deep) const
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     const DocPtr doc = h.doc;
     if (!h.attr && h.node.type() == pugi::node_document) {
         Document copy = Document::create();
@@ -1035,7 +999,7 @@ Node Node::cloneNode(bool deep) const
 
 vb::Variant Node::getAttribute(const QString &name) const
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
     const pugi::xml_attribute a = h.node.attribute(detail::utf8(name).c_str());
     return a ? vb::Variant(QString::fromUtf8(a.value())) : vb::Variant::null();
@@ -1043,7 +1007,7 @@ vb::Variant Node::getAttribute(const QString &name) const
 
 bool Node::attributeIs(const char *name, const char *value) const
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
     // From the last attribute back: names are unique in an element, so the
     // attribute found is the same, and the marks that rows carry at their end
@@ -1055,7 +1019,7 @@ bool Node::attributeIs(const char *name, const char *value) const
 
 void Node::setAttribute(const QString &name, const vb::Variant &value)
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
     const QString text = vb::CStr(value);
     checkText(text);
@@ -1073,13 +1037,17 @@ void Node::setAttribute(const QString &name, const vb::Variant &value)
 
 void Node::setAttributes(const std::vector<std::pair<QString, QString>> &attributes)
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
     pugi::xml_node element = h.node;
     // Names point into the attributes themselves, which keep their names.
     std::unordered_map<std::string_view, pugi::xml_attribute> byName;
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) byName.try_emplace(a.name(), a);
     ++h.doc->revision;
+    // A map listed before must not go on serving the attributes it found.
+    // Nothing below reads the list, so forgetting it first covers a call that
+    // adds names and then raises on a later one.
+    detail::attributesChanged(*h.doc, element);
     for (const auto &[name, text] : attributes) {
         checkText(text);
         const std::string n = detail::utf8(name);
@@ -1097,7 +1065,7 @@ void Node::setAttributes(const std::vector<std::pair<QString, QString>> &attribu
 
 void Node::removeAttribute(const QString &name)
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
     const pugi::xml_attribute a = h.node.attribute(detail::utf8(name).c_str());
     if (!a) return;
@@ -1109,14 +1077,14 @@ void Node::removeAttribute(const QString &name)
 
 Node Node::selectSingleNode(const QString &pattern, const Variables &vars) const
 {
-    const auto found = select(impl(), pattern, vars, true);
+    const auto found = select(settled(impl()), pattern, vars, true);
     return found.empty() ? Node() : Node(found.front());
 }
 
 NodeList Node::selectNodes(const QString &pattern, const Variables &vars) const
 {
     auto list = std::make_shared<detail::NodeListImpl>();
-    list->items = select(impl(), pattern, vars, false);
+    list->items = select(settled(impl()), pattern, vars, false);
     return NodeList(list);
 }
 
@@ -1142,12 +1110,12 @@ Document Document::create()
 
 bool Document::loadXML(const QString &text)
 {
-    return loadText(impl().doc, text, QString());
+    return loadText(settled(impl()).doc, text, QString());
 }
 
 bool Document::load(const QString &path)
 {
-    const DocPtr doc = impl().doc;
+    const DocPtr doc = settled(impl()).doc;
     // Files are outside input: a size bound keeps a hostile one from taking
     // all memory.
     constexpr qint64 kMaxBytes = qint64(256) << 20;
@@ -1185,7 +1153,7 @@ bool Document::load(const QString &path)
 
 void Document::save(const QString &path) const
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     detail::Charset cs = detail::Charset::Utf8;
     for (const pugi::xml_node &c : h.doc->tree.children())
         if (c.type() == pugi::node_declaration) cs = detail::charsetNamed(QString::fromUtf8(c.attribute("encoding").value()));
@@ -1201,7 +1169,28 @@ void Document::save(const QString &path) const
 
 ParseError Document::parseError() const { return impl().doc->parseError; }
 
-uint64_t Document::revision() const { return impl().doc->revision; }
+uint64_t Document::revision() const { return settled(impl()).doc->revision; }
+
+void Document::deferWrite(const void *owner, std::function<void()> write)
+{
+    DocState &doc = *impl().doc;
+    if (doc.deferredWrite && doc.deferredOwner != owner) detail::runDeferredWrite(doc);
+    doc.deferredWrite = std::move(write);
+    doc.deferredOwner = doc.deferredWrite ? owner : nullptr;
+}
+
+bool Document::takeBackWrite(const void *owner)
+{
+    DocState &doc = *impl().doc;
+    if (!doc.deferredWrite) return false;
+    if (doc.deferredOwner != owner) {
+        detail::runDeferredWrite(doc);
+        return false;
+    }
+    doc.deferredWrite = nullptr;
+    doc.deferredOwner = nullptr;
+    return true;
+}
 
 Node Document::documentElement() const
 {
@@ -1213,9 +1202,9 @@ Node Document::documentElement() const
 
 void Document::setDocumentElement(const Node &element)
 {
-    const NodeImpl &h = impl();
+    const NodeImpl &h = settled(impl());
     if (element.isNull()) nodeRequired();
-    const NodeImpl &e = *element.impl_;
+    const NodeImpl &e = settled(*element.impl_);
     if (e.attr || e.node.type() != pugi::node_element) wrongKind(e);
     const Node old = documentElement();
     if (old == element) return;
@@ -1350,8 +1339,9 @@ Node NamedNodeMap::getNamedItem(const QString &name) const
 Node NamedNodeMap::setNamedItem(const Node &attr)
 {
     const std::shared_ptr<NodeImpl> element = impl().element;
+    settled(*element);
     if (attr.isNull() || !attr.impl_->attr) raise(err::InvalidArg, "The parameter is incorrect: an attribute node is required.");
-    NodeImpl &a = *attr.impl_;
+    NodeImpl &a = settled(*attr.impl_);
     if (a.owner == element->node) return attr;
     if (!isDetachedAttribute(a)) raise(err::Fail, "The attribute is in use by another element.");
     const DocPtr target = element->doc;
@@ -1381,6 +1371,7 @@ Node NamedNodeMap::setNamedItem(const Node &attr)
 Node NamedNodeMap::removeNamedItem(const QString &name)
 {
     const std::shared_ptr<NodeImpl> element = impl().element;
+    settled(*element);
     const pugi::xml_attribute a = element->node.attribute(detail::utf8(name).c_str());
     if (!a) return Node();
     const Node held(detail::handleFor(element->doc, a, element->node));

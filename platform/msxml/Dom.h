@@ -30,6 +30,7 @@
 #include "platform/vb/Variant.h"
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -97,6 +98,9 @@ public:
     // Identity: the same node (two Nothings are equal).
     friend bool operator==(const Node &a, const Node &b) { return a.impl_ == b.impl_; }
     friend bool operator!=(const Node &a, const Node &b) { return a.impl_ != b.impl_; }
+    // What identifies the node to a table of nodes: the same through every
+    // handle to it, for as long as the table holds one.
+    const void *identity() const { return impl_.get(); }
 
     // --- what the node is ---
     NodeType nodeType() const;
@@ -264,6 +268,22 @@ public:
     // (nodes added, moved or removed, texts and attributes written, a load):
     // what a class works out about the document stays true while it stays.
     uint64_t revision() const;
+    // A write put off by a class that edits the document, so that a run of
+    // its own edits writes a long text once rather than once for each edit
+    // (a list that every edit of one element's attribute changes). `write`
+    // runs before any member next reads or changes the content: a text, a
+    // value or an attribute read or written, a query, the serialised form, a
+    // save or a load, a node added, moved, removed or copied, the revision
+    // read; so nobody sees the document without it. Walking the structure
+    // (parents, children, siblings, child lists, attribute maps, names and
+    // kinds) waits for nothing. One write waits at a time: putting off
+    // another runs the waiting one first, unless the same `owner` put it off,
+    // when the new one takes its place. `write` must not raise.
+    void deferWrite(const void *owner, std::function<void()> write);
+    // The write `owner` put off, taken back without running it (true), so
+    // that the owner can edit the document beside it and put it off again;
+    // a write another owner put off runs now (false).
+    bool takeBackWrite(const void *owner);
 
     // The top-level element, or Nothing.
     Node documentElement() const;

@@ -15,8 +15,10 @@
 // tree is moved in place. No node that a handle refers to is ever freed.
 // Limbo nodes that no handle reaches any more are swept from time to time.
 #include "platform/msxml/Dom.h"
+#include "platform/msxml/Pattern.h"
 #include <pugixml.hpp>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -38,14 +40,14 @@ struct DocState {
     // Counts every change of the content (nodes, texts, attributes): what a
     // class caches about the document holds while this stays.
     uint64_t revision = 0;
-    // Size and depth of the tree as of statsRevision (for query budgets).
+    // The measures of the tree as of statsRevision (for query budgets).
     uint64_t statsRevision = 0;
-    double statsNodes = 0;
-    double statsDepth = 0;
-    double statsAttributes = 0;
-    double statsWidestChildren = 0;
-    double statsWidestAttributes = 0;
+    TreeShape stats;
     size_t sweepAt = 64;
+    // A write a class put off (Document::deferWrite) and the class that put
+    // it off: run before the content is next read or changed.
+    std::function<void()> deferredWrite;
+    const void *deferredOwner = nullptr;
 
     bool inLimbo(const pugi::xml_node &n) const { return n.root() == limbo; }
 };
@@ -105,6 +107,14 @@ void attributesChanged(DocState &doc, const pugi::xml_node &element);
 // The children (attributes) of the handle's node, listed when they changed.
 const std::vector<pugi::xml_node> &listChildren(NodeImpl &h);
 const std::vector<pugi::xml_attribute> &listAttributes(NodeImpl &h);
+
+// Runs the write a class put off on the document, if one waits: every member
+// that reads or changes the content calls it first.
+void runDeferredWrite(DocState &doc);
+inline void settle(DocState &doc)
+{
+    if (doc.deferredWrite) runDeferredWrite(doc);
+}
 
 std::shared_ptr<NodeImpl> handleFor(const DocPtr &doc, const pugi::xml_node &n);
 std::shared_ptr<NodeImpl> handleFor(const DocPtr &doc, const pugi::xml_attribute &a, const pugi::xml_node &owner);

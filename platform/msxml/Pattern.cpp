@@ -2,6 +2,7 @@
 #include "platform/msxml/Dom.h"
 #include "platform/msxml/XmlName.h"
 #include "platform/vb/Error.h"
+#include <algorithm>
 #include <vector>
 
 namespace msxml {
@@ -180,7 +181,7 @@ public:
         out_.reserve(src_.size() + src_.size() / 2 + 16);
         parseUnion();
         if (peek().kind != Tok::End) unexpected();
-        return {std::move(out_), std::move(walks_)};
+        return {std::move(out_), std::move(branches_)};
     }
 
 private:
@@ -188,14 +189,20 @@ private:
     // siblings, and whether a position may be taken from the step's own walk
     // (XPath's position() and last()). That holds in a predicate that is
     // evaluated first on the step's nodes: the step's first predicate, or the
-    // first that asks for a position when every one before it asks for none
-    // (those are only filters, so it can be moved before them). Any later
-    // one counts the siblings before the node instead.
+    // first that asks for a position when every one before it is known to be
+    // true or false for a node (those are only filters, so it can be moved
+    // before them). Any later one counts the siblings before the node
+    // instead.
     struct Step {
         QString test;
         bool onePass = false;
         bool usesPosition = false;  // the predicate being read asks for a position
     };
+
+    // What an expression gives. A predicate that gives a number is a test of
+    // the node's position among those the predicates before it let through;
+    // a variable may be bound to a number.
+    enum class Value { NodeSet, Boolean, Text, MaybeNumber };
 
     const Token &peek(int ahead = 0) const
     {
@@ -236,11 +243,13 @@ private:
 
     void parseUnion()
     {
-        parsePath();
-        while (peek().kind == Tok::Pipe) {
+        while (true) {
+            detail::PathWork branch;
+            parsePath(branch);
+            branches_.push_back(std::move(branch));
+            if (peek().kind != Tok::Pipe) break;
             ++pos_;
             out_ += QStringLiteral(" | ");
-            parsePath();
         }
     }
 
@@ -253,67 +262,74 @@ private:
         }
     }
 
-    void parsePath()
+    // Reads a path into its XPath text, and its steps into `path`.
+    void parsePath(detail::PathWork &path)
     {
         if (peek().kind == Tok::Slash) {
             ++pos_;
             out_ += u'/';
-            if (startsStep()) parseRelative(true);
+            path.steps.push_back({detail::Axis::Root, {}});
+            if (startsStep()) parseRelative(path, false);
             return;
         }
         if (peek().kind == Tok::DSlash) {
             ++pos_;
             out_ += QStringLiteral("//");
-            parseRelative(true);
+            path.steps.push_back({detail::Axis::Root, {}});
+            parseRelative(path, true);
             return;
         }
-        parseRelative(false);
+        parseRelative(path, false);
     }
 
-    // Inside a predicate a path is followed from every node the predicate
-    // tests. Going down from where the path went up (or from the root) visits
-    // the siblings of the node tested (or of its ancestors) every time: each
-    // such run of steps is a walk the query budget counts.
-    void parseRelative(bool fromRoot)
+    void parseRelative(detail::PathWork &path, bool descendant)
     {
-        detail::PatternWalk walk;
-        bool walking = fromRoot && predicates_ > 0;
-        auto endWalk = [&] {
-            if (walking && (walk.childSteps > 0 || walk.attribute)) walks_.push_back(walk);
-            walk = {};
-        };
         while (true) {
-            switch (parseStep()) {
-            case StepKind::Up:
-                endWalk();
-                walking = predicates_ > 0;
-                break;
-            case StepKind::Self: break;
-            case StepKind::Attribute: walk.attribute = true; break;
-            case StepKind::Child: ++walk.childSteps; break;
-            }
+            parseStep(path, descendant);
             if (peek().kind != Tok::Slash && peek().kind != Tok::DSlash) break;
+            descendant = peek().kind == Tok::DSlash;
             out_ += take().text;
         }
-        endWalk();
     }
 
-    enum class StepKind { Self, Up, Child, Attribute };
-
-    StepKind parseStep()
+    // A step, after "//" when `descendant`: the search below the contexts
+    // reaches the nodes a child step tests; before "." or ".." or an
+    // attribute it is a step of its own.
+    void parseStep(detail::PathWork &path, bool descendant)
     {
         const Token t = peek();
         Step step;
-        StepKind kind = StepKind::Child;
+        detail::StepWork work;
+        work.axis = descendant ? detail::Axis::Descendant : detail::Axis::Child;
+        auto searchFirst = [&] {
+            if (descendant) path.steps.push_back({detail::Axis::Descendant, {}});
+        };
         switch (t.kind) {
-        case Tok::Dot: ++pos_; out_ += u'.'; return StepKind::Self;
-        case Tok::DDot: ++pos_; out_ += QStringLiteral(".."); return StepKind::Up;
+        case Tok::Dot:
+            ++pos_;
+            out_ += u'.';
+            searchFirst();
+            path.steps.push_back({detail::Axis::Self, {}});
+            return;
+        case Tok::DDot:
+            ++pos_;
+            out_ += QStringLiteral("..");
+            searchFirst();
+            path.steps.push_back({detail::Axis::Parent, {}});
+            return;
         case Tok::At:
             ++pos_;
-            kind = StepKind::Attribute;
-            if (peek().kind == Tok::Name) out_ += u'@' + take().text;
-            else if (peek().kind == Tok::Star) { ++pos_; out_ += QStringLiteral("@*"); }
-            else unexpected();
+            searchFirst();
+            work.axis = detail::Axis::Attribute;
+            if (peek().kind == Tok::Name) {
+                out_ += u'@' + take().text;
+            } else if (peek().kind == Tok::Star) {
+                ++pos_;
+                out_ += QStringLiteral("@*");
+                work.axis = detail::Axis::Attributes;
+            } else {
+                unexpected();
+            }
             break;
         case Tok::Star: ++pos_; step.test = QStringLiteral("*"); break;
         case Tok::Name: ++pos_; step.test = t.text; break;
@@ -330,19 +346,20 @@ private:
         // position from the step's walk is moved there, before the filters
         // read ahead of it.
         const qsizetype predicatesAt = out_.size();
-        step.onePass = onePass_ && kind == StepKind::Child;
+        step.onePass = onePass_ && !step.test.isEmpty();
         while (peek().kind == Tok::LBracket) {
             const Nest nest(*this);
             ++pos_;
             const qsizetype at = out_.size();
             out_ += u'[';
-            Step *outer = step_;
+            Step *outerStep = step_;
+            detail::StepWork *outerWork = work_;
             step_ = &step;
+            work_ = &work;
             step.usesPosition = false;
-            ++predicates_;
-            parsePredicate();
-            --predicates_;
-            step_ = outer;
+            const Value value = parsePredicate();
+            step_ = outerStep;
+            work_ = outerWork;
             out_ += u']';
             expect(Tok::RBracket);
             if (step.onePass && step.usesPosition) {
@@ -352,9 +369,13 @@ private:
                     out_.insert(predicatesAt, moved);
                 }
                 step.onePass = false;
+            } else if (value == Value::MaybeNumber) {
+                // XPath keeps only the node at that position among those let
+                // through so far: a position read later cannot go before it.
+                step.onePass = false;
             }
         }
-        return kind;
+        path.steps.push_back(std::move(work));
     }
 
     // index(), end() and x[n] of the step being read.
@@ -362,10 +383,10 @@ private:
     {
         if (step_->test.isEmpty()) fail(src_, pos, QStringLiteral("index() and end() need an element or node step."));
         step_->usesPosition = true;
-        if (!step_->onePass) walks_.push_back({1, false});
+        if (!step_->onePass) work_->tests.push_back({{{detail::Axis::Siblings, {}}}});
     }
 
-    void parsePredicate()
+    Value parsePredicate()
     {
         // x[n]: the n-th node that the step matches under its parent, from 0.
         if (peek().kind == Tok::Number && peek(1).kind == Tok::RBracket && !peek().text.contains(u'.')
@@ -374,82 +395,92 @@ private:
             position(n.pos);
             if (step_->onePass) out_ += QStringLiteral("position()=%1+1").arg(n.text);
             else out_ += QStringLiteral("count(preceding-sibling::%1)=%2").arg(step_->test, n.text);
-            return;
+            return Value::Boolean;
         }
-        parseOr();
+        return parseOr();
     }
 
-    void parseOr()
+    Value parseOr()
     {
-        parseAnd();
+        Value value = parseAnd();
         while (peek().kind == Tok::Or || isWord("or")) {
             ++pos_;
             out_ += QStringLiteral(" or ");
             parseAnd();
+            value = Value::Boolean;
         }
+        return value;
     }
 
-    void parseAnd()
+    Value parseAnd()
     {
-        parseCompare();
+        Value value = parseCompare();
         while (peek().kind == Tok::And || isWord("and")) {
             ++pos_;
             out_ += QStringLiteral(" and ");
             parseCompare();
+            value = Value::Boolean;
         }
+        return value;
     }
 
-    void parseCompare()
+    Value parseCompare()
     {
+        const Value value = parsePrimary();
+        if (peek().kind != Tok::Cmp) return value;
+        out_ += take().text;
         parsePrimary();
-        if (peek().kind == Tok::Cmp) {
-            out_ += take().text;
-            parsePrimary();
-        }
+        return Value::Boolean;
     }
 
-    void parsePrimary()
+    Value parsePrimary()
     {
         const Token t = peek();
         switch (t.kind) {
-        case Tok::Literal: case Tok::Number: case Tok::Variable: ++pos_; out_ += t.text; return;
+        case Tok::Literal: ++pos_; out_ += t.text; return Value::Text;
+        case Tok::Number: case Tok::Variable: ++pos_; out_ += t.text; return Value::MaybeNumber;
         case Tok::LParen: {
             const Nest nest(*this);
             ++pos_;
             out_ += u'(';
-            parseOr();
+            const Value value = parseOr();
             expect(Tok::RParen);
             out_ += u')';
-            return;
+            return value;
         }
         case Tok::Function: {
-            if (nodeTestFunction(t.text)) {
-                parsePath();
-                return;
-            }
+            if (nodeTestFunction(t.text)) return parseInnerPath();
             ++pos_;
             expect(Tok::RParen);
             if (t.text == u"index") {
                 position(t.pos);
                 if (step_->onePass) out_ += QStringLiteral("string(position()-1)");
                 else out_ += QStringLiteral("string(count(preceding-sibling::%1))").arg(step_->test);
-                return;
+                return Value::Text;
             }
             if (t.text == u"end") {
                 position(t.pos);
                 if (step_->onePass) out_ += QStringLiteral("(position()=last())");
                 else out_ += QStringLiteral("(count(following-sibling::%1)=0)").arg(step_->test);
-                return;
+                return Value::Boolean;
             }
-            if (t.text == u"nodeName") { out_ += QStringLiteral("name()"); return; }
-            if (t.text == u"value") { out_ += QStringLiteral("string(.)"); return; }
+            if (t.text == u"nodeName") { out_ += QStringLiteral("name()"); return Value::Text; }
+            if (t.text == u"value") { out_ += QStringLiteral("string(.)"); return Value::Text; }
             fail(src_, t.pos, QStringLiteral("The function %1() is not supported.").arg(t.text));
         }
         case Tok::Slash: case Tok::DSlash: case Tok::Dot: case Tok::DDot: case Tok::At: case Tok::Star: case Tok::Name:
-            parsePath();
-            return;
+            return parseInnerPath();
         default: unexpected();
         }
+    }
+
+    // A path inside a predicate: followed from every node the step reaches.
+    Value parseInnerPath()
+    {
+        detail::PathWork path;
+        parsePath(path);
+        work_->tests.push_back(std::move(path));
+        return Value::NodeSet;
     }
 
     QString src_;
@@ -457,9 +488,9 @@ private:
     size_t pos_ = 0;
     bool onePass_ = true;
     QString out_;
-    std::vector<detail::PatternWalk> walks_;
+    std::vector<detail::PathWork> branches_;
     Step *step_ = nullptr;
-    int predicates_ = 0;
+    detail::StepWork *work_ = nullptr;
     int nesting_ = 0;
 };
 
@@ -475,6 +506,112 @@ namespace detail {
 Translation translate(const QString &pattern)
 {
     return Translator(pattern, PositionForm::OnePass).run();
+}
+
+namespace {
+
+// Follows a path `evaluations` times, each from one node, no node starting
+// more than `shared` of them; gives the visits it makes.
+//
+// At each step: c, the nodes one evaluation holds (its contexts); e, in how
+// many evaluations one node can be. A step's visits are bounded twice: by
+// the evaluations times what each context can reach, and by what the tree
+// holds times e (children of different nodes are different nodes; a node is
+// below at most `depth` others; the siblings of every node are
+// `siblingPairs`). A predicate is tested on every node a step reaches, as
+// often as the step reaches it (before duplicates are dropped), and each of
+// its paths is followed from there.
+double follow(const PathWork &path, double evaluations, double shared, const TreeShape &t)
+{
+    const double m = evaluations;
+    double c = 1;
+    double e = shared;
+    enum class From { Any, Root, Parents } from = From::Any;
+    double sharedBelowParents = 1;  // e of the nodes whose parents the contexts are
+    double work = 0;
+    for (const StepWork &s : path.steps) {
+        double visits = m * c;
+        double tested = e;  // the most times one node reached is tested
+        double nextC = c;
+        double nextE = e;
+        From next = From::Any;
+        switch (s.axis) {
+        case Axis::Self:
+            next = from;
+            break;
+        case Axis::Parent:
+            tested = e * std::min(c, t.widestChildren);
+            nextE = std::min(e * t.widestChildren, m);
+            next = From::Parents;
+            sharedBelowParents = e;
+            break;
+        case Axis::Root:
+            visits = m;
+            tested = m;
+            nextC = 1;
+            nextE = m;
+            next = From::Root;
+            break;
+        case Axis::Child:
+            visits = std::min(m * c * t.widestChildren, e * t.nodes);
+            nextC = std::min(c * t.widestChildren, t.nodes);
+            if (from == From::Root) {
+                visits = std::min(visits, m * t.rootChildren);
+                nextC = std::min(nextC, t.rootChildren);
+            } else if (from == From::Parents) {
+                visits = std::min(visits, sharedBelowParents * t.siblingPairs);
+            }
+            break;
+        case Axis::Attribute:
+        case Axis::Attributes:
+            visits = std::min(m * c * t.widestAttributes, e * t.attributes);
+            nextC = std::min(s.axis == Axis::Attribute ? c : c * t.widestAttributes, t.attributes);
+            break;
+        case Axis::Descendant:
+            visits = std::min(m * std::min(c, t.depth) * t.nodes, e * t.depth * t.nodes);
+            tested = e * std::min(c, t.depth);
+            nextC = t.nodes;
+            nextE = std::min(e * t.depth, m);
+            break;
+        case Axis::Siblings:
+            visits = std::min(m * c * t.widestChildren, e * t.siblingPairs);
+            tested = e * std::min(c, t.widestChildren);
+            nextC = std::min(c * t.widestChildren, t.nodes);
+            nextE = std::min(e * t.widestChildren, m);
+            break;
+        }
+        work += visits;
+        tested = std::min(tested, visits);
+        for (const PathWork &test : s.tests) work += follow(test, visits, tested, t);
+        c = std::max(1.0, nextC);
+        e = std::max(1.0, nextE);
+        from = next;
+    }
+    return work;
+}
+
+double estimate(const std::vector<PathWork> &branches, TreeShape t)
+{
+    for (double *measure : {&t.nodes, &t.depth, &t.attributes, &t.widestChildren, &t.widestAttributes,
+                            &t.siblingPairs, &t.rootChildren})
+        *measure = std::max(1.0, *measure);
+    double work = 0;
+    for (const PathWork &branch : branches) work += follow(branch, 1, 1, t);
+    return work;
+}
+
+}  // namespace
+
+double estimateWork(const std::vector<PathWork> &branches, const TreeShape &tree) { return estimate(branches, tree); }
+
+bool mayGrowFasterThanTree(const std::vector<PathWork> &branches)
+{
+    // The estimate on a tree where every measure is as large as the tree may
+    // make it (one node holding all the others, or all of them in one line):
+    // work that follows the tree once per step stays a small multiple of it.
+    constexpr double kSize = 1e9;
+    const TreeShape huge{kSize, kSize, kSize, kSize, kSize, kSize * kSize, kSize};
+    return estimate(branches, huge) > kSize * 1e4;
 }
 
 }  // namespace detail

@@ -1,8 +1,10 @@
 #pragma once
 // The bands of a bar, in the order they were added. Names compare without
 // regard to case; a name used twice raises 457, a name the bar does not hold
-// raises 5.
+// raises 5. Names are found through an index of the folded names, as the
+// tools' keys are.
 #include "platform/toolbar/Band.h"
+#include <QHash>
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,7 @@ public:
 private:
     BarModel &model_;
     std::vector<std::unique_ptr<Band>> bands_;
+    QHash<QString, Band *> names_;  // folded name -> its band
 };
 
 }  // namespace toolbar

@@ -1,4 +1,5 @@
 #include "platform/toolbar/Bar.h"
+#include "platform/forms/Control.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/PopupMenu.h"
 #include "platform/forms/Screen.h"
@@ -271,8 +272,10 @@ void Bar::fillToolbar(Band &band, BandView &v)
             auto *e = new QLineEdit;
             e->setFixedWidth(64);
             connect(e, &QLineEdit::editingFinished, this, [this, t, e] {
-                // Enter or leaving the box confirms what the user typed.
-                if (dying_ || !e->isModified())
+                // Enter or leaving the box confirms what the user typed; the
+                // focus taken by its window being destroyed confirms nothing,
+                // for the host's handler may already be gone.
+                if (dying_ || forms::tearingDown(e) || !e->isModified())
                     return;
                 e->setModified(false);
                 t->userEditedText(e->text());
@@ -289,14 +292,15 @@ void Bar::fillToolbar(Band &band, BandView &v)
             c->addItems(t->items());
             c->setMinimumContentsLength(6);
             connect(c, &QComboBox::activated, this, [this, t, c](int index) {
-                if (dying_)
+                // An editable combo also says so as its box loses the focus.
+                if (dying_ || forms::tearingDown(c))
                     return;
                 c->lineEdit()->setModified(false);
                 t->userEditedText(c->itemText(index));
                 notify(&Bar::ComboSelChange, t);
             });
             connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, t, c] {
-                if (dying_ || !c->lineEdit()->isModified())
+                if (dying_ || forms::tearingDown(c) || !c->lineEdit()->isModified())
                     return;
                 c->lineEdit()->setModified(false);
                 t->userEditedText(c->currentText());

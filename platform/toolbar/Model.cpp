@@ -1,6 +1,7 @@
 // The bar's model: tools, their collection, bands, the band collection and
 // the bar model itself, which notifies the bar widget of every change.
 #include "platform/toolbar/BarModel.h"
+#include "platform/vb/Collection.h"
 #include "platform/vb/Error.h"
 
 namespace toolbar {
@@ -137,9 +138,18 @@ void Tool::userEditedText(const QString &text) { text_ = text; }
 
 Tool &Tools::Add(int32_t id, const QString &key)
 {
-    if (!key.isEmpty() && find(key))
+    const QString folded = vb::Collection::foldedKey(key);
+    if (!key.isEmpty() && keys_.contains(folded))
         throw vb::Error(vb::err::KeyAlreadyExists, QStringLiteral("工具“%1”已存在").arg(key));
     tools_.push_back(std::make_unique<Tool>(band_, id, key));
+    if (!key.isEmpty()) {
+        try {
+            keys_.insert(folded, tools_.back().get());
+        } catch (...) {
+            tools_.pop_back();
+            throw;
+        }
+    }
     if (BarObserver *o = band_.model().observer())
         o->bandRebuilt(band_);
     return *tools_.back();
@@ -149,10 +159,7 @@ Tool *Tools::find(const QString &key) const
 {
     if (key.isEmpty())
         return nullptr;
-    for (const auto &t : tools_)
-        if (t->Name().compare(key, Qt::CaseInsensitive) == 0)
-            return t.get();
-    return nullptr;
+    return keys_.value(vb::Collection::foldedKey(key));
 }
 
 Tool &Tools::Item(const QString &key) const
@@ -234,9 +241,16 @@ Band &Bands::Add(const QString &name)
 {
     if (name.isEmpty())
         throw vb::Error(vb::err::InvalidCall, QStringLiteral("工具栏必须有名称"));
-    if (find(name))
+    const QString folded = vb::Collection::foldedKey(name);
+    if (names_.contains(folded))
         throw vb::Error(vb::err::KeyAlreadyExists, QStringLiteral("工具栏“%1”已存在").arg(name));
     bands_.push_back(std::make_unique<Band>(model_, name));
+    try {
+        names_.insert(folded, bands_.back().get());
+    } catch (...) {
+        bands_.pop_back();
+        throw;
+    }
     if (BarObserver *o = model_.observer())
         o->bandRebuilt(*bands_.back());
     return *bands_.back();
@@ -244,10 +258,9 @@ Band &Bands::Add(const QString &name)
 
 Band *Bands::find(const QString &name) const
 {
-    for (const auto &b : bands_)
-        if (b->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return b.get();
-    return nullptr;
+    if (name.isEmpty())
+        return nullptr;
+    return names_.value(vb::Collection::foldedKey(name));
 }
 
 Band &Bands::Item(const QString &name) const

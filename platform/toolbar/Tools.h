@@ -2,8 +2,11 @@
 // The tools of a band, in the order they were added. Keys compare without
 // regard to case; a key used twice raises 457, a key the band does not hold
 // raises 5. Tools without a key (separators, fixed labels) may repeat and are
-// reached only by position.
+// reached only by position. Keys are found through an index of the folded
+// keys, as a Collection keeps, so adding and finding n keyed tools costs
+// what n does.
 #include "platform/toolbar/Tool.h"
+#include <QHash>
 #include <memory>
 #include <vector>
 
@@ -27,6 +30,7 @@ public:
 private:
     Band &band_;
     std::vector<std::unique_ptr<Tool>> tools_;
+    QHash<QString, Tool *> keys_;  // folded key -> its tool
 };
 
 }  // namespace toolbar

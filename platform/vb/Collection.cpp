@@ -7,9 +7,10 @@ namespace vb {
 namespace {
 
 bool noValue(const Variant &v) { return v.isMissing() || v.isEmpty(); }
-QString folded(const QString &key) { return key.toCaseFolded(); }
 
 }  // namespace
+
+QString Collection::foldedKey(const QString &key) { return key.toCaseFolded(); }
 
 Collection::Collection(const Collection &other) : Object(other)
 {
@@ -29,7 +30,7 @@ Collection &Collection::operator=(const Collection &other)
 std::size_t Collection::indexOf(const Variant &indexOrKey) const
 {
     if (indexOrKey.type() == VarType::String) {
-        const Entry *e = keys_.value(folded(indexOrKey.asString()));
+        const Entry *e = keys_.value(foldedKey(indexOrKey.asString()));
         if (!e) throw Error(err::InvalidCall);
         // The position of a known entry; only the callers that insert or
         // remove ask for it, and they move the entries after it anyway.
@@ -49,7 +50,7 @@ std::size_t Collection::indexOf(const Variant &indexOrKey) const
 const Collection::Entry &Collection::entryOf(const Variant &indexOrKey) const
 {
     if (indexOrKey.type() == VarType::String) {
-        const Entry *e = keys_.value(folded(indexOrKey.asString()));
+        const Entry *e = keys_.value(foldedKey(indexOrKey.asString()));
         if (!e) throw Error(err::InvalidCall);
         return *e;
     }
@@ -61,7 +62,7 @@ void Collection::Add(const Variant &item, const Variant &key, const Variant &bef
     auto e = std::make_unique<Entry>(Entry{item, QString(), false});
     if (!noValue(key)) {
         if (key.type() != VarType::String) throw Error(err::TypeMismatch);
-        e->key = folded(key.asString());
+        e->key = foldedKey(key.asString());
         e->hasKey = true;
         if (keys_.contains(e->key)) throw Error(err::KeyAlreadyExists);
     }

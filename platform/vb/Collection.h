@@ -43,6 +43,10 @@ public:
     void Remove(const Variant &indexOrKey);
     int32_t Count() const { return int32_t(items_.size()); }
 
+    // The form a key takes in the index: two keys that compare equal without
+    // regard to case fold to one text. For any index of keys kept this way.
+    static QString foldedKey(const QString &key);
+
     // Iteration in collection order (For Each).
     class const_iterator {
     public:

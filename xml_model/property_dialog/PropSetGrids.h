@@ -107,8 +107,10 @@ public:
     // Whether the last LoadGrids filled the grids.
     bool loaded() const { return loaded_; }
 
-private:
+    // The text SaveGrids writes from field row r, column c.
     QString saveText(int r, int c) const;
+
+private:
 
     grid::GridModel &fields_;
     grid::GridModel &layer_;

@@ -8,7 +8,9 @@
 #include "xml_model/TFilters.h"
 #include "xml_model/TFormatCols.h"
 #include "xml_model/TXmlRecords.h"
+#include "xml_model/Tproperty.h"
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -17,6 +19,7 @@ using lxdom::ChildIndex;
 using lxdom::TFilters;
 using lxdom::TFormatCols;
 using lxdom::TXmlRecords;
+using lxdom::Tproperty;
 using msxml::Node;
 
 namespace {
@@ -94,7 +97,9 @@ TEST(ChildIndexTest, FindsWhatThePatternFindsAlsoAfterChangesFromOutside)
         for (int round = 0; round < 60; ++round) {
             if (z.pick(4) == 0)
                 z.change(doc, root);
-            const QString form = z.value(), ocx = z.value(), action = z.value();
+            // Now and then a value a host gives with a zero and more after it.
+            auto looked = [&z](QString v) { return z.pick(5) == 0 ? v + QChar(0) + z.value() : v; };
+            const QString form = looked(z.value()), ocx = looked(z.value()), action = looked(z.value());
             const Node byPattern = root.selectSingleNode(
                 QStringLiteral("Filter[@FormName=$f and @OcxName=$o and @ActionName=$a]"),
                 {{QStringLiteral("f"), form}, {QStringLiteral("o"), ocx}, {QStringLiteral("a"), action}});
@@ -114,9 +119,157 @@ TEST(ChildIndexTest, TextsAreComparedWhole)
     const Node root = doc.documentElement();
     ChildIndex byName(QString(), {QStringLiteral("N")});
     EXPECT_EQ(byName.find(root, {QStringLiteral("a")}), root.lastChild());
-    // A zero cannot stand in a document: nothing is found, not the text before it.
-    EXPECT_FALSE(byName.find(root, {QStringLiteral("a") + QChar(0) + QStringLiteral("b")}));
+    // A zero cannot stand in a document; a value holding one is read up to it,
+    // as the pattern reads its variable.
+    EXPECT_EQ(byName.find(root, {QStringLiteral("a") + QChar(0) + QStringLiteral("b")}), root.lastChild());
+    EXPECT_FALSE(byName.find(root, {QChar(0) + QStringLiteral("a")}));
     EXPECT_FALSE(byName.find(root, {QStringLiteral("A")}));
+}
+
+// A host's text holding U+0000 finds, on every path, what the text before
+// the zero finds: what a pattern finds with it bound as a variable, which
+// every lookup gave before the tables and walks took over.
+TEST(TextWithAZero, EveryPathFindsWhatTheTextBeforeTheZeroFinds)
+{
+    TFilters f;
+    ASSERT_TRUE(f.Initialize());
+    f.Creat(QStringLiteral("L/a,b/x,y/甲,乙"), QStringLiteral("表"), QStringLiteral("G"), QStringLiteral("查"));
+    f.Creat(QStringLiteral("L/a/x/丙"), QStringLiteral("表2"), QStringLiteral("G"), QStringLiteral("查"));
+    Tproperty p;
+    ASSERT_TRUE(p.Initialize());
+    ASSERT_TRUE(p.Creat(QStringLiteral("L/a"), QStringLiteral("表"), QStringLiteral("O"), QStringLiteral("A")));
+    ASSERT_TRUE(p.Creat(QStringLiteral("L/b"), QStringLiteral("表2"), QStringLiteral("O"), QStringLiteral("A")));
+    TFormatCols t;
+    ASSERT_TRUE(t.Initialize());
+    t.CreateFormatCol(QStringLiteral("S"), QStringLiteral("一"), QStringLiteral("查"));
+    ASSERT_TRUE(t.AddCol(QStringLiteral("c"), QStringLiteral("C")));
+    for (const char *id : {"1", "2"})
+        ASSERT_TRUE(t.AddRow(QString::fromLatin1(id), QStringLiteral("n") + QString::fromLatin1(id)));
+    ASSERT_TRUE(t.AddCol(QStringLiteral("d"), QStringLiteral("D")));
+    TXmlRecords r;
+    ASSERT_TRUE(r.Initialize());
+    r.setSchemaString(QStringLiteral("a"));
+    int32_t three = 3;
+    ASSERT_TRUE(r.CreatRecords(three));
+    r.MoveFirst();
+    for (const char *a : {"q", "q", "p"}) {
+        ASSERT_TRUE(r.EditFieldValue(QStringLiteral("a"), QString::fromLatin1(a)));
+        r.MoveNext();
+    }
+
+    // What read(), called after the lookup, gives when it found something.
+    const auto found = [](bool ok, const std::function<QString()> &read) { return ok ? read() : QStringLiteral("<none>"); };
+    const auto filterKey = [&](const QString &v) {
+        return found(f.SetFilter(v, QStringLiteral("G"), vb::Variant(QStringLiteral("查"))),
+                     [&] { return f.GetFieldValue(QStringLiteral("a")); });
+    };
+    const auto record = [&](const QString &filter) {
+        return found(r.SetRecordByFilter(filter), [&] { return r.RecordID(); });
+    };
+    // The pattern each record filter stands for, from the document.
+    const auto recordByPattern = [&](const QString &filter) {
+        msxml::Variables vars;
+        QStringList conditions;
+        for (const QString &c : filter.split(QLatin1Char(','))) {
+            const QString name = c.section(QLatin1Char('='), 0, 0), var = QStringLiteral("v%1").arg(vars.size());
+            conditions << (name.endsWith(QStringLiteral("()")) ? name : QLatin1Char('@') + name) + QStringLiteral("=$") + var;
+            vars.push_back({var, vb::Variant(c.section(QLatin1Char('='), 1))});
+        }
+        const Node row = r.XmlDataDom().selectSingleNode(
+            QStringLiteral("//z:row[") + conditions.join(QStringLiteral(" and ")) + QStringLiteral(" and @M!='D']"), vars);
+        return found(bool(row), [&] { return row.getAttribute(QStringLiteral("I")).asString(); });
+    };
+    struct Case {
+        const char *path;
+        std::function<QString(const QString &)> answer;
+        QString before;    // the text before the zero
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"a filter by its names", filterKey, QStringLiteral("表2"), "丙"},
+        {"a filter's field by name",
+         [&](const QString &v) {
+             f.SetFilter(QStringLiteral("表"), QStringLiteral("G"), vb::Variant(QStringLiteral("查")));
+             return f.GetFieldValue(v);
+         },
+         QStringLiteral("b"), "乙"},
+        {"a filter by pattern",
+         [&](const QString &v) {
+             const Node n = f.Dom().documentElement().selectSingleNode(QStringLiteral("Filter[@FormName=$v]"),
+                                                                        {{QStringLiteral("v"), v}});
+             return found(bool(n), [&] { return n.getAttribute(QStringLiteral("FormName")).asString(); });
+         },
+         QStringLiteral("表2"), "表2"},
+        {"a property set",
+         [&](const QString &v) {
+             return found(p.SetProperty(v, QStringLiteral("O"), QStringLiteral("A")), [&] { return p.FormName(); });
+         },
+         QStringLiteral("表2"), "表2"},
+        {"a code-table set",
+         [&](const QString &v) { return found(t.SetFormatCol(v, QStringLiteral("查")), [&] { return t.Caption(); }); },
+         QStringLiteral("S"), "一"},
+        {"a code-table set's columns",
+         [&](const QString &v) { return QString::number(t.GetCol(v).length()); }, QStringLiteral("S"), "2"},
+        {"a column",
+         [&](const QString &v) {
+             t.SetFormatCol(QStringLiteral("S"), QStringLiteral("查"));
+             return found(t.SetCol(v), [&] { return t.ColName(); });
+         },
+         QStringLiteral("d"), "d"},
+        {"a row's name by its identifier",
+         [&](const QString &v) {
+             t.SetFormatCol(QStringLiteral("S"), QStringLiteral("查"));
+             return t.GetRowName(v);
+         },
+         QStringLiteral("2"), "n2"},
+        {"a row's identifier by its name",
+         [&](const QString &v) {
+             t.SetFormatCol(QStringLiteral("S"), QStringLiteral("查"));
+             return t.GetRowID(v);
+         },
+         QStringLiteral("n2"), "2"},
+        {"a row by identifier",
+         [&](const QString &v) {
+             t.SetFormatCol(QStringLiteral("S"), QStringLiteral("查"));
+             return found(t.SetRow(v, lxdom::vRowID), [&] { return t.RowName(); });
+         },
+         QStringLiteral("2"), "n2"},
+        {"a row by name",
+         [&](const QString &v) {
+             t.SetFormatCol(QStringLiteral("S"), QStringLiteral("查"));
+             return found(t.SetRow(v, lxdom::vRowName), [&] { return t.RowName(); });
+         },
+         QStringLiteral("n2"), "n2"},
+        {"a record by filter", [&](const QString &v) { return record(QStringLiteral("a=") + v); },
+         QStringLiteral("q"), "0"},
+        {"a record by filter and position",
+         [&](const QString &v) { return record(QStringLiteral("a=") + v + QStringLiteral(",index()=1")); },
+         QStringLiteral("q"), "1"},
+        {"a record by position",
+         [&](const QString &v) { return record(QStringLiteral("a=q,index()=") + v); }, QStringLiteral("1"), "1"},
+        {"a record by filter and end()",
+         [&](const QString &v) { return record(QStringLiteral("a=p,end()=") + v); }, QStringLiteral("1"), "2"},
+        {"a record by filter, as the pattern",
+         [&](const QString &v) { return recordByPattern(QStringLiteral("a=") + v + QStringLiteral(",index()=1")); },
+         QStringLiteral("q"), "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        // A member that raises answers with the error's number.
+        const auto answer = [&c](const QString &v) {
+            try {
+                return c.answer(v);
+            } catch (const vb::Error &e) {
+                return QStringLiteral("<raised %1>").arg(e.number());
+            }
+        };
+        const QString expected = QString::fromUtf8(c.expected);
+        EXPECT_EQ(answer(c.before), expected);
+        EXPECT_EQ(answer(c.before + QChar(0) + QStringLiteral("x")), expected);
+        EXPECT_EQ(answer(c.before + QChar(0)), expected);
+        // Nothing before the zero: what the empty text finds.
+        EXPECT_EQ(answer(QChar(0) + c.before), answer(QString()));
+    }
 }
 
 class FilterLookups : public ::testing::Test {

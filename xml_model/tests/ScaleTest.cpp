@@ -10,6 +10,7 @@
 #include "xml_model/TXmlRecords.h"
 #include "xml_model/TXmlUnit.h"
 #include "xml_model/Tproperty.h"
+#include "xml_model/tests/PlainRebuild.h"
 #include <QStringList>
 #include <cstdlib>
 #include <functional>
@@ -209,6 +210,156 @@ TEST(FormatColRows, FoundThroughTheIndexAsByTheWalk)
     EXPECT_TRUE(t.SetCol("c"));
     EXPECT_TRUE(t.DelCol("c"));
     EXPECT_FALSE(t.SetCol("c"));
+}
+
+// Runs of field edits through the class, host edits of the document beside
+// them (fields added, removed, moved, attributes taken away, comments among
+// the fields), layer edits, reads between and two instances on one document:
+// every read and the document at the end are what the plain rebuild gives on
+// a copy of the same generated document.
+TEST(LayerLists, FieldEditsGiveWhatThePlainRebuildGives)
+{
+    using lxdom::Tproperty;
+    const QString values[] = {"", ",", "a,b", "100", "2000", QStringLiteral("中文"), "x y", ",,", "1", "0"};
+    const int32_t edited[] = {lxdom::f_Caption,   lxdom::f_Width,    lxdom::f_Aligntype, lxdom::f_Category,
+                              lxdom::f_IsCommon,  lxdom::f_UnUse,    lxdom::f_UnBind,    lxdom::f_Enable,
+                              lxdom::f_Width,     lxdom::f_Caption,  lxdom::f_UnBind,    lxdom::f_Visible,
+                              lxdom::f_FontName,  lxdom::f_LockType, lxdom::f_Name,      lxdom::f_IndexOrder,
+                              40};
+    const QString linked[] = {"Caption", "Width", "Aligntype", "Category", "IsCommon", "UnUse", "UnBind", "Enable"};
+    const QString lists[] = {"CaptionString", "WidthString", "Aligntypestring", "CategoryString",
+                             "IsCommonString", "UnUseString", "UnBindString", "EnableString"};
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+        // The document: two or three layers of up to eight fields.
+        Tproperty maker;
+        maker.Initialize();
+        const int layerCount = 2 + pick(2);
+        QStringList layerStrings;
+        for (int l = 0; l < layerCount; ++l) {
+            QStringList names;
+            for (int i = pick(9); i > 0; --i)
+                names << QStringLiteral("f%1").arg(names.size());
+            layerStrings << QStringLiteral("L%1/").arg(l) + names.join(',');
+        }
+        ASSERT_TRUE(maker.Creat(layerStrings.join('|'), "F", "O", "A"));
+        for (Node f : maker.Dom().selectNodes("//F").toVector()) {
+            if (pick(4) == 0)
+                f.removeAttribute(linked[pick(8)]);
+            if (pick(3) == 0)
+                f.setAttribute(linked[pick(8)], values[pick(10)]);
+        }
+        for (Node l : maker.Dom().selectNodes("//L").toVector())
+            if (pick(8) == 0)
+                l.removeAttribute(lists[pick(8)]);
+        const QString text = maker.Dom().xml();
+
+        msxml::Document docs[2] = {msxml::Document::create(), msxml::Document::create()};
+        Tproperty kept[2], plain[2];  // two instances on each document
+        for (int d = 0; d < 2; ++d)
+            ASSERT_TRUE(docs[d].loadXML(text));
+        for (int d = 0; d < 2; ++d) {
+            kept[d].setDom(docs[0]);
+            plain[d].setDom(docs[1]);
+        }
+        // A host's edit of the document, made on both copies.
+        auto host = [&](int kind, int a, int b, int c) {
+            for (msxml::Document &doc : docs) {
+                std::vector<Node> layers = doc.selectNodes("//L").toVector();
+                Node layer = layers[size_t(a % int(layers.size()))];
+                const std::vector<Node> fields = layer.selectNodes("F").toVector();
+                Node field = fields.empty() ? Node() : fields[size_t(b % int(fields.size()))];
+                switch (kind) {
+                case 0: {
+                    Node f = doc.createElement("F");
+                    for (int i = 0; i < 8; ++i)
+                        if ((c >> i & 1) == 0)
+                            f.setAttribute(linked[i], values[(c + i) % 10]);
+                    layer.insertBefore(f, field);
+                    break;
+                }
+                case 1:
+                    if (field)
+                        layer.removeChild(field);
+                    break;
+                case 2:
+                    if (field)
+                        field.removeAttribute(linked[c % 8]);
+                    break;
+                case 3:
+                    if (field)
+                        field.setAttribute(linked[c % 8], values[c % 10]);
+                    break;
+                case 4:
+                    if (layer.getAttribute(lists[c % 8]).isNull())
+                        layer.setAttribute(lists[c % 8], values[c % 10]);
+                    else
+                        layer.removeAttribute(lists[c % 8]);
+                    break;
+                case 5:
+                    layer.insertBefore(doc.createComment("c"), field);
+                    break;
+                default:
+                    if (field)
+                        layers[size_t(c % int(layers.size()))].appendChild(field);
+                    break;
+                }
+            }
+        };
+        for (int step = 0; step < 300; ++step) {
+            const int k = pick(2);
+            const std::string at = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+            const int op = pick(20);
+            if (op < 11) {
+                const int32_t t = edited[pick(17)];
+                const QString v = values[pick(10)];
+                const bool ok = kept[k].EditFieldProperty(t, v);
+                const auto [plainOk, plainError] = lxdom::testing::plainEditFieldProperty(plain[k].FieldNode(), t, v);
+                ASSERT_EQ(ok, plainOk) << at << " t=" << t;
+                ASSERT_EQ(kept[k].ErrValue(), plainError) << at;
+            } else if (op < 14) {
+                const QString position = QString::number(pick(11));
+                ASSERT_EQ(kept[k].SetField(position), plain[k].SetField(position)) << at;
+            } else if (op == 14) {
+                const QString layer = QString::number(pick(layerCount + 1));
+                ASSERT_EQ(kept[k].SetLayer(layer), plain[k].SetLayer(layer)) << at;
+            } else if (op == 15) {
+                const int32_t t = pick(28);
+                const QString v = values[pick(10)];
+                ASSERT_EQ(kept[k].EditLayerProperty(t, v), plain[k].EditLayerProperty(t, v)) << at;
+                ASSERT_EQ(kept[k].ErrValue(), plain[k].ErrValue()) << at;
+            } else if (op == 16) {
+                const int32_t t = lxdom::l_CaptionString + pick(24);
+                ASSERT_EQ(kept[k].GetLayerProperty(t), plain[k].GetLayerProperty(t)) << at;
+            } else if (op == 17) {
+                host(pick(7), pick(4), pick(9), pick(256));
+            } else if (op == 18) {
+                ASSERT_EQ(docs[0].xml(), docs[1].xml()) << at;
+            } else if (kept[k].FieldNode() && plain[k].FieldNode()) {
+                // The field the cursor stands on, taken out of the document.
+                for (const Node &f : {kept[k].FieldNode(), plain[k].FieldNode()})
+                    if (Node parent = f.parentNode())
+                        parent.removeChild(f);
+            }
+        }
+        ASSERT_EQ(docs[0].xml(), docs[1].xml()) << "seed " << seed;
+    }
+}
+
+// Lists an instance left to be written are written when it goes.
+TEST(LayerLists, WrittenWhenTheInstanceGoes)
+{
+    msxml::Document doc;
+    {
+        lxdom::Tproperty p;
+        ASSERT_TRUE(p.Initialize());
+        ASSERT_TRUE(p.Creat("L/a,b", "F", "O", "A"));
+        doc = p.Dom();
+        ASSERT_TRUE(p.SetField("1"));
+        ASSERT_TRUE(p.EditFieldProperty(lxdom::f_Width, "5"));
+    }
+    EXPECT_EQ(doc.documentElement().selectSingleNode("Property/L").getAttribute("WidthString").asString(), "2000,5");
 }
 
 // --- the table of shapes ---
@@ -458,6 +609,27 @@ TEST(Growth, EachShapeGrowsLinearly)
                                      for (long long i = 0; i < n; ++i)
                                          require(p.SetField(QString::number(i)) && p.FieldNode());
                                  })},
+        {"property sets: EditFieldProperty of two listed attributes on each of n fields", 2000,
+         shape<lxdom::Tproperty>([](long long n) {
+                                     QStringList names;
+                                     for (long long i = 0; i < n; ++i)
+                                         names << "f" + QString::number(i);
+                                     auto p = std::make_shared<lxdom::Tproperty>();
+                                     p->Initialize();
+                                     p->Creat("L/" + names.join(','), "F", "O", "A");
+                                     return p;
+                                 },
+                                 [](lxdom::Tproperty &p, long long n) {
+                                     for (long long i = 0; i < n; ++i) {
+                                         require(p.SetField(QString::number(i)));
+                                         require(p.EditFieldProperty(lxdom::f_Width, "900"));
+                                         require(p.EditFieldProperty(lxdom::f_Caption, "c" + QString::number(i)));
+                                     }
+                                     require(p.GetLayerProperty(lxdom::l_Widthstring).startsWith("900,900,") &&
+                                             p.GetLayerProperty(lxdom::l_CaptionString).endsWith(
+                                                 ",c" + QString::number(n - 1)));
+                                 },
+                                 4)},
         {"property sets: SetProperty over each of n sets", 500,
          shape<lxdom::Tproperty>([](long long n) {
                                      auto p = std::make_shared<lxdom::Tproperty>();

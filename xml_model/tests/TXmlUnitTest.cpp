@@ -172,6 +172,21 @@ TEST_F(Unit, PropertiesAndTheirErrors)
     EXPECT_EQ(errorOf([&] { u.SetLayerByProperty("L0]|//*[x", "", ""); }), int(msxml::err::Fail));
 }
 
+TEST_F(Unit, FieldPropertiesCountedAfterEveryAddition)
+{
+    // The count read before an addition must not be served again after it.
+    ASSERT_TRUE(u.AddLayer());
+    ASSERT_TRUE(u.AddField("f", "1"));
+    EXPECT_EQ(u.FieldPropertyCount(), 0);
+    ASSERT_TRUE(u.AddFieldProperty("p/q/r", "1/2/3"));
+    EXPECT_EQ(u.FieldPropertyCount(), 3);
+    EXPECT_EQ(u.FieldNode().attributes().item(1).nodeName(), "q");
+    ASSERT_TRUE(u.AddFieldProperty("q/s", "5/6"));
+    EXPECT_EQ(u.FieldPropertyCount(), 4);
+    EXPECT_EQ(u.FieldNode().attributes().item(3).text(), "6");
+    EXPECT_EQ(u.GetFieldProperty("q"), "5");
+}
+
 TEST_F(Unit, EditFieldValueAndSetField)
 {
     ASSERT_TRUE(u.AddLayer());

@@ -585,6 +585,35 @@ protected:
         data::writeNotADatabase(folder + QStringLiteral("b.kvb"));
         return folder;
     }
+
+    // A folder of n accounts files under the longest names a folder takes,
+    // each holding the longest account name a list shows, made once for each
+    // n. The files are links to one set that holds the account-set table
+    // alone: the scan reads a set's name and nothing else, and a small set
+    // keeps the folder's making quick.
+    QString accountsFolder(long long n)
+    {
+        const QString folder = dir_.filePath(QStringLiteral("sets-%1").arg(n)) + QLatin1Char('/');
+        if (QFileInfo::exists(folder)) return folder;
+        const QString set = dir_.filePath(QStringLiteral("one-set.kvb"));
+        if (!QFileInfo::exists(set)) {
+            auto db = jet::Database::open(set, jet::Database::Mode::CreateNew);
+            db->executeScript(QStringLiteral("CREATE TABLE T_IZM_S (T_ZMMC TEXT);"));
+            db->execute(QStringLiteral("INSERT INTO T_IZM_S VALUES (?)"), {vb::Variant(QString(300, QChar(u'名')))});
+        }
+        if (!QDir().mkpath(folder)) return QString();
+        data::writeSystemDatabase(folder + baseinfotest::kSystemDatabase);
+        const QByteArray from = QFile::encodeName(set);
+        for (long long i = 0; i < n; ++i)
+            if (::link(from.constData(), QFile::encodeName(folder + longFileName(i)).constData()) != 0) return QString();
+        return folder;
+    }
+
+    // The i-th of the longest names a folder takes.
+    static QString longFileName(long long i)
+    {
+        return QString(230, QLatin1Char('f')) + QStringLiteral("%1.kvb").arg(i, 8, 10, QLatin1Char('0'));
+    }
 };
 
 TEST_F(FolderScanGrowth, TheScanGrowsWithTheFilesOnly)
@@ -593,12 +622,11 @@ TEST_F(FolderScanGrowth, TheScanGrowsWithTheFilesOnly)
         QStringList files, names;
     };
     // The lists get the longest names a folder takes and the longest account
-    // names a list shows; a folder of that many sets costs more in reading
-    // each set than in the lists, so the lists are measured alone.
+    // names a list shows.
     const auto found = [](long long n) {
         Found f;
         for (long long i = 0; i < n; ++i) {
-            f.files << QString(230, QLatin1Char('f')) + QStringLiteral("%1.kvb").arg(i, 8, 10, QLatin1Char('0'));
+            f.files << longFileName(i);
             f.names << QString(255, QChar(u'名')) + QStringLiteral("…");
         }
         return f;
@@ -635,6 +663,42 @@ TEST_F(FolderScanGrowth, TheScanGrowsWithTheFilesOnly)
         const qebtest::Growth g = qebtest::measureGrowth(s.name, s.measure, s.n);
         EXPECT_TRUE(g.ok) << g.report;
     }
+}
+
+// The scan as a host starts it, on a folder of n sets: each set's name read
+// once and the lists of what it found. Reading a set costs more than putting
+// it on the lists until the folder holds some ten thousand, so lists built
+// from the front (each file costing the lists so far: 7 s at 16,000 files,
+// 46 s at 32,767) show only from there: the row goes from 8,000 files to
+// 32,000, the most a scan takes (past 32,767 it refuses the folder). Built
+// once, the lists leave the scan's growth at 3.5 to 6 on a busy machine
+// (the kernel's lookups in a folder of 32,000 long names cost more each
+// than in one of 8,000); built from the front they take it to 9.5 and more,
+// or past the processor-time limit. The bound lies between, at 7.
+TEST_F(FolderScanGrowth, TheScanAsAHostStartsItGrowsWithTheFilesOnly)
+{
+    struct Folder {
+        QString path;
+        long long n;
+    };
+    const qebtest::Growth g = qebtest::measureGrowth(
+        "folder scan: n accounts files with long names, each set's name read and listed",
+        qebtest::forkedGrowth<Folder>([this](long long n) { return Folder{accountsFolder(n), n}; },
+                                      [this](const Folder &f) {
+                                          info.setBackWay(f.path);
+                                          return qebtest::refusalOf<vb::Error>([&] {
+                                              const bool listed = info.CreatLink();
+                                              // The last file found stands first.
+                                              const ModPub::AccountContext &c = ModPub::Context();
+                                              const QString last = longFileName(f.n - 1);
+                                              if (!listed || c.FileList.size() != f.n || c.FileList.front() != last
+                                                  || !c.FileString.startsWith(last + QLatin1Char('/'))
+                                                  || c.DBNameString.size() != f.n * 257)
+                                                  ::_exit(1);
+                                          });
+                                      }),
+        8000, qebtest::GrowthOptions{.maxGrowth = 7, .maxN = 8000, .maxSize = 32767});
+    EXPECT_TRUE(g.ok) << g.report;
 }
 
 }  // namespace

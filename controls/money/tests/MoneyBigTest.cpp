@@ -61,7 +61,8 @@ protected:
     }
     void TearDown() override
     {
-        box->setSite(nullptr);
+        if (window)
+            box->setSite(nullptr);
         window.reset();
     }
 
@@ -152,6 +153,25 @@ TEST_F(MoneyBox, TabbingThroughWithoutTypingKeepsTheHostsAmount)
     leave();
     EXPECT_EQ(box->Value(), Currency::fromRaw(12345));
     EXPECT_TRUE(site.notices.isEmpty());
+}
+
+// The form going while an amount is typed: its window's destruction takes
+// the focus from the box, which then tells the host nothing (its handlers
+// may use what went before the window); leaving the box commits.
+TEST_F(MoneyBox, AFormGoingWithATypedAmountTellsTheHostNothing)
+{
+    QStringList heard;
+    QObject::connect(box, &MoneyBig::Change, [&heard] { heard << QStringLiteral("Change"); });
+    type(QStringLiteral("5"));
+    leave();
+    EXPECT_EQ(heard, QStringList{"Change"});
+    EXPECT_EQ(site.notices, QStringList{"Value"});
+    heard.clear();
+    site.notices.clear();
+    type(QStringLiteral("6"));
+    window.reset();
+    EXPECT_EQ(heard, QStringList());
+    EXPECT_EQ(site.notices, QStringList());
 }
 
 TEST_F(MoneyBox, LeavingWithTextThatIsNoAmountShowsTheStoredAmountAgain)

@@ -76,26 +76,48 @@ TEST(TextBox, APasteTakesTheClipboardUpToItsFirstLineBreak)
 
 // A box that loses the focus because it is being destroyed is no box any
 // more: its handler, which would read the box, does not run; leaving it for
-// another control still runs it.
-TEST(TextBox, LostFocusRunsWhenTheFocusLeavesNotWhenTheBoxGoes)
+// another control still runs it. The same holds for a box inside a
+// container whose destruction has begun (marked by beginTeardown) and for a
+// box whose window is being destroyed: Qt closes the window from its
+// destructor, after the host's part of the window is gone.
+TEST(TextBox, LostFocusRunsWhenTheFocusLeavesNotWhenTheBoxOrItsWindowGoes)
 {
     auto *window = new QWidget;
     auto *box = new forms::TextBox(QStringLiteral("Text1"), window);
     auto *other = new forms::TextBox(QStringLiteral("Text2"), window);
+    auto *panel = new QWidget(window);
+    auto *inner = new forms::TextBox(QStringLiteral("Text3"), panel);
     box->setGeometry(10, 10, 200, 24);
     other->setGeometry(10, 40, 200, 24);
+    panel->setGeometry(10, 70, 200, 30);
+    inner->setGeometry(0, 0, 200, 24);
     QStringList seen;
-    (new forms::ControlFocus(box))->LostFocus = [&seen, box] { seen << box->Text(); };
+    for (forms::TextBox *b : {box, other, inner})
+        (new forms::ControlFocus(b))->LostFocus = [&seen, b] { seen << b->Text(); };
+    box->setText(QStringLiteral("甲"));
+    other->setText(QStringLiteral("乙"));
+    inner->setText(QStringLiteral("丙"));
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    box->setText(QStringLiteral("甲"));
+    // Each step's handlers: the box left, the box going.
+    auto step = [&seen](const std::function<void()> &f) {
+        seen.clear();
+        f();
+        return seen;
+    };
     box->setFocus();
-    other->setFocus();
-    EXPECT_EQ(seen, QStringList{QStringLiteral("甲")});
-    box->setFocus();
+    EXPECT_EQ(step([&] { other->setFocus(); }), QStringList{"甲"});
+    EXPECT_EQ(step([&] { box->setFocus(); }), QStringList{"乙"});
     ASSERT_TRUE(box->hasFocus());
-    delete box;
-    EXPECT_EQ(seen, QStringList{QStringLiteral("甲")});
-    delete window;
+    EXPECT_EQ(step([&] { delete box; }), QStringList());
+
+    inner->setFocus();
+    EXPECT_EQ(step([&] { other->setFocus(); }), QStringList{"丙"});
+    inner->setFocus();
+    forms::beginTeardown(panel);
+    EXPECT_EQ(step([&] { other->setFocus(); }), QStringList());
+
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(step([&] { delete window; }), QStringList());
 }

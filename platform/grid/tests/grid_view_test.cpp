@@ -736,6 +736,42 @@ TEST_F(GridViewTest, AHandlerThatDeletesTheViewEndsTheHandlingSafely)
     }
 }
 
+// A form going while a cell is being edited: its window's destruction takes
+// the focus from the editor, which then commits nothing (the host's handlers
+// may use what went before the window); leaving the editor commits.
+TEST(GridViewTeardown, AFormGoingWithAnEditOpenTellsTheHostNothing)
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(460, 300);
+    auto *view = new GridView(window.get());
+    view->setGeometry(0, 0, 420, 260);
+    auto *other = new QLineEdit(window.get());
+    other->setGeometry(425, 270, 30, 24);
+    GridModel &m = view->model();
+    m.setRows(6);
+    m.setCols(3);
+    m.setEditable(grid::EditKbdMouse);
+    std::vector<std::pair<int, int>> edited;
+    QObject::connect(view, &GridView::AfterEdit, [&edited](int r, int c) { edited.push_back({r, c}); });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto edit = [&](int r) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(r, 1).center());
+        QTest::keyClick(view, Qt::Key_F2);
+        ASSERT_TRUE(view->isEditing());
+        QTest::keyClicks(QApplication::focusWidget(), "x");
+    };
+    edit(2);
+    other->setFocus();
+    EXPECT_EQ(edited, (std::vector<std::pair<int, int>>{{2, 1}}));
+    edited.clear();
+    edit(3);
+    window.reset();
+    EXPECT_TRUE(edited.empty());
+}
+
 TEST_F(GridViewTest, ARightButtonPressStartsNoEditAndNoSelection)
 {
     GridModel &m = view.model();

@@ -4,6 +4,7 @@
 #include "platform/vb/testing/TestSupport.h"
 #include <gtest/gtest.h>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 
 using msxml::Document;
@@ -232,8 +233,13 @@ TEST(Dom, ChildNodesIsLiveAndSelectNodesIsASnapshot)
 // a walk from scratch shows: each change of their own node at once, and
 // nothing of a change anywhere else (the node moved to another tree and back
 // included, where its children and attributes are new copies).
+// Every public mutator of Node, NamedNodeMap and Document in turn: lists and
+// maps fetched before the edit, and fetched again after it, equal a fresh walk.
 TEST(Dom, HeldListsAndMapsFollowTheirOwnNode)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString saved = dir.filePath(QStringLiteral("saved.xml"));
     Document d = parsed(QStringLiteral("<r><p x='1' y='2'><a>t</a><b/></p><q/></r>"));
     Document other = parsed(QStringLiteral("<o/>"));
     Node p = d.selectSingleNode(QStringLiteral("//p"));
@@ -260,6 +266,14 @@ TEST(Dom, HeldListsAndMapsFollowTheirOwnNode)
         for (const Node &a : p.selectNodes(QStringLiteral("@*")).toVector()) out << a.nodeName() + u'=' + a.text();
         return out.join(u',');
     };
+    // A map fetched after the edit, read by number as the layers read it.
+    auto fetchedNow = [&] {
+        QStringList out;
+        const msxml::NamedNodeMap now = p.attributes();
+        for (int32_t i = 0; i < now.length(); ++i) out << now.item(i).nodeName() + u'=' + now.item(i).text();
+        EXPECT_TRUE(now.item(now.length()).isNull());
+        return out.join(u',');
+    };
     const struct {
         const char *edit;
         std::function<void()> run;
@@ -276,6 +290,30 @@ TEST(Dom, HeldListsAndMapsFollowTheirOwnNode)
         {"attribute added", [&] { p.setAttribute(QStringLiteral("z"), 3); }},
         {"attribute value set", [&] { p.setAttribute(QStringLiteral("x"), QStringLiteral("9")); }},
         {"attribute removed", [&] { p.removeAttribute(QStringLiteral("y")); }},
+        {"attributes added together", [&] {
+             p.setAttributes({{QStringLiteral("m"), QStringLiteral("1")}, {QStringLiteral("n"), QStringLiteral("2")}});
+         }},
+        {"attributes set together, one there, one given twice", [&] {
+             p.setAttributes({{QStringLiteral("x"), QStringLiteral("8")},
+                              {QStringLiteral("o"), QStringLiteral("3")},
+                              {QStringLiteral("o"), QStringLiteral("4")}});
+         }},
+        {"attributes added together until a bad name", [&] {
+             EXPECT_THROW(p.setAttributes({{QStringLiteral("k"), QStringLiteral("5")}, {QStringLiteral("1bad"), QStringLiteral("6")}}),
+                          vb::Error);
+         }},
+        {"attribute node's text", [&] { p.attributes().getNamedItem(QStringLiteral("m")).setText(QStringLiteral("7")); }},
+        {"attribute node's value", [&] { p.attributes().getNamedItem(QStringLiteral("n")).setNodeValue(vb::Variant(int32_t(12))); }},
+        {"attribute node's typed value", [&] { p.attributes().item(0).setNodeTypedValue(QStringLiteral("t")); }},
+        {"clone", [&] { (void)p.cloneNode(true); }},
+        {"nodes created", [&] {
+             (void)d.createElement(QStringLiteral("g"));
+             (void)d.createAttribute(QStringLiteral("h"));
+             (void)d.createTextNode(QStringLiteral("i"));
+             (void)d.createComment(QStringLiteral("j"));
+         }},
+        {"saved", [&] { d.save(saved); }},
+        {"a selection", [&] { (void)p.selectNodes(QStringLiteral("@*|*")); }},
         {"attribute node added", [&] { p.attributes().setNamedItem(d.createAttribute(QStringLiteral("w"))); }},
         {"attribute node replaced", [&] { p.attributes().setNamedItem(d.createAttribute(QStringLiteral("x"))); }},
         {"attribute node removed", [&] { p.attributes().removeNamedItem(QStringLiteral("z")); }},
@@ -287,6 +325,13 @@ TEST(Dom, HeldListsAndMapsFollowTheirOwnNode)
          }},
         {"text of the node itself", [&] { p.setText(QStringLiteral("v")); }},
         {"children again", [&] { p.appendChild(d.createElement(QStringLiteral("f"))); }},
+        {"node value of a child's text", [&] { p.lastChild().appendChild(d.createTextNode(QStringLiteral("x"))).setNodeValue(QStringLiteral("y")); }},
+        {"document element replaced by the node", [&] { d.setDocumentElement(p); }},
+        {"document element back", [&] {
+             d.setDocumentElement(q.parentNode().isNull() ? d.createElement(QStringLiteral("r")) : q.parentNode());
+             d.documentElement().appendChild(p);
+         }},
+        {"document loaded from a file", [&] { EXPECT_TRUE(d.load(saved)); }},
         {"document loaded again", [&] { d.loadXML(QStringLiteral("<!--n--><s/>")); }},
     };
     for (const auto &e : edits) {
@@ -297,6 +342,7 @@ TEST(Dom, HeldListsAndMapsFollowTheirOwnNode)
         e.run();
         EXPECT_EQ(names(children), walked(p)) << e.edit;
         EXPECT_EQ(mapped(), fromScratch()) << e.edit;
+        EXPECT_EQ(fetchedNow(), fromScratch()) << e.edit;
         EXPECT_EQ(names(rootChildren), walked(d)) << e.edit;
     }
     EXPECT_EQ(names(rootChildren), "#comment,s");

@@ -137,6 +137,8 @@ const DomShape kDomShapes[] = {
      [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[../a/@x='zz']")); }},
     {"a[/r/b] over n siblings, stopped", 5000, 48, siblingRows,
      [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[/r/b]")); }},
+    {"a[@x='1'] | b[../a] over n siblings, stopped", 5000, 48, siblingRows,
+     [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[@x='1'] | b[../a]")); }},
     {"a[@x][index()>1][end()] over n siblings, stopped", 5000, 48, siblingRows,
      [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[@x][index()>1][end()]")); }},
     {"a pattern of n comparisons", 2000, 60,
@@ -194,7 +196,7 @@ TEST(DomGrowth, TheBudgetStopsSiblingWalksAndAnswersTheRest)
     const ShapeInput in = siblingRows(80000);
     const Node root = in.doc->documentElement();
     for (const char *p : {"a[../b]", "a[../a/@x='zz']", "a[..//b]", "b[/r/a/@x='1']", "a[@x][end()][0]",
-                          "//a[../../r/b]"}) {
+                          "//a[../../r/b]", "a[@x='1'] | b[../a]", "a[//c]"}) {
         const long long start = qebtest::ownCpuMicros();
         const vb::Error e = [&] {
             try {

@@ -162,6 +162,11 @@ TEST(Pattern, TranslatesToXPath)
         {"x[end()]", "x[(position()=last())]"},
         {"a[@x][ @y ][2][end()]", "a[position()=2+1][@x][@y][(count(following-sibling::a)=0)]"},
         {"a[index()>1][b[@c][0]]", "a[string(position()-1)>1][b[position()=0+1][@c]]"},
+        // A number, or what may be one, is a position test in its place: what follows is counted.
+        {"a[(1)][end()]", "a[(1)][(count(following-sibling::a)=0)]"},
+        {"a[@x][1.0][index()>1]", "a[@x][1.0][string(count(preceding-sibling::a))>1]"},
+        {"a[$v][0]", "a[$v][count(preceding-sibling::a)=0]"},
+        {"a['t'][@x=1 or @y][(@z)][end()]", "a[(position()=last())]['t'][@x=1 or @y][(@z)]"},
         {"z:row[index()='2' and @M!='D']", "z:row[string(count(preceding-sibling::z:row))='2' and @M!='D']",
          PositionForm::Counted},
         {"*[index()>3]", "*[string(count(preceding-sibling::*))>3]", PositionForm::Counted},

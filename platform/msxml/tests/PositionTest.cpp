@@ -1,9 +1,11 @@
 // Queries by position (x[n], index(), end()): the answers the counted form
 // gives (every node counting the siblings before it), on small documents of
 // varied shapes, and the same answers in one walk over 50,000 siblings.
+#include "TreeSamples.h"
 #include "platform/msxml/Dom.h"
 #include "platform/msxml/Pattern.h"
 #include "platform/testing/Growth.h"
+#include "platform/vb/Error.h"
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -16,40 +18,16 @@ using msxml::Node;
 
 namespace {
 
-// Where a node stands: the positions among its parent's children, from the
-// document down ("0.3.1").
-QString whereInDom(Node n)
-{
-    QStringList steps;
-    for (Node p = n.parentNode(); p; n = p, p = p.parentNode()) {
-        int i = 0;
-        for (Node s = n.previousSibling(); s; s = s.previousSibling()) ++i;
-        steps.prepend(QString::number(i));
-    }
-    return steps.join(u'.');
-}
-
-QString whereInTree(pugi::xml_node n)
-{
-    QStringList steps;
-    for (pugi::xml_node p = n.parent(); p; n = p, p = p.parent()) {
-        int i = 0;
-        for (pugi::xml_node s = n.previous_sibling(); s; s = s.previous_sibling()) ++i;
-        steps.prepend(QString::number(i));
-    }
-    return steps.join(u'.');
-}
+using treesamples::whereInDom;
+using treesamples::whereInTree;
 
 // A small document of its own for each seed: elements a (with and without
 // x), b, comments, text and processing instructions between them, some a
 // holding children of their own.
 QString smallDocument(unsigned seed)
 {
-    unsigned state = seed * 2654435761u + 12345u;
-    auto next = [&state](unsigned below) {
-        state = state * 1103515245u + 12345u;
-        return (state >> 16) % below;
-    };
+    treesamples::Draw draw(seed);
+    auto next = [&draw](unsigned below) { return draw.below(below); };
     std::function<QString(int)> children = [&](int level) {
         QString out;
         const unsigned count = next(level == 0 ? 12 : 6);
@@ -103,7 +81,7 @@ TEST(Positions, TakenInOneWalkTheyGiveTheCountedAnswers)
                 pugi::xpath_node_set selected = referenceContext.select_nodes(counted.toUtf8().constData());
                 selected.sort();
                 QStringList expected;
-                for (const pugi::xpath_node &x : selected) expected << whereInTree(x.node());
+                for (const pugi::xpath_node &x : selected) expected << whereInTree(x);
                 QStringList got;
                 for (const Node &n : context.selectNodes(pattern).toVector()) got << whereInDom(n);
                 EXPECT_EQ(got, expected) << p << " in " << text.toStdString();
@@ -114,6 +92,43 @@ TEST(Positions, TakenInOneWalkTheyGiveTheCountedAnswers)
         }
     }
     EXPECT_GT(compared, 1000) << "the documents hold what the patterns ask for";
+}
+
+// A predicate whose value is, or may be, a number is XPath's own test of the
+// position among the nodes let through so far: a position asked for after
+// it is counted, and nothing moves across it. A text, a comparison and a
+// path are only true or false, and a position moves across them.
+TEST(Positions, ANumberKeepsItsPlaceAmongThePredicates)
+{
+    Document d = Document::create();
+    ASSERT_TRUE(d.loadXML(QStringLiteral("<r><a id='0'/><a id='1' x='1'/><a id='2'/></r>")));
+    const Node root = d.documentElement();
+    const struct {
+        const char *pattern;
+        msxml::Variables vars;
+        const char *ids;
+    } cases[] = {
+        {"a[(1)][end()]", {}, ""},
+        {"a[1.0][index()>1]", {}, ""},
+        {"a[1.0][index()=0]", {}, "0"},
+        {"a[(3)][end()]", {}, "2"},
+        {"a[2.0][0]", {}, ""},
+        {"a[-1][end()]", {}, ""},
+        {"a[$v][end()]", {{"v", 1}}, ""},
+        {"a[($v)][end()]", {{"v", 3}}, "2"},
+        {"a[$v][end()]", {{"v", "1"}}, "2"},  // a text: true for every node
+        {"a[@x][(1)][index()=1]", {}, "1"},
+        {"a['t'][end()]", {}, "2"},
+        {"a[@x or @id=2][(@id)][end()]", {}, "2"},
+    };
+    for (const auto &c : cases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        QStringList got;
+        for (const Node &n : root.selectNodes(pattern, c.vars).toVector()) got << n.getAttribute(QStringLiteral("id")).asString();
+        EXPECT_EQ(got.join(u','), QString::fromUtf8(c.ids)) << c.pattern;
+        const Node first = root.selectSingleNode(pattern, c.vars);
+        EXPECT_EQ(first ? first.getAttribute(QStringLiteral("id")).asString() : QString(), got.value(0)) << c.pattern;
+    }
 }
 
 namespace {

@@ -1,14 +1,17 @@
-// The bar without a window: lookups and their errors, band settings, the
-// text table, combo values, shortcuts and the reset of customisations, and
-// the shared image list.
+// The bar without a window: lookups and their errors (and their answers
+// against a plain search, and their cost as the keys grow), band settings,
+// the text table, combo values, shortcuts and the reset of customisations,
+// and the shared image list.
 #include "platform/toolbar/BarModel.h"
 #include "platform/toolbar/ButtonFace.h"
 #include "platform/toolbar/ImageList.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/testing/TestSupport.h"
+#include "platform/testing/Growth.h"
 #include "LocalizeTable.h"
 #include <gtest/gtest.h>
 #include <functional>
+#include <random>
 
 using namespace toolbar;
 
@@ -65,6 +68,142 @@ TEST(ToolbarModel, LookupsAndTheirErrors)
     EXPECT_EQ(bar.bands().Count(), 2);
     EXPECT_EQ(top.tools().Count(), 3);
     EXPECT_EQ(top.DockingArea(), area::Top);
+}
+
+// Random adds and lookups of keys that differ in case (in and beyond the
+// basic plane, and in letters whose folding is no plain lower case) answer
+// as a search of the tools or bands in their order compares them.
+TEST(ToolbarModel, KeyedLookupsAnswerAsASearchInOrder)
+{
+    const QStringList bases = {QStringLiteral("ToolPrint"), QStringLiteral("toolprint"), QStringLiteral("Ärger"),
+                               QStringLiteral("ΣΟΦΙΑ"), QStringLiteral("σοφιας"), QStringLiteral("ΣΟΦΙΑΣ"),
+                               QStringLiteral("ǅemal"), QStringLiteral("Straße"), QStringLiteral("STRASSE"),
+                               QStringLiteral("工具1"), QString::fromUtf8("\xF0\x90\x90\x80x"), QStringLiteral("K"),
+                               QStringLiteral("\u212A"), QStringLiteral("ﬁ"), QStringLiteral("FI"), QString()};
+    std::mt19937 random(79);
+    // A base key in a random case: each character upper, lower or kept.
+    const auto variant = [&] {
+        const QString base = bases[int(random() % unsigned(bases.size()))];
+        QString out;
+        for (qsizetype i = 0; i < base.size(); ++i) {
+            const qsizetype width = base[i].isHighSurrogate() && i + 1 < base.size() ? 2 : 1;
+            const QString c = base.mid(i, width);
+            i += width - 1;
+            const unsigned pick = random() % 3;
+            out += pick == 0 ? c.toUpper() : pick == 1 ? c.toLower() : c;
+        }
+        return out;
+    };
+    // The answer a plain search gives: the first of `names` equal to `key`
+    // without regard to case, -1 when none (an empty key is never found).
+    const auto search = [](const QStringList &names, const QString &key) {
+        if (key.isEmpty()) return -1;
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].compare(key, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    };
+
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        BarModel bar;
+        Band &band = bar.bands().Add(QStringLiteral("Band"));
+        QStringList toolNames{}, bandNames{QStringLiteral("Band")};
+        for (int step = 0; step < 400; ++step) {
+            const QString key = variant();
+            SCOPED_TRACE(key.toStdString());
+            switch (random() % 6) {
+            case 0: {
+                const bool taken = search(toolNames, key) >= 0;
+                EXPECT_EQ(errorOf([&] { band.tools().Add(step, key); }), taken ? vb::err::KeyAlreadyExists : 0);
+                if (!taken) toolNames << key;
+                break;
+            }
+            case 1: {
+                const bool taken = key.isEmpty() || search(bandNames, key) >= 0;
+                EXPECT_EQ(errorOf([&] { bar.bands().Add(key); }),
+                          key.isEmpty() ? vb::err::InvalidCall : taken ? vb::err::KeyAlreadyExists : 0);
+                if (!taken) bandNames << key;
+                break;
+            }
+            case 2:
+            case 3: {
+                const int at = search(toolNames, key);
+                EXPECT_EQ(band.tools().find(key), at < 0 ? nullptr : &band.tools().at(at));
+                EXPECT_EQ(errorOf([&] { band.Tools(key); }), at < 0 ? vb::err::InvalidCall : 0);
+                break;
+            }
+            default: {
+                const int at = search(bandNames, key);
+                EXPECT_EQ(bar.bands().find(key), at < 0 ? nullptr : &bar.bands().at(at));
+                EXPECT_EQ(errorOf([&] { bar.Bands(key); }), at < 0 ? vb::err::InvalidCall : 0);
+                break;
+            }
+            }
+        }
+        // Every tool and band in its place, by position and by its key.
+        ASSERT_EQ(band.tools().Count(), toolNames.size());
+        for (int i = 0; i < toolNames.size(); ++i) {
+            EXPECT_EQ(band.tools().at(i).Name(), toolNames[i]);
+            const int at = search(toolNames, toolNames[i].toLower());
+            EXPECT_EQ(band.tools().find(toolNames[i].toLower()), at < 0 ? nullptr : &band.tools().at(at));
+        }
+        ASSERT_EQ(bar.bands().Count(), bandNames.size());
+        for (int i = 0; i < bandNames.size(); ++i) {
+            EXPECT_EQ(bar.bands().at(i).Name(), bandNames[i]);
+            EXPECT_EQ(&bar.Bands(bandNames[i].toLower()), &bar.bands().at(search(bandNames, bandNames[i].toLower())));
+        }
+    }
+}
+
+// Adding n keyed tools to a band, or n bands to a bar, and asking each by
+// its key in another case costs what n does: each key was looked for among
+// all the band's tools (10,000 tools took 2.2 s, 20,000 9.0 s).
+TEST(ToolbarModel, KeyedWorkGrowsWithTheKeysOnly)
+{
+    struct Keys {
+        QStringList keys, asked;
+    };
+    const auto keys = [](long long n) {
+        Keys k;
+        for (long long i = 0; i < n; ++i) {
+            k.keys << QStringLiteral("Tool%1").arg(i);
+            k.asked << QStringLiteral("TOOL%1").arg(i);
+        }
+        return k;
+    };
+    // Each bar is built a few times in its child, so that the work at n is
+    // long enough to measure while the keys stay near the processor's caches.
+    constexpr int kBars = 512;
+    struct Shape {
+        const char *name;
+        std::function<void(const Keys &)> work;
+    };
+    const Shape shapes[] = {
+        {"toolbar: n keyed tools added to a band and each found by its key",
+         [](const Keys &k) {
+             for (int b = 0; b < kBars; ++b) {
+                 BarModel bar;
+                 Band &band = bar.bands().Add(QStringLiteral("Band"));
+                 for (int i = 0; i < k.keys.size(); ++i) band.tools().Add(i, k.keys[i]);
+                 for (int i = 0; i < k.asked.size(); ++i)
+                     if (band.Tools(k.asked[i]).Id() != i) ::_exit(1);
+             }
+         }},
+        {"toolbar: n bands added to a bar and each found by its name",
+         [](const Keys &k) {
+             for (int b = 0; b < kBars; ++b) {
+                 BarModel bar;
+                 for (const QString &name : k.keys) bar.bands().Add(name);
+                 for (int i = 0; i < k.asked.size(); ++i)
+                     if (&bar.Bands(k.asked[i]) != &bar.bands().at(i)) ::_exit(1);
+             }
+         }},
+    };
+    for (const Shape &s : shapes) {
+        const qebtest::Growth g = qebtest::measureGrowth(s.name, qebtest::forkedGrowth<Keys>(keys, s.work), 250,
+                                                         qebtest::GrowthOptions{.maxN = 250, .runs = 5});
+        EXPECT_TRUE(g.ok) << g.report;
+    }
 }
 
 TEST(ToolbarModel, DockedBandSettingsAreKept)

@@ -167,6 +167,41 @@ TEST_F(ToolbarWidget, PageBoxReportsWhenTheUserConfirms)
     EXPECT_EQ(spy.count(), 2);
 }
 
+// A text typed and left in a box when its window is destroyed is not
+// confirmed: the host's handler may belong to what went before the window.
+TEST(ToolbarTeardown, ATextLeftInABoxOfAWindowGoingTellsTheHostNothing)
+{
+    qRegisterMetaType<Tool *>();
+    for (const char *tool : {"ToolPage", "ToolZoom"}) {
+        int heard = 0;
+        auto *win = new demo::PreviewWindow;
+        win->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+        win->activateWindow();
+        QObject::connect(win->AB2, &Bar::TextChange, [&heard] { ++heard; });
+        QObject::connect(win->AB2, &Bar::ComboSelChange, [&heard] { ++heard; });
+        QWidget *box = win->AB2->widgetOf(win->AB2->Bands("BandTop").Tools(tool));
+        QWidget *input = qobject_cast<QComboBox *>(box) ? qobject_cast<QComboBox *>(box)->lineEdit() : box;
+        input->setFocus();
+        QTest::keyClicks(input, "7");
+        ASSERT_TRUE(input->hasFocus()) << tool;
+        const int typing = heard;  // what a combo says as it is typed in is not the point
+        delete win;
+        EXPECT_EQ(heard, typing) << tool;
+    }
+    // The same text confirmed by the focus moving within a live window is heard.
+    int heard = 0;
+    demo::PreviewWindow win;
+    win.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    QObject::connect(win.AB2, &Bar::TextChange, [&heard] { ++heard; });
+    QWidget *page = win.AB2->widgetOf(win.AB2->Bands("BandTop").Tools("ToolPage"));
+    page->setFocus();
+    QTest::keyClicks(page, "7");
+    win.AB2->widgetOf(win.AB2->Bands("BandTop").Tools("ToolZoom"))->setFocus();
+    EXPECT_EQ(heard, 1);
+}
+
 TEST_F(ToolbarWidget, ValuesSetByCodeSendNothingAndDisabledButtonsGreyOut)
 {
     QSignalSpy clicks(win.AB2, &Bar::ToolClick);

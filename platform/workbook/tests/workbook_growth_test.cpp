@@ -35,6 +35,26 @@ void readOrRefuse(const QByteArray &bytes)
     }
 }
 
+// Reads a workbook as a growth row measures it: a refusal is no reading.
+qebtest::WorkEnd readWorkbook(const QByteArray &bytes)
+{
+    return qebtest::refusalOf<vb::Error>([&] { (void)Workbook::fromBytes(bytes, QStringLiteral("t.xlsx")); });
+}
+
+// Reads a workbook the reader refuses for `why` once it has read it all:
+// that refusal is the work measured, any other one no reading.
+std::function<qebtest::WorkEnd(const QByteArray &)> refusedFor(const QString &why)
+{
+    return [why](const QByteArray &bytes) {
+        try {
+            (void)Workbook::fromBytes(bytes, QStringLiteral("t.xlsx"));
+        } catch (const vb::Error &e) {
+            return e.description().contains(why) ? qebtest::WorkEnd::Completed : qebtest::WorkEnd::Refused;
+        }
+        return qebtest::WorkEnd::Failed;
+    };
+}
+
 // The shape's part filled in: stored, as a few of them repeat a byte.
 QByteArray book(const QByteArray &sheet, const QByteArray &styles, const std::function<void(Parts &)> &more = {})
 {
@@ -146,11 +166,12 @@ TEST(WorkbookGrowth, ReadingIsLinearInEveryCountAFileSets)
         const char *name;
         long long n, maxN;  // maxN: 4 maxN still within the reader's bounds
         std::function<QByteArray(long long)> make;
-        std::function<void(const QByteArray &)> work = readOrRefuse;
+        std::function<qebtest::WorkEnd(const QByteArray &)> work = readWorkbook;
     } shapes[] = {
         {"a number format's code of 16n characters named by n cell formats", 1000, 60000,
          [](long long n) { return numberFormatBook(16 * n, n); }},
-        {"n sheets against n worksheet relationships, none named", 4000, 20000, [](long long n) { return sheetsBook(n, n); }},
+        {"n sheets against n worksheet relationships, none named", 4000, 20000, [](long long n) { return sheetsBook(n, n); },
+         refusedFor(QStringLiteral("工作簿中没有工作表"))},
         {"n comments relationships to one part of n comments", 1000, 30000,
          [](long long n) { return commentsBook(n, n, 0); }},
         {"n comments relationships to parts the package lacks, n/20 entries", 2000, 49000,
@@ -159,11 +180,13 @@ TEST(WorkbookGrowth, ReadingIsLinearInEveryCountAFileSets)
          [](long long n) { return fontNameBook(64 * n, n); }},
         {"n merged areas each looked up", 2000, 250000, [](long long n) { return mergesBook(n); },
          [](const QByteArray &bytes) {
-             const Workbook b = Workbook::fromBytes(bytes, QStringLiteral("t.xlsx"));
-             const Worksheet &s = b.firstWorksheet();
-             long long found = 0;
-             for (const Area &a : s.mergedAreas()) found += s.mergeArea(a.row, a.lastColumn()).has_value();
-             if (found != qsizetype(s.mergedAreas().size())) std::abort();
+             return qebtest::refusalOf<vb::Error>([&] {
+                 const Workbook b = Workbook::fromBytes(bytes, QStringLiteral("t.xlsx"));
+                 const Worksheet &s = b.firstWorksheet();
+                 long long found = 0;
+                 for (const Area &a : s.mergedAreas()) found += s.mergeArea(a.row, a.lastColumn()).has_value();
+                 if (found != qsizetype(s.mergedAreas().size())) std::abort();
+             });
          }},
     };
     for (const Shape &s : shapes) {

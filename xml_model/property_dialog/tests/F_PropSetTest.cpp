@@ -270,6 +270,45 @@ TEST_F(Dialog, ExitAsksYesNoOrCancelAndTheCloseBoxSaves)
     }
 }
 
+// 保存, 退出 answered 是 and the close box each save the fields and leave
+// every layer list the save rebuilds as the fields give it.
+TEST_F(Dialog, EachWayOfSavingLeavesTheListsAsTheFieldsGiveThem)
+{
+    QStringList names;
+    for (int i = 0; i < 300; ++i) names << QStringLiteral("f%1").arg(i);
+    for (int way = 0; way < 3; ++way) {
+        ASSERT_TRUE(p.Initialize());
+        ASSERT_TRUE(p.Creat("Head/" + names.join(','), "F", "O", "X"));
+        messages.clear();
+        show([&](F_PropSet &w) {
+            click(w, "keyEdit");
+            grid::GridModel &g = w.GridSub->model();
+            for (int r = 1; r < g.Rows(); ++r) g.setTextMatrix(r, 13, QString::number(way * 1000 + r));
+            if (way == 0) {
+                click(w, "keySave");
+                click(w, "keyExit");
+            } else if (way == 1) {
+                messages.answer(forms::vbYes);
+                click(w, "keyExit");
+            } else {
+                w.close();
+            }
+        });
+        const msxml::Node layer = layerNode(0);
+        QStringList expected;
+        for (int i = 1; i <= 300; ++i) expected << QString::number(way * 1000 + i);
+        EXPECT_EQ(layer.getAttribute("WidthString").asString(), expected.join(',')) << way;
+        // The lists the save writes last from the fields ("Width" of
+        // "WidthString" ...).
+        for (const QString list : {"WidthString", "Aligntypestring", "IsCommonString", "UnUseString", "UnBindString"}) {
+            QStringList fromFields;
+            for (const msxml::Node &f : layer.selectNodes("F").toVector())
+                fromFields << f.getAttribute(list.chopped(6)).asString();
+            EXPECT_EQ(layer.getAttribute(list).asString(), fromFields.join(',')) << way << list.toStdString();
+        }
+    }
+}
+
 TEST_F(Dialog, LayerGridRowsInEditMode)
 {
     layerNode(0).setAttribute("BackColor", QString());

@@ -1,12 +1,18 @@
 // The property dialog's grids without a window: layout, value lists and
-// converters, loading a layer in its display order, saving it back, and the
-// layer strings rebuilt from the fields.
+// converters, loading a layer in its display order, saving it back, the
+// layer strings rebuilt from the fields, and a save's growth with the fields.
 #include "platform/grid/GridModel.h"
+#include "platform/testing/Growth.h"
 #include "xml_model/Tproperty.h"
 #include "xml_model/property_dialog/PropSetGrids.h"
+#include "xml_model/tests/PlainRebuild.h"
 #include <QMap>
 #include <QStringList>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
+#include <random>
 
 namespace L = lxdom;
 using lxdom::PropSetGrids;
@@ -357,4 +363,144 @@ TEST_F(Grids, ALayerWithoutFields)
     layer.setTextMatrix(25, 1, "Key");
     EXPECT_TRUE(g.SaveGrids());
     EXPECT_EQ(layerNode().getAttribute("KeyName").asString(), QStringLiteral("Key"));
+}
+
+// SaveGrids as it ran before the layer lists were kept: the same steps,
+// each field edit through the plain rebuild.
+bool plainSave(PropSetGrids &g, grid::GridModel &fields, grid::GridModel &layer, L::Tproperty &p)
+{
+    if (!g.loaded() || layer.Rows() < PropSetGrids::kLayerRows) return false;
+    g.CollectLayerStrings();
+    for (int r = 1; r < PropSetGrids::kLayerRows; ++r)
+        if (!p.EditLayerProperty(r, layer.TextMatrix(r, 1))) return false;
+    const msxml::NodeList nodes = p.FieldsNodeList();
+    for (int r = 1; r < fields.Rows(); ++r) {
+        const vb::Variant position = fields.RowData(r);
+        if (position.isEmpty() || !p.setCurrentField(nodes.item(position.asLong()))) return false;
+        for (int c = 3; c < PropSetGrids::kFieldCols; ++c)
+            if (!L::testing::plainEditFieldProperty(p.FieldNode(), PropSetGrids::fieldColumn(c).property,
+                                                    g.saveText(r, c)).first)
+                return false;
+    }
+    for (int r : {L::l_IndexOrderstring, L::l_CaptionString, L::l_CategoryString, L::l_EnableString, L::l_Visible})
+        if (!p.EditLayerProperty(r, layer.TextMatrix(r, 1))) return false;
+    return true;
+}
+
+// Generated layers (fields without a listed attribute, a layer without a
+// list, values holding the separator, any display order), cells typed and
+// rows dragged: SaveGrids answers and writes what the plain save did, also
+// when it stops at a field it cannot write.
+TEST(GridsSave, WritesWhatThePlainSaveWrote)
+{
+    const QString linked[] = {"Caption", "Width", "Aligntype", "Category", "IsCommon", "UnUse", "UnBind", "Enable"};
+    const QString lists[] = {"CaptionString", "WidthString", "Aligntypestring", "CategoryString",
+                             "IsCommonString", "UnUseString", "UnBindString", "EnableString"};
+    const QString typed[] = {"", ",", "a,b", "900", "x", QStringLiteral("中,文"), "1", "0", "True", "2"};
+    int stopped = 0;
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+        L::Tproperty maker;
+        maker.Initialize();
+        const int n = 1 + pick(25);
+        QStringList names, order;
+        for (int i = 0; i < n; ++i) names << QStringLiteral("f%1").arg(i);
+        ASSERT_TRUE(maker.Creat("T/" + names.join(','), "Form", "Ocx", "Act"));
+        std::vector<int> positions(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) positions[size_t(i)] = i;
+        std::shuffle(positions.begin(), positions.end(), random);
+        for (int i : positions) order << QString::number(i);
+        Node layerNode = maker.Dom().documentElement().selectSingleNode("Property/L");
+        layerNode.setAttribute("IndexOrderstring", order.join(','));
+        for (Node f : layerNode.selectNodes("F").toVector()) {
+            if (pick(30) == 0) f.removeAttribute(linked[pick(8)]);
+            if (pick(3) == 0) f.setAttribute(linked[pick(8)], typed[pick(10)]);
+        }
+        if (pick(10) == 0) layerNode.removeAttribute(lists[pick(8)]);
+        const QString text = maker.Dom().xml();
+
+        struct Side {
+            L::Tproperty p;
+            grid::GridModel fields, layer;
+            PropSetGrids g{fields, layer, p};
+        } sides[2];
+        for (Side &s : sides) {
+            msxml::Document doc = msxml::Document::create();
+            ASSERT_TRUE(doc.loadXML(text));
+            s.p.setDom(doc);
+            ASSERT_TRUE(s.p.SetLayer("0"));
+            s.g.InitFieldGrid();
+            s.g.InitLayerGrid();
+            s.g.InitComboLists();
+            ASSERT_TRUE(s.g.LoadGrids()) << seed;
+        }
+        for (int e = pick(3 * n); e > 0; --e) {
+            const int r = 1 + pick(n), c = 3 + pick(PropSetGrids::kFieldCols - 3);
+            const QString v = typed[pick(10)];
+            for (Side &s : sides) s.fields.setTextMatrix(r, c, v);
+        }
+        if (n > 1 && pick(2) == 0) {
+            const int from = 1 + pick(n), to = 1 + pick(n);
+            for (Side &s : sides) s.fields.setRowPosition(from, to);
+        }
+        const bool saved = sides[0].g.SaveGrids();
+        EXPECT_EQ(saved, plainSave(sides[1].g, sides[1].fields, sides[1].layer, sides[1].p)) << seed;
+        EXPECT_EQ(sides[0].p.Dom().xml(), sides[1].p.Dom().xml()) << seed;
+        stopped += saved ? 0 : 1;
+    }
+    // Some layers stop the save part way, most save whole.
+    EXPECT_GT(stopped, 0);
+    EXPECT_LT(stopped, 30);
+}
+
+// A save writes each field's attributes and each layer list once: the lists
+// are no longer read again from every field for each field written.
+TEST(GridsGrowth, ASaveGrowsWithTheFields)
+{
+    struct Input {
+        std::shared_ptr<L::Tproperty> p = std::make_shared<L::Tproperty>();
+        std::shared_ptr<grid::GridModel> fields = std::make_shared<grid::GridModel>();
+        std::shared_ptr<grid::GridModel> layer = std::make_shared<grid::GridModel>();
+        std::shared_ptr<PropSetGrids> g = std::make_shared<PropSetGrids>(*fields, *layer, *p);
+    };
+    auto make = [](long long n) {
+        Input in;
+        QStringList names;
+        for (long long i = 0; i < n; ++i) names << QStringLiteral("f%1").arg(i);
+        in.p->Initialize();
+        in.p->Creat("T/" + names.join(','), "Form", "Ocx", "Act");
+        in.p->SetLayer("0");
+        in.g->InitFieldGrid();
+        in.g->InitLayerGrid();
+        in.g->InitComboLists();
+        in.g->LoadGrids();
+        // Every field's width and caption typed anew.
+        for (int r = 1; r < in.fields->Rows(); ++r) {
+            in.fields->setTextMatrix(r, 13, "900");
+            in.fields->setTextMatrix(r, 3, QStringLiteral("c%1").arg(r));
+        }
+        return in;
+    };
+    // Saved again and again, as 保存 pressed again does: the first save in
+    // the measured child copies the pages of the input it writes, which
+    // costs more than the save's own work and varies from run to run.
+    auto work = [](const Input &in) {
+        for (int i = 0; i < 4; ++i) {
+            const bool saved = in.g->SaveGrids();
+            const QString widths = in.p->GetLayerProperty(L::l_Widthstring);
+            // A wrong answer fails the measurement rather than passing quickly.
+            if (!saved || !widths.startsWith("900,900,") || widths.count(',') != in.fields->Rows() - 2)
+                std::_Exit(3);
+        }
+    };
+    qebtest::GrowthOptions options;
+    options.maxN = 2000;
+    const auto measure = qebtest::forkedGrowth<Input>(make, work);
+    qebtest::Growth g = qebtest::measureGrowth("property dialog: SaveGrids of n fields", measure, 2000, options);
+    // A burst of other work on the machine can hold one measurement up past
+    // the bound; work on a pair of counts fails the second as well.
+    if (!g.ok)
+        g = qebtest::measureGrowth("property dialog: SaveGrids of n fields (measured again)", measure, 2000, options);
+    EXPECT_TRUE(g.ok) << g.report;
 }
