@@ -822,7 +822,7 @@ void TXmlRecords::step(bool forward)
         Node row = current_ ? next(current_) : Node();
         while (row && isDeleted(row))
             row = next(row);
-        current_ = row;
+        current_ = std::move(row);
         if (!current_) {
             endFlag = true;
             return;
