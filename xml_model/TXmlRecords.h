@@ -172,10 +172,10 @@ public:
 private:
     // The rows (z:row elements) among the children of a few parents by their
     // place, as a walk over the children counts them: the rows a lookup walked
-    // past are held in order, so a later lookup of a place among them costs
-    // what the first place costs. Each layer holds the parent it was made
-    // for; the class keeps the table only while it knows the document
-    // (placesRevision_), and tells it of the rows it appends and removes.
+    // past are held in order, so a later lookup of any place among them walks
+    // nothing. Each layer holds the parent it was made for; the class keeps
+    // the table only while it knows the document (placesRevision_), and tells
+    // it of the rows it appends and removes.
     class RowPlaces {
     public:
         // The row at place (from 0) among parent's rows, or Nothing.
@@ -190,7 +190,7 @@ private:
         struct Layer {
             msxml::Node parent;
             // The rows the walk has reached, in their order; Nothing where
-            // one was removed since. counts_ is a binary indexed tree over
+            // one was removed since. counts is a binary indexed tree over
             // them (1 for each row still there), from 1.
             std::vector<msxml::Node> rows;
             std::vector<int32_t> counts;
