@@ -105,6 +105,12 @@ msxml::Document copyDocument(const msxml::Document &doc)
 }
 
 int32_t childCount(const Node &n) { return n.childNodes().length(); }
+
+// A node's identity while a handle to it is held: the object all its handles
+// share.
+const void *nodeIdentity(const Node &n) { return n.toVariant().asObject().get(); }
+
+bool isRow(const Node &n) { return n.nodeType() == msxml::NodeType::Element && n.nodeName() == kRow; }
 }  // namespace
 
 const automation::TypeInfo &TXmlRecords::typeInfo() const
@@ -266,6 +272,7 @@ void TXmlRecords::setXmlDataDom(const msxml::Document &doc)
         writeBookMark();
         dom_ = copyDocument(doc);
         template_ = Node();
+        places_.clear();
         checkRowsHaveB();
         root_ = dom_.documentElement();
         forgetRowNumbers();
@@ -294,6 +301,7 @@ bool TXmlRecords::Initialize(bool vClearData)
         writeBookMark();
         dom_ = msxml::Document::create();
         template_ = Node();
+        places_.clear();
         const bool ok =
             dom_.loadXML(XmlPrologue(QStringLiteral("Databody"), QString::fromUtf16(kEncodingPiece),
                                      QString::fromUtf16(kRecordsRootTag)));
@@ -337,9 +345,9 @@ void TXmlRecords::setCaption(const QString &v)
     msxml::checkXmlText(v);
     writeBookMark();
     if (root_) {
-        const bool had = rowsHaveB();
+        const Known before = known();
         root_.setAttribute(QStringLiteral("C"), vb::Variant(v));
-        keepRowsHaveB(had);
+        keep(before);
     }
     caption_ = v;
 }
@@ -358,9 +366,9 @@ void TXmlRecords::setName(const QString &v)
     msxml::checkXmlText(v);
     writeBookMark();
     if (root_) {
-        const bool had = rowsHaveB();
+        const Known before = known();
         root_.setAttribute(QStringLiteral("N"), vb::Variant(v));
-        keepRowsHaveB(had);
+        keep(before);
     }
     name_ = v;
 }
@@ -376,6 +384,7 @@ void TXmlRecords::setBody(const NodeList &list)
     if (!list || list.length() == 0 || !root_)
         return;
     writeBookMark();
+    places_.clear();
     Node newRoot = root_.cloneNode(false);
     for (const Node &n : list.toVector())
         newRoot.appendChild(n.cloneNode(true));
@@ -478,22 +487,16 @@ int64_t TXmlRecords::nextRowNumber(const Node &parent)
 {
     if (cacheRevision_ != dom_.revision())
         forgetRowNumbers();
-    for (const auto &[p, next] : nextNumbers_)
-        if (p == parent)
-            return next;
+    if (const auto it = nextNumbers_.find(nodeIdentity(parent)); it != nextNumbers_.end())
+        return it->second.second;
     const int64_t next = scanNextRowNumber(parent);
-    nextNumbers_.emplace_back(parent, next);
+    nextNumbers_.try_emplace(nodeIdentity(parent), parent, next);
     return next;
 }
 
 void TXmlRecords::rememberRowNumber(const Node &parent, int64_t next)
 {
-    for (auto &[p, n] : nextNumbers_)
-        if (p == parent) {
-            n = next;
-            return;
-        }
-    nextNumbers_.emplace_back(parent, next);
+    nextNumbers_.insert_or_assign(nodeIdentity(parent), std::make_pair(parent, next));
 }
 
 void TXmlRecords::forgetRowNumbers()
@@ -513,6 +516,7 @@ void TXmlRecords::appendRows(Node parent, const Node &tmpl, int32_t &count)
         last = parent.appendChild(tmpl.cloneNode(true));
         last.setAttribute(QStringLiteral("I"), vb::Variant(QString::number(i)));
         last.setAttribute(QStringLiteral("B"), vb::Variant(QString::number(i)));
+        places_.appended(parent, last);
         if (parent == root_ && rootRows_ >= 0)
             ++rootRows_;
     }
@@ -541,13 +545,13 @@ bool TXmlRecords::CreatRecords(int32_t &vRecordCount)
         return fail(proc, RecordsError::NoSchema, QStringLiteral("SchemaString不能为空!"));
     try {
         writeBookMark();
-        const bool had = rowsHaveB();  // rows made here all have a B
+        const Known before = known();  // rows made here all have a B
         if (cacheRevision_ != dom_.revision())
             forgetRowNumbers();
         appendRows(root_, makeTemplateRow(0, schema_.section(QLatin1Char('/'), 0, 0)), vRecordCount);
         updateRootCounts();
         root_.setAttribute(QStringLiteral("AllRecordCount"), vb::Variant(QStringLiteral("1")));
-        keepRowsHaveB(had);
+        keep(before);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -562,7 +566,7 @@ bool TXmlRecords::AddRecord(const QString &, const QString &vName)
         return fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,无法创建!"));
     try {
         writeBookMark();
-        const bool had = rowsHaveB();  // rows made here all have a B
+        const Known before = known();  // rows made here all have a B
         if (cacheRevision_ != dom_.revision())
             forgetRowNumbers();
         const QStringList layers = attr(root_, "SchString").split(QLatin1Char('/'));
@@ -576,12 +580,13 @@ bool TXmlRecords::AddRecord(const QString &, const QString &vName)
         row.setAttribute(QStringLiteral("N"), vb::Variant(vName));
         row.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("A")));
         parent.appendChild(row);
+        places_.appended(parent, row);
         if (parent == root_ && rootRows_ >= 0)
             ++rootRows_;
         rememberRowNumber(parent, int64_t(next) + 1);
         current_ = row;
         updateRootCounts();
-        keepRowsHaveB(had);
+        keep(before);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -596,7 +601,7 @@ bool TXmlRecords::CreatChildRecords(int32_t &vRecordCount)
         return fail(proc, RecordsError::NoCurrent, QStringLiteral("没有当前记录,不可创建!"));
     try {
         writeBookMark();
-        const bool had = rowsHaveB();  // rows made here all have a B
+        const Known before = known();  // rows made here all have a B
         if (cacheRevision_ != dom_.revision())
             forgetRowNumbers();
         const QStringList layers = schema_.split(QLatin1Char('/'));
@@ -608,7 +613,7 @@ bool TXmlRecords::CreatChildRecords(int32_t &vRecordCount)
         root_.setAttribute(QStringLiteral("AllRecordCount"), vb::Variant(QString::number(layer + 2)));
         appendRows(current_, tmpl, vRecordCount);
         updateRootCounts();
-        keepRowsHaveB(had);
+        keep(before);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -672,21 +677,28 @@ void TXmlRecords::writeBookMark() const
     }
     // Neither the row numbers remembered nor the rows' B change here.
     const bool numbersCurrent = dom_ && cacheRevision_ == dom_.revision();
-    const bool had = rowsHaveB();
+    const Known before = known();
     msxml::Node root = root_;
     root.setAttribute(QStringLiteral("B"), vb::Variant(text));
     if (numbersCurrent)
         cacheRevision_ = dom_.revision();
-    keepRowsHaveB(had);
+    keep(before);
 }
 
 bool TXmlRecords::rowsHaveB() const { return rowsHaveB_ && dom_ && dom_.revision() == rowsHaveBRevision_; }
 
-void TXmlRecords::keepRowsHaveB(bool had) const
+TXmlRecords::Known TXmlRecords::known() const
 {
-    rowsHaveB_ = had;
-    if (had)
+    return {rowsHaveB(), dom_ && dom_.revision() == placesRevision_};
+}
+
+void TXmlRecords::keep(const Known &k) const
+{
+    rowsHaveB_ = k.rowsHaveB;
+    if (k.rowsHaveB)
         rowsHaveBRevision_ = dom_.revision();
+    if (k.places)
+        placesRevision_ = dom_.revision();
 }
 
 void TXmlRecords::checkRowsHaveB()
@@ -810,7 +822,7 @@ void TXmlRecords::step(bool forward)
         Node row = current_ ? next(current_) : Node();
         while (row && isDeleted(row))
             row = next(row);
-        current_ = row;
+        current_ = std::move(row);
         if (!current_) {
             endFlag = true;
             return;
@@ -838,9 +850,9 @@ bool TXmlRecords::EditRecordProperty(int32_t vRecordPropType, const QString &vVa
         const char *name = vRecordPropType == vID ? "I" : vRecordPropType == vCaption ? "C" : nullptr;
         if (!name)
             throw vb::Error(vb::err::InvalidCall);
-        const bool had = rowsHaveB();
+        const Known before = known();
         current_.attributes().getNamedItem(QString::fromLatin1(name)).setText(vValue);
-        keepRowsHaveB(had);
+        keep(before);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -872,11 +884,11 @@ bool TXmlRecords::EditFieldValue(const QString &vFieldName, const QString &vValu
     try {
         // The field may be the B of the row the root's B is still to take.
         writeBookMark();
-        const bool had = rowsHaveB();
+        const Known before = known();
         fieldAttribute(vFieldName).setText(vValue);
         if (!vISFirst)
             current_.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("E")));
-        keepRowsHaveB(had);
+        keep(before);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -918,20 +930,28 @@ void TXmlRecords::setFirst(const Node &deleted)
 }
 
 namespace {
+// A position as index() reads it: only the plain decimal form of a whole
+// number from 0 names a place (index() compares as text).
+bool placeOf(const QString &position, qlonglong &place)
+{
+    bool isNumber = false;
+    place = position.toLongLong(&isNumber);
+    return isNumber && place >= 0 && QString::number(place) == position;
+}
+
 // The row "z:row[index()=$v]" selects under parent, found in one walk over
 // the children: evaluated as a pattern, index() counts the rows before every
 // row again, which takes seconds on a few thousand rows and then stops on
-// the query budget. index() compares as text, so only the plain decimal form
-// of a position names a row.
+// the query budget. The record set finds places through RowPlaces; this walk
+// serves a parent outside its document.
 Node rowAtPosition(const Node &parent, const QString &position)
 {
-    bool isNumber = false;
-    const qlonglong wanted = position.toLongLong(&isNumber);
-    if (!isNumber || wanted < 0 || QString::number(wanted) != position)
+    qlonglong wanted = 0;
+    if (!placeOf(position, wanted))
         return Node();
     qlonglong at = 0;
     for (Node row = parent.firstChild(); row; row = row.nextSibling()) {
-        if (row.nodeType() != msxml::NodeType::Element || row.nodeName() != kRow)
+        if (!isRow(row))
             continue;
         if (at++ == wanted)
             return row;
@@ -961,6 +981,177 @@ QString byWhatPredicate(int32_t byWhat)
 }
 }  // namespace
 
+// --- rows by place ---
+//
+// A layer holds the rows a walk over its parent's children has reached, in
+// order, and walks on only as far as a lookup needs: visiting every place in
+// turn walks the children once. Rows the class removes stay in their slot
+// as Nothing, counted out in a binary indexed tree, so a removal and the
+// lookup of any place after it cost the logarithm of the rows held; the
+// slots are closed up once as many are empty as are held.
+
+TXmlRecords::RowPlaces::Layer &TXmlRecords::RowPlaces::layer(const Node &parent)
+{
+    // Two layers: the top layer's and the one of the row a host looks under.
+    constexpr size_t kLayers = 2;
+    const auto it = std::find_if(layers_.begin(), layers_.end(), [&](const Layer &l) { return l.parent == parent; });
+    if (it != layers_.end() && it == layers_.begin())
+        return layers_.front();
+    Layer l;
+    if (it == layers_.end()) {
+        l.parent = parent;
+    } else {
+        l = std::move(*it);
+        layers_.erase(it);
+    }
+    layers_.insert(layers_.begin(), std::move(l));
+    if (layers_.size() > kLayers)
+        layers_.pop_back();
+    return layers_.front();
+}
+
+void TXmlRecords::RowPlaces::Layer::push(const Node &row)
+{
+    rows.push_back(row);
+    if (counts.empty())
+        counts.push_back(0);
+    // The new entry j covers the rows (j - lowbit(j), j]: this one and the
+    // entries that cover the rest.
+    const size_t j = rows.size();
+    int32_t sum = 1;
+    for (size_t k = j - 1, stop = j - (j & (~j + 1)); k > stop; k -= k & (~k + 1))
+        sum += counts[k];
+    counts.push_back(sum);
+    ++live;
+    if (slotsMapped)
+        slotOf[nodeIdentity(row)] = rows.size() - 1;
+}
+
+// One more row from the walk; false at the end of the children.
+bool TXmlRecords::RowPlaces::Layer::walkOn()
+{
+    Node c = walked ? walked.nextSibling() : parent.firstChild();
+    while (c && !isRow(c))
+        c = c.nextSibling();
+    if (!c) {
+        complete = true;
+        return false;
+    }
+    push(c);
+    walked = c;
+    return true;
+}
+
+// The slot of the row at place (place < live).
+size_t TXmlRecords::RowPlaces::Layer::slotOfPlace(size_t place) const
+{
+    if (live == rows.size())
+        return place;
+    size_t slot = 0;
+    size_t rest = place + 1;
+    size_t step = 1;
+    while (step * 2 <= rows.size())
+        step *= 2;
+    for (; step > 0; step /= 2)
+        if (slot + step <= rows.size() && size_t(counts[slot + step]) < rest) {
+            slot += step;
+            rest -= size_t(counts[slot]);
+        }
+    return slot;
+}
+
+void TXmlRecords::RowPlaces::Layer::remove(size_t slot)
+{
+    const Node row = std::exchange(rows[slot], Node());
+    for (size_t j = slot + 1; j < counts.size(); j += j & (~j + 1))
+        --counts[j];
+    --live;
+    if (slotsMapped)
+        slotOf.erase(nodeIdentity(row));
+    if (row == lastFound)
+        lastFound = Node();
+    if (row == walked && !complete)
+        walked = live > 0 ? rows[slotOfPlace(live - 1)] : Node();
+    if (rows.size() - live > std::max<size_t>(live, 64))
+        compact();
+}
+
+void TXmlRecords::RowPlaces::Layer::compact()
+{
+    std::vector<Node> held;
+    held.reserve(live);
+    for (Node &row : rows)
+        if (row)
+            held.push_back(std::move(row));
+    rows.clear();
+    counts.clear();
+    live = 0;
+    slotOf.clear();  // made again when needed
+    slotsMapped = false;
+    lastFound = Node();
+    for (const Node &row : held)
+        push(row);
+}
+
+Node TXmlRecords::RowPlaces::at(const Node &parent, qlonglong place)
+{
+    Layer &l = layer(parent);
+    while (qlonglong(l.live) <= place && !l.complete)
+        l.walkOn();
+    if (qlonglong(l.live) <= place)
+        return Node();
+    l.lastSlot = l.slotOfPlace(size_t(place));
+    l.lastFound = l.rows[l.lastSlot];
+    return l.lastFound;
+}
+
+void TXmlRecords::RowPlaces::appended(const Node &parent, const Node &row)
+{
+    // A walk that has not reached the end will reach the row in its turn.
+    for (Layer &l : layers_)
+        if (l.parent == parent && l.complete)
+            l.push(row);
+}
+
+void TXmlRecords::RowPlaces::removed(const Node &parent, const Node &child)
+{
+    for (Layer &l : layers_) {
+        if (l.parent != parent)
+            continue;
+        if (l.lastFound && l.lastFound == child) {
+            l.remove(l.lastSlot);
+            return;
+        }
+        if (!l.slotsMapped) {
+            for (size_t i = 0; i < l.rows.size(); ++i)
+                if (l.rows[i])
+                    l.slotOf.emplace(nodeIdentity(l.rows[i]), i);
+            l.slotsMapped = true;
+        }
+        // A child the walk has not reached, or no row: no place held changes.
+        if (const auto it = l.slotOf.find(nodeIdentity(child)); it != l.slotOf.end())
+            l.remove(it->second);
+        return;
+    }
+}
+
+// The row at a position among parent's rows (rowAtPosition's answer),
+// through the table while the class knows its document; a parent outside
+// the document is walked.
+Node TXmlRecords::rowAtPlace(const Node &parent, const QString &position)
+{
+    qlonglong place = 0;
+    if (!placeOf(position, place))
+        return Node();
+    if (!dom_ || parent.ownerDocument() != dom_)
+        return rowAtPosition(parent, position);
+    if (dom_.revision() != placesRevision_) {
+        places_.clear();
+        placesRevision_ = dom_.revision();
+    }
+    return places_.at(parent, place);
+}
+
 bool TXmlRecords::DelRecord(bool IsTrueDele, const QString &vValue, int32_t vByWhat)
 {
     const QString proc = QStringLiteral("DelRecord");
@@ -971,7 +1162,7 @@ bool TXmlRecords::DelRecord(bool IsTrueDele, const QString &vValue, int32_t vByW
         Node target;
         if (!vValue.isEmpty()) {
             target = vByWhat == QEBBookMark
-                ? rowAtPosition(root_, vValue)
+                ? rowAtPlace(root_, vValue)
                 : root_.selectSingleNode(kRow + QLatin1Char('[') + byWhatPredicate(vByWhat) + QLatin1Char(']'),
                                          {{QStringLiteral("v"), vb::Variant(vValue)}});
             if (!target)
@@ -990,12 +1181,14 @@ bool TXmlRecords::DelRecord(bool IsTrueDele, const QString &vValue, int32_t vByW
             else
                 setFirst(target);
         }
-        const bool had = rowsHaveB();
-        if (IsTrueDele)
-            target.parentNode().removeChild(target);
-        else
+        const Known before = known();
+        if (IsTrueDele) {
+            Node parent = target.parentNode();
+            parent.removeChild(target);
+            places_.removed(parent, target);
+        } else
             target.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("D")));
-        keepRowsHaveB(had);
+        keep(before);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -1014,7 +1207,7 @@ bool TXmlRecords::SetRecord(const QString &vValue, int32_t vByWhat, bool ISCurre
         const Node context = ISCurrentRecord ? current_ : root_;
         Node found;
         if (vByWhat == QEBBookMark) {
-            found = rowAtPosition(context, vValue);
+            found = rowAtPlace(context, vValue);
             if (found && !isUndeleted(found))
                 found = Node();
         } else {
@@ -1072,8 +1265,6 @@ bool namesPosition(const LayerTests &tests)
     return std::any_of(tests.begin(), tests.end(),
                        [](const RowTest &t) { return t.kind == RowTest::Index || t.kind == RowTest::End; });
 }
-
-bool isRow(const Node &n) { return n.nodeType() == msxml::NodeType::Element && n.nodeName() == kRow; }
 
 // A z:row on the walk's path from the top, with its position among its
 // parent's z:row children and what is known of it so far.
@@ -1260,10 +1451,10 @@ bool TXmlRecords::ClearFreshBody()
     if (!root_)
         return fail(proc, RecordsError::BadRoot, QStringLiteral("XML文档不完整或根节点有错误。"));
     try {
-        const bool had = rowsHaveB();
+        const Known before = known();
         for (Node row : root_.selectNodes(kFresh).toVector())
             row.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("U")));
-        keepRowsHaveB(had);
+        keep(before);
         return true;
     } catch (const vb::Error &) {
         return failRuntime(proc);
@@ -1293,14 +1484,14 @@ msxml::Document TXmlRecords::GetDomByFilterStr(const QString &vFilterString)
         }
         writeBookMark();
         // The copies leave through this document's store of loose nodes.
-        const bool had = rowsHaveB();
+        const Known before = known();
         msxml::Document doc = msxml::Document::create();
         Node newRoot = root_.cloneNode(false);
         doc.appendChild(newRoot);
         int32_t b = 0;
         for (const Node &row : rows)
             newRoot.appendChild(row.cloneNode(true)).setAttribute(QStringLiteral("B"), vb::Variant(QString::number(b++)));
-        keepRowsHaveB(had);
+        keep(before);
         return doc;
     } catch (const vb::Error &) {
         failRuntime(proc);

@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -169,6 +170,61 @@ public:
     QString GetLayerProperty(int32_t vLayerPropType);
 
 private:
+    // The rows (z:row elements) among the children of a few parents by their
+    // place, as a walk over the children counts them: the rows a lookup walked
+    // past are held in order, so a later lookup of any place among them walks
+    // nothing. Each layer holds the parent it was made for; the class keeps
+    // the table only while it knows the document (placesRevision_), and tells
+    // it of the rows it appends and removes.
+    class RowPlaces {
+    public:
+        // The row at place (from 0) among parent's rows, or Nothing.
+        msxml::Node at(const msxml::Node &parent, qlonglong place);
+        // row was appended to parent's children (after every row there).
+        void appended(const msxml::Node &parent, const msxml::Node &row);
+        // child has just been removed from parent's children.
+        void removed(const msxml::Node &parent, const msxml::Node &child);
+        void clear() { layers_.clear(); }
+
+    private:
+        struct Layer {
+            msxml::Node parent;
+            // The rows the walk has reached, in their order; Nothing where
+            // one was removed since. counts is a binary indexed tree over
+            // them (1 for each row still there), from 1.
+            std::vector<msxml::Node> rows;
+            std::vector<int32_t> counts;
+            size_t live = 0;
+            msxml::Node walked;     // the last row reached; Nothing: the walk starts at the first child
+            bool complete = false;  // the walk has passed the last child
+            msxml::Node lastFound;  // the row the last lookup gave, at slot lastSlot
+            size_t lastSlot = 0;
+            // The slot of each row, made when a row found otherwise is removed.
+            std::unordered_map<const void *, size_t> slotOf;
+            bool slotsMapped = false;
+
+            void push(const msxml::Node &row);
+            bool walkOn();
+            size_t slotOfPlace(size_t place) const;
+            void remove(size_t slot);
+            void compact();
+        };
+        Layer &layer(const msxml::Node &parent);
+        std::vector<Layer> layers_;  // the last used first
+    };
+
+    // What the class knows of its document beside the document itself, taken
+    // before a change of its own and kept after it when the change left it
+    // true: every element has a B, and the rows by place (the change tells
+    // places_ of the rows it appends and removes).
+    struct Known {
+        bool rowsHaveB = false;
+        bool places = false;
+    };
+    Known known() const;
+    void keep(const Known &k) const;
+    msxml::Node rowAtPlace(const msxml::Node &parent, const QString &position);
+
     bool fail(const QString &proc, int32_t code, const QString &text);
     bool failRuntime(const QString &proc);
     msxml::Node makeTemplateRow(int32_t layer, const QString &fields);
@@ -180,7 +236,6 @@ private:
     void updateRootBookMark();
     void writeBookMark() const;
     bool rowsHaveB() const;
-    void keepRowsHaveB(bool had) const;
     void checkRowsHaveB();
     void holdRootAttributes();
     void setFirst(const msxml::Node &deleted);
@@ -208,10 +263,10 @@ private:
     int32_t templateLayer_ = 0;
     QString templateFields_;
     std::shared_ptr<TFormatCols> formatCols_;
-    // The next row number of each parent a row was added to, and the root's
-    // row count (-1: not known), valid while the document's revision is
-    // cacheRevision_.
-    std::vector<std::pair<msxml::Node, int64_t>> nextNumbers_;
+    // The next row number of each parent a row was added to (by the parent's
+    // identity, with the parent held), and the root's row count (-1: not
+    // known), valid while the document's revision is cacheRevision_.
+    std::unordered_map<const void *, std::pair<msxml::Node, int64_t>> nextNumbers_;
     int32_t rootRows_ = -1;
     mutable uint64_t cacheRevision_ = 0;
     // The bookmark of the last move, not yet in the root's B: a walk touches
@@ -228,6 +283,10 @@ private:
     // over the class's own changes, none of which takes a B away.
     mutable bool rowsHaveB_ = false;
     mutable uint64_t rowsHaveBRevision_ = 0;
+    // The rows by place, true while the document's revision is
+    // placesRevision_.
+    RowPlaces places_;
+    mutable uint64_t placesRevision_ = 0;
 };
 
 }  // namespace lxdom

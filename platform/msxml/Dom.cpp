@@ -42,22 +42,24 @@ void attributesChanged(DocState &doc, const pugi::xml_node &element)
 
 const std::vector<pugi::xml_node> &listChildren(NodeImpl &h)
 {
-    if (!h.childrenListed) {
-        h.children.clear();
-        for (const pugi::xml_node &c : h.node.children()) h.children.push_back(c);
-        h.childrenListed = true;
+    NodeImpl::Lists &l = h.ensureLists();
+    if (!l.childrenListed) {
+        l.children.clear();
+        for (const pugi::xml_node &c : h.node.children()) l.children.push_back(c);
+        l.childrenListed = true;
     }
-    return h.children;
+    return l.children;
 }
 
 const std::vector<pugi::xml_attribute> &listAttributes(NodeImpl &h)
 {
-    if (!h.attributesListed) {
-        h.attributeList.clear();
-        for (const pugi::xml_attribute &a : h.node.attributes()) h.attributeList.push_back(a);
-        h.attributesListed = true;
+    NodeImpl::Lists &l = h.ensureLists();
+    if (!l.attributesListed) {
+        l.attributeList.clear();
+        for (const pugi::xml_attribute &a : h.node.attributes()) l.attributeList.push_back(a);
+        l.attributesListed = true;
     }
-    return h.attributeList;
+    return l.attributeList;
 }
 
 std::string utf8(const QString &s) { return s.toStdString(); }

@@ -67,19 +67,32 @@ public:
     // as an attribute map last found them: kept until they change (every
     // edit of this node's children or attributes, or the node moving to
     // another tree, forgets them), so reading them by number costs one step.
-    std::vector<pugi::xml_node> children;
-    bool childrenListed = false;
-    std::vector<pugi::xml_attribute> attributeList;
-    bool attributesListed = false;
+    // They are made apart from the handle when first listed: a walk makes
+    // and drops a handle at every step, and a handle that carried them made
+    // the walk over a record set's rows measurably slower (xml_records_bench).
+    struct Lists {
+        std::vector<pugi::xml_node> children;
+        bool childrenListed = false;
+        std::vector<pugi::xml_attribute> attributeList;
+        bool attributesListed = false;
+    };
+    std::unique_ptr<Lists> lists;
+    Lists &ensureLists()
+    {
+        if (!lists) lists = std::make_unique<Lists>();
+        return *lists;
+    }
     void forgetChildren()
     {
-        childrenListed = false;
-        std::vector<pugi::xml_node>().swap(children);
+        if (!lists) return;
+        lists->childrenListed = false;
+        std::vector<pugi::xml_node>().swap(lists->children);
     }
     void forgetAttributes()
     {
-        attributesListed = false;
-        std::vector<pugi::xml_attribute>().swap(attributeList);
+        if (!lists) return;
+        lists->attributesListed = false;
+        std::vector<pugi::xml_attribute>().swap(lists->attributeList);
     }
 };
 

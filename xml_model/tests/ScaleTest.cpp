@@ -121,6 +121,212 @@ TEST(RecordsByPosition, FiftyThousandRecords)
     EXPECT_TRUE(r->SetRecordByFilter("index()=49998"));
 }
 
+// The plain walk: the row at a position among parent's z:row children, as
+// "z:row[index()=$v]" names it (the plain decimal text of a whole number).
+Node rowByWalk(const Node &parent, const QString &position)
+{
+    bool isNumber = false;
+    const qlonglong wanted = position.toLongLong(&isNumber);
+    if (!isNumber || wanted < 0 || QString::number(wanted) != position)
+        return Node();
+    qlonglong at = 0;
+    for (Node c = parent.firstChild(); c; c = c.nextSibling())
+        if (c.nodeType() == msxml::NodeType::Element && c.nodeName() == "z:row" && at++ == wanted)
+            return c;
+    return Node();
+}
+
+// Record sets built, changed and searched at random: rows appended by every
+// member that makes them, deleted by place, as the current row and by
+// identifier, marked and removed; other elements, moved rows and changed
+// marks from a host through the DOM. Every SetRecord and DelRecord by place
+// answers what the plain walk answers at that moment, and every new row
+// takes the number one above the largest among its parent's rows.
+TEST(RecordsByPlace, TheTableAnswersWhatTheWalkAnswers)
+{
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+        // Seeds without host edits keep the table over long runs of the
+        // class's own appends and removals.
+        const uint32_t hostEdits = seed % 4 == 0 ? 0 : 1 + seed % 6;
+        TXmlRecords r;
+        ASSERT_TRUE(r.Initialize());
+        r.setSchemaString("a,b/c");
+        int32_t count = int32_t(1 + pick(seed % 2 == 0 ? 300 : 40));
+        ASSERT_TRUE(r.CreatRecords(count));
+        msxml::Document doc = r.XmlDataDom();
+        const Node root = doc.documentElement();
+        const auto rows = [](const Node &parent) {
+            std::vector<Node> found;
+            for (Node c = parent.firstChild(); c; c = c.nextSibling())
+                if (c.nodeType() == msxml::NodeType::Element && c.nodeName() == "z:row")
+                    found.push_back(c);
+            return found;
+        };
+        const auto position = [&](const Node &parent) {
+            static const char *const odd[] = {"", "x", "01", "+1", " 1", "1 ", "1.0", "-1", "-0", "1e1", "99999999999"};
+            const uint32_t size = uint32_t(rows(parent).size());
+            const uint32_t kind = pick(10);
+            if (kind == 0)
+                return QString::fromLatin1(odd[pick(std::size(odd))]);
+            if (kind == 1)
+                return QString::number(size + pick(3));  // past the last
+            return QString::number(pick(std::max(size, 1u)));
+        };
+        // The number a new row of parent takes: one above the largest I or B.
+        const auto nextNumber = [](const Node &parent) {
+            double largest = -1;
+            for (Node c = parent.firstChild(); c; c = c.nextSibling())
+                if (c.nodeType() == msxml::NodeType::Element)
+                    for (const char *a : {"I", "B"}) {
+                        const vb::Variant v = c.getAttribute(a);
+                        if (!v.isNull())
+                            largest = std::max(largest, v.asString().toDouble());
+                    }
+            return QString::number(qlonglong(largest) + 1);
+        };
+        // What SetRecord finds at a place: a row whose M is there and not "D".
+        const auto undeletedRow = [](const Node &context, const QString &p) {
+            const Node row = rowByWalk(context, p);
+            const vb::Variant m = row ? row.getAttribute("M") : vb::Variant::null();
+            return !m.isNull() && m.asString() != "D" ? row : Node();
+        };
+        // Rows the class made (a host's other elements have no layer).
+        const auto isRecord = [](const Node &n) {
+            return n && n.nodeType() == msxml::NodeType::Element && n.nodeName() == "z:row" && !n.getAttribute("L").isNull();
+        };
+        for (int op = 0; op < 500; ++op) {
+            const std::string where = "seed " + std::to_string(seed) + " op " + std::to_string(op);
+            if (hostEdits == 0 && op % 250 == 249) {
+                // Most rows removed in one run, by place and by identifier in
+                // turns, each place looked up again after each removal.
+                for (std::vector<Node> all = rows(root); all.size() > 8; all = rows(root)) {
+                    const Node target = all[pick(uint32_t(all.size()))];
+                    if (pick(2) == 0) {
+                        const QString p = QString::number(std::find(all.begin(), all.end(), target) - all.begin());
+                        ASSERT_TRUE(r.DelRecord(true, p, lxdom::QEBBookMark)) << where;
+                    } else {
+                        const Node first = root.selectSingleNode("z:row[@I=$v]", {{"v", target.getAttribute("I")}});
+                        ASSERT_TRUE(r.DelRecord(true, target.getAttribute("I").asString(), lxdom::QEBID)) << where;
+                        ASSERT_FALSE(first.parentNode()) << where;
+                    }
+                    const QString p = QString::number(pick(uint32_t(all.size())));
+                    const Node expected = undeletedRow(root, p);
+                    ASSERT_EQ(r.SetRecord(p, lxdom::QEBBookMark), bool(expected)) << where;
+                    if (expected) {
+                        ASSERT_EQ(r.RecordNode(), expected) << where;
+                    }
+                }
+            }
+            const Node current = r.RecordNode();
+            switch (pick(13)) {
+            case 0: {  // rows appended by the class
+                const QString expected = nextNumber(root);
+                const int32_t made = int32_t(1 + pick(4));
+                int32_t n = made;
+                ASSERT_TRUE(r.CreatRecords(n)) << where;
+                ASSERT_EQ(r.RecordID(), QString::number(expected.toLongLong() + made - 1)) << where;
+                break;
+            }
+            case 1:
+                if (isRecord(current) && current.parentNode()) {
+                    const QString expected = nextNumber(current.parentNode());
+                    ASSERT_TRUE(r.AddRecord("", "n")) << where;
+                    ASSERT_EQ(r.RecordID(), expected) << where;
+                }
+                break;
+            case 2:
+                if (isRecord(current) && r.LayerIndex() == 0) {
+                    const QString expected = nextNumber(current);
+                    const int32_t made = int32_t(1 + pick(5));
+                    int32_t n = made;
+                    ASSERT_TRUE(r.CreatChildRecords(n)) << where;
+                    ASSERT_EQ(r.RecordID(), QString::number(expected.toLongLong() + made - 1)) << where;
+                }
+                break;
+            case 3:
+            case 4:
+            case 5: {  // by place, from the top or under the current row
+                const bool underCurrent = current && pick(3) == 0;
+                const Node context = underCurrent ? current : root;
+                const QString p = position(context);
+                const Node expected = undeletedRow(context, p);
+                ASSERT_EQ(r.SetRecord(p, lxdom::QEBBookMark, underCurrent), bool(expected)) << where << " " << p.toStdString();
+                ASSERT_EQ(r.RecordNode(), expected ? expected : current) << where << " " << p.toStdString();
+                break;
+            }
+            case 6:
+            case 7: {
+                QString p = position(root);
+                if (p.isEmpty())
+                    p = "x";  // no position: the current record
+                const Node expected = rowByWalk(root, p);
+                const bool remove = pick(2) == 0;
+                ASSERT_EQ(r.DelRecord(remove, p, lxdom::QEBBookMark), bool(expected)) << where << " " << p.toStdString() << r.ErrValue().toStdString();
+                if (expected && remove) {
+                    ASSERT_FALSE(expected.parentNode()) << where;
+                } else if (expected) {
+                    ASSERT_EQ(expected.getAttribute("M").asString(), "D") << where;
+                }
+                break;
+            }
+            case 8:  // the current row, or one found by its identifier
+                if (pick(2) == 0) {
+                    ASSERT_TRUE(r.DelRecord(pick(3) != 0) || !current || !current.parentNode()) << where;
+                } else {
+                    const std::vector<Node> all = rows(root);
+                    if (!all.empty()) {
+                        const Node target = all[pick(uint32_t(all.size()))];
+                        const Node first = root.selectSingleNode("z:row[@I=$v]", {{"v", target.getAttribute("I")}});
+                        ASSERT_TRUE(r.DelRecord(true, target.getAttribute("I").asString(), lxdom::QEBID)) << where;
+                        ASSERT_FALSE(first.parentNode()) << where;
+                    }
+                }
+                break;
+            case 9:
+                if (pick(2) == 0)
+                    r.MoveFirst();
+                else
+                    r.MoveNext();
+                break;
+            default: {  // a host through the DOM
+                if (pick(8) >= hostEdits)
+                    break;
+                Node parent = current && current.parentNode() && pick(3) == 0 ? current : root;
+                const std::vector<Node> children = parent.childNodes().toVector();
+                Node some = children.empty() ? Node() : children[pick(uint32_t(children.size()))];
+                switch (pick(6)) {
+                case 0:
+                    // Elements only: a move onto a comment fails.
+                    parent.insertBefore(doc.createElement(pick(2) ? "z:other" : "row"), some);
+                    break;
+                case 1:
+                    if (some)
+                        parent.removeChild(some);
+                    break;
+                case 2:
+                    if (some && some.nodeType() == msxml::NodeType::Element)
+                        some.setAttribute("M", pick(2) ? "D" : "U");
+                    break;
+                case 3:
+                    if (some && some.nodeType() == msxml::NodeType::Element)
+                        some.removeAttribute("M");
+                    break;
+                case 4:
+                    if (some && some != children.front())
+                        parent.insertBefore(some, children.front());
+                    break;
+                default:
+                    if (some && some.nodeType() == msxml::NodeType::Element)
+                        parent.appendChild(some.cloneNode(true));
+                }
+            }
+            }
+        }
+    }
+}
+
 // Deletions the owner announces keep the table, and it finds what the
 // pattern finds, duplicates and all; by position, a child that cannot be
 // read stops the lookup as it stopped the walk.
@@ -442,6 +648,31 @@ TEST(Growth, EachShapeGrowsLinearly)
                                 for (int i = 0; i < 20; ++i)
                                     require(r.SetRecordByFilter("end()=1") && r.RecordID() == QString::number(n - 1));
                             })},
+        {"records: SetRecord by place over each of n records", 500,
+         shape<TXmlRecords>(records,
+                            [](TXmlRecords &r, long long n) {
+                                for (int pass = 0; pass < 4; ++pass)
+                                    for (long long k = 0; k < n; ++k) {
+                                        const QString place = QString::number(k);
+                                        require(r.SetRecord(place, lxdom::QEBBookMark) && r.RecordID() == place);
+                                    }
+                            })},
+        {"records: DelRecord by place marks each of n records", 500,
+         shape<TXmlRecords>(records,
+                            [](TXmlRecords &r, long long n) {
+                                for (int pass = 0; pass < 4; ++pass)
+                                    for (long long k = 0; k < n; ++k)
+                                        require(r.DelRecord(false, QString::number(k), lxdom::QEBBookMark));
+                                require(!r.SetRecord(QString::number(n - 1), lxdom::QEBBookMark));
+                            })},
+        {"records: DelRecord by place removes n records from the middle", 500,
+         shape<TXmlRecords>(records,
+                            [](TXmlRecords &r, long long n) {
+                                for (long long i = 0; i < n; ++i)
+                                    require(r.DelRecord(true, QString::number((n - i) / 2), lxdom::QEBBookMark));
+                                require(r.RecordCount() == 0);
+                            },
+                            16)},
         {"records: CreatRecords and AddRecord over a schema of n fields", 2000,
          shape<QString>([](long long n) {
                             QStringList names;
