@@ -633,6 +633,16 @@ qebtest::GrowthMeasure shape(std::function<std::shared_ptr<T>(long long)> make,
 
 TEST(Growth, EachShapeGrowsLinearly)
 {
+    // A property set of one layer of n fields.
+    const auto propertySetOfFields = [](long long n) {
+        QStringList names;
+        for (long long i = 0; i < n; ++i)
+            names << "f" + QString::number(i);
+        auto p = std::make_shared<lxdom::Tproperty>();
+        p->Initialize();
+        p->Creat("L/" + names.join(','), "F", "O", "A");
+        return p;
+    };
     const Shape shapes[] = {
         {"records: SetRecordByFilter index() near the end", 2000,
          shape<TXmlRecords>(records,
@@ -827,29 +837,13 @@ TEST(Growth, EachShapeGrowsLinearly)
                                         require(u.Delfield("f" + QString::number(i)));
                                 })},
         {"property sets: SetField by position over each of n fields", 2000,
-         shape<lxdom::Tproperty>([](long long n) {
-                                     QStringList names;
-                                     for (long long i = 0; i < n; ++i)
-                                         names << "f" + QString::number(i);
-                                     auto p = std::make_shared<lxdom::Tproperty>();
-                                     p->Initialize();
-                                     p->Creat("L/" + names.join(','), "F", "O", "A");
-                                     return p;
-                                 },
+         shape<lxdom::Tproperty>(propertySetOfFields,
                                  [](lxdom::Tproperty &p, long long n) {
                                      for (long long i = 0; i < n; ++i)
                                          require(p.SetField(QString::number(i)) && p.FieldNode());
                                  })},
         {"property sets: EditFieldProperty of two listed attributes on each of n fields", 2000,
-         shape<lxdom::Tproperty>([](long long n) {
-                                     QStringList names;
-                                     for (long long i = 0; i < n; ++i)
-                                         names << "f" + QString::number(i);
-                                     auto p = std::make_shared<lxdom::Tproperty>();
-                                     p->Initialize();
-                                     p->Creat("L/" + names.join(','), "F", "O", "A");
-                                     return p;
-                                 },
+         shape<lxdom::Tproperty>(propertySetOfFields,
                                  [](lxdom::Tproperty &p, long long n) {
                                      for (long long i = 0; i < n; ++i) {
                                          require(p.SetField(QString::number(i)));
