@@ -54,6 +54,7 @@ struct ChildRun {
     bool finished = false;
     bool normalExit = false;  // it exited, not ended by a signal
     int exitCode = -1;        // -1 when it did not exit normally
+    int signal = 0;           // the signal that ended it, when one did
     long long millis = 0;
     long long cpuMillis = 0;  // user and system time, which a busy machine leaves about as it is
     long peakKiB = -1;    // the program's own report, else rusageKiB
@@ -111,6 +112,7 @@ inline ChildRun runChild(const QString &program, const QStringList &args, const 
     r.peakKiB = r.rusageKiB;
     r.normalExit = r.finished && WIFEXITED(status);
     if (r.normalExit) r.exitCode = WEXITSTATUS(status);
+    if (r.finished && WIFSIGNALED(status)) r.signal = WTERMSIG(status);
     QFile f(outputFile);
     if (f.open(QIODevice::ReadOnly)) r.output = f.readAll().toStdString();
     static const QRegularExpression reported(QStringLiteral("^peak: (\\d+) KiB$"),

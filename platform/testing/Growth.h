@@ -141,6 +141,17 @@ WorkEnd refusalOf(F &&work)
 
 namespace detail {
 
+// Whether a child ended by `signal` after `cpuMillis` of processor time was
+// stopped at its limit of `limitSeconds`. The limit sends SIGXCPU, or SIGKILL
+// where the soft and hard limits are one (the shell's ulimit); the figure the
+// kernel reports for the time used can fall a little short of the limit it
+// enforced, more so on a busy processor, so a SIGKILL counts from 90 % of it.
+// An earlier SIGKILL came from elsewhere.
+inline bool stoppedAtLimit(int signal, long long cpuMillis, int limitSeconds)
+{
+    return signal == SIGXCPU || (signal == SIGKILL && cpuMillis * 10 >= limitSeconds * 9000LL);
+}
+
 // What a forked child writes to its parent once its work has ended.
 struct ForkedEnd {
     int end;
@@ -184,12 +195,9 @@ inline Measurement forkedRun(const std::function<WorkEnd()> &work, int cpuLimitS
     rusage used{};
     while (::wait4(pid, &status, 0, &used) < 0 && errno == EINTR) {
     }
-    // The processor-time limit sends SIGXCPU, and SIGKILL a second later;
-    // a SIGKILL before the limit came from elsewhere.
     const long long cpuMillis = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000LL
                                 + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000;
-    if (WIFSIGNALED(status)
-        && (WTERMSIG(status) == SIGXCPU || (WTERMSIG(status) == SIGKILL && cpuMillis >= cpuLimitSeconds * 1000LL - 10)))
+    if (WIFSIGNALED(status) && stoppedAtLimit(WTERMSIG(status), cpuMillis, cpuLimitSeconds))
         return {-1, WorkEnd::Killed};
     if (got != ssize_t(sizeof e) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, WorkEnd::Failed};
     return {e.micros, WorkEnd(e.end)};
@@ -240,7 +248,7 @@ inline Measurement programRun(const QString &program, const QStringList &args, c
     shellArgs += args;
     const ChildRun r = runChild(QStringLiteral("/bin/sh"), shellArgs, outputFile, std::max(cpuLimitSeconds * 20, 120));
     if (output) *output = r.output;
-    if (r.finished && !r.normalExit && r.cpuMillis >= cpuLimitSeconds * 1000LL - 10) return {-1, WorkEnd::Killed};
+    if (r.finished && detail::stoppedAtLimit(r.signal, r.cpuMillis, cpuLimitSeconds)) return {-1, WorkEnd::Killed};
     if (!r.normalExit || r.exitCode != expectedExit) return {-1, WorkEnd::Failed};
     long long reported = -1;
     WorkEnd end = WorkEnd::Completed;
