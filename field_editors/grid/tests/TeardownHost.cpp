@@ -7,6 +7,7 @@
 // counts the handlers run and fails when one ran while the form went (if the
 // freed memory lets it get that far).
 //   field_grid_teardown_host [rounds]
+#include "TeardownForm.h"
 #include "field_editors/grid/QEBXmlGridtext.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/ScriptedMessageService.h"
@@ -30,14 +31,9 @@ struct HostForm {
     HostForm()
     {
         window = std::make_unique<QWidget>();
-        window->resize(460, 300);
-        other = new QLineEdit(window.get());
-        other->setGeometry(420, 270, 30, 24);
-        grid = new QEBXmlGridtext(window.get());
-        forms::setTwipsGeometry(grid, 0, 0, 6000, 3900);
-        grid->setQEBTextCount(6);
-        grid->setTextStyleString(QStringLiteral("0/1/2/3/4/5"));
-        grid->setTextKeyNameString(QStringLiteral("F0/F1/F2/F3/F4/F5"));
+        const teardown::FormWindow placed = teardown::placeGrid(window.get());
+        other = placed.other;
+        grid = placed.grid;
         QObject::connect(grid, &QEBXmlGridtext::AfterRowChange,
                          [this](int16_t &, int16_t &, QString &key) {
                              ++handlersRun;

@@ -3,6 +3,7 @@
 // or the grid itself is being destroyed (its handlers may use objects that
 // went before the window).
 #include "GridTestSupport.h"
+#include "TeardownForm.h"
 #include <QLineEdit>
 
 using namespace gridtest;
@@ -23,14 +24,9 @@ struct HostForm {
     HostForm(QStringList &heard, bool &gone) : state(gone)
     {
         window = std::make_unique<QWidget>();
-        window->resize(460, 300);
-        other = new QLineEdit(window.get());
-        other->setGeometry(420, 270, 30, 24);
-        grid = new QEBXmlGridtext(window.get());
-        forms::setTwipsGeometry(grid, 0, 0, 6000, 3900);
-        grid->setQEBTextCount(6);
-        grid->setTextStyleString(QStringLiteral("0/1/2/3/4/5"));
-        grid->setTextKeyNameString(QStringLiteral("F0/F1/F2/F3/F4/F5"));
+        const teardown::FormWindow placed = teardown::placeGrid(window.get());
+        other = placed.other;
+        grid = placed.grid;
         for (const auto &e : grid->typeInfo().events()) {
             const QString name = e.name;
             grid->advise(e.dispId, [this, &heard, name](automation::Args &a) {
