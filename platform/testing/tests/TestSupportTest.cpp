@@ -111,10 +111,13 @@ TEST(Growth, LinearWorkPassesAndWorkOnAPairOfCountsFails)
 
     const qebtest::Growth square = qebtest::measureGrowth(
         "square", qebtest::forkedGrowth<Input>(make, [](const Input &v) {
-            long long s = 0;
+            // A chain of steps on each pair, as the linear work's on each
+            // entry: a vectorized sum through memory reads well under the
+            // square where the input outgrows a cache between n and 4n.
+            unsigned long long s = 0;
             for (std::size_t i = 0; i < v.size(); ++i)
-                for (std::size_t j = 0; j < i; ++j) s += v[i] ^ v[j];
-            sink = s;
+                for (std::size_t j = 0; j < i; ++j) s = s * 6364136223846793005ULL + unsigned(v[i] ^ v[j]);
+            sink = (long long)s;
         }),
         100);
     EXPECT_FALSE(square.ok) << square.report;
