@@ -671,10 +671,12 @@ TEST_F(FolderScanGrowth, TheScanGrowsWithTheFilesOnly)
 // from the front (each file costing the lists so far: 7 s at 16,000 files,
 // 46 s at 32,767) show only from there: the row goes from 8,000 files to
 // 32,000, the most a scan takes (past 32,767 it refuses the folder). Built
-// once, the lists leave the scan's growth at 3.5 to 6 on a busy machine
+// once, the lists leave the scan's growth at 4 to 7 on a busy machine
 // (the kernel's lookups in a folder of 32,000 long names cost more each
-// than in one of 8,000); built from the front they take it to 9.5 and more,
-// or past the processor-time limit. The bound lies between, at 7.
+// than in one of 8,000, and more so while other work shares the caches);
+// built from the front they take it to 10.5 and more, or past the
+// processor-time limit. The bound lies between, at 8: past 32,767 files
+// there is no larger pair to take a reading again at.
 TEST_F(FolderScanGrowth, TheScanAsAHostStartsItGrowsWithTheFilesOnly)
 {
     struct Folder {
@@ -697,7 +699,7 @@ TEST_F(FolderScanGrowth, TheScanAsAHostStartsItGrowsWithTheFilesOnly)
                                                   ::_exit(1);
                                           });
                                       }),
-        8000, qebtest::GrowthOptions{.maxGrowth = 7, .maxN = 8000, .maxSize = 32767});
+        8000, qebtest::GrowthOptions{.maxGrowth = 8, .maxN = 8000, .maxSize = 32767});
     EXPECT_TRUE(g.ok) << g.report;
 }
 
