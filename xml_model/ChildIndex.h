@@ -60,8 +60,10 @@ public:
     void clear();
 
 private:
+    // Seeded per process: the keys are a document's texts, which must not
+    // be able to choose collisions.
     struct Hash {
-        size_t operator()(const QString &s) const noexcept { return qHash(s); }
+        size_t operator()(const QString &s) const noexcept { return qHash(s, QHashSeed::globalSeed()); }
     };
     // The children of one key in document order. Those before `head` have
     // left and are erased (their handles, which would keep a removed subtree

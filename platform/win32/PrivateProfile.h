@@ -49,13 +49,13 @@
 //   to its rename, so writers in several processes never lose each other's
 //   changes; the new file is written beside the old one and renamed over it
 //   (in place only when the folder cannot take a new file). Readers take a
-//   shared lock. Nothing is left next to the file.
+//   shared lock. Nothing is left next to the file. Files larger than 64 MiB
+//   and anything that is no regular file read as unreadable: the defaults
+//   come back and writes fail.
 // - A file is parsed once for each time it changes, not once a call: its
 //   lines are kept with its identity (ParsedFileCache.h) and taken again
 //   while it is the file they were parsed from, so a change by any other
-//   hand shows at the next read. A write keeps the lines it leaves. Files larger than 64 MiB
-//   and anything that is no regular file read as unreadable: the defaults
-//   come back and writes fail.
+//   hand shows at the next read. A write keeps the lines it leaves.
 // - A file name without a folder is looked for in the program folder (the
 //   platform looked in the Windows folder); the empty file name reads
 //   nothing and gives the defaults, and writes to it fail.

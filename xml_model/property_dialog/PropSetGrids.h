@@ -111,7 +111,6 @@ public:
     QString saveText(int r, int c) const;
 
 private:
-
     grid::GridModel &fields_;
     grid::GridModel &layer_;
     Tproperty &prop_;
