@@ -6,14 +6,15 @@
 #include "platform/testing/Growth.h"
 #include "platform/vb/testing/TestSupport.h"
 #include "xml_model/TXmlRecords.h"
+#include <QDir>
 #include <QStringList>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -332,6 +333,17 @@ TEST(RecordsByIdGrowth, EachRecordByIdCostsTheSame)
     }
 }
 
+// A run of QEBLXDom_lookups (RecordLookups.cpp): a process of its own, as a
+// host's, since a query's scratch found room among what earlier tests freed
+// in this one and never reached the top of the heap.
+qebtest::Measurement lookups(const char *mode, long long rows, long long count, int limit, std::string *output = nullptr)
+{
+    return qebtest::programRun(QStringLiteral(QEB_LOOKUPS),
+                               {QString::fromLatin1(mode), QString::number(rows), QString::number(count)},
+                               QDir::temp().filePath(QStringLiteral("qeb_lookups_%1.out").arg(::getpid())), limit, 0,
+                               output);
+}
+
 // A record found by a field's value is a scan of the rows, and costs that
 // alone: the same number of lookups over 1,000 and 4,000 rows grows four
 // times. Past about 3,500 rows each lookup's scratch went back to the system
@@ -340,97 +352,41 @@ TEST(RecordsByIdGrowth, EachRecordByIdCostsTheSame)
 // pair both past that point would read linear either way.
 TEST(RecordsByIdGrowth, ALookupByAFieldsValueCostsItsScan)
 {
-    const qebtest::GrowthMeasure measure = onRecords(
-        [](TXmlRecords &r, long long n) {
-            for (long long i = 0; i < 1500; ++i) {
-                const long long k = scattered(i, n) | 1;  // not a multiple of seven ...
-                const long long row = k % 7 == 0 ? k + 2 : k;  // ... so not deleted
-                requireById(r.SetRecordByFilter("a=v" + QString::number(row)) && r.RecordID() == QString::number(row));
-            }
-        },
-        1);
+    const qebtest::GrowthMeasure measure = [](long long n, int limit) { return lookups("value", n, 2000, limit); };
     qebtest::GrowthOptions options;
     options.maxN = 1000;
     options.maxSize = 4000;
     options.minMillis = 0;
     options.runs = 5;
-    qebtest::Growth g = qebtest::measureGrowth("records: 1,500 SetRecordByFilter by a field's value over n rows", measure,
-                                               1000, options);
+    qebtest::Growth g =
+        qebtest::measureGrowth("records: 2,000 SetRecordByFilter by a field's value over n rows", measure, 1000, options);
     if (!g.ok)
-        g = qebtest::measureGrowth("records: 1,500 SetRecordByFilter by a field's value over n rows (measured again)",
+        g = qebtest::measureGrowth("records: 2,000 SetRecordByFilter by a field's value over n rows (measured again)",
                                    measure, 1000, options);
     EXPECT_TRUE(g.ok) << g.report;
 }
 
 // --- system time ---
 
-struct Times {
-    long long userMicros = -1;
-    long long systemMicros = -1;
-};
-
-long long tvMicros(const timeval &t) { return (long long)t.tv_sec * 1000000LL + t.tv_usec; }
-
 // 4,000 lookups by id and 4,000 by a field's value over 4,000 records spend
-// their processor time in the lookups, not in the system: each pass's system
-// time is a small share of its user time. Trimming the heap after each query
-// took two system calls and a page fault for each page of the query's
-// scratch, more system time than user time. Both passes follow a short
-// pass of each kind, so what a first lookup makes (the rows by id, the
-// pages the forked child writes first) is not counted; the accounting
-// splits the time by ticks, so a few ticks of system time are allowed
-// besides the share.
+// their processor time in the lookups, not in the system: the system time is
+// a small share of the user time. Trimming the heap after each query took two
+// system calls and a page fault for each page of the query's scratch, more
+// system time than user time. What a first lookup makes (the rows by id, the
+// query's scratch) is made in a short pass that is not counted; the
+// accounting splits the time by ticks, so a few ticks of system time are
+// allowed besides the share.
 TEST(QueryMemory, LookupsSpendLittleSystemTime)
 {
-    constexpr long long n = 4000;
-    const std::shared_ptr<TXmlRecords> r = recordsWithValues(n);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const long long cpu = qebtest::forkedCpuMicros(
-        [&] {
-            ::close(fds[0]);
-            const auto byId = [&](long long count) {
-                for (long long i = 0; i < count; ++i) {
-                    const long long k = scattered(i, n);
-                    requireById(r->SetRecord(QString::number(k), lxdom::QEBID) == (k % 7 != 0));
-                }
-            };
-            const auto byValue = [&](long long count) {
-                for (long long i = 0; i < count; ++i) {
-                    const long long k = scattered(i, n);
-                    requireById(r->SetRecordByFilter("a=v" + QString::number(k)) == (k % 7 != 0));
-                }
-            };
-            byId(100);
-            byValue(100);
-            Times t[2];
-            rusage before{}, after{};
-            for (int pass = 0; pass < 2; ++pass) {
-                ::getrusage(RUSAGE_SELF, &before);
-                if (pass == 0)
-                    byId(n);
-                else
-                    byValue(n);
-                ::getrusage(RUSAGE_SELF, &after);
-                t[pass] = {tvMicros(after.ru_utime) - tvMicros(before.ru_utime),
-                           tvMicros(after.ru_stime) - tvMicros(before.ru_stime)};
-            }
-            [[maybe_unused]] const ssize_t w = ::write(fds[1], t, sizeof t);
-        },
-        120);
-    ::close(fds[1]);
-    Times t[2];
-    const ssize_t got = ::read(fds[0], t, sizeof t);
-    ::close(fds[0]);
-    ASSERT_GE(cpu, 0);
-    ASSERT_EQ(got, ssize_t(sizeof t));
-    const char *const names[] = {"4,000 SetRecord by id", "4,000 SetRecordByFilter by a field's value"};
-    for (int pass = 0; pass < 2; ++pass) {
-        std::printf("%s over %lld records: user %.1f ms, system %.1f ms\n", names[pass], n, t[pass].userMicros / 1000.0,
-                    t[pass].systemMicros / 1000.0);
-        EXPECT_LE(t[pass].systemMicros, t[pass].userMicros / 4 + 40000)
-            << names[pass] << ": user " << t[pass].userMicros / 1000 << " ms, system " << t[pass].systemMicros / 1000
-            << " ms";
+    for (const char *mode : {"id", "value"}) {
+        std::string output;
+        const qebtest::Measurement m = lookups(mode, 4000, 4000, 120, &output);
+        ASSERT_TRUE(m.completed()) << mode << ": " << output;
+        long long user = -1, system = -1;
+        ASSERT_EQ(std::sscanf(output.c_str(), "user: %lld us system: %lld us", &user, &system), 2) << output;
+        std::printf("4,000 lookups by %s over 4,000 records: user %.1f ms, system %.1f ms\n", mode, user / 1000.0,
+                    system / 1000.0);
+        EXPECT_LE(system, user / 4 + 40000) << mode << ": user " << user / 1000 << " ms, system " << system / 1000 << " ms";
     }
 }
 
