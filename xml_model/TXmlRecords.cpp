@@ -852,6 +852,8 @@ bool TXmlRecords::EditRecordProperty(int32_t vRecordPropType, const QString &vVa
             throw vb::Error(vb::err::InvalidCall);
         const Known before = known();
         current_.attributes().getNamedItem(QString::fromLatin1(name)).setText(vValue);
+        if (vRecordPropType == vID)
+            places_.idsChanged();
         keep(before);
         return true;
     } catch (const vb::Error &) {
@@ -885,7 +887,10 @@ bool TXmlRecords::EditFieldValue(const QString &vFieldName, const QString &vValu
         // The field may be the B of the row the root's B is still to take.
         writeBookMark();
         const Known before = known();
-        fieldAttribute(vFieldName).setText(vValue);
+        Node field = fieldAttribute(vFieldName);
+        field.setText(vValue);
+        if (field.nodeName() == QLatin1String("I"))
+            places_.idsChanged();
         if (!vISFirst)
             current_.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("E")));
         keep(before);
@@ -966,8 +971,21 @@ bool isUndeleted(const Node &row)
     return !m.isNull() && m.asString() != QLatin1String("D");
 }
 
+// A looked-up text as the pattern's variable holds it: the DOM hands the
+// query engine the text's UTF-8 form as a C string, so it stops before a
+// U+0000 (lookupText) and an unpaired surrogate reads as "?".
+QString idText(const QString &value)
+{
+    const QString text = lookupText(value);
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
+        return text;
+    return QString::fromUtf8(text.toUtf8());
+}
+
+constexpr size_t kNoSlot = std::numeric_limits<size_t>::max();
+
 // The predicate that finds a row by identifier or caption (a position is
-// found by rowAtPosition).
+// found by rowAtPosition, an identifier in the document by RowPlaces).
 QString byWhatPredicate(int32_t byWhat)
 {
     switch (byWhat) {
@@ -1025,6 +1043,45 @@ void TXmlRecords::RowPlaces::Layer::push(const Node &row)
     ++live;
     if (slotsMapped)
         slotOf[nodeIdentity(row)] = rows.size() - 1;
+    if (idsMade) {
+        nextOfId.push_back(kNoSlot);
+        addId(rows.size() - 1);
+    }
+}
+
+void TXmlRecords::RowPlaces::Layer::addId(size_t slot)
+{
+    const vb::Variant id = rows[slot].getAttribute(QStringLiteral("I"));
+    if (id.isNull())
+        return;  // "@I=$v" holds for no value
+    const auto it = ids.find(id.asString());
+    if (it == ids.end()) {
+        ids.insert(id.asString(), {slot, slot});
+        return;
+    }
+    nextOfId[it->last] = slot;
+    it->last = slot;
+}
+
+// The rows by id are made from every row, so the walk is completed first;
+// rows appended later join them in push.
+void TXmlRecords::RowPlaces::Layer::makeIds()
+{
+    while (!complete)
+        walkOn();
+    ids.clear();
+    nextOfId.assign(rows.size(), kNoSlot);
+    idsMade = true;
+    for (size_t slot = 0; slot < rows.size(); ++slot)
+        if (rows[slot])
+            addId(slot);
+}
+
+void TXmlRecords::RowPlaces::Layer::dropIds()
+{
+    ids = {};
+    nextOfId = {};
+    idsMade = false;
 }
 
 // One more row from the walk; false at the end of the children.
@@ -1062,6 +1119,20 @@ size_t TXmlRecords::RowPlaces::Layer::slotOfPlace(size_t place) const
 
 void TXmlRecords::RowPlaces::Layer::remove(size_t slot)
 {
+    if (idsMade) {
+        // The first of the row's text moves on to the next row still there.
+        const vb::Variant id = rows[slot].getAttribute(QStringLiteral("I"));
+        const auto it = id.isNull() ? ids.end() : ids.find(id.asString());
+        if (it != ids.end() && it->first == slot) {
+            size_t next = nextOfId[slot];
+            while (next != kNoSlot && !rows[next])
+                next = nextOfId[next];
+            if (next == kNoSlot)
+                ids.erase(it);
+            else
+                it->first = next;
+        }
+    }
     const Node row = std::exchange(rows[slot], Node());
     for (size_t j = slot + 1; j < counts.size(); j += j & (~j + 1))
         --counts[j];
@@ -1089,6 +1160,8 @@ void TXmlRecords::RowPlaces::Layer::compact()
     slotOf.clear();  // made again when needed
     slotsMapped = false;
     lastFound = Node();
+    ids.clear();  // made again by the pushes, when made
+    nextOfId.clear();
     for (const Node &row : held)
         push(row);
 }
@@ -1135,6 +1208,32 @@ void TXmlRecords::RowPlaces::removed(const Node &parent, const Node &child)
     }
 }
 
+Node TXmlRecords::RowPlaces::byId(const Node &parent, const QString &id, bool undeletedOnly)
+{
+    Layer &l = layer(parent);
+    if (!l.idsMade)
+        l.makeIds();
+    const auto it = l.ids.constFind(id);
+    if (it == l.ids.cend())
+        return Node();
+    // Rows marked deleted are passed over, as the pattern passes them.
+    for (size_t slot = it->first; slot != kNoSlot; slot = l.nextOfId[slot]) {
+        const Node &row = l.rows[slot];
+        if (row && (!undeletedOnly || isUndeleted(row))) {
+            l.lastFound = row;
+            l.lastSlot = slot;
+            return row;
+        }
+    }
+    return Node();
+}
+
+void TXmlRecords::RowPlaces::idsChanged()
+{
+    for (Layer &l : layers_)
+        l.dropIds();
+}
+
 // The row at a position among parent's rows (rowAtPosition's answer),
 // through the table while the class knows its document; a parent outside
 // the document is walked.
@@ -1152,6 +1251,22 @@ Node TXmlRecords::rowAtPlace(const Node &parent, const QString &position)
     return places_.at(parent, place);
 }
 
+// What "z:row[@I=$v and @M!='D']" (undeletedOnly) or "z:row[@I=$v]" selects
+// under parent, through the rows by id while the class knows its document;
+// a parent outside the document is left to the pattern.
+Node TXmlRecords::rowById(const Node &parent, const QString &id, bool undeletedOnly)
+{
+    if (!dom_ || parent.ownerDocument() != dom_)
+        return parent.selectSingleNode(undeletedOnly ? QStringLiteral("z:row[@I=$v and @M!='D']")
+                                                     : QStringLiteral("z:row[@I=$v]"),
+                                       {{QStringLiteral("v"), vb::Variant(id)}});
+    if (dom_.revision() != placesRevision_) {
+        places_.clear();
+        placesRevision_ = dom_.revision();
+    }
+    return places_.byId(parent, idText(id), undeletedOnly);
+}
+
 bool TXmlRecords::DelRecord(bool IsTrueDele, const QString &vValue, int32_t vByWhat)
 {
     const QString proc = QStringLiteral("DelRecord");
@@ -1161,9 +1276,9 @@ bool TXmlRecords::DelRecord(bool IsTrueDele, const QString &vValue, int32_t vByW
     try {
         Node target;
         if (!vValue.isEmpty()) {
-            target = vByWhat == QEBBookMark
-                ? rowAtPlace(root_, vValue)
-                : root_.selectSingleNode(kRow + QLatin1Char('[') + byWhatPredicate(vByWhat) + QLatin1Char(']'),
+            target = vByWhat == QEBBookMark ? rowAtPlace(root_, vValue)
+                : vByWhat == QEBID          ? rowById(root_, vValue, false)
+                                            : root_.selectSingleNode(kRow + QLatin1Char('[') + byWhatPredicate(vByWhat) + QLatin1Char(']'),
                                          {{QStringLiteral("v"), vb::Variant(vValue)}});
             if (!target)
                 return fail(proc, RecordsError::NotFound, QStringLiteral("未找到满足条件的记录!"));
@@ -1210,6 +1325,8 @@ bool TXmlRecords::SetRecord(const QString &vValue, int32_t vByWhat, bool ISCurre
             found = rowAtPlace(context, vValue);
             if (found && !isUndeleted(found))
                 found = Node();
+        } else if (vByWhat == QEBID) {
+            found = rowById(context, vValue, true);
         } else {
             const QString pattern = kRow + QLatin1Char('[') + byWhatPredicate(vByWhat) + QStringLiteral(" and @M!='D']");
             found = context.selectSingleNode(pattern, {{QStringLiteral("v"), vb::Variant(vValue)}});

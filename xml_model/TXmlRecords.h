@@ -14,6 +14,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/msxml/Dom.h"
 #include "xml_model/PropertyTypes.h"
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -173,9 +174,10 @@ private:
     // The rows (z:row elements) among the children of a few parents by their
     // place, as a walk over the children counts them: the rows a lookup walked
     // past are held in order, so a later lookup of any place among them walks
-    // nothing. Each layer holds the parent it was made for; the class keeps
-    // the table only while it knows the document (placesRevision_), and tells
-    // it of the rows it appends and removes.
+    // nothing. Beside them, once asked, the rows by their I. Each layer holds
+    // the parent it was made for; the class keeps the table only while it
+    // knows the document (placesRevision_), and tells it of the rows it
+    // appends and removes and of the I it changes.
     class RowPlaces {
     public:
         // The row at place (from 0) among parent's rows, or Nothing.
@@ -184,6 +186,12 @@ private:
         void appended(const msxml::Node &parent, const msxml::Node &row);
         // child has just been removed from parent's children.
         void removed(const msxml::Node &parent, const msxml::Node &child);
+        // The first of parent's rows whose I is id (a text as the pattern's
+        // variable reads it, idText) and that undeletedOnly lets through
+        // (M there and not "D"), or Nothing.
+        msxml::Node byId(const msxml::Node &parent, const QString &id, bool undeletedOnly);
+        // The class changed a row's I: the rows by id are made again.
+        void idsChanged();
         void clear() { layers_.clear(); }
 
     private:
@@ -202,12 +210,28 @@ private:
             // The slot of each row, made when a row found otherwise is removed.
             std::unordered_map<const void *, size_t> slotOf;
             bool slotsMapped = false;
+            // The rows by the text of their I, made by the first lookup by id
+            // (the walk then completed): the first and last slot of each
+            // text, and for each slot the next slot of its row's text. The
+            // first of a text is always a row still there; a row removed
+            // behind it stays in the chain as an empty slot until the slots
+            // are closed up.
+            struct IdChain {
+                size_t first;
+                size_t last;
+            };
+            QHash<QString, IdChain> ids;
+            std::vector<size_t> nextOfId;
+            bool idsMade = false;
 
             void push(const msxml::Node &row);
             bool walkOn();
             size_t slotOfPlace(size_t place) const;
             void remove(size_t slot);
             void compact();
+            void makeIds();
+            void addId(size_t slot);
+            void dropIds();
         };
         Layer &layer(const msxml::Node &parent);
         std::vector<Layer> layers_;  // the last used first
@@ -224,6 +248,7 @@ private:
     Known known() const;
     void keep(const Known &k) const;
     msxml::Node rowAtPlace(const msxml::Node &parent, const QString &position);
+    msxml::Node rowById(const msxml::Node &parent, const QString &id, bool undeletedOnly);
 
     bool fail(const QString &proc, int32_t code, const QString &text);
     bool failRuntime(const QString &proc);

@@ -4,6 +4,7 @@
 #include "platform/msxml/ParseErrors.h"
 #include "platform/msxml/Parser.h"
 #include "platform/msxml/Pattern.h"
+#include "platform/msxml/QueryMemory.h"
 #include "platform/msxml/Serializer.h"
 #include "platform/msxml/XmlName.h"
 #include "platform/vb/Conversions.h"
@@ -467,11 +468,18 @@ void *countedAllocate(size_t size)
             return nullptr;
         }
         g_queryBytesLeft -= size;
+        // The scratch an earlier query gave back (QueryMemory.h).
+        if (void *p = detail::QueryMemory::take(size)) return p;
     }
     return std::malloc(size);
 }
 
-void countedFree(void *p) { std::free(p); }
+// What a query frees while it runs is its scratch, kept for the next query.
+void countedFree(void *p)
+{
+    if (p && g_queryRunning && detail::QueryMemory::keep(p)) return;
+    std::free(p);
+}
 
 const bool g_allocatorInstalled = [] {
     pugi::set_memory_management_functions(countedAllocate, countedFree);

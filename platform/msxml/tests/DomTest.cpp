@@ -1,6 +1,7 @@
 // The DOM's objects: identity, lifetime of removed, cloned and moved nodes,
 // live lists, attributes and text.
 #include "platform/msxml/Dom.h"
+#include "platform/msxml/QueryMemory.h"
 #include "platform/vb/testing/TestSupport.h"
 #include <gtest/gtest.h>
 #include <QStringList>
@@ -505,3 +506,37 @@ TEST(Dom, DocumentElementCanBeReplacedAndANewDocumentBuilt)
     EXPECT_TRUE(Document::fromVariant(v).isNull());
     EXPECT_EQ(NodeList::fromVariant(n.childNodes().toVariant()).length(), 2);
 }
+
+namespace {
+
+// What a query frees while it runs is kept for the next, within the bound;
+// the tree's own memory, freed outside a query, is never kept. A query
+// over 200,000 children grows node sets of several megabytes.
+TEST(QueryScratch, KeptWithinItsBoundAndNeverTheTreesPages)
+{
+    using msxml::detail::QueryMemory;
+    size_t heldAfterQuery = 0;
+    {
+        QString text = QStringLiteral("<r>");
+        for (int i = 0; i < 200000; ++i)
+            text += QStringLiteral("<a x=\"%1\"/>").arg(i);
+        text += QStringLiteral("</r>");
+        Document doc = Document::create();
+        ASSERT_TRUE(doc.loadXML(text));
+        const Node found = doc.documentElement().selectSingleNode(QStringLiteral("a[@x=$v]"), {{QStringLiteral("v"), vb::Variant(QStringLiteral("199999"))}});
+        ASSERT_TRUE(found);
+        heldAfterQuery = QueryMemory::heldBytes();
+        EXPECT_GT(heldAfterQuery, 0u);
+        EXPECT_LE(heldAfterQuery, QueryMemory::kMaxBytes);
+        EXPECT_LE(QueryMemory::heldBlocks(), QueryMemory::kMaxBlocks);
+    }
+    // The document's pages went back when it went.
+    EXPECT_EQ(QueryMemory::heldBytes(), heldAfterQuery);
+    // A later query takes what it needs from what is kept, and gives it back.
+    Document small = Document::create();
+    ASSERT_TRUE(small.loadXML(QStringLiteral("<r><a x=\"1\"/><a x=\"2\"/></r>")));
+    EXPECT_EQ(small.documentElement().selectNodes(QStringLiteral("a[@x=$v]"), {{QStringLiteral("v"), vb::Variant(QStringLiteral("2"))}}).length(), 1);
+    EXPECT_EQ(QueryMemory::heldBytes(), heldAfterQuery);
+}
+
+}  // namespace
