@@ -441,11 +441,12 @@ using HeldDocument = std::shared_ptr<const Document>;
 // file is the one it was parsed from (ParsedFileCache.h): a preview reads
 // some 40 keys of a file, a bill print its keys before every sheet, a
 // settings dialog writes some 50, and one file holds every report and bill
-// of a host. The lines take some twelve times the file's bytes: 2 MiB of
-// files (some 25 MB held) keep a few hosts' files of some hundred kilobytes.
+// of a host. Each is counted by what its lines hold (some three to four
+// times the file's bytes: its bytes, some 40 bytes a line and 12 a key), so
+// 8 MiB of them keep the 8 files of a few hosts of some 250 KB each.
 ParsedFileCache<Document> &parsedFiles()
 {
-    static ParsedFileCache<Document> files(8, 2 * 1024 * 1024);
+    static ParsedFileCache<Document> files(8, 8 * 1024 * 1024, [](const Document &doc) { return doc.heldBytes; });
     return files;
 }
 
