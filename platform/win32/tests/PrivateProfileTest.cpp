@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -717,6 +718,69 @@ TEST(PrivateProfileInMemory, LinesKeptAfterAWriteReadAndWriteAsTheBytesParsedAfr
     // file again.
     EXPECT_GT(kept, 5 * parsedAgain);
     EXPECT_GT(parsedAgain, 0);
+}
+
+// Sections and keys found through the indexes, after any writes, as a plain
+// walk of the lines finds them: the first section of the name folded, in
+// it the first key. Names that fold alike in several scripts, repeated
+// sections and keys, comments, blanks around names.
+TEST(PrivateProfileInMemory, SectionsAndKeysAreFoundAsAPlainWalkFindsThem)
+{
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0x1A); };
+    const auto trim = [&](const QString &t) {
+        qsizetype b = 0, e = t.size();
+        while (b < e && isBlank(t.at(b)))
+            ++b;
+        while (e > b && isBlank(t.at(e - 1)))
+            --e;
+        return t.mid(b, e - b);
+    };
+    // The walk over a UTF-8 file with its mark.
+    const auto plainRead = [&](const QByteArray &bytes, const QString &section, const QString &key) {
+        const QString ws = trim(section).toCaseFolded(), wk = trim(key).toCaseFolded();
+        bool in = false;
+        for (const QString &line : QString::fromUtf8(bytes.mid(3)).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+            const QString t = trim(line);
+            if (t.startsWith(QLatin1Char('[')) && t.lastIndexOf(QLatin1Char(']')) > 0) {
+                if (in)
+                    break;
+                in = trim(t.mid(1, t.lastIndexOf(QLatin1Char(']')) - 1)).toCaseFolded() == ws;
+            } else if (in && !t.startsWith(QLatin1Char(';')) && t.contains(QLatin1Char('='))
+                       && trim(t.left(t.indexOf(QLatin1Char('=')))).toCaseFolded() == wk) {
+                return trim(t.mid(t.indexOf(QLatin1Char('=')) + 1));
+            }
+        }
+        return QStringLiteral("<none>");
+    };
+    std::mt19937 random(83);
+    const auto pick = [&](size_t n) { return size_t(random() % uint32_t(n)); };
+    const QStringList names = {QStringLiteral("A"),  QStringLiteral("a"),  QStringLiteral(" A\t"), QStringLiteral("Ä"),
+                               QStringLiteral("ä"),  QStringLiteral("票据"), QStringLiteral("Σ"),     QStringLiteral("ς"),
+                               QStringLiteral("σ"), QStringLiteral("ß"),  QStringLiteral("ẞ"),     QStringLiteral("Key")};
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        for (int n = int(pick(40)); n > 0; --n) {
+            switch (pick(6)) {
+            case 0: text += QLatin1Char('[') + names.at(pick(names.size())) + QLatin1Char(']'); break;
+            case 1: text += QLatin1Char(';') + names.at(pick(names.size())) + QStringLiteral("=c"); break;
+            default: text += names.at(pick(names.size())) + QStringLiteral("=%1").arg(n);
+            }
+            text += QLatin1String(pick(2) ? "\r\n" : "\n");
+        }
+        win32::HeldProfile held("\xEF\xBB\xBF" + text.toUtf8());
+        for (int w = 0; w < 8; ++w) {
+            for (const QString &s : names)
+                for (const QString &k : names)
+                    ASSERT_EQ(held.read(s, k, QStringLiteral("<none>")), plainRead(held.bytes(), s, k))
+                        << round << "." << w << " " << held.bytes().toStdString();
+            const QString s = names.at(pick(names.size()));
+            switch (pick(6)) {
+            case 0: held.write(s, std::nullopt, std::nullopt); break;
+            case 1: held.write(s, names.at(pick(names.size())), std::nullopt); break;
+            default: held.write(s, names.at(pick(names.size())), QStringLiteral("w%1").arg(w));
+            }
+        }
+    }
 }
 
 TEST_F(PrivateProfileTest, LineEndsOfEveryKindAndUntouchedLinesStayAsTheyAre)
