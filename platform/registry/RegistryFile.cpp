@@ -395,6 +395,46 @@ void Node::removeValue(const NamedValue &value)
     removeAt(values_, valueIndex_, &value - values_.data());
 }
 
+namespace {
+
+// The heap an implicitly shared text takes: its units, the header before
+// them and the allocator's own.
+qint64 heapBytes(const QString &s)
+{
+    return s.capacity() > 0 ? 2 * s.capacity() + 32 : 0;
+}
+
+qint64 heapBytes(const QByteArray &b)
+{
+    return b.capacity() > 0 ? b.capacity() + 32 : 0;
+}
+
+// An index by folded names: its slots (a byte and a share of each span's
+// header), its entries, and each folded name that is not the name itself.
+template <typename Entry>
+qint64 indexBytes(const QHash<QString, qsizetype> &index, const std::vector<Entry> &list)
+{
+    qint64 bytes = index.capacity() * 2 + index.size() * qint64(sizeof(QString) + sizeof(qsizetype) + 24);
+    for (auto it = index.constBegin(); it != index.constEnd(); ++it)
+        if (it.key().constData() != list[size_t(*it)].name.constData())
+            bytes += heapBytes(it.key());
+    return bytes;
+}
+
+}  // namespace
+
+qint64 Node::heldBytes() const
+{
+    qint64 bytes = heapBytes(name) + qint64(values_.capacity() * sizeof(NamedValue))
+                   + qint64(subkeys_.capacity() * sizeof(Node)) + indexBytes(valueIndex_, values_)
+                   + indexBytes(subkeyIndex_, subkeys_);
+    for (const NamedValue &v : values_)
+        bytes += heapBytes(v.name) + heapBytes(v.value.data);
+    for (const Node &k : subkeys_)
+        bytes += k.heldBytes();
+    return bytes;
+}
+
 bool parseRootText(const QByteArray &text, const QString &expectedRoot, Node &out, QString &error)
 {
     out = Node{};
@@ -446,12 +486,15 @@ QByteArray rootText(const Node &root, const QString &rootName)
 
 namespace {
 
-// The roots read lately. A host may keep a megabyte or two under a root; a
-// tree takes some five times its file's bytes, so 8 MiB of roots hold some
-// 40 MB. Roots past that are parsed on every call, as every root once was.
+// The roots read lately, each counted by what its tree holds. A host may
+// keep a megabyte or two under a root; a tree holds some four to five times
+// its file's bytes, so 48 MiB of trees keep roots of up to some 10 MB (the
+// parse itself takes some ten times the file for its moment). Roots past
+// that are parsed on every call, as every root once was.
 win32::ParsedFileCache<Node> &parsedRoots()
 {
-    static win32::ParsedFileCache<Node> roots(5, 8 * 1024 * 1024);
+    static win32::ParsedFileCache<Node> roots(5, 48 * 1024 * 1024,
+                                              [](const Node &tree) { return qint64(sizeof(Node)) + tree.heldBytes(); });
     return roots;
 }
 

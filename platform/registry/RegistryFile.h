@@ -52,6 +52,8 @@ public:
     NamedValue &addValue(NamedValue &&value);
     void removeSubkey(const Node &key);
     void removeValue(const NamedValue &value);
+    // What the key and all under it hold in memory, about, in bytes.
+    qint64 heldBytes() const;
 
 private:
     std::vector<NamedValue> values_;

@@ -13,23 +13,44 @@ bool earlier(const timespec &a, const timespec &b)
     return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
 
+constexpr qint64 kSecond = 1000000000LL;
+
 // How long after a file's last change a second change may leave the same
 // times: the file system's step and the tick of the clock it reads. A file
 // system that keeps fractions of a second steps with the system clock (a few
-// milliseconds; exFAT keeps tens of them); one whose times have no fraction
-// keeps whole seconds (FAT two of them).
-int settleMillis(const FileIdentity &id)
+// milliseconds; exFAT keeps tens of them): a tenth of a second. One whose
+// times have no fraction keeps whole seconds (FAT two of them): the step and
+// a second more.
+qint64 settleNanos(const FileIdentity &id, qint64 stepNanos)
 {
-    return id.modified.tv_nsec == 0 || id.changed.tv_nsec == 0 ? 3000 : 100;
+    if (stepNanos <= 0)
+        stepNanos = id.modified.tv_nsec == 0 || id.changed.tv_nsec == 0 ? 2 * kSecond : 0;
+    return stepNanos >= kSecond ? stepNanos + kSecond : kSecond / 10;
 }
 
-timespec millisBefore(const timespec &t, int millis)
+timespec atStep(const timespec &t, qint64 stepNanos)
+{
+    const __int128 nanos = __int128(t.tv_sec) * kSecond + t.tv_nsec;
+    __int128 down = nanos - nanos % stepNanos;
+    if (nanos < 0 && nanos % stepNanos != 0)
+        down -= stepNanos;
+    timespec r{};
+    r.tv_sec = time_t(down / kSecond);
+    r.tv_nsec = long(down % kSecond);
+    if (r.tv_nsec < 0) {
+        r.tv_nsec += kSecond;
+        --r.tv_sec;
+    }
+    return r;
+}
+
+timespec nanosBefore(const timespec &t, qint64 nanos)
 {
     timespec r = t;
-    r.tv_sec -= millis / 1000;
-    r.tv_nsec -= long(millis % 1000) * 1000000L;
+    r.tv_sec -= time_t(nanos / kSecond);
+    r.tv_nsec -= long(nanos % kSecond);
     if (r.tv_nsec < 0) {
-        r.tv_nsec += 1000000000L;
+        r.tv_nsec += kSecond;
         --r.tv_sec;
     }
     return r;
@@ -64,6 +85,8 @@ struct ParsedFiles::State {
         bool settled = false;
         QByteArray bytes;
         Parsed parsed;
+        qint64 held = 0;  // what the parsed form holds
+        // What the entry holds: the form, and the bytes until settled.
         qint64 cost = 0;
         quint64 used = 0;
     };
@@ -71,6 +94,7 @@ struct ParsedFiles::State {
     int maxFiles;
     qint64 maxBytes;
     std::mutex mutex;
+    FileTimes times;
     QHash<QString, Entry> entries;
     qint64 total = 0;
     quint64 uses = 0;
@@ -118,16 +142,29 @@ ParsedFiles::Parsed ParsedFiles::get(const QString &path, int fd, const Reader &
 {
     // The clock is read before the file's times: a change after this moment
     // gets a later time than any file older than the settling time.
+    FileTimes times;
+    {
+        std::lock_guard lock(state_->mutex);
+        times = state_->times;
+    }
     timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (times.now)
+        now = times.now();
+    else
+        ::clock_gettime(CLOCK_REALTIME, &now);
     FileIdentity identity;
     if (!identity.read(fd)) {
         forget(path);
         QByteArray bytes;
-        return read(bytes) ? parse(bytes) : nullptr;
+        return read(bytes) ? parse(bytes).parsed : nullptr;
+    }
+    if (times.stepNanos > 0) {
+        identity.modified = atStep(identity.modified, times.stepNanos);
+        identity.changed = atStep(identity.changed, times.stepNanos);
     }
     QByteArray keptBytes;
     Parsed kept;
+    qint64 keptHeld = 0;
     {
         std::lock_guard lock(state_->mutex);
         const auto it = state_->entries.find(path);
@@ -139,6 +176,7 @@ ParsedFiles::Parsed ParsedFiles::get(const QString &path, int fd, const Reader &
             if (!it->settled) {
                 keptBytes = it->bytes;
                 kept = it->parsed;
+                keptHeld = it->held;
             }
         }
     }
@@ -147,30 +185,42 @@ ParsedFiles::Parsed ParsedFiles::get(const QString &path, int fd, const Reader &
         forget(path);
         return nullptr;
     }
-    Parsed parsed = kept && keptBytes == bytes ? kept : parse(bytes);
-    if (!parsed) {
+    Form form;
+    if (kept && keptBytes == bytes)
+        form = {kept, keptHeld};
+    else
+        form = parse(bytes);
+    if (!form.parsed) {
         forget(path);
         return nullptr;
     }
-    const timespec settledBefore = millisBefore(now, settleMillis(identity));
+    const timespec settledBefore = nanosBefore(now, settleNanos(identity, times.stepNanos));
     State::Entry entry;
     entry.identity = identity;
     entry.settled = earlier(identity.modified, settledBefore) && earlier(identity.changed, settledBefore);
     if (!entry.settled)
         entry.bytes = bytes;
-    entry.parsed = parsed;
-    entry.cost = bytes.size();
+    entry.parsed = form.parsed;
+    entry.held = form.heldBytes;
+    entry.cost = entry.held + entry.bytes.capacity();
     state_->keep(path, std::move(entry));
-    return parsed;
+    return form.parsed;
 }
 
-void ParsedFiles::put(const QString &path, const QByteArray &bytes, Parsed parsed)
+void ParsedFiles::put(const QString &path, const QByteArray &bytes, Form form)
 {
     State::Entry entry;
     entry.bytes = bytes;
-    entry.parsed = std::move(parsed);
-    entry.cost = bytes.size();
+    entry.parsed = std::move(form.parsed);
+    entry.held = form.heldBytes;
+    entry.cost = entry.held + entry.bytes.capacity();
     state_->keep(path, std::move(entry));
+}
+
+void ParsedFiles::setFileTimes(FileTimes times)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->times = std::move(times);
 }
 
 void ParsedFiles::forget(const QString &path)

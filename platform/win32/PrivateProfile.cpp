@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <tuple>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -48,36 +49,77 @@ QString fold(const QString &name)
     return trimBlanks(name).toCaseFolded();
 }
 
-struct Line {
-    enum Kind { Blank, Comment, Section, Entry, Other };
+// What a line says: read from its text when it is looked at, never kept.
+struct LineText {
+    enum Kind : quint8 { Blank, Comment, Section, Entry, Other };
     Kind kind = Other;
-    QString text;    // as in the file, without the line end
-    QString name;    // section or key name, trimmed
-    QString value;   // value of an entry, trimmed
-    QByteArray raw;  // the line's bytes in the file, without the line end
-    QByteArray eol;  // its own line end: CR LF, LF, CR, or none on the last line
-    bool written = false;  // made by a write from its text, not read from its bytes
+    QString text;   // as in the file, without the line end
+    QString name;   // section or key name, trimmed
+    QString value;  // value of an entry, trimmed
 };
 
-Line parseLine(const QString &text)
+LineText parseLine(const QString &text)
 {
-    Line line;
+    LineText line;
     line.text = text;
     const QString t = trimBlanks(text);
     if (t.isEmpty()) {
-        line.kind = Line::Blank;
+        line.kind = LineText::Blank;
     } else if (t.startsWith(QLatin1Char(';'))) {
-        line.kind = Line::Comment;
+        line.kind = LineText::Comment;
     } else if (t.startsWith(QLatin1Char('[')) && t.lastIndexOf(QLatin1Char(']')) > 0) {
-        line.kind = Line::Section;
+        line.kind = LineText::Section;
         line.name = trimBlanks(t.mid(1, t.lastIndexOf(QLatin1Char(']')) - 1));
     } else if (const qsizetype eq = t.indexOf(QLatin1Char('=')); eq >= 0) {
-        line.kind = Line::Entry;
+        line.kind = LineText::Entry;
         line.name = trimBlanks(t.left(eq));
         line.value = trimBlanks(t.mid(eq + 1));
     }
     return line;
 }
+
+// The key of a folded name in the indexes: names are found by it and then
+// compared whole.
+quint32 nameKey(const QString &folded)
+{
+    return quint32(qHash(folded, 0));
+}
+
+// A line as a document keeps it: where its bytes are, its kind and the key
+// of its folded name. Its text is decoded from its bytes when it is looked
+// at: a file of many short lines is held in little more than its bytes.
+struct Line {
+    using Kind = LineText::Kind;
+    // Its own line end; none only on the last line.
+    enum End : quint8 { NoEnd, CrLf, Lf, Cr };
+    Kind kind = LineText::Other;
+    End end = NoEnd;
+    bool written = false;  // made by a write from its text, not yet taken as read
+    bool owned = false;    // its bytes in `own`, else in the document's bytes
+    quint32 at = 0;        // its bytes in the document's bytes, without the line end
+    quint32 size = 0;
+    quint32 key = 0;       // nameKey of the folded name of a header or an entry
+    QByteArray own;
+};
+
+// A key line in the index of its section: the section is its header's line
+// plus one (0 for the lines before the first header). Sorted by section,
+// name key and line, so a section's names with one key are in file order.
+struct KeyRef {
+    quint32 section;
+    quint32 key;
+    quint32 line;
+    friend bool operator<(const KeyRef &a, const KeyRef &b)
+    {
+        return std::tie(a.section, a.key, a.line) < std::tie(b.section, b.key, b.line);
+    }
+};
+
+// A section's first header and the line after its last.
+struct SectionLines {
+    qsizetype header = -1;
+    qsizetype end = 0;
+};
 
 const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 const QByteArray kUtf16LeMark = QByteArrayLiteral("\xFF\xFE");
@@ -85,16 +127,35 @@ const QByteArray kUtf16BeMark = QByteArrayLiteral("\xFE\xFF");
 
 enum class Encoding { CodePage, Utf8, Utf16Le, Utf16Be };
 
+// A section header in the index: sorted by name key and line, so that the
+// first header of a name is the first of its key whose name is it.
+struct SectionRef {
+    quint32 key;
+    quint32 header;
+    quint32 end;
+    friend bool operator<(const SectionRef &a, const SectionRef &b)
+    {
+        return std::tie(a.key, a.header) < std::tie(b.key, b.header);
+    }
+};
+
 struct Document {
     QList<Line> lines;
     Encoding encoding = Encoding::CodePage;
-    QByteArray mark;                             // the byte-order mark the file starts with
-    QByteArray tail;                             // an odd last byte of a UTF-16 file, kept last
-    QByteArray eol = QByteArrayLiteral("\r\n");  // for new lines: the file's first line end
-    // The first header of each section name, folded: a look-up in a file of
-    // many sections goes to its own. Made when the lines are read; a write
-    // leaves it behind until the lines are taken as read again.
-    QHash<QString, qsizetype> headers;
+    QByteArray mark;            // the byte-order mark the file starts with
+    QByteArray tail;            // an odd last byte of a UTF-16 file, kept last
+    QByteArray bytes;           // the file's bytes between the two, where read lines lie
+    Line::End eol = Line::CrLf;  // for new lines: the file's first line end
+    // The headers and the keys of each section by the keys of their folded
+    // names, and the first header: a look-up goes to its section and its
+    // key without comparing other names. Made when the lines are read; a
+    // write leaves them behind until the lines are taken as read again.
+    std::vector<SectionRef> headers;
+    std::vector<KeyRef> keys;
+    qsizetype firstHeader = 0;
+    // What the document holds in memory, about: what the files kept parsed
+    // count it by.
+    qint64 heldBytes = 0;
 
     bool unicode() const { return encoding != Encoding::CodePage; }
     bool wide() const { return encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be; }
@@ -124,11 +185,30 @@ struct Document {
         return QString();
     }
 
-    Line newLine(const QString &text, const QByteArray &lineEnd) const
+    QByteArrayView raw(const Line &line) const
     {
-        Line line = parseLine(text);
-        line.raw = encode(text);
-        line.eol = lineEnd.isEmpty() ? eol : lineEnd;
+        return line.owned ? QByteArrayView(line.own) : QByteArrayView(bytes).sliced(line.at, line.size);
+    }
+    QString textOf(const Line &line) const { return decode(raw(line).toByteArray()); }
+    LineText read(const Line &line) const { return parseLine(textOf(line)); }
+    QByteArray endBytes(Line::End end) const
+    {
+        switch (end) {
+        case Line::NoEnd: return QByteArray();
+        case Line::CrLf: return wide() ? encode(QStringLiteral("\r\n")) : QByteArrayLiteral("\r\n");
+        case Line::Lf: return wide() ? encode(QStringLiteral("\n")) : QByteArrayLiteral("\n");
+        case Line::Cr: return wide() ? encode(QStringLiteral("\r")) : QByteArrayLiteral("\r");
+        }
+        return QByteArray();
+    }
+
+    // A line a write makes from its text; taken as read after the write.
+    Line newLine(const QString &text, Line::End end) const
+    {
+        Line line;
+        line.own = encode(text);
+        line.owned = true;
+        line.end = end == Line::NoEnd ? eol : end;
         line.written = true;
         return line;
     }
@@ -181,30 +261,62 @@ void decideEncoding(QByteArray &bytes, Document &doc)
     doc.encoding = guessEncoding(bytes);
 }
 
-void indexHeaders(Document &doc)
+// A line's kind and the key of its folded name, as its text says.
+void takeAsRead(Line &line, const LineText &text)
 {
-    doc.headers.clear();
-    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+    line.kind = text.kind;
+    line.key = text.kind == LineText::Section || text.kind == LineText::Entry ? nameKey(text.name.toCaseFolded()) : 0;
+    line.written = false;
+}
+
+// The indexes of the headers and the keys, and what the document holds.
+void indexLines(Document &doc)
+{
+    const qsizetype n = doc.lines.size();
+    qsizetype headerCount = 0, keyCount = 0;
+    qint64 owned = 0;
+    for (const Line &line : doc.lines) {
+        headerCount += line.kind == LineText::Section;
+        keyCount += line.kind == LineText::Entry;
+        // An allocation's own header beside its bytes.
+        owned += line.owned ? line.own.capacity() + 32 : 0;
+    }
+    std::vector<SectionRef> headers;
+    std::vector<KeyRef> keys;
+    headers.reserve(size_t(headerCount));
+    keys.reserve(size_t(keyCount));
+    doc.firstHeader = n;
+    quint32 section = 0;
+    for (qsizetype i = 0; i < n; ++i) {
         const Line &line = doc.lines.at(i);
-        if (line.kind == Line::Section) {
-            const QString name = line.name.toCaseFolded();
-            if (!doc.headers.contains(name))
-                doc.headers.insert(name, i);
+        if (line.kind == LineText::Section) {
+            if (headers.empty())
+                doc.firstHeader = i;
+            else
+                headers.back().end = quint32(i);
+            headers.push_back({line.key, quint32(i), quint32(n)});
+            section = quint32(i + 1);
+        } else if (line.kind == LineText::Entry) {
+            keys.push_back({section, line.key, quint32(i)});
         }
     }
+    std::sort(headers.begin(), headers.end());
+    std::sort(keys.begin(), keys.end());
+    doc.headers = std::move(headers);
+    doc.keys = std::move(keys);
+    doc.heldBytes = qint64(sizeof(Document)) + doc.lines.capacity() * qint64(sizeof(Line)) + doc.bytes.capacity()
+                    + doc.mark.capacity() + doc.tail.capacity() + owned
+                    + qint64(doc.headers.capacity() * sizeof(SectionRef) + doc.keys.capacity() * sizeof(KeyRef));
 }
 
 void parse(QByteArray bytes, Document &doc)
 {
     decideEncoding(bytes, doc);
-    if (doc.wide()) {
-        doc.eol = doc.encode(QStringLiteral("\r\n"));
-        // Half a code unit at the end stays the end, so that the lines a
-        // write adds keep to whole code units.
-        if (bytes.size() % 2 != 0) {
-            doc.tail = bytes.right(1);
-            bytes.chop(1);
-        }
+    // Half a code unit at the end of a UTF-16 file stays the end, so that
+    // the lines a write adds keep to whole code units.
+    if (doc.wide() && bytes.size() % 2 != 0) {
+        doc.tail = bytes.right(1);
+        bytes.chop(1);
     }
     bool eolSeen = false;
     // Lines are split on code units: bytes, or pairs of bytes in UTF-16.
@@ -237,38 +349,40 @@ void parse(QByteArray bytes, Document &doc)
         bounds.push_back({start, end, i});
     }
     doc.lines.reserve(qsizetype(bounds.size()));
-    // Line ends repeat: each line shares the bytes of the one before it.
-    QByteArray lastEol;
     for (const Bounds &b : bounds) {
-        QByteArray raw = bytes.mid(b.start, b.end - b.start);
-        Line line = parseLine(doc.decode(raw));
-        line.raw = std::move(raw);
-        if (QByteArrayView(data + b.end, b.next - b.end) != lastEol)
-            lastEol = bytes.mid(b.end, b.next - b.end);
-        line.eol = lastEol;
-        if (!eolSeen && !line.eol.isEmpty()) {
-            doc.eol = line.eol;
+        Line line;
+        line.at = quint32(b.start);
+        line.size = quint32(b.end - b.start);
+        line.end = b.next == b.end               ? Line::NoEnd
+                   : b.next - b.end == 2 * w     ? Line::CrLf
+                   : unitAt(b.end) == u'\r'      ? Line::Cr
+                                                 : Line::Lf;
+        takeAsRead(line, parseLine(doc.decode(QByteArray::fromRawData(data + b.start, b.end - b.start))));
+        if (!eolSeen && line.end != Line::NoEnd) {
+            doc.eol = line.end;
             eolSeen = true;
         }
         doc.lines.append(std::move(line));
     }
-    indexHeaders(doc);
+    doc.bytes = std::move(bytes);
+    indexLines(doc);
 }
 
 QByteArray serialize(const Document &doc)
 {
+    const QByteArray ends[] = {QByteArray(), doc.endBytes(Line::CrLf), doc.endBytes(Line::Lf), doc.endBytes(Line::Cr)};
     qsizetype size = doc.mark.size() + doc.tail.size();
     for (const Line &line : doc.lines)
-        size += line.raw.size() + std::max(line.eol.size(), doc.eol.size());
+        size += doc.raw(line).size() + std::max(ends[line.end].size(), ends[doc.eol].size());
     QByteArray bytes;
     bytes.reserve(size);
     bytes += doc.mark;
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
         const Line &line = doc.lines.at(i);
-        bytes += line.raw;
+        bytes += doc.raw(line);
         // Only the file's last line may end without a line end; one that a
         // write moved off the end gets the file's own.
-        bytes += line.eol.isEmpty() && i + 1 < doc.lines.size() ? doc.eol : line.eol;
+        bytes += ends[line.end == Line::NoEnd && i + 1 < doc.lines.size() ? doc.eol : line.end];
     }
     bytes += doc.tail;
     return bytes;
@@ -327,11 +441,12 @@ using HeldDocument = std::shared_ptr<const Document>;
 // file is the one it was parsed from (ParsedFileCache.h): a preview reads
 // some 40 keys of a file, a bill print its keys before every sheet, a
 // settings dialog writes some 50, and one file holds every report and bill
-// of a host. The lines take some twelve times the file's bytes: 2 MiB of
-// files (some 25 MB held) keep a few hosts' files of some hundred kilobytes.
+// of a host. Each is counted by what its lines hold (some three to four
+// times the file's bytes: its bytes, some 40 bytes a line and 12 a key), so
+// 8 MiB of them keep the 8 files of a few hosts of some 250 KB each.
 ParsedFileCache<Document> &parsedFiles()
 {
-    static ParsedFileCache<Document> files(8, 2 * 1024 * 1024);
+    static ParsedFileCache<Document> files(8, 8 * 1024 * 1024, [](const Document &doc) { return doc.heldBytes; });
     return files;
 }
 
@@ -450,14 +565,17 @@ QByteArray bytesAfterWrite(Document &doc)
     // A line a write moved off the end gets the file's line end, as it is
     // written.
     for (qsizetype i = 0; i + 1 < doc.lines.size(); ++i)
-        if (doc.lines.at(i).eol.isEmpty())
-            doc.lines[i].eol = doc.eol;
+        if (doc.lines.at(i).end == Line::NoEnd)
+            doc.lines[i].end = doc.eol;
     const QByteArray bytes = serialize(doc);
     if (!doc.mark.isEmpty() || !hasNonAscii(bytes) || guessEncoding(bytes) == doc.encoding)
         return bytes;
-    if (doc.encoding == Encoding::CodePage)
-        for (Line &line : doc.lines)
-            line.raw = line.text.toUtf8();
+    if (doc.encoding == Encoding::CodePage) {
+        for (Line &line : doc.lines) {
+            line.own = doc.textOf(line).toUtf8();
+            line.owned = true;
+        }
+    }
     doc.encoding = Encoding::Utf8;
     doc.mark = kUtf8Mark;
     return serialize(doc);
@@ -484,26 +602,20 @@ bool heldAsRead(Document &doc, const QByteArray &bytes)
             doc.encoding = decided;
         }
     }
-    const QByteArray cr = doc.wide() ? doc.encode(QStringLiteral("\r")) : QByteArrayLiteral("\r");
-    const QByteArray lf = doc.wide() ? doc.encode(QStringLiteral("\n")) : QByteArrayLiteral("\n");
-    QByteArray firstEol;
     const qsizetype n = doc.lines.size();
+    Line::End firstEol = Line::NoEnd;
     for (qsizetype i = 0; i < n; ++i) {
-        if (doc.lines.at(i).written) {
-            Line &line = doc.lines[i];
-            Line read = parseLine(doc.decode(line.raw));
-            read.raw = line.raw;
-            read.eol = line.eol;
-            line = std::move(read);
-        }
+        if (doc.lines.at(i).written)
+            takeAsRead(doc.lines[i], doc.read(doc.lines.at(i)));
         const Line &line = doc.lines.at(i);
-        if (firstEol.isEmpty())
-            firstEol = line.eol;
-        if (i + 1 < n && line.eol == cr && doc.lines.at(i + 1).raw.isEmpty() && doc.lines.at(i + 1).eol.startsWith(lf))
+        if (firstEol == Line::NoEnd)
+            firstEol = line.end;
+        if (i + 1 < n && line.end == Line::Cr && doc.raw(doc.lines.at(i + 1)).isEmpty()
+            && doc.lines.at(i + 1).end == Line::Lf)
             return false;
     }
-    doc.eol = !firstEol.isEmpty() ? firstEol : doc.wide() ? doc.encode(QStringLiteral("\r\n")) : QByteArrayLiteral("\r\n");
-    indexHeaders(doc);
+    doc.eol = firstEol != Line::NoEnd ? firstEol : Line::CrLf;
+    indexLines(doc);
     return true;
 }
 
@@ -529,25 +641,19 @@ struct Range {
     qsizetype end = 0;
 };
 
+// The first section of the name: through the index of the headers, each
+// header of the name's key compared whole, in file order.
 std::optional<Range> findSection(const Document &doc, const QString &section)
 {
     const QString want = fold(section);
-    const qsizetype n = doc.lines.size();
-    auto nextHeader = [&](qsizetype from) {
-        qsizetype i = from;
-        while (i < n && doc.lines.at(i).kind != Line::Section)
-            ++i;
-        return i;
-    };
-    if (want.isEmpty()) {
-        const qsizetype end = nextHeader(0);
-        if (end > 0)
-            return Range{-1, end};
-    }
-    const auto header = doc.headers.constFind(want);
-    if (header == doc.headers.constEnd())
-        return std::nullopt;
-    return Range{*header, nextHeader(*header + 1)};
+    if (want.isEmpty() && doc.firstHeader > 0)
+        return Range{-1, doc.firstHeader};
+    const quint32 key = nameKey(want);
+    for (auto it = std::lower_bound(doc.headers.begin(), doc.headers.end(), SectionRef{key, 0, 0});
+         it != doc.headers.end() && it->key == key; ++it)
+        if (doc.read(doc.lines.at(it->header)).name.toCaseFolded() == want)
+            return Range{it->header, it->end};
+    return std::nullopt;
 }
 
 // Where the section's own content ends: after its last line that is neither
@@ -558,20 +664,23 @@ qsizetype contentEnd(const Document &doc, const Range &r)
     qsizetype end = r.header + 1;
     for (qsizetype i = r.header + 1; i < r.end; ++i) {
         const Line::Kind k = doc.lines.at(i).kind;
-        if (k != Line::Blank && k != Line::Comment)
+        if (k != LineText::Blank && k != LineText::Comment)
             end = i + 1;
     }
     return end;
 }
 
+// The first key of the name in the section: through the index of the
+// section's keys, each of the name's key compared whole, in file order.
 qsizetype findKey(const Document &doc, const Range &r, const QString &key)
 {
     const QString want = fold(key);
-    for (qsizetype i = r.header + 1; i < r.end; ++i) {
-        const Line &line = doc.lines.at(i);
-        if (line.kind == Line::Entry && line.name.toCaseFolded() == want)
-            return i;
-    }
+    const quint32 section = quint32(r.header + 1);
+    const quint32 wanted = nameKey(want);
+    for (auto it = std::lower_bound(doc.keys.begin(), doc.keys.end(), KeyRef{section, wanted, 0});
+         it != doc.keys.end() && it->section == section && it->key == wanted; ++it)
+        if (doc.read(doc.lines.at(it->line)).name.toCaseFolded() == want)
+            return it->line;
     return -1;
 }
 
@@ -659,7 +768,7 @@ uint32_t lookUp(const Document &doc, const QString &section, const std::optional
         if (range) {
             const qsizetype at = findKey(doc, *range, doc.held(*key));
             if (at >= 0)
-                return copyValue(stripQuotes(doc.lines.at(at).value), returned, size);
+                return copyValue(stripQuotes(doc.read(doc.lines.at(at)).value), returned, size);
         }
         return copyValue(def, returned, size);
     }
@@ -667,8 +776,10 @@ uint32_t lookUp(const Document &doc, const QString &section, const std::optional
     QStringList names;
     if (range) {
         for (qsizetype i = range->header + 1; i < range->end; ++i) {
-            const Line &line = doc.lines.at(i);
-            if (line.kind == Line::Entry && !line.name.isEmpty())
+            if (doc.lines.at(i).kind != LineText::Entry)
+                continue;
+            const LineText line = doc.read(doc.lines.at(i));
+            if (!line.name.isEmpty())
                 names.append(line.name);
         }
     }
@@ -714,14 +825,14 @@ bool edit(Document &doc, const QString &section, const std::optional<QString> &k
     const QString keyName = doc.held(trimBlanks(*key));
     const QString text = doc.held(*value);
     if (!range || range->header < 0) {
-        doc.lines.append(doc.newLine(QLatin1Char('[') + sectionName + QLatin1Char(']'), QByteArray()));
-        doc.lines.append(doc.newLine(keyName + QLatin1Char('=') + text, QByteArray()));
+        doc.lines.append(doc.newLine(QLatin1Char('[') + sectionName + QLatin1Char(']'), Line::NoEnd));
+        doc.lines.append(doc.newLine(keyName + QLatin1Char('=') + text, Line::NoEnd));
     } else if (const qsizetype at = findKey(doc, *range, keyName); at >= 0) {
         // The key keeps the spelling it has in the file, the line its end.
         const Line &old = doc.lines.at(at);
-        doc.lines[at] = doc.newLine(old.name + QLatin1Char('=') + text, old.eol);
+        doc.lines[at] = doc.newLine(doc.read(old).name + QLatin1Char('=') + text, old.end);
     } else {
-        doc.lines.insert(contentEnd(doc, *range), doc.newLine(keyName + QLatin1Char('=') + text, QByteArray()));
+        doc.lines.insert(contentEnd(doc, *range), doc.newLine(keyName + QLatin1Char('=') + text, Line::NoEnd));
     }
     return true;
 }

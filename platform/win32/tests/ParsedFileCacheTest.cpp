@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +20,12 @@
 namespace {
 
 using Cache = win32::ParsedFileCache<QByteArray>;
+
+// A parsed form here is the file's bytes, and holds them.
+qint64 heldBytes(const QByteArray &form)
+{
+    return form.size();
+}
 
 class ParsedFileCacheTest : public ::testing::Test {
 protected:
@@ -95,7 +102,7 @@ protected:
 
 TEST_F(ParsedFileCacheTest, AFileIsParsedOnceForEachTimeItChangesAndEveryChangeIsSeen)
 {
-    Cache cache(4, 1 << 20);
+    Cache cache(4, 1 << 20, heldBytes);
     const QString a = QStringLiteral("a.ini");
     const auto settle = [&] { qebtest::waitUntilSettled(path(a)); };
 
@@ -165,9 +172,115 @@ TEST_F(ParsedFileCacheTest, TheIdentityTellsEveryWriteOfTheSameSize)
     EXPECT_FALSE(identity(a) == inPlace);
 }
 
+// A file written again at the same size with its modification time put
+// back, as `touch -r`, `cp -p` and `rsync -t` leave it: only its change time
+// tells it, and a read of a file taken on its identity sees the new bytes.
+TEST_F(ParsedFileCacheTest, AWriteWithItsModificationTimePutBackIsSeen)
+{
+    Cache cache(4, 1 << 20, heldBytes);
+    // A clock well past the file's times: every read takes it as settled.
+    cache.setFileTimes({[] {
+                            timespec t{};
+                            ::clock_gettime(CLOCK_REALTIME, &t);
+                            t.tv_sec += 60;
+                            return t;
+                        },
+                        0});
+    const QString a = QStringLiteral("a.ini");
+    write(a, "value=1");
+    EXPECT_EQ(get(cache, a), "value=1");
+    reads_ = 0;
+    EXPECT_EQ(get(cache, a), "value=1");
+    EXPECT_EQ(reads_, 0);
+    const win32::FileIdentity first = identity(a);
+    // Written until the system clock has moved on (at once where the file
+    // system keeps fractions of a second), its modification time put back.
+    win32::FileIdentity again;
+    for (int i = 0; i < 400; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        overwriteFromAnotherProcess(a, "value=2");
+        const timespec times[2] = {{0, UTIME_OMIT}, first.modified};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(a)).constData(), times, 0), 0);
+        again = identity(a);
+        if (again.changed.tv_sec != first.changed.tv_sec || again.changed.tv_nsec != first.changed.tv_nsec)
+            break;
+    }
+    EXPECT_EQ(again.inode, first.inode);
+    EXPECT_EQ(again.size, first.size);
+    EXPECT_EQ(again.modified.tv_sec, first.modified.tv_sec);
+    EXPECT_EQ(again.modified.tv_nsec, first.modified.tv_nsec);
+    EXPECT_FALSE(again == first);
+    EXPECT_EQ(get(cache, a), "value=2");
+}
+
+// The settling rule on a file system whose times step by two seconds, as
+// FAT's do, against a clock the test sets: a write in place of the same size
+// within one step leaves the identity as it was and is seen by the file's
+// bytes while the file is within its settling time (the step and a second);
+// once a read finds it older, its identity alone decides.
+TEST_F(ParsedFileCacheTest, AFileWithinItsSettlingTimeIsComparedByItsBytes)
+{
+    constexpr qint64 kStep = 2'000'000'000;
+    Cache cache(4, 1 << 20, heldBytes);
+    std::atomic<long long> clockNanos{0};
+    const auto systemNanos = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_REALTIME, &t);
+        return (long long)t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+    };
+    cache.setFileTimes({[&] {
+                            const long long n = clockNanos;
+                            return timespec{time_t(n / 1'000'000'000LL), long(n % 1'000'000'000LL)};
+                        },
+                        kStep});
+    // The change time as the cache sees it, at the step.
+    const auto steppedChange = [&](const QString &name) {
+        const win32::FileIdentity id = identity(name);
+        const long long n = (long long)id.changed.tv_sec * 1'000'000'000LL + id.changed.tv_nsec;
+        return n - n % kStep;
+    };
+    const QString a = QStringLiteral("a.ini");
+    // Two writes within one step: written again should the pair cross from
+    // one step to the next.
+    long long step = -1;
+    for (int tries = 0; tries < 5 && step < 0; ++tries) {
+        cache.forget(path(a));
+        write(a, "value=1");
+        const long long first = steppedChange(a);
+        clockNanos = systemNanos();
+        parses_ = 0;
+        EXPECT_EQ(get(cache, a), "value=1");
+        overwriteFromAnotherProcess(a, "value=2");
+        if (steppedChange(a) == first)
+            step = first;
+    }
+    ASSERT_GE(step, 0);
+    EXPECT_EQ(get(cache, a), "value=2");
+    EXPECT_EQ(parses_, 2);
+    // Still within its settling time: read and compared, not parsed again.
+    clockNanos = step + kStep + 900'000'000LL;
+    reads_ = 0;
+    EXPECT_EQ(get(cache, a), "value=2");
+    EXPECT_EQ(reads_, 1);
+    EXPECT_EQ(parses_, 2);
+    // Past it: read once more, then taken on its identity.
+    clockNanos = step + kStep + 1'100'000'000LL;
+    EXPECT_EQ(get(cache, a), "value=2");
+    reads_ = 0;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(get(cache, a), "value=2");
+    EXPECT_EQ(reads_, 0);
+    EXPECT_EQ(parses_, 2);
+    // A change at the file system's later step is seen by its identity.
+    overwriteFromAnotherProcess(a, "value=3");
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(clockNanos / 1'000'000'000LL), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(a)).constData(), times, 0), 0);
+    EXPECT_EQ(get(cache, a), "value=3");
+}
+
 TEST_F(ParsedFileCacheTest, AtMostSoManyFilesAndBytesAreKept)
 {
-    Cache cache(2, 1000);
+    Cache cache(2, 1000, heldBytes);
     for (const char *name : {"a", "b", "c"})
         write(QString::fromLatin1(name), QByteArray(100, name[0]));
     write(QStringLiteral("large"), QByteArray(1001, 'x'));
@@ -187,7 +300,7 @@ TEST_F(ParsedFileCacheTest, AtMostSoManyFilesAndBytesAreKept)
 
 TEST_F(ParsedFileCacheTest, ThreadsReadWhileTheFilesAreReplaced)
 {
-    Cache cache(2, 1 << 20);
+    Cache cache(2, 1 << 20, heldBytes);
     const QStringList names = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
     const auto version = [](const QString &name, int v) {
         return (name + QStringLiteral(" version %1 ").arg(v)).toUtf8() + QByteArray(200 + v % 7, '.') + "end";

@@ -1,4 +1,6 @@
 #include "platform/testing/Growth.h"
+#include "platform/testing/MemoryGrowth.h"
+#include "platform/testing/Sanitizer.h"
 #include "platform/testing/TestFiles.h"
 #include "platform/testing/TestHome.h"
 #include "platform/text/CodePage.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -16,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <tuple>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -715,6 +720,69 @@ TEST(PrivateProfileInMemory, LinesKeptAfterAWriteReadAndWriteAsTheBytesParsedAfr
     EXPECT_GT(parsedAgain, 0);
 }
 
+// Sections and keys found through the indexes, after any writes, as a plain
+// walk of the lines finds them: the first section of the name folded, in
+// it the first key. Names that fold alike in several scripts, repeated
+// sections and keys, comments, blanks around names.
+TEST(PrivateProfileInMemory, SectionsAndKeysAreFoundAsAPlainWalkFindsThem)
+{
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0x1A); };
+    const auto trim = [&](const QString &t) {
+        qsizetype b = 0, e = t.size();
+        while (b < e && isBlank(t.at(b)))
+            ++b;
+        while (e > b && isBlank(t.at(e - 1)))
+            --e;
+        return t.mid(b, e - b);
+    };
+    // The walk over a UTF-8 file with its mark.
+    const auto plainRead = [&](const QByteArray &bytes, const QString &section, const QString &key) {
+        const QString ws = trim(section).toCaseFolded(), wk = trim(key).toCaseFolded();
+        bool in = false;
+        for (const QString &line : QString::fromUtf8(bytes.mid(3)).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+            const QString t = trim(line);
+            if (t.startsWith(QLatin1Char('[')) && t.lastIndexOf(QLatin1Char(']')) > 0) {
+                if (in)
+                    break;
+                in = trim(t.mid(1, t.lastIndexOf(QLatin1Char(']')) - 1)).toCaseFolded() == ws;
+            } else if (in && !t.startsWith(QLatin1Char(';')) && t.contains(QLatin1Char('='))
+                       && trim(t.left(t.indexOf(QLatin1Char('=')))).toCaseFolded() == wk) {
+                return trim(t.mid(t.indexOf(QLatin1Char('=')) + 1));
+            }
+        }
+        return QStringLiteral("<none>");
+    };
+    std::mt19937 random(83);
+    const auto pick = [&](size_t n) { return size_t(random() % uint32_t(n)); };
+    const QStringList names = {QStringLiteral("A"),  QStringLiteral("a"),  QStringLiteral(" A\t"), QStringLiteral("Ä"),
+                               QStringLiteral("ä"),  QStringLiteral("票据"), QStringLiteral("Σ"),     QStringLiteral("ς"),
+                               QStringLiteral("σ"), QStringLiteral("ß"),  QStringLiteral("ẞ"),     QStringLiteral("Key")};
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        for (int n = int(pick(40)); n > 0; --n) {
+            switch (pick(6)) {
+            case 0: text += QLatin1Char('[') + names.at(pick(names.size())) + QLatin1Char(']'); break;
+            case 1: text += QLatin1Char(';') + names.at(pick(names.size())) + QStringLiteral("=c"); break;
+            default: text += names.at(pick(names.size())) + QStringLiteral("=%1").arg(n);
+            }
+            text += QLatin1String(pick(2) ? "\r\n" : "\n");
+        }
+        win32::HeldProfile held("\xEF\xBB\xBF" + text.toUtf8());
+        for (int w = 0; w < 8; ++w) {
+            for (const QString &s : names)
+                for (const QString &k : names)
+                    ASSERT_EQ(held.read(s, k, QStringLiteral("<none>")), plainRead(held.bytes(), s, k))
+                        << round << "." << w << " " << held.bytes().toStdString();
+            const QString s = names.at(pick(names.size()));
+            switch (pick(6)) {
+            case 0: held.write(s, std::nullopt, std::nullopt); break;
+            case 1: held.write(s, names.at(pick(names.size())), std::nullopt); break;
+            default: held.write(s, names.at(pick(names.size())), QStringLiteral("w%1").arg(w));
+            }
+        }
+    }
+}
+
 TEST_F(PrivateProfileTest, LineEndsOfEveryKindAndUntouchedLinesStayAsTheyAre)
 {
     const struct {
@@ -1100,6 +1168,84 @@ TEST_F(HostSettingsFile, ReadingEveryKeyOfAHostsFileIsLinearInTheFile)
                                          }),
         kSections, qebtest::GrowthOptions{.maxN = kSections, .maxSize = 16 * kSections});
     EXPECT_TRUE(g.ok) << g.report;
+}
+
+// A host's file written again at the same size with its modification time
+// put back (`cp -p`, `rsync -t`) once it settled: the next read finds the
+// new value, and a write of another key keeps it.
+TEST_F(HostSettingsFile, AFileWrittenWithItsModificationTimePutBackIsReadAgain)
+{
+    ASSERT_TRUE(qebtest::writeFileBytes(path(Utf8), hostFile(12, Utf8)));
+    qebtest::waitUntilSettled(path(Utf8));
+    EXPECT_EQ(get(Utf8, QStringLiteral("日报"), QStringLiteral("纸张大小")), QStringLiteral("9"));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path(Utf8)).constData(), &before), 0);
+    ASSERT_TRUE(qebtest::overwriteFromAnotherProcess(path(Utf8), changed(Utf8, QStringLiteral("纸张大小=9"), QStringLiteral("纸张大小=5"))));
+    const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(Utf8)).constData(), times, 0), 0);
+    EXPECT_EQ(get(Utf8, QStringLiteral("日报"), QStringLiteral("纸张大小")), QStringLiteral("5"));
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("日报"), QStringLiteral("标题"), QStringLiteral("新的标题"), path(Utf8)));
+    EXPECT_TRUE(qebtest::fileBytes(path(Utf8)).contains(QStringLiteral("纸张大小=5").toUtf8()));
+    expectReadsAsParsedAfresh(Utf8, "after the write");
+}
+
+// The keys of one section of a settings file, each read once: every key
+// found through its section's index, not by a walk of the section. The
+// files are made before and left to settle.
+TEST_F(HostSettingsFile, ReadingEveryKeyOfOneLargeSectionIsLinear)
+{
+    constexpr long long kKeys = 2000;
+    const auto file = [&](long long n) { return dir_ + QStringLiteral("/keys%1.ini").arg(n); };
+    for (long long n = kKeys; n <= 16 * kKeys; n *= 4) {
+        QString text = QStringLiteral("[报表]\r\n");
+        for (long long k = 0; k < n; ++k)
+            text += QStringLiteral("列%1宽度=%1\r\n").arg(k);
+        ASSERT_TRUE(qebtest::writeFileBytes(file(n), text::toGbk(text)));
+    }
+    qebtest::waitUntilSettled(file(16 * kKeys));
+    const qebtest::Growth g = qebtest::measureGrowth(
+        "settings file: every key of one section of n keys",
+        qebtest::forkedGrowth<long long>([](long long n) { return n; },
+                                         [&](const long long &n) {
+                                             QString got;
+                                             for (long long k = 0; k < n; ++k) {
+                                                 GetPrivateProfileString(QStringLiteral("报表"), QStringLiteral("列%1宽度").arg(k),
+                                                                         QString(), got, 4096, file(n));
+                                                 if (got != QString::number(k))
+                                                     return qebtest::WorkEnd::Failed;
+                                             }
+                                             return qebtest::WorkEnd::Completed;
+                                         }),
+        kKeys, qebtest::GrowthOptions{.maxN = kKeys, .maxSize = 16 * kKeys});
+    EXPECT_TRUE(g.ok) << g.report;
+}
+
+// Sixty files of some 240 KB read in turn: the files kept parsed hold no
+// more than their bound (8 MiB of what their lines hold) and the parse of
+// the file at hand.
+TEST_F(HostSettingsFile, LargeFilesReadInTurnKeepNoMoreThanTheBound)
+{
+    if (qebtest::kAddressSanitizer)
+        GTEST_SKIP() << "freed memory is held in quarantine";
+    constexpr int kFiles = 60;
+    const QByteArray bytes = hostFile(980, CodePage);
+    ASSERT_GT(bytes.size(), 230 * 1024);
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(qebtest::writeFileBytes(dir_ + QStringLiteral("/f%1.ini").arg(i), bytes));
+    const qebtest::MemoryPeak m = qebtest::forkedPeak(
+        [&](long long files) {
+            QString got;
+            for (long long i = 0; i < files; ++i)
+                for (const QString &key : {QStringLiteral("标题"), QStringLiteral("纸张大小")})
+                    GetPrivateProfileString(QStringLiteral("报表7"), key, QString(), got, 4096,
+                                            dir_ + QStringLiteral("/f%1.ini").arg(i));
+        },
+        kFiles, 120);
+    ASSERT_GE(m.peakKiB, 0);
+    // The bound, and some 4 MiB for the file at hand (its bytes, its parse,
+    // its lines made before an older file's are dropped) and the
+    // allocator's own.
+    EXPECT_LE(m.peakKiB - m.startKiB, 8 * 1024 + 4 * 1024) << "peak " << m.peakKiB << " KiB, start " << m.startKiB;
 }
 
 TEST(PrivateProfilePath, NameWithoutFolderIsInTheProgramFolder)
