@@ -657,7 +657,10 @@ bool Tproperty::SetField(const QString &vFieldName)
             field_ = layerChildren_.item(layer_, vb::CLng(vb::Variant(vFieldName)));
             return true;
         }
-        // F[@N=$v], through the layer's fields by name.
+        // F[@N=$v], through the layer's fields by name. The lookup reads no
+        // list, so the lists' put-off write waits on: a run of lookups and
+        // edits writes each list once.
+        const LinkedLists::Edit edit(*lists_);
         fieldsIndexed();
         field_ = fields_.find(layer_, {vFieldName});
         return bool(field_);
