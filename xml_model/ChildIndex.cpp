@@ -159,6 +159,12 @@ void ChildIndex::remove(bool wasCurrent, const msxml::Node &parent, const msxml:
     stamp(parent);
 }
 
+void ChildIndex::carry(const msxml::Document &document, uint64_t from, uint64_t to)
+{
+    if (parent_ && document_ == document && revision_ == from)
+        revision_ = to;
+}
+
 void ChildIndex::clear()
 {
     table_.clear();

@@ -56,6 +56,12 @@ public:
     // After the owner removed child from parent's children and changed
     // nothing else among them.
     void remove(bool wasCurrent, const msxml::Node &parent, const msxml::Node &child);
+    // After the owner's document moved from revision `from` to `to` by a
+    // change of the owner's own that it could not report as it happened (a
+    // write it put off, run when someone next read the document) and that
+    // changed neither parent's children nor their attributes: a table true
+    // at `from` is true at `to`.
+    void carry(const msxml::Document &document, uint64_t from, uint64_t to);
     // Drops the table (a document or root of the owner's own replaced).
     void clear();
 

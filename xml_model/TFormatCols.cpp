@@ -1,6 +1,8 @@
 #include "xml_model/TFormatCols.h"
 #include "xml_model/XmlFrame.h"
 #include "xml_model/XmlSupport.h"
+#include "platform/vb/Error.h"
+#include <algorithm>
 
 namespace lxdom {
 
@@ -102,26 +104,35 @@ std::vector<TFormatCols::IndexState> TFormatCols::indexState() const
                                         {&rowsById_, col_}, {&rowsByName_, col_}, {&rowsByI_, col_},
                                         {&rowsByN_, col_}})
         state.push_back({index, parent, index->current(parent)});
+    state.push_back({nullptr, col_, places_.current(col_)});
     return state;
 }
 
 void TFormatCols::indexesAfter(const std::vector<IndexState> &was, Change change, const Node &parent,
                                const Node &child)
 {
-    for (const IndexState &s : was) {
+    const auto after = [&](auto &index, const IndexState &s) {
         if (change == Change::None || s.parent != parent)
-            s.index->keep(s.current, s.parent);
+            index.keep(s.current, s.parent);
         else if (change == Change::Appended)
-            s.index->add(s.current, parent, child);
+            index.add(s.current, parent, child);
         else
-            s.index->remove(s.current, parent, child);
+            index.remove(s.current, parent, child);
+    };
+    for (const IndexState &s : was) {
+        if (s.index)
+            after(*s.index, s);
+        else
+            after(places_, s);
     }
 }
 
 void TFormatCols::adopt(const msxml::Document &doc)
 {
     for (const IndexState &s : indexState())
-        s.index->clear();
+        if (s.index)
+            s.index->clear();
+    places_.clear();
     dom_ = doc;
     root_ = dom_ ? dom_.documentElement() : Node();
     set_ = Node();
@@ -179,6 +190,13 @@ int32_t TFormatCols::RowIndex() const
         return 0;
     const QString id = attributeTextAt(row_, kIdPosition);
     const QString name = attributeTextAt(row_, kNamePosition);
+    if (!col_)
+        return walkedRowIndex(id, name);
+    return places_.place(col_, id, name);
+}
+
+int32_t TFormatCols::walkedRowIndex(const QString &id, const QString &name) const
+{
     int32_t position = 0;
     for (const Node &row : col_.selectNodes(kRowTag).toVector()) {
         ++position;
@@ -415,6 +433,188 @@ bool TFormatCols::DelRow(const QString &vString, int32_t vStringType)
         indexesAfter(was, Change::Removed, col_, found);
         return true;
     });
+}
+
+// --- rows by place ---
+
+namespace {
+// How RowIndex's walk reads a child: not a row, a row without an identifier
+// (the second attribute), one with an identifier and no name (the third),
+// or a row of both.
+enum class RowRead { Other, NoId, NoName, Pair };
+
+RowRead readRow(const Node &child, QString &id, QString &name)
+{
+    if (child.nodeType() != msxml::NodeType::Element || child.nodeName() != kRowTag)
+        return RowRead::Other;
+    const msxml::NamedNodeMap attributes = child.attributes();
+    const Node first = attributes.item(kIdPosition);
+    if (!first)
+        return RowRead::NoId;
+    id = first.text();
+    const Node second = attributes.item(kNamePosition);
+    if (!second)
+        return RowRead::NoName;
+    name = second.text();
+    return RowRead::Pair;
+}
+
+QString pairKey(const QString &id, const QString &name) { return id + QChar(0) + name + QChar(0); }
+}  // namespace
+
+void TFormatCols::RowPlaces::insert(const Node &child)
+{
+    QString id, name;
+    const RowRead read = readRow(child, id, name);
+    if (read == RowRead::Other)
+        return;
+    const size_t slot = rows_.size();
+    rows_.push_back(child);
+    slotOf_[child.identity()] = slot;
+    // Entry j of the tree covers the rows (j - lowbit(j), j]: this one and
+    // the entries that cover the rest.
+    if (counts_.empty())
+        counts_.push_back(0);
+    const size_t j = rows_.size();
+    int32_t sum = 1;
+    for (size_t k = j - 1, stop = j - (j & (~j + 1)); k > stop; k -= k & (~k + 1))
+        sum += counts_[k];
+    counts_.push_back(sum);
+    ++live_;
+    switch (read) {
+    case RowRead::NoId:
+        withoutId_.at.push_back(slot);
+        break;
+    case RowRead::NoName:
+        byIdOnly_[id + QChar(0)].at.push_back(slot);
+        break;
+    case RowRead::Pair:
+        byPair_[pairKey(id, name)].at.push_back(slot);
+        break;
+    case RowRead::Other:
+        break;
+    }
+}
+
+size_t TFormatCols::RowPlaces::firstStaying(Slots *s)
+{
+    if (!s)
+        return kNone;
+    while (s->head < s->at.size() && !rows_[s->at[s->head]])
+        ++s->head;
+    return s->head < s->at.size() ? s->at[s->head] : kNone;
+}
+
+void TFormatCols::RowPlaces::stamp(const Node &parent)
+{
+    parent_ = parent;
+    document_ = parent.ownerDocument();
+    revision_ = document_.revision();
+}
+
+void TFormatCols::RowPlaces::build(const Node &parent)
+{
+    clear();
+    for (Node child = parent.firstChild(); child; child = child.nextSibling())
+        insert(child);
+    stamp(parent);
+}
+
+void TFormatCols::RowPlaces::compact()
+{
+    std::vector<Node> held;
+    held.reserve(live_);
+    for (Node &row : rows_)
+        if (row)
+            held.push_back(std::move(row));
+    const Node parent = parent_;
+    const msxml::Document document = document_;
+    const uint64_t revision = revision_;
+    clear();
+    for (const Node &row : held)
+        insert(row);
+    parent_ = parent;
+    document_ = document;
+    revision_ = revision;
+}
+
+bool TFormatCols::RowPlaces::current(const Node &parent) const
+{
+    return parent_ && parent == parent_ && document_.revision() == revision_;
+}
+
+int32_t TFormatCols::RowPlaces::place(const Node &parent, const QString &id, const QString &name)
+{
+    if (!current(parent))
+        build(parent);
+    const auto slotsOf = [](QHash<QString, Slots> &table, const QString &key) {
+        const auto it = table.find(key);
+        return it == table.end() ? nullptr : &it.value();
+    };
+    const size_t match = firstStaying(slotsOf(byPair_, pairKey(id, name)));
+    const size_t unreadable = std::min(firstStaying(&withoutId_), firstStaying(slotsOf(byIdOnly_, id + QChar(0))));
+    // The walk stops at the first row it cannot read before the match.
+    if (unreadable < match)
+        throw vb::Error(vb::err::ObjectVariableNotSet);
+    if (match == kNone)
+        return 0;
+    int32_t before = 0;
+    for (size_t j = match + 1; j > 0; j -= j & (~j + 1))
+        before += counts_[j];
+    return before;
+}
+
+void TFormatCols::RowPlaces::keep(bool wasCurrent, const Node &parent)
+{
+    if (wasCurrent)
+        stamp(parent);
+    else
+        clear();
+}
+
+void TFormatCols::RowPlaces::add(bool wasCurrent, const Node &parent, const Node &child)
+{
+    if (!wasCurrent) {
+        clear();
+        return;
+    }
+    insert(child);
+    stamp(parent);
+}
+
+void TFormatCols::RowPlaces::remove(bool wasCurrent, const Node &parent, const Node &child)
+{
+    if (!wasCurrent) {
+        clear();
+        return;
+    }
+    if (const auto it = slotOf_.find(child.identity()); it != slotOf_.end()) {
+        const size_t slot = it->second;
+        slotOf_.erase(it);
+        rows_[slot] = Node();
+        for (size_t j = slot + 1; j < counts_.size(); j += j & (~j + 1))
+            --counts_[j];
+        --live_;
+        // Closed up once as many have left as stay, so the table stays
+        // within twice the rows it holds and each removal pays a share.
+        if (rows_.size() - live_ > std::max<size_t>(live_, 64))
+            compact();
+    }
+    stamp(parent);
+}
+
+void TFormatCols::RowPlaces::clear()
+{
+    rows_.clear();
+    counts_.clear();
+    live_ = 0;
+    slotOf_.clear();
+    byPair_.clear();
+    byIdOnly_.clear();
+    withoutId_ = Slots();
+    parent_ = Node();
+    document_ = msxml::Document();
+    revision_ = 0;
 }
 
 }  // namespace lxdom

@@ -14,8 +14,10 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/msxml/Dom.h"
 #include "xml_model/ChildIndex.h"
+#include <QHash>
 #include <QString>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace lxdom {
@@ -112,13 +114,56 @@ public:
     bool SetCol(const QString &vColName);
 
 private:
+    // The z:row children of one column by place, with the first of them for
+    // each pair of second and third attribute texts, for RowIndex: the walk
+    // over the rows, answered from a table. A row of the pair that no earlier
+    // row holds gives its place (the rows still there before it, counted in
+    // a binary indexed tree); a row the walk would have failed to read on
+    // its way there (no second attribute, or the identifier without a third)
+    // raises 91 as the walk did. Valid while the document keeps the revision
+    // it had when built, or moved only through the class's own changes,
+    // which report the rows they append and remove (as ChildIndex).
+    class RowPlaces {
+    public:
+        int32_t place(const msxml::Node &parent, const QString &id, const QString &name);
+        bool current(const msxml::Node &parent) const;
+        void keep(bool wasCurrent, const msxml::Node &parent);
+        void add(bool wasCurrent, const msxml::Node &parent, const msxml::Node &child);
+        void remove(bool wasCurrent, const msxml::Node &parent, const msxml::Node &child);
+        void clear();
+
+    private:
+        // Slots of rows in document order; those before head have left.
+        struct Slots {
+            std::vector<size_t> at;
+            size_t head = 0;
+        };
+        static constexpr size_t kNone = size_t(-1);
+        void insert(const msxml::Node &child);
+        size_t firstStaying(Slots *s);
+        void build(const msxml::Node &parent);
+        void compact();
+        void stamp(const msxml::Node &parent);
+
+        std::vector<msxml::Node> rows_;  // by slot; Nothing once removed
+        std::vector<int32_t> counts_;    // binary indexed tree over rows_ (1 for a row there), from 1
+        size_t live_ = 0;
+        std::unordered_map<const void *, size_t> slotOf_;
+        QHash<QString, Slots> byPair_;    // identifier U+0000 name U+0000
+        QHash<QString, Slots> byIdOnly_;  // rows with an identifier and no name
+        Slots withoutId_;
+        msxml::Node parent_;  // Nothing: no table
+        msxml::Document document_;
+        uint64_t revision_ = 0;
+    };
+
     // The indexes with the node whose children each holds, as they were
     // before a change of the class's own; after it, indexesAfter tells each
     // what the change did: appended child to parent, removed it from parent,
     // or (None) left every indexed node's children and their keys alone.
     enum class Change { None, Appended, Removed };
     struct IndexState {
-        ChildIndex *index;
+        ChildIndex *index;  // or, when Nothing, places_
         msxml::Node parent;
         bool current;
     };
@@ -129,6 +174,8 @@ private:
     msxml::Node findSet(const QString &name, const QString &actionString) const;
     msxml::Node findRow(const QString &value, int32_t type) const;
     QString rowLookup(ChildIndex &rows, const QString &value, const QString &wanted) const;
+    // RowIndex by the walk, where no table serves (no current column).
+    int32_t walkedRowIndex(const QString &id, const QString &name) const;
     void setSetAttribute(const QString &name, const QString &v);
 
     msxml::Document dom_;
@@ -148,6 +195,8 @@ private:
     mutable ChildIndex rowsByName_{2};
     mutable ChildIndex rowsByI_{QStringLiteral("z:row"), {QStringLiteral("I")}};
     mutable ChildIndex rowsByN_{QStringLiteral("z:row"), {QStringLiteral("N")}};
+    // The current column's rows by place (RowIndex).
+    mutable RowPlaces places_;
 };
 
 }  // namespace lxdom

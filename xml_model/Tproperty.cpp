@@ -5,7 +5,9 @@
 #include "xml_model/XmlSupport.h"
 #include <QFileInfo>
 #include <QStringList>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lxdom {
@@ -126,7 +128,8 @@ public:
             any = any || l.dirty;
         if (!any)
             return;
-        const bool current = doc_.revision() == revision_;
+        const uint64_t before = doc_.revision();
+        const bool current = before == revision_;
         for (List &l : lists_) {
             if (!l.dirty)
                 continue;
@@ -135,6 +138,18 @@ public:
         }
         if (current)
             revision_ = doc_.revision();
+        written_ = {before, doc_.revision()};
+    }
+
+    // The write may run out of the class's sight, when anyone next reads the
+    // document; it writes a layer's lists and no field's name, so the fields
+    // by name stay true across it.
+    void carryInto(ChildIndex &index)
+    {
+        if (!written_)
+            return;
+        index.carry(doc_, written_->first, written_->second);
+        written_.reset();
     }
 
 private:
@@ -208,6 +223,7 @@ private:
     std::vector<Node> fields_;
     std::unordered_map<const void *, size_t> positions_;  // a field's identity -> its place in fields_
     std::vector<List> lists_;
+    std::optional<std::pair<uint64_t, uint64_t>> written_;  // the revisions around the last write
 };
 
 Tproperty::Tproperty() : lists_(std::make_shared<LinkedLists>()) {}
@@ -314,6 +330,7 @@ bool Tproperty::Initialize()
     const bool loaded = doc.loadXML(XmlPrologue(QStringLiteral("Propertybody")));
     dom_ = doc;
     root_ = dom_.documentElement();
+    fields_.clear();
     set_ = Node();
     layer_ = Node();
     field_ = Node();
@@ -328,6 +345,7 @@ void Tproperty::setDom(const msxml::Document &doc)
 {
     dom_ = doc;
     filter_ = NodeList();
+    fields_.clear();
     try {
         root_ = dom_.documentElement();
         set_ = root_.selectSingleNode(kSet);
@@ -639,7 +657,12 @@ bool Tproperty::SetField(const QString &vFieldName)
             field_ = layerChildren_.item(layer_, vb::CLng(vb::Variant(vFieldName)));
             return true;
         }
-        field_ = layer_.selectSingleNode(QStringLiteral("F[@N=$v]"), {{QStringLiteral("v"), vFieldName}});
+        // F[@N=$v], through the layer's fields by name. The lookup reads no
+        // list, so the lists' put-off write waits on: a run of lookups and
+        // edits writes each list once.
+        const LinkedLists::Edit edit(*lists_);
+        fieldsIndexed();
+        field_ = fields_.find(layer_, {vFieldName});
         return bool(field_);
     } catch (const vb::Error &) {
         SetErrValue(errValue_, QStringLiteral("SetField"), 0, QString());
@@ -734,7 +757,10 @@ bool Tproperty::EditLayerProperty(int32_t vLayerProperty, const QString &vValue)
             msxml::checkXmlText(vValue);
             const LayerAttribute &a = kLayerAttributes[size_t(vLayerProperty)];
             QString value = vValue;
+            // The fields' linked attributes and the layer's are written, never a name.
+            const bool indexed = fieldsIndexed();
             CallByEditLayerProperty(text(a.name), text(a.linked), value, a.link == AttributeLink::Trimmed);
+            fields_.keep(indexed, layer_);
         }
         return true;
     } catch (const vb::Error &) {
@@ -791,18 +817,33 @@ void Tproperty::CallByEditFieldProperty(const QString &fieldAttribute, const QSt
 {
     errValue_.clear();
     const LinkedLists::Edit edit(*lists_);
+    // No field's name is written (N is no field property here), nor any
+    // layer's children changed.
+    const bool indexed = fieldsIndexed() && fieldAttribute != QLatin1String("N");
     // writeAttribute, with the attribute kept for the lists.
     Node attribute = field_.attributes().getNamedItem(fieldAttribute);
     attribute.setText(value);
     lists_->fieldWritten(field_, fieldAttribute, attribute, edit.wasCurrent());
-    if (layerAttribute.isEmpty())
-        return;
-    // Every linked list is rebuilt from all the parent's fields in order, so
-    // it keeps one entry per field whichever side was edited last.
-    const Node layer = field_.parentNode();
-    if (!layer)
-        throw vb::Error(vb::err::ObjectVariableNotSet);
-    lists_->rebuild(layer, fieldAttribute, layerAttribute);
+    if (!layerAttribute.isEmpty()) {
+        // Every linked list is rebuilt from all the parent's fields in order, so
+        // it keeps one entry per field whichever side was edited last.
+        const Node layer = field_.parentNode();
+        if (!layer)
+            throw vb::Error(vb::err::ObjectVariableNotSet);
+        lists_->rebuild(layer, fieldAttribute, layerAttribute);
+    }
+    fields_.keep(indexed, layer_);
+}
+
+bool Tproperty::fieldsIndexed() const
+{
+    if (!layer_)
+        return false;
+    // Runs a write put off by anyone (the lists' own is carried over), as the
+    // pattern the table stands for would.
+    (void)layer_.ownerDocument().revision();
+    lists_->carryInto(fields_);
+    return fields_.current(layer_);
 }
 
 // --- the property file and the dialog ---

@@ -172,6 +172,9 @@ private:
                                  bool trimmed);
     msxml::Node findSet(const msxml::Node &root, const QString &form, const QString &ocx, const QString &action) const;
     void writeSetAttribute(const QString &name, const QString &value);
+    // Whether fields_ holds the current layer's fields as the document has
+    // them now.
+    bool fieldsIndexed() const;
 
     msxml::Document dom_;
     msxml::Node root_;
@@ -184,6 +187,9 @@ private:
     // The root's sets by their three names.
     mutable ChildIndex sets_{QStringLiteral("Property"),
                              {QStringLiteral("FormName"), QStringLiteral("OcxName"), QStringLiteral("ActionString")}};
+    // The current layer's fields by name (SetField), kept over the class's
+    // own field and layer edits, which write no name.
+    mutable ChildIndex fields_{QStringLiteral("F"), {QStringLiteral("N")}};
     QString errValue_;
     QString name_, caption_, actionString_;
     QString http_, schemaFileName_, saveFileName_;

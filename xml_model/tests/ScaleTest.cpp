@@ -418,6 +418,226 @@ TEST(FormatColRows, FoundThroughTheIndexAsByTheWalk)
     EXPECT_FALSE(t.SetCol("c"));
 }
 
+// A property set's fields by name: names repeated, missing, renamed and
+// taken away by a host, fields added and removed through the DOM, other
+// elements and comments among them named like fields, the class's own
+// field and layer edits (whose lists are written when the document is next
+// read) and new sets between. Every SetField by name finds what the pattern
+// it stands for finds at that moment.
+TEST(PropertyFieldsByName, TheTableFindsWhatThePatternFinds)
+{
+    const QString names[] = {"a", "b", "c", QStringLiteral("中文"), "a b", "it's"};
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+        const auto name = [&] { return names[pick(6)]; };
+        // Some seeds keep to the class's own edits, which keep the table.
+        const bool hostEdits = seed % 3 != 0;
+        lxdom::Tproperty p;
+        ASSERT_TRUE(p.Initialize());
+        ASSERT_TRUE(p.Creat("A/a,b,a,c,b|B/c,a,x", "F", "O", "A"));
+        msxml::Document doc = p.Dom();
+        const Node set = doc.documentElement().firstChild();
+        const Node layerA = set.selectSingleNode("L");
+        const Node layerB = layerA.selectSingleNode("L");
+        Node layer = layerB;
+        for (int step = 0; step < 150; ++step) {
+            Node fields[64];
+            int count = 0;
+            for (Node c = layer.firstChild(); c && count < 64; c = c.nextSibling())
+                fields[count++] = c;
+            Node some = count > 0 ? fields[pick(uint32_t(count))] : Node();
+            switch (hostEdits ? pick(14) : 6 + pick(8)) {
+            case 0: {
+                Node f = doc.createElement(pick(4) == 0 ? "G" : "F");
+                if (pick(5) != 0)
+                    f.setAttribute("N", name());
+                if (pick(2) == 0 || !some)
+                    layer.appendChild(f);
+                else
+                    layer.insertBefore(f, some);
+                break;
+            }
+            case 1:
+                if (some && some.nodeName() != "L")
+                    layer.removeChild(some);
+                break;
+            case 2:
+                if (some && some.nodeType() == msxml::NodeType::Element && some.nodeName() != "L")
+                    some.setAttribute("N", name());
+                break;
+            case 3:
+                if (some && some.nodeType() == msxml::NodeType::Element && some.nodeName() != "L")
+                    some.removeAttribute("N");
+                break;
+            case 4:
+                layer.insertBefore(doc.createComment("N"), some);
+                break;
+            case 5:
+                // Another instance on the same document edits a field.
+                if (some && some.nodeName() == "F") {
+                    lxdom::Tproperty other;
+                    other.setDom(doc);
+                    if (other.SetField("1"))
+                        other.EditFieldProperty(lxdom::f_Caption, name());
+                }
+                break;
+            case 6:
+                p.EditFieldProperty(pick(2) == 0 ? lxdom::f_Width : lxdom::f_Caption, QString::number(step));
+                break;
+            case 7:
+                p.EditLayerProperty(lxdom::l_Widthstring, "1,2,3");
+                break;
+            case 8:
+                (void)p.GetFieldProperty(lxdom::f_Width);
+                break;
+            case 9:
+                p.SetField(QString::number(pick(4)));
+                break;
+            case 10: {
+                const bool toA = pick(2) == 0;
+                ASSERT_TRUE(p.SetProperty("F", "O", "A"));
+                ASSERT_TRUE(p.SetLayer(toA ? "A" : "B", lxdom::ByName));
+                layer = toA ? layerA : layerB;
+                break;
+            }
+            case 11:
+                if (pick(4) == 0) {
+                    // A set of its own: the current layer moves to its last layer.
+                    ASSERT_TRUE(p.Creat("X/" + name() + ",b", "F", "O", QString::number(step)));
+                    layer = doc.documentElement().lastChild().selectSingleNode("L");
+                }
+                break;
+            default:
+                break;
+            }
+            for (int k = 0; k < 3; ++k) {
+                QString wanted = k == 2 ? "z" : name();
+                if (pick(10) == 0)
+                    wanted += QChar(0) + QStringLiteral("z");
+                const Node expected = layer.selectSingleNode("F[@N=$v]", {{"v", wanted}});
+                ASSERT_EQ(p.SetField(wanted), bool(expected)) << "seed " << seed << " step " << step;
+                ASSERT_EQ(p.FieldNode(), expected) << "seed " << seed << " step " << step;
+            }
+        }
+    }
+}
+
+// The code table's RowIndex, the walk RowIndex made: the place among the
+// column's rows of the first row whose identifier and name are the current
+// row's, with identifiers and names repeated, rows added and deleted by the
+// class, rows added, removed, renamed and stripped of attributes by a host,
+// comments and other elements among them, and no current row. A row the
+// walk cannot read raises as it did.
+TEST(FormatColRowIndex, TheTableAnswersWhatTheWalkAnswers)
+{
+    const auto walked = [](const Node &col, const Node &row) -> int {
+        if (!row)
+            return 0;
+        try {
+            const QString id = row.attributes().item(1).text();
+            const QString name = row.attributes().item(2).text();
+            int position = 0;
+            for (const Node &r : col.selectNodes("z:row").toVector()) {
+                ++position;
+                if (r.attributes().item(1).text() == id && r.attributes().item(2).text() == name)
+                    return position;
+            }
+            return 0;
+        } catch (const vb::Error &e) {
+            return -e.number();
+        }
+    };
+    const auto indexOf = [](const TFormatCols &t) -> int {
+        try {
+            return t.RowIndex();
+        } catch (const vb::Error &e) {
+            return -e.number();
+        }
+    };
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+        const auto id = [&] { return QString::number(pick(6)); };
+        const auto rowName = [&] { return QStringLiteral("名") + QString::number(pick(4)); };
+        const bool hostEdits = seed % 3 != 0;
+        TFormatCols t;
+        ASSERT_TRUE(t.Initialize());
+        ASSERT_TRUE(t.CreateFormatCol("S", "", ""));
+        ASSERT_TRUE(t.AddCol("c1", ""));
+        ASSERT_TRUE(t.AddCol("c2", ""));
+        msxml::Document doc = t.Dom();
+        const Node set = doc.documentElement().firstChild();
+        const Node cols[] = {set.firstChild(), set.lastChild()};
+        Node col = cols[1];
+        for (int i = 0; i < int(pick(seed % 2 == 0 ? 200 : 20)); ++i)
+            t.AddRow(id(), rowName());
+        for (int step = 0; step < 200; ++step) {
+            Node last = col.lastChild();
+            Node some = col.firstChild();
+            for (uint32_t k = pick(40); some && k > 0; --k)
+                some = some.nextSibling();
+            switch (hostEdits ? pick(13) : 7 + pick(6)) {
+            case 0: {
+                Node r = doc.createElement(pick(5) == 0 ? "x" : "z:row");
+                r.setAttribute("xmlns:z", "");
+                if (pick(6) != 0)
+                    r.setAttribute("I", id());
+                if (pick(6) != 0)
+                    r.setAttribute("N", rowName());
+                col.insertBefore(r, pick(2) == 0 ? Node() : some);
+                break;
+            }
+            case 1:
+                if (some)
+                    col.removeChild(some);
+                break;
+            case 2:
+                if (some && some.nodeType() == msxml::NodeType::Element)
+                    some.setAttribute(pick(2) == 0 ? "I" : "N", pick(2) == 0 ? id() : rowName());
+                break;
+            case 3:
+                if (some && some.nodeType() == msxml::NodeType::Element)
+                    some.removeAttribute(pick(2) == 0 ? "I" : "N");
+                break;
+            case 4:
+                col.insertBefore(doc.createComment("c"), some);
+                break;
+            case 5:
+                if (last && last.nodeType() == msxml::NodeType::Element)
+                    last.setAttribute("N", rowName());
+                break;
+            case 6:
+                // A row moved to the end of its column.
+                if (some)
+                    col.appendChild(some);
+                break;
+            case 7:
+            case 8:
+                t.AddRow(id(), rowName());
+                break;
+            case 9:
+                t.DelRow(pick(2) == 0 ? id() : rowName(), pick(2) == 0 ? lxdom::vRowID : lxdom::vRowName);
+                break;
+            case 10:
+                t.SetRow(pick(2) == 0 ? id() : rowName(), pick(2) == 0 ? lxdom::vRowID : lxdom::vRowName);
+                break;
+            case 11:
+                if (pick(4) == 0) {
+                    const uint32_t c = pick(2);
+                    ASSERT_TRUE(t.SetCol(c == 0 ? "c1" : "c2"));
+                    col = cols[c];
+                }
+                break;
+            default:
+                (void)t.GetRowName(id());
+                break;
+            }
+            ASSERT_EQ(indexOf(t), walked(col, t.RowNode())) << "seed " << seed << " step " << step;
+        }
+    }
+}
+
 // Runs of field edits through the class, host edits of the document beside
 // them (fields added, removed, moved, attributes taken away, comments among
 // the fields), layer edits, reads between and two instances on one document:
@@ -749,6 +969,16 @@ TEST(Growth, EachShapeGrowsLinearly)
                                         require(t.SetRow(QStringLiteral("名") + QString::number(fromTheEnd(i, n)),
                                                          lxdom::vRowName));
                             })},
+        {"format columns: RowIndex after SetRow on each of n rows", 500,
+         shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
+                            [](TFormatCols &t, long long n) {
+                                for (int pass = 0; pass < 5; ++pass)
+                                    for (long long i = 0; i < n; ++i) {
+                                        const long long k = fromTheEnd(i, n);
+                                        require(t.SetRow(QString::number(k), lxdom::vRowID));
+                                        require(t.RowIndex() == k + 1);
+                                    }
+                            })},
         {"format columns: DelRow each of n rows", 500,
          shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
                             [](TFormatCols &t, long long n) {
@@ -842,6 +1072,27 @@ TEST(Growth, EachShapeGrowsLinearly)
                                      for (long long i = 0; i < n; ++i)
                                          require(p.SetField(QString::number(i)) && p.FieldNode());
                                  })},
+        {"property sets: SetField by name over each of n fields", 500,
+         shape<lxdom::Tproperty>(propertySetOfFields,
+                                 [](lxdom::Tproperty &p, long long n) {
+                                     for (int pass = 0; pass < 5; ++pass)
+                                         for (long long i = 0; i < n; ++i) {
+                                             const QString name = "f" + QString::number(fromTheEnd(i, n));
+                                             require(p.SetField(name) && p.FieldName() == name);
+                                         }
+                                 })},
+        // Each edit puts off the layer's list, which the lookups leave put off.
+        {"property sets: SetField by name and a listed edit on each of n fields", 500,
+         shape<lxdom::Tproperty>(propertySetOfFields,
+                                 [](lxdom::Tproperty &p, long long n) {
+                                     for (long long i = 0; i < n; ++i) {
+                                         const QString name = "f" + QString::number(fromTheEnd(i, n));
+                                         require(p.SetField(name));
+                                         require(p.EditFieldProperty(lxdom::f_Width, "900"));
+                                     }
+                                     require(p.GetLayerProperty(lxdom::l_Widthstring).startsWith("900,900,"));
+                                 },
+                                 4)},
         {"property sets: EditFieldProperty of two listed attributes on each of n fields", 2000,
          shape<lxdom::Tproperty>(propertySetOfFields,
                                  [](lxdom::Tproperty &p, long long n) {
