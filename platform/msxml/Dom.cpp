@@ -1,4 +1,5 @@
 #include "platform/msxml/Dom.h"
+#include "platform/msxml/DocumentOrder.h"
 #include "platform/msxml/DomImpl.h"
 #include "platform/msxml/Encoding.h"
 #include "platform/msxml/ParseErrors.h"
@@ -509,6 +510,8 @@ struct CompiledQuery {
     // wherever it may grow faster than the tree.
     std::vector<detail::PathWork> work;
     bool mayGrowFasterThanTree = false;
+    // Whether pugixml's first node of it comes without ordering (DocumentOrder.h).
+    bool firstAtHand = false;
 };
 
 // The measures of a tree the estimate goes by (Pattern.h). A path from "/"
@@ -597,7 +600,9 @@ CompiledQuery &compiled(const QString &pattern, const Variables &vars)
         if (!c->variables.add(detail::utf8(v.name).c_str(), typeOf(v.value)))
             throw vb::Error(err::Fail, QStringLiteral("The variable name '%1' is not valid.").arg(v.name));
     try {
-        c->query = std::make_unique<pugi::xpath_query>(detail::utf8(xpath).c_str(), &c->variables);
+        const std::string text = detail::utf8(xpath);
+        c->query = std::make_unique<pugi::xpath_query>(text.c_str(), &c->variables);
+        c->firstAtHand = detail::firstNodeIsAtHand(text);
     } catch (const pugi::xpath_exception &e) {
         throw vb::Error(err::Fail, QStringLiteral("%1\r\n%2").arg(QString::fromUtf8(e.what()), pattern));
     }
@@ -636,24 +641,27 @@ std::vector<std::shared_ptr<NodeImpl>> select(const NodeImpl &h, const QString &
         out.push_back(x.attribute() ? detail::handleFor(h.doc, x.attribute(), x.parent()) : detail::handleFor(h.doc, x.node()));
         return true;
     };
+    // The result is put in document order inside the budget's scope, in one
+    // walk of the part of the tree that holds it (pugixml's own sort, and its
+    // first node of a result from many contexts, compare pairs of nodes).
+    const bool firstAtHand = firstOnly && !detached && c.firstAtHand;
     pugi::xpath_node first;
-    pugi::xpath_node_set set;
+    std::vector<pugi::xpath_node> found;
     try {
         QueryBudget budget;
-        if (firstOnly && !detached) first = c.query->evaluate_node(context);
-        else set = c.query->evaluate_node_set(context);
+        if (firstAtHand) first = c.query->evaluate_node(context);
+        else found = detail::inDocumentOrder(c.query->evaluate_node_set(context));
     } catch (const pugi::xpath_exception &e) {
         throw vb::Error(err::Fail, QString::fromUtf8(e.what()));
     } catch (const std::bad_alloc &) {
         if (QueryBudget::stopped()) queryStopped(pattern);
         throw vb::Error(vb::err::OutOfMemory);
     }
-    if (firstOnly && !detached) {
+    if (firstAtHand) {
         if (first) take(first);
         return out;
     }
-    set.sort();
-    for (const pugi::xpath_node &x : set)
+    for (const pugi::xpath_node &x : found)
         if (take(x) && firstOnly) break;
     return out;
 }
