@@ -152,7 +152,61 @@ private:
             }
             return out;
         case Axis::Descendant:
-            return descend(s, cur);
+            return stopAtFirst ? searchFirst(s, cur) : descend(s, cur);
+        }
+        return out;
+    }
+
+    // A search that stops at the first node it finds below each context.
+    // The contexts are taken from the last: a search below one that is below
+    // another is done first, and the search above it takes its outcome
+    // (what it walked, whether it found a node) without walking it again.
+    Items searchFirst(const StepWork &s, const Items &cur)
+    {
+        struct Searched {
+            double walked;  // the nodes below the context it walked
+            bool found;
+        };
+        std::unordered_map<const void *, Searched> searched;
+        Items out;
+        for (auto it = cur.rbegin(); it != cur.rend(); ++it) {
+            charge(it->m);
+            if (it->node.attribute()) continue;
+            const pugi::xml_node top = it->node.node();
+            double walked = 0, charged = 0;
+            bool found = false;
+            pugi::xml_node n = top.first_child();
+            while (n) {
+                ++walked;
+                if (matches(s, n)) {
+                    out.push_back({pugi::xpath_node(n), it->m});
+                    found = true;
+                    break;
+                }
+                if (n.first_child()) {
+                    const auto below = searched.find(n.internal_object());
+                    if (below == searched.end()) {
+                        n = n.first_child();
+                        continue;
+                    }
+                    walked += below->second.walked;
+                    if (below->second.found) {
+                        found = true;
+                        break;
+                    }
+                }
+                if (walked - charged >= 65536) {  // a very large subtree is counted as it is walked
+                    charge(it->m * (walked - charged));
+                    charged = walked;
+                }
+                while (!n.next_sibling()) {
+                    n = n.parent();
+                    if (n == top) break;
+                }
+                n = n == top ? pugi::xml_node() : n.next_sibling();
+            }
+            searched.emplace(top.internal_object(), Searched{walked, found});
+            charge(it->m * (walked - charged));
         }
         return out;
     }
