@@ -5,6 +5,7 @@
 #include "platform/msxml/ParseErrors.h"
 #include "platform/msxml/Parser.h"
 #include "platform/msxml/Pattern.h"
+#include "platform/msxml/QueryGuard.h"
 #include "platform/msxml/QueryMemory.h"
 #include "platform/msxml/Serializer.h"
 #include "platform/msxml/XmlName.h"
@@ -506,68 +507,15 @@ public:
 struct CompiledQuery {
     pugi::xpath_variable_set variables;
     std::unique_ptr<pugi::xpath_query> query;
-    // The work the pattern may take (Pattern.h), estimated before it runs
-    // wherever it may grow faster than the tree.
+    // The work the pattern may take (Pattern.h), followed over the tree
+    // before it runs wherever it may grow faster than the tree.
     std::vector<detail::PathWork> work;
     bool mayGrowFasterThanTree = false;
     // Whether pugixml's first node of it comes without ordering (DocumentOrder.h).
     bool firstAtHand = false;
 };
 
-// The measures of a tree the estimate goes by (Pattern.h). A path from "/"
-// starts at the document node, or for a detached node at the node that holds
-// every detached one.
-detail::TreeShape measure(const pugi::xml_node &top)
-{
-    detail::TreeShape t;
-    auto count = [&t](const pugi::xml_node &n) {
-        double a = 0;
-        for (pugi::xml_attribute x = n.first_attribute(); x; x = x.next_attribute()) ++a;
-        t.attributes += a;
-        t.widestAttributes = std::max(t.widestAttributes, a);
-        double c = 0;
-        for (pugi::xml_node x = n.first_child(); x; x = x.next_sibling()) ++c;
-        t.widestChildren = std::max(t.widestChildren, c);
-        t.siblingPairs += c * c;
-    };
-    double nodes = 1, depth = 1, level = 1;
-    count(top);
-    pugi::xml_node n = top.first_child();
-    while (n) {
-        ++nodes;
-        count(n);
-        depth = std::max(depth, level + 1);
-        if (n.first_child()) {
-            n = n.first_child();
-            ++level;
-            continue;
-        }
-        while (n && !n.next_sibling()) {
-            n = n.parent();
-            --level;
-            if (n == top) n = pugi::xml_node();
-        }
-        if (n) n = n.next_sibling();
-    }
-    t.nodes = nodes;
-    t.depth = depth;
-    const pugi::xml_node root = top.root();
-    for (pugi::xml_node x = root.first_child(); x; x = x.next_sibling()) ++t.rootChildren;
-    return t;
-}
-
-// The tree a query runs over: the document's, or a detached node's own.
-detail::TreeShape treeShape(DocState &doc, const pugi::xml_node &context)
-{
-    if (doc.inLimbo(context)) return measure(limboTop(doc, context));
-    if (doc.statsRevision != doc.revision || doc.stats.nodes == 0) {
-        doc.stats = measure(doc.tree);
-        doc.statsRevision = doc.revision;
-    }
-    return doc.stats;
-}
-
-// The most node visits a query may be estimated to make: about a second at
+// The most node visits a query may make (QueryGuard.h): about a second at
 // the slowest visits measured (20 ns, where a node set is built and compared
 // for every node tested); at the cheapest (5 ns, a search below each node
 // tested that builds no set) a quarter of that.
@@ -616,9 +564,8 @@ std::vector<std::shared_ptr<NodeImpl>> select(const NodeImpl &h, const QString &
                                               bool firstOnly)
 {
     CompiledQuery &c = compiled(pattern, vars);
-    if (c.mayGrowFasterThanTree
-        && detail::estimateWork(c.work, treeShape(*h.doc, h.attr ? h.owner : h.node)) > kQueryStepBudget)
-        queryStopped(pattern);
+    const pugi::xpath_node context = h.attr ? pugi::xpath_node(h.attr, h.owner) : pugi::xpath_node(h.node);
+    if (c.mayGrowFasterThanTree && !detail::workWithinBound(c.work, context, kQueryStepBudget)) queryStopped(pattern);
     for (const Variable &v : vars) {
         const std::string name = detail::utf8(v.name);
         switch (typeOf(v.value)) {
@@ -627,7 +574,6 @@ std::vector<std::shared_ptr<NodeImpl>> select(const NodeImpl &h, const QString &
         default: c.variables.set(name.c_str(), detail::utf8(vb::CStr(v.value)).c_str()); break;
         }
     }
-    const pugi::xpath_node context = h.attr ? pugi::xpath_node(h.attr, h.owner) : pugi::xpath_node(h.node);
     // A detached node's patterns see its own subtree only, not the other
     // detached nodes that share the limbo.
     const bool detached = h.doc->inLimbo(h.attr ? h.owner : h.node);

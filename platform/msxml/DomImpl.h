@@ -40,9 +40,6 @@ struct DocState {
     // Counts every change of the content (nodes, texts, attributes): what a
     // class caches about the document holds while this stays.
     uint64_t revision = 0;
-    // The measures of the tree as of statsRevision (for query budgets).
-    uint64_t statsRevision = 0;
-    TreeShape stats;
     size_t sweepAt = 64;
     // A write a class put off (Document::deferWrite) and the class that put
     // it off: run before the content is next read or changed.

@@ -164,6 +164,14 @@ std::vector<Token> tokenize(const QString &s)
     return out;
 }
 
+// A step of the work that walks along axis with no node test.
+detail::StepWork stepOn(detail::Axis axis)
+{
+    detail::StepWork s;
+    s.axis = axis;
+    return s;
+}
+
 // Nesting deeper than this (brackets and parentheses) is refused before it
 // could take the translator, or the XPath engine after it, past the stack.
 constexpr int kMaxNesting = 256;
@@ -268,14 +276,14 @@ private:
         if (peek().kind == Tok::Slash) {
             ++pos_;
             out_ += u'/';
-            path.steps.push_back({detail::Axis::Root, {}});
+            path.steps.push_back(stepOn(detail::Axis::Root));
             if (startsStep()) parseRelative(path, false);
             return;
         }
         if (peek().kind == Tok::DSlash) {
             ++pos_;
             out_ += QStringLiteral("//");
-            path.steps.push_back({detail::Axis::Root, {}});
+            path.steps.push_back(stepOn(detail::Axis::Root));
             parseRelative(path, true);
             return;
         }
@@ -302,27 +310,29 @@ private:
         detail::StepWork work;
         work.axis = descendant ? detail::Axis::Descendant : detail::Axis::Child;
         auto searchFirst = [&] {
-            if (descendant) path.steps.push_back({detail::Axis::Descendant, {}});
+            if (descendant) path.steps.push_back(stepOn(detail::Axis::Descendant));
         };
         switch (t.kind) {
         case Tok::Dot:
             ++pos_;
             out_ += u'.';
             searchFirst();
-            path.steps.push_back({detail::Axis::Self, {}});
+            path.steps.push_back(stepOn(detail::Axis::Self));
             return;
         case Tok::DDot:
             ++pos_;
             out_ += QStringLiteral("..");
             searchFirst();
-            path.steps.push_back({detail::Axis::Parent, {}});
+            path.steps.push_back(stepOn(detail::Axis::Parent));
             return;
         case Tok::At:
             ++pos_;
             searchFirst();
             work.axis = detail::Axis::Attribute;
             if (peek().kind == Tok::Name) {
-                out_ += u'@' + take().text;
+                const QString name = take().text;
+                work.name = name.toStdString();
+                out_ += u'@' + name;
             } else if (peek().kind == Tok::Star) {
                 ++pos_;
                 out_ += QStringLiteral("@*");
@@ -331,13 +341,31 @@ private:
                 unexpected();
             }
             break;
-        case Tok::Star: ++pos_; step.test = QStringLiteral("*"); break;
-        case Tok::Name: ++pos_; step.test = t.text; break;
+        case Tok::Star:
+            ++pos_;
+            step.test = QStringLiteral("*");
+            work.test = detail::NodeTest::Element;
+            break;
+        case Tok::Name:
+            ++pos_;
+            step.test = t.text;
+            if (t.text.endsWith(QStringLiteral(":*"))) {
+                work.test = detail::NodeTest::Prefix;
+                work.name = t.text.chopped(1).toStdString();
+            } else {
+                work.test = detail::NodeTest::Name;
+                work.name = t.text.toStdString();
+            }
+            break;
         case Tok::Function:
             if (!nodeTestFunction(t.text)) unexpected();
             ++pos_;
             expect(Tok::RParen);
             step.test = t.text == u"pi" ? QStringLiteral("processing-instruction()") : t.text + QStringLiteral("()");
+            work.test = t.text == u"text"      ? detail::NodeTest::Text
+                        : t.text == u"comment" ? detail::NodeTest::Comment
+                        : t.text == u"pi"      ? detail::NodeTest::Instruction
+                                               : detail::NodeTest::Any;
             break;
         default: unexpected();
         }
@@ -383,7 +411,7 @@ private:
     {
         if (step_->test.isEmpty()) fail(src_, pos, QStringLiteral("index() and end() need an element or node step."));
         step_->usesPosition = true;
-        if (!step_->onePass) work_->tests.push_back({{{detail::Axis::Siblings, {}}}});
+        if (!step_->onePass) work_->tests.emplace_back().steps.push_back(stepOn(detail::Axis::Siblings));
     }
 
     Value parsePredicate()
@@ -424,12 +452,24 @@ private:
         return value;
     }
 
+    // A path compared is evaluated in full and its nodes' string values
+    // taken; two compared with each other, every pair of them.
     Value parseCompare()
     {
-        const Value value = parsePrimary();
-        if (peek().kind != Tok::Cmp) return value;
+        std::vector<detail::PathWork> &tests = work_->tests;
+        const size_t before = tests.size();
+        const Value left = parsePrimary();
+        if (peek().kind != Tok::Cmp) return left;
+        const size_t between = tests.size();
         out_ += take().text;
-        parsePrimary();
+        const Value right = parsePrimary();
+        // A node set is the last path read on its side; compared with a
+        // boolean, it is only a test of a node's presence.
+        const bool leftPath = left == Value::NodeSet && between > before;
+        const bool rightPath = right == Value::NodeSet && tests.size() > between;
+        if (leftPath && right != Value::Boolean) tests[between - 1].valued = true;
+        if (rightPath && left != Value::Boolean) tests.back().valued = true;
+        if (leftPath && rightPath) work_->setComparisons.emplace_back(between - 1, tests.size() - 1);
         return Value::Boolean;
     }
 
@@ -465,7 +505,11 @@ private:
                 return Value::Boolean;
             }
             if (t.text == u"nodeName") { out_ += QStringLiteral("name()"); return Value::Text; }
-            if (t.text == u"value") { out_ += QStringLiteral("string(.)"); return Value::Text; }
+            if (t.text == u"value") {
+                out_ += QStringLiteral("string(.)");
+                work_->ownValue = true;
+                return Value::Text;
+            }
             fail(src_, t.pos, QStringLiteral("The function %1() is not supported.").arg(t.text));
         }
         case Tok::Slash: case Tok::DSlash: case Tok::Dot: case Tok::DDot: case Tok::At: case Tok::Star: case Tok::Name:
@@ -510,8 +554,23 @@ Translation translate(const QString &pattern)
 
 namespace {
 
+// Whether a pattern's work may grow faster than the tree is read from a
+// model of the tree by its measures alone, each as large as the tree may make
+// it (one node holding all the others, or all of them in one line): work that
+// follows the tree once per step stays a small multiple of it.
+struct TreeShape {
+    double nodes = 0;
+    double depth = 0;
+    double attributes = 0;
+    double widestChildren = 0;    // the most children one node has
+    double widestAttributes = 0;  // the most attributes one node has
+    double siblingPairs = 0;      // the sum of each node's children squared: a walk of every node's siblings
+    double rootChildren = 0;      // the children of the node a path from "/" starts at
+};
+
 // Follows a path `evaluations` times, each from one node, no node starting
-// more than `shared` of them; gives the visits it makes.
+// more than `shared` of them; gives the visits it makes in a tree of that
+// shape.
 //
 // At each step: c, the nodes one evaluation holds (its contexts); e, in how
 // many evaluations one node can be. A step's visits are bounded twice: by
@@ -590,28 +649,45 @@ double follow(const PathWork &path, double evaluations, double shared, const Tre
     return work;
 }
 
-double estimate(const std::vector<PathWork> &branches, TreeShape t)
+// A string value taken inside a predicate that may be an element's: it
+// costs the element's subtree each time.
+bool takesElementValues(const PathWork &path);
+
+bool comparesWhatGrows(const StepWork &s)
 {
-    for (double *measure : {&t.nodes, &t.depth, &t.attributes, &t.widestChildren, &t.widestAttributes,
-                            &t.siblingPairs, &t.rootChildren})
-        *measure = std::max(1.0, *measure);
-    double work = 0;
-    for (const PathWork &branch : branches) work += follow(branch, 1, 1, t);
-    return work;
+    if (s.ownValue || !s.setComparisons.empty()) return true;
+    for (const PathWork &test : s.tests)
+        if (takesElementValues(test)) return true;
+    return false;
+}
+
+bool takesElementValues(const PathWork &path)
+{
+    for (const StepWork &s : path.steps)
+        if (comparesWhatGrows(s)) return true;
+    if (!path.valued || path.steps.empty()) return false;
+    const StepWork &last = path.steps.back();
+    switch (last.axis) {
+    case Axis::Attribute:
+    case Axis::Attributes:
+    case Axis::Siblings: return false;
+    default: return last.test != NodeTest::Text && last.test != NodeTest::Comment && last.test != NodeTest::Instruction;
+    }
 }
 
 }  // namespace
 
-double estimateWork(const std::vector<PathWork> &branches, const TreeShape &tree) { return estimate(branches, tree); }
-
 bool mayGrowFasterThanTree(const std::vector<PathWork> &branches)
 {
-    // The estimate on a tree where every measure is as large as the tree may
-    // make it (one node holding all the others, or all of them in one line):
-    // work that follows the tree once per step stays a small multiple of it.
     constexpr double kSize = 1e9;
     const TreeShape huge{kSize, kSize, kSize, kSize, kSize, kSize * kSize, kSize};
-    return estimate(branches, huge) > kSize * 1e4;
+    double work = 0;
+    for (const PathWork &branch : branches) {
+        work += follow(branch, 1, 1, huge);
+        for (const StepWork &s : branch.steps)
+            if (comparesWhatGrows(s)) return true;
+    }
+    return work > kSize * 1e4;
 }
 
 }  // namespace detail

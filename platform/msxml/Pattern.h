@@ -41,6 +41,8 @@
 //
 // Brackets and parentheses nest at most 256 deep.
 #include <QString>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace msxml {
@@ -58,9 +60,9 @@ QString translatePattern(const QString &pattern, PositionForm form = PositionFor
 
 namespace detail {
 
-// The work a pattern may take, as its translation reads it: the query budget
-// estimates it from the measures of the tree a query runs over, before the
-// query runs (Dom.cpp).
+// The work a pattern may take, as its translation reads it: before a query
+// that may grow faster than the tree runs, the query guard (QueryGuard.h)
+// follows these paths over the tree it runs on.
 enum class Axis : unsigned char {
     Self,        // "."
     Parent,      // ".."
@@ -68,32 +70,44 @@ enum class Axis : unsigned char {
     Child,       // a name, "*" or a node test
     Attribute,   // "@name"
     Attributes,  // "@*"
-    Descendant,  // every node below each context ("//"), with the step after it when that is a child step
+    Descendant,  // every node below each context ("//"): with the test of the child step after it when that is
+                 // one, else every node below and the context itself (the step after it is a step of its own)
     Siblings,    // a position counted from the siblings before or after the node
+};
+
+// What a child or descendant step keeps of the nodes it walks.
+enum class NodeTest : unsigned char {
+    Any,          // node(), or no test (".", "..", "//" alone)
+    Name,         // an element of that name
+    Prefix,       // "prefix:*": an element whose name starts with the prefix and ":"
+    Element,      // "*"
+    Text,         // text(): text and CDATA
+    Comment,      // comment()
+    Instruction,  // pi()
 };
 
 struct PathWork;
 
 struct StepWork {
     Axis axis = Axis::Child;
+    NodeTest test = NodeTest::Any;
+    std::string name;  // UTF-8: the name of a Name test or an attribute, the prefix and ":" of a Prefix test
     // The paths followed from each node the step reaches: those in its
     // predicates, and the sibling walks of positions counted there.
     std::vector<PathWork> tests;
+    // Pairs of those paths compared with one another (indexes into tests):
+    // every string value of one against every one of the other.
+    std::vector<std::pair<size_t, size_t>> setComparisons;
+    // value() in a predicate: the string value of each node tested.
+    bool ownValue = false;
 };
 
 struct PathWork {
     std::vector<StepWork> steps;
-};
-
-// The measures of a tree an estimate goes by.
-struct TreeShape {
-    double nodes = 0;
-    double depth = 0;
-    double attributes = 0;
-    double widestChildren = 0;    // the most children one node has
-    double widestAttributes = 0;  // the most attributes one node has
-    double siblingPairs = 0;      // the sum of each node's children squared: a walk of every node's siblings
-    double rootChildren = 0;      // the children of the node a path from "/" starts at
+    // The path is compared (with a value or another path): every node it
+    // reaches is found and its string value taken. A path that is not is a
+    // test of a node's presence, which stops at the first node found.
+    bool valued = false;
 };
 
 struct Translation {
@@ -103,17 +117,11 @@ struct Translation {
 
 Translation translate(const QString &pattern);
 
-// The nodes and attributes a query following `branches` may visit in a tree
-// of the shape given: each branch of a union added, each step's visits as
-// many as its contexts can reach, each predicate's paths followed from every
-// node the step reaches (so a walk inside a predicate costs its length once
-// for each node tested, and a walk inside that one again for each node it
-// reaches).
-double estimateWork(const std::vector<PathWork> &branches, const TreeShape &tree);
-
-// Whether the work may grow faster than the tree (a walk from every node
-// tested, a search below nodes that are below one another): only such
-// patterns need the tree measured before they run.
+// Whether the work may grow faster than the tree: a walk from every node
+// tested (a parent or root path, a search or a counted position inside a
+// predicate), a search below nodes that are below one another, a comparison
+// of two node sets, or the string value of an element compared inside a
+// predicate. Only such patterns are followed over the tree before they run.
 bool mayGrowFasterThanTree(const std::vector<PathWork> &branches);
 
 }  // namespace detail

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 using msxml::Document;
 using msxml::Node;
@@ -56,7 +57,8 @@ void mustHold(bool ok)
 }
 
 // The query is stopped as over the budget, with the system's message. An
-// attribute set first, so the tree is measured again each time.
+// attribute set first: a change leaves nothing the guard needs to measure
+// again.
 void mustBeStopped(Node context, const QString &pattern)
 {
     context.setAttribute(QStringLiteral("k"), 1);
@@ -131,14 +133,36 @@ const DomShape kDomShapes[] = {
          while (const Node a = map.nextNode()) mustHold(a.text() == QString::number(seen++));
          mustHold(seen == in.n);
      }},
-    {"a[../b] over n siblings, stopped", 5000, 48, siblingRows,
-     [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[../b]")); }},
+    {"a[../c] over n siblings and no c, stopped", 5000, 48, siblingRows,
+     [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[../c]")); }},
+    // A test of a node's presence stops at the first node found: a b beside
+    // each a is found at once.
+    {"a[../b] over n siblings, answered", 5000, 12, siblingRows,
+     [](const ShapeInput &in) { mustHold(in.doc->documentElement().selectNodes(QStringLiteral("a[../b]")).length() == in.n); }},
     {"a[../a/@x='zz'] over n siblings, stopped", 5000, 48, siblingRows,
      [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[../a/@x='zz']")); }},
-    {"a[/r/b] over n siblings, stopped", 5000, 48, siblingRows,
-     [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[/r/b]")); }},
-    {"a[@x='1'] | b[../a] over n siblings, stopped", 5000, 48, siblingRows,
-     [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[@x='1'] | b[../a]")); }},
+    {"a[/r/c] over n siblings, stopped", 5000, 48, siblingRows,
+     [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[/r/c]")); }},
+    {"a[@x='1'] | b[../c] over n siblings, stopped", 5000, 48, siblingRows,
+     [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[@x='1'] | b[../c]")); }},
+    // The guard goes by what the query reaches from its context, and keeps
+    // nothing a change makes it measure again: n changes, each followed by a
+    // query, cost the same beside n other nodes and beside 4n.
+    {"a change then a[../b] from six children, n times beside n nodes", 4000, 4,
+     [](long long n) {
+         QString text = QStringLiteral("<r><e>") + QStringLiteral("<a/><b/>").repeated(3) + QStringLiteral("</e>");
+         text += QStringLiteral("<o/>").repeated(qsizetype(n)) + QStringLiteral("</r>");
+         auto d = std::make_shared<Document>(Document::create());
+         EXPECT_TRUE(d->loadXML(text));
+         return ShapeInput{d, n, {}, {}};
+     },
+     [](const ShapeInput &in) {
+         Node e = in.doc->documentElement().firstChild();
+         for (long long i = 0; i < in.n; ++i) {
+             e.setAttribute(QStringLiteral("k"), int(i));
+             mustHold(e.selectNodes(QStringLiteral("a[../b]")).length() == 3);
+         }
+     }},
     {"a[@x][index()>1][end()] over n siblings, stopped", 5000, 48, siblingRows,
      [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[@x][index()>1][end()]")); }},
     {"a pattern of n comparisons", 2000, 60,
@@ -195,8 +219,8 @@ TEST(DomGrowth, TheBudgetStopsSiblingWalksAndAnswersTheRest)
 {
     const ShapeInput in = siblingRows(80000);
     const Node root = in.doc->documentElement();
-    for (const char *p : {"a[../b]", "a[../a/@x='zz']", "a[..//b]", "b[/r/a/@x='1']", "a[@x][end()][0]",
-                          "//a[../../r/b]", "a[@x='1'] | b[../a]", "a[//c]"}) {
+    for (const char *p : {"a[../c]", "a[../a/@x='zz']", "a[..//c]", "b[/r/a/@x='1']", "a[@x][end()][0]",
+                          "//a[../../r/c]", "a[@x='1'] | b[../c]", "a[//c]"}) {
         const long long start = qebtest::ownCpuMicros();
         const vb::Error e = [&] {
             try {
@@ -213,8 +237,15 @@ TEST(DomGrowth, TheBudgetStopsSiblingWalksAndAnswersTheRest)
     EXPECT_EQ(root.selectNodes(QStringLiteral("a[@x='5']")).length(), 1);
     EXPECT_EQ(root.selectNodes(QStringLiteral("a[@x][end()]")).length(), 1);
     EXPECT_EQ(root.selectNodes(QStringLiteral("a[../@y]")).length(), 0);  // the parent's attributes: one step
-    // The estimate goes by the widest node: where no node has many children,
-    // walks are answered.
+    // A test of a node's presence stops at the first node found: these find
+    // a b or an a at once, for every node tested.
+    for (const auto &[p, count] : {std::pair{"a[../b]", 80000}, {"a[..//b]", 80000}, {"//a[../../r/b]", 80000},
+                                   {"a[@x='1'] | b[../a]", 80001}}) {
+        const long long start = qebtest::ownCpuMicros();
+        EXPECT_EQ(root.selectNodes(QString::fromUtf8(p)).length(), count) << p;
+        EXPECT_LT(qebtest::ownCpuMicros() - start, 1000000) << p;
+    }
+    // Where no node has many children, walks are answered.
     Document d = Document::create();
     QString text = QStringLiteral("<r>");
     for (int i = 0; i < 2000; ++i) text += QStringLiteral("<g><a x='%1'/><b/></g>").arg(i);
@@ -222,4 +253,89 @@ TEST(DomGrowth, TheBudgetStopsSiblingWalksAndAnswersTheRest)
     EXPECT_EQ(d.selectNodes(QStringLiteral("//a[../b]")).length(), 2000);
     EXPECT_EQ(d.selectNodes(QStringLiteral("//a[../b][@x='7']")).length(), 1);
     EXPECT_EQ(d.selectNodes(QStringLiteral("//a[@x][0][end()]")).length(), 2000);
+}
+
+namespace {
+
+// The query from the context ends within the processor time given, in a
+// child: answered with `count` nodes, or refused with the system's message.
+// -1 when it ran past its time or ended otherwise.
+long long endsWithin(const Node &context, const QString &pattern, int count, int seconds)
+{
+    return qebtest::forkedCpuMicros(
+        [&] {
+            try {
+                mustHold(context.selectNodes(pattern).length() == count);
+            } catch (const vb::Error &e) {
+                mustHold(e.number() == msxml::err::Fail && e.description().startsWith(QStringLiteral("查询所需的步数超过了上限，已停止。\r\n")));
+            }
+        },
+        seconds);
+}
+
+std::shared_ptr<Document> loaded(const QString &text)
+{
+    auto d = std::make_shared<Document>(Document::create());
+    EXPECT_TRUE(d->loadXML(text));
+    return d;
+}
+
+}  // namespace
+
+// The walks the guard exists for end within two seconds of processor time,
+// answered or refused: a walk of every sibling for each of 80,000 with
+// nothing to find, and a search of the whole document inside the predicate
+// of a search.
+TEST(DomGrowth, RunawayWalksEndWithinTwoSeconds)
+{
+    const auto bare = loaded(QStringLiteral("<r>") + QStringLiteral("<a x='1'/>").repeated(80000) + QStringLiteral("</r>"));
+    const auto rows = siblingRows(80000).doc;
+    QString chain = QStringLiteral("<a>").repeated(20000) + QStringLiteral("</a>").repeated(20000);
+    const auto deep = loaded(chain);
+    const struct {
+        std::shared_ptr<Document> doc;
+        const char *pattern;
+        int count;  // if answered
+    } cases[] = {
+        {bare, "a[../b]", 0},
+        {bare, "a[../a/@x='zz']", 0},
+        {rows, "//a[//c]", 0},
+        {rows, "//*[.//c]", 0},
+        {deep, "//a[.//c]", 0},
+        {deep, "//a[//c]", 0},
+    };
+    for (const auto &c : cases) {
+        const long long used = endsWithin(c.doc->documentElement(), QString::fromUtf8(c.pattern), c.count, 2);
+        EXPECT_GE(used, 0) << c.pattern << ": not ended within 2 s of processor time";
+    }
+}
+
+// Work the guard sees besides walks: a comparison of two node sets (every
+// pair of string values) and the string value of an element (its subtree),
+// compared for every node tested. At the sizes below each ran 9 to 35 s
+// unstopped; now each ends, answered or refused, within a second.
+TEST(DomGrowth, ComparisonsOfNodeSetsAndStringValuesEndWithinASecond)
+{
+    QString rows = QStringLiteral("<xml xmlns:rs='r' xmlns:z='z'><rs:data>");
+    for (int i = 0; i < 20000; ++i) rows += QStringLiteral("<z:row id='%1' ref='x%1'/>").arg(i);
+    QString pairs = QStringLiteral("<r>");
+    for (int i = 0; i < 10000; ++i) pairs += QStringLiteral("<a>a%1</a><b>b%1</b>").arg(i);
+    QString flat = QStringLiteral("<r>");
+    for (int i = 0; i < 20000; ++i) flat += QStringLiteral("<a>t%1</a>").arg(i);
+    const struct {
+        std::shared_ptr<Document> doc;
+        bool fromDocument;
+        const char *pattern;
+    } cases[] = {
+        {loaded(rows + QStringLiteral("</rs:data></xml>")), false, "rs:data[z:row/@ref = z:row/@id]"},
+        {loaded(pairs + QStringLiteral("</r>")), true, "/r[a = b]"},
+        {loaded(flat + QStringLiteral("</r>")), true, "//a[.. = 'x']"},
+        {loaded(QStringLiteral("<a>t").repeated(20000) + QStringLiteral("</a>").repeated(20000)), true, "//a[. = 'x']"},
+    };
+    for (const auto &c : cases) {
+        const Node context = c.fromDocument ? Node(*c.doc) : c.doc->documentElement();
+        const long long used = endsWithin(context, QString::fromUtf8(c.pattern), 0, 3);
+        EXPECT_GE(used, 0) << c.pattern << ": not ended within 3 s of processor time";
+        EXPECT_LT(used, 1000000) << c.pattern << ": " << used << " us of processor time";
+    }
 }

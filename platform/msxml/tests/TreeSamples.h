@@ -83,6 +83,44 @@ inline QString generatedDocument(unsigned seed)
     return out;
 }
 
+// A document as above with one element (one of the first few) holding
+// `width` more elements a, b and c, most with an x, and texts among them:
+// one wide node beside narrow ones, widths from 1 to 20,000.
+inline QString generatedWideDocument(unsigned seed)
+{
+    Draw d(seed ^ 0x9e3779b9u);
+    static const unsigned widths[] = {1, 3, 20, 150, 1000, 4000, 20000};
+    const unsigned width = widths[d.chance(10) ? 6 : d.below(6)];
+    const unsigned wideAt = d.below(4);
+    const unsigned depth = 2 + d.below(3);
+    const unsigned narrow = 1 + d.below(8);
+    unsigned elements = 0;
+    QString out;
+    auto element = [&](auto &self, const QString &name, unsigned level) -> void {
+        out += u'<' + name;
+        if (d.chance(60)) out += QStringLiteral(" x='%1'").arg(d.below(3));
+        if (d.chance(20)) out += QStringLiteral(" y='%1'").arg(d.below(2));
+        out += u'>';
+        if (elements++ == wideAt) {
+            for (unsigned i = 0; i < width; ++i) {
+                if (d.chance(10)) out += u't';
+                const QChar n(u'a' + int(d.below(3)));
+                out += d.chance(70) ? QStringLiteral("<%1 x='%2'/>").arg(n).arg(d.below(3)) : QStringLiteral("<%1/>").arg(n);
+            }
+        }
+        const unsigned children = level < depth ? narrow - d.below(narrow / 2 + 1) : 0;
+        for (unsigned i = 0; i < children; ++i) {
+            const unsigned kind = d.below(20);
+            if (kind == 0) out += QStringLiteral("<!--c-->");
+            else if (kind < 3) out += u't';
+            else self(self, QString(QChar(u'a' + int(d.below(3)))), level + 1);
+        }
+        out += QStringLiteral("</") + name + u'>';
+    };
+    element(element, QStringLiteral("r"), 1);
+    return out;
+}
+
 // A pattern of the forms the translation treats apart: unions, paths from
 // the root and from "//", parent and root paths inside predicates, several
 // position predicates on one step, numeric predicates and variables ($n is
@@ -91,7 +129,9 @@ inline QString generatedDocument(unsigned seed)
 // counted form stays within a second on the documents above.
 class PatternMaker {
 public:
-    explicit PatternMaker(unsigned seed) : d_(seed ^ 0x5bd1e995u) {}
+    // With `comparisons`, predicates also compare node sets with each other
+    // and the string values of elements.
+    explicit PatternMaker(unsigned seed, bool comparisons = false) : d_(seed ^ 0x5bd1e995u), comparisons_(comparisons) {}
 
     QString pattern()
     {
@@ -152,6 +192,13 @@ private:
             "@x", "@x='1'", "@x=1", "@x!=2", "@y", "b", "a", "*", "text()", "../b", "../a/@x='1'", "../*[@x='2']",
             "/r/a", "/r/*/b", "../../a", ". = 't'", "nodeName()='a'", "@x and b", "@x='0' or ../c", "$s",
         };
+        if (comparisons_ && d_.chance(35)) {
+            static const char *const compared[] = {
+                "a = b", "@x = ../@x", "../a/@x = @y", ". = ../b", "* = 't'", "@x = ../*/@x", "b = ../a",
+                ".. = 't'", "value() = 't'", "../* = .", "a/@x = ../b/@x", "text() = ../a",
+            };
+            return QString::fromLatin1(compared[d_.below(12)]);
+        }
         if (searches_ > 0 && d_.chance(10)) {
             --searches_;
             return d_.chance(50) ? QStringLiteral("//c") : QStringLiteral(".//b[@x='1']");
@@ -160,6 +207,7 @@ private:
     }
 
     Draw d_;
+    bool comparisons_ = false;
     int searches_ = 1;
 };
 
