@@ -6,6 +6,7 @@
 #include "platform/testing/Growth.h"
 #include "platform/vb/testing/TestSupport.h"
 #include "xml_model/TXmlRecords.h"
+#include "xml_model/tests/GrowthOverCopies.h"
 #include <QDir>
 #include <QStringList>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using lxdom::TXmlRecords;
@@ -277,18 +279,7 @@ std::shared_ptr<TXmlRecords> recordsWithValues(long long n)
 // The work on `copies` record sets of n rows, one after the other.
 qebtest::GrowthMeasure onRecords(std::function<void(TXmlRecords &, long long)> work, int copies)
 {
-    using Input = std::pair<std::vector<std::shared_ptr<TXmlRecords>>, long long>;
-    return qebtest::forkedGrowth<Input>(
-        [copies](long long n) {
-            Input in{{}, n};
-            for (int i = 0; i < copies; ++i)
-                in.first.push_back(recordsWithValues(n));
-            return in;
-        },
-        [work](const Input &in) {
-            for (const std::shared_ptr<TXmlRecords> &r : in.first)
-                work(*r, in.second);
-        });
+    return modeltest::growthOverCopies<TXmlRecords>(recordsWithValues, std::move(work), copies);
 }
 
 // Every record found by id, and every record deleted by id, costs what the

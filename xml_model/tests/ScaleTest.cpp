@@ -10,6 +10,7 @@
 #include "xml_model/TXmlRecords.h"
 #include "xml_model/TXmlUnit.h"
 #include "xml_model/Tproperty.h"
+#include "xml_model/tests/GrowthOverCopies.h"
 #include "xml_model/tests/PlainRebuild.h"
 #include <QStringList>
 #include <cstdlib>
@@ -831,25 +832,7 @@ struct Shape {
     qebtest::GrowthMeasure measure;
 };
 
-// The work on `copies` inputs of size n, one after the other: long enough
-// to measure while each table stays the size n gives it.
-template <class T>
-qebtest::GrowthMeasure shape(std::function<std::shared_ptr<T>(long long)> make,
-                             std::function<void(T &, long long)> work, int copies = 8)
-{
-    using Input = std::pair<std::vector<std::shared_ptr<T>>, long long>;
-    return qebtest::forkedGrowth<Input>(
-        [make, copies](long long n) {
-            Input in{{}, n};
-            for (int i = 0; i < copies; ++i)
-                in.first.push_back(make(n));
-            return in;
-        },
-        [work](const Input &in) {
-            for (const std::shared_ptr<T> &t : in.first)
-                work(*t, in.second);
-        });
-}
+using modeltest::growthOverCopies;
 
 TEST(Growth, EachShapeGrowsLinearly)
 {
@@ -865,7 +848,7 @@ TEST(Growth, EachShapeGrowsLinearly)
     };
     const Shape shapes[] = {
         {"records: SetRecordByFilter index() near the end", 2000,
-         shape<TXmlRecords>(records,
+         growthOverCopies<TXmlRecords>(records,
                             [](TXmlRecords &r, long long n) {
                                 for (long long k = n - 20; k < n; ++k) {
                                     require(r.SetRecordByFilter("index()=" + QString::number(k)));
@@ -873,13 +856,13 @@ TEST(Growth, EachShapeGrowsLinearly)
                                 }
                             })},
         {"records: SetRecordByFilter end()=1", 2000,
-         shape<TXmlRecords>(records,
+         growthOverCopies<TXmlRecords>(records,
                             [](TXmlRecords &r, long long n) {
                                 for (int i = 0; i < 20; ++i)
                                     require(r.SetRecordByFilter("end()=1") && r.RecordID() == QString::number(n - 1));
                             })},
         {"records: SetRecord by place over each of n records", 500,
-         shape<TXmlRecords>(records,
+         growthOverCopies<TXmlRecords>(records,
                             [](TXmlRecords &r, long long n) {
                                 for (int pass = 0; pass < 4; ++pass)
                                     for (long long k = 0; k < n; ++k) {
@@ -888,7 +871,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                                     }
                             })},
         {"records: DelRecord by place marks each of n records", 500,
-         shape<TXmlRecords>(records,
+         growthOverCopies<TXmlRecords>(records,
                             [](TXmlRecords &r, long long n) {
                                 for (int pass = 0; pass < 4; ++pass)
                                     for (long long k = 0; k < n; ++k)
@@ -896,7 +879,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                                 require(!r.SetRecord(QString::number(n - 1), lxdom::QEBBookMark));
                             })},
         {"records: DelRecord by place removes n records from the middle", 500,
-         shape<TXmlRecords>(records,
+         growthOverCopies<TXmlRecords>(records,
                             [](TXmlRecords &r, long long n) {
                                 for (long long i = 0; i < n; ++i)
                                     require(r.DelRecord(true, QString::number((n - i) / 2), lxdom::QEBBookMark));
@@ -904,7 +887,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                             },
                             16)},
         {"records: CreatRecords and AddRecord over a schema of n fields", 2000,
-         shape<QString>([](long long n) {
+         growthOverCopies<QString>([](long long n) {
                             QStringList names;
                             for (long long i = 0; i < n; ++i)
                                 names << "f" + QString::number(i);
@@ -921,7 +904,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                             require(r.FieldCount() == n);
                         })},
         {"filters: DelFilter each of n definitions", 500,
-         shape<TFilters>(filters,
+         growthOverCopies<TFilters>(filters,
                          [](TFilters &f, long long n) {
                              for (long long i = 0; i < n; ++i) {
                                  const long long k = fromTheEnd(i, n);
@@ -930,7 +913,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                              require(!f.Dom().documentElement().hasChildNodes());
                          })},
         {"filters: EditFieldValue of each of n fields of a layer", 500,
-         shape<TFilters>([](long long n) {
+         growthOverCopies<TFilters>([](long long n) {
                              QStringList names;
                              for (long long i = 0; i < n; ++i)
                                  names << "f" + QString::number(i);
@@ -945,7 +928,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                              require(f.GetFieldValue("f0") == "v");
                          })},
         {"format columns: DelFormatCol each of n sets", 500,
-         shape<TFormatCols>([](long long n) { return codeTable(n, 0, 0); },
+         growthOverCopies<TFormatCols>([](long long n) { return codeTable(n, 0, 0); },
                             [](TFormatCols &t, long long n) {
                                 require(t.SetFormatCol("0", "0"));
                                 for (long long i = 0; i < n; ++i) {
@@ -955,14 +938,14 @@ TEST(Growth, EachShapeGrowsLinearly)
                                 require(!t.Dom().documentElement().hasChildNodes());
                             })},
         {"format columns: SetRow by identifier over each of n rows", 500,
-         shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
+         growthOverCopies<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
                             [](TFormatCols &t, long long n) {
                                 for (int pass = 0; pass < 5; ++pass)
                                     for (long long i = 0; i < n; ++i)
                                         require(t.SetRow(QString::number(fromTheEnd(i, n)), lxdom::vRowID));
                             })},
         {"format columns: SetRow by name over each of n rows", 500,
-         shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
+         growthOverCopies<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
                             [](TFormatCols &t, long long n) {
                                 for (int pass = 0; pass < 5; ++pass)
                                     for (long long i = 0; i < n; ++i)
@@ -970,7 +953,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                                                          lxdom::vRowName));
                             })},
         {"format columns: RowIndex after SetRow on each of n rows", 500,
-         shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
+         growthOverCopies<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
                             [](TFormatCols &t, long long n) {
                                 for (int pass = 0; pass < 5; ++pass)
                                     for (long long i = 0; i < n; ++i) {
@@ -980,14 +963,14 @@ TEST(Growth, EachShapeGrowsLinearly)
                                     }
                             })},
         {"format columns: DelRow each of n rows", 500,
-         shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
+         growthOverCopies<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
                             [](TFormatCols &t, long long n) {
                                 for (long long i = 0; i < n; ++i)
                                     require(t.DelRow(QString::number(fromTheEnd(i, n)), lxdom::vRowID));
                                 require(t.RowCount() == 0);
                             })},
         {"format columns: GetRowName of each of n rows", 500,
-         shape<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
+         growthOverCopies<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
                             [](TFormatCols &t, long long n) {
                                 for (int pass = 0; pass < 10; ++pass)
                                     for (long long i = 0; i < n; ++i) {
@@ -996,21 +979,21 @@ TEST(Growth, EachShapeGrowsLinearly)
                                     }
                             })},
         {"format columns: SetCol over each of n columns", 500,
-         shape<TFormatCols>([](long long n) { return codeTable(1, n, 0); },
+         growthOverCopies<TFormatCols>([](long long n) { return codeTable(1, n, 0); },
                             [](TFormatCols &t, long long n) {
                                 for (int pass = 0; pass < 5; ++pass)
                                     for (long long i = 0; i < n; ++i)
                                         require(t.SetCol(QString::number(fromTheEnd(i, n))));
                             })},
         {"format columns: DelCol each of n columns", 500,
-         shape<TFormatCols>([](long long n) { return codeTable(1, n, 0); },
+         growthOverCopies<TFormatCols>([](long long n) { return codeTable(1, n, 0); },
                             [](TFormatCols &t, long long n) {
                                 for (long long i = 0; i < n; ++i)
                                     require(t.DelCol(QString::number(fromTheEnd(i, n))));
                                 require(t.ColCount() == 0);
                             })},
         {"format columns: AddColNodeList of n columns", 500,
-         shape<TFormatCols>([](long long n) { return codeTable(1, n, 0); },
+         growthOverCopies<TFormatCols>([](long long n) { return codeTable(1, n, 0); },
                             [](TFormatCols &t, long long n) {
                                 for (int i = 0; i < 16; ++i) {
                                     TFormatCols other;
@@ -1021,7 +1004,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                             },
                             1)},
         {"units: AddFieldProperty of n properties", 500,
-         shape<QStringList>([](long long n) {
+         growthOverCopies<QStringList>([](long long n) {
                                 QStringList names, values;
                                 for (long long i = 0; i < n; ++i) {
                                     names << "p" + QString::number(i);
@@ -1039,7 +1022,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                                 }
                             })},
         {"units: SetField by position over each of n fields", 500,
-         shape<lxdom::TXmlUnit>([](long long n) {
+         growthOverCopies<lxdom::TXmlUnit>([](long long n) {
                                     auto u = std::make_shared<lxdom::TXmlUnit>();
                                     u->Initialize();
                                     u->AddLayer();
@@ -1053,7 +1036,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                                             require(u.SetField(QString::number(i)) && u.FieldNode());
                                 })},
         {"units: Delfield by name of each of n fields", 500,
-         shape<lxdom::TXmlUnit>([](long long n) {
+         growthOverCopies<lxdom::TXmlUnit>([](long long n) {
                                     auto u = std::make_shared<lxdom::TXmlUnit>();
                                     u->Initialize();
                                     u->AddLayer();
@@ -1067,13 +1050,13 @@ TEST(Growth, EachShapeGrowsLinearly)
                                         require(u.Delfield("f" + QString::number(i)));
                                 })},
         {"property sets: SetField by position over each of n fields", 2000,
-         shape<lxdom::Tproperty>(propertySetOfFields,
+         growthOverCopies<lxdom::Tproperty>(propertySetOfFields,
                                  [](lxdom::Tproperty &p, long long n) {
                                      for (long long i = 0; i < n; ++i)
                                          require(p.SetField(QString::number(i)) && p.FieldNode());
                                  })},
         {"property sets: SetField by name over each of n fields", 500,
-         shape<lxdom::Tproperty>(propertySetOfFields,
+         growthOverCopies<lxdom::Tproperty>(propertySetOfFields,
                                  [](lxdom::Tproperty &p, long long n) {
                                      for (int pass = 0; pass < 5; ++pass)
                                          for (long long i = 0; i < n; ++i) {
@@ -1083,7 +1066,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                                  })},
         // Each edit puts off the layer's list, which the lookups leave put off.
         {"property sets: SetField by name and a listed edit on each of n fields", 500,
-         shape<lxdom::Tproperty>(propertySetOfFields,
+         growthOverCopies<lxdom::Tproperty>(propertySetOfFields,
                                  [](lxdom::Tproperty &p, long long n) {
                                      for (long long i = 0; i < n; ++i) {
                                          const QString name = "f" + QString::number(fromTheEnd(i, n));
@@ -1094,7 +1077,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                                  },
                                  4)},
         {"property sets: EditFieldProperty of two listed attributes on each of n fields", 2000,
-         shape<lxdom::Tproperty>(propertySetOfFields,
+         growthOverCopies<lxdom::Tproperty>(propertySetOfFields,
                                  [](lxdom::Tproperty &p, long long n) {
                                      for (long long i = 0; i < n; ++i) {
                                          require(p.SetField(QString::number(i)));
@@ -1107,7 +1090,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                                  },
                                  4)},
         {"property sets: SetProperty over each of n sets", 500,
-         shape<lxdom::Tproperty>([](long long n) {
+         growthOverCopies<lxdom::Tproperty>([](long long n) {
                                      auto p = std::make_shared<lxdom::Tproperty>();
                                      p->Initialize();
                                      for (long long i = 0; i < n; ++i)
@@ -1119,7 +1102,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                                          require(p.SetProperty("F", "O", QString::number(i)));
                                  })},
         {"property sets: DelProperty each of n sets", 2000,
-         shape<lxdom::Tproperty>([](long long n) {
+         growthOverCopies<lxdom::Tproperty>([](long long n) {
                                      auto p = std::make_shared<lxdom::Tproperty>();
                                      p->Initialize();
                                      for (long long i = 0; i < n; ++i)
