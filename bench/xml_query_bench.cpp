@@ -29,7 +29,8 @@
 //    siblings between them). pugixml's own xpath_node_set::sort is printed
 //    once beside it for reference: its comparisons are as cheap on the copy,
 //    but its quicksort takes the square of the rows when the far row comes
-//    first. The growth from 10,000 to 40,000 rows is printed for both orders.
+//    first. Each round runs the union 5 times. The growth from 10,000 to
+//    40,000 rows is printed for both orders.
 // 4. Queries the guard refuses: `rs:data[z:row/@ref = z:row/@id]` from the
 //    root on 20,000 rows (two node sets compared: every pair), and `//a[. =
 //    'x']` from the document on a chain of 20,000 elements, each a text and
@@ -289,6 +290,10 @@ std::vector<pugi::xpath_node> byPlaceInText(const pugi::xpath_node_set &set)
 
 QString idOf(const pugi::xpath_node &x) { return QString::fromUtf8(x.node().attribute("id").value()); }
 
+// Each round of the union runs it this many times, each query timed as
+// their mean: one query takes milliseconds, at the mercy of the machine.
+constexpr int kUnionsARound = 5;
+
 void farRowAndTheRest()
 {
     std::printf("\n3. a union of one far row and the rest, N rows built through the DOM; floor: pugixml on a parsed copy,\n"
@@ -318,11 +323,16 @@ void farRowAndTheRest()
             const pugi::xpath_query query(xpath.c_str());
             msxml::NodeList got;
             std::vector<pugi::xpath_node> rawGot;
-            const Measure m = inTurns([&] { got = root.selectNodes(pattern); },
-                                      [&] { rawGot = byPlaceInText(query.evaluate_node_set(rawRoot)); });
+            const Measure m = inTurns(
+                [&] {
+                    for (int i = 0; i < kUnionsARound; ++i) got = root.selectNodes(pattern);
+                },
+                [&] {
+                    for (int i = 0; i < kUnionsARound; ++i) rawGot = byPlaceInText(query.evaluate_node_set(rawRoot));
+                });
             char label[64];
             std::snprintf(label, sizeof label, "N = %ld, %s", n, order == 0 ? "far row first" : "far row last");
-            printMeasure(label, m, 1, 1e-3);
+            printMeasure(label, m, kUnionsARound, 1e-3);
             check(got.length() == n && rawGot.size() == size_t(n), "the number of rows");
             check(got.item(0).getAttribute(QStringLiteral("id")).asString() == u"0" &&
                       got.item(int32_t(n - 1)).getAttribute(QStringLiteral("id")).asString() == far,
