@@ -20,9 +20,24 @@
 //                                     the same filled grids; and the same run
 //                                     against the 2.8 KB file
 //
+//   keys     - one section of 4,000 and of 16,000 keys (a file of its own,
+//              code page 936), each key read once through
+//              GetPrivateProfileString in a scattered order, the file
+//              having just been replaced by another process (so the first
+//              read parses it) and left to settle first (so the reads take
+//              it on its identity, as a host's reads do once it is older
+//              than a tenth of a second)
+//                                  vs one read of the file, its lines
+//                                     decoded and put in a hash table by
+//                                     folded key name, and each key looked
+//                                     up there; with the growth from 4,000
+//                                     to 16,000 keys (4 is linear)
+//
 // Figures are processor seconds of this process (the bill window's waits
 // sleep in the event loop; the clock's seconds of the print are printed
-// too). The preview and the writers are medians of 5 rounds.
+// too). The preview and the writers are medians of 5 rounds, the keys of 7
+// (ours and the floor in turns, with the clock's seconds and the lowest and
+// highest ratio).
 //
 //   settings_file_bench [folder [all]]   (files go to the folder, default
 //                                         /tmp; "all" prints against the
@@ -37,7 +52,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace bench;
 using namespace greport;
@@ -48,6 +70,7 @@ const QString kReport = QStringLiteral("销售报表");
 const QString kBill = QStringLiteral("销售单");
 constexpr int kSheets = 100, kPerSheet = 20;
 constexpr int kRounds = 5;
+constexpr int kKeyRounds = 7;
 constexpr int kWrites = 41 + 39 + 55 + 50;  // the four writers' keys
 
 QByteArray readAll(const QString &path)
@@ -182,6 +205,110 @@ Figure printRun(const QString &dir, const QString &settingsFile, Figure *floor)
     return ours;
 }
 
+// Waits until a file just changed is taken on its identity by the files
+// kept parsed (platform/win32/ParsedFileCache.h): a tenth of a second after
+// the change where the file system keeps fractions of a second, three
+// seconds where it keeps whole ones.
+void waitUntilSettled(const QString &path)
+{
+    struct stat st {};
+    const bool fractions = ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_mtim.tv_nsec != 0 &&
+                           st.st_ctim.tv_nsec != 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(fractions ? 250 : 3200));
+}
+
+// Half a tenth of a second of work, so that the rounds after a wait start
+// on a processor at its working speed.
+void spinAwhile()
+{
+    const double until = cpuSeconds() + 0.05;
+    volatile unsigned long x = 0;
+    while (cpuSeconds() < until)
+        for (int i = 0; i < 10000; ++i)
+            x = x + 1;
+}
+
+struct KeyRounds {
+    std::vector<double> oursCpu, oursClock, floorCpu, floorClock, ratios;
+    bool same = true;
+    double ours() const { return median(oursCpu); }
+    double floor() const { return median(floorCpu); }
+};
+
+// Every key of one section of `keys` keys read once.
+KeyRounds sectionKeys(const QString &dir, long keys)
+{
+    const QString section = QStringLiteral("报表");
+    const QString file = dir + QStringLiteral("/keys%1.ini").arg(keys);
+    QStringList names;
+    QString text = QLatin1Char('[') + section + QStringLiteral("]\r\n");
+    for (long k = 0; k < keys; ++k) {
+        names << QStringLiteral("列%1宽度").arg(k);
+        text += names.back() + QLatin1Char('=') + QString::number(k) + QStringLiteral("\r\n");
+    }
+    writeAll(file, text::toGbk(text));
+    std::vector<long> order(size_t(keys), 0);
+    for (long k = 0; k < keys; ++k)
+        order[size_t(k)] = k;
+    std::shuffle(order.begin(), order.end(), std::mt19937(20240607));
+
+    KeyRounds r;
+    for (int round = 0; round < kKeyRounds; ++round) {
+        changeByAnother(file);
+        waitUntilSettled(file);
+        spinAwhile();
+        long right = 0;
+        const auto oursRun = [&] {
+            QString got;
+            for (long k : order) {
+                win32::GetPrivateProfileString(section, names[qsizetype(k)], QString(), got, 4096, file);
+                right += got == QString::number(k) ? 1 : 0;
+            }
+        };
+        long rawRight = 0;
+        const auto floorRun = [&] {
+            const QStringList lines = text::fromGbk(readAll(file)).split(QStringLiteral("\r\n"));
+            QHash<QString, QString> values;
+            bool inSection = false;
+            for (const QString &line : lines) {
+                if (line.startsWith(QLatin1Char('['))) {
+                    inSection = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().toCaseFolded() ==
+                                section.toCaseFolded();
+                    continue;
+                }
+                const qsizetype eq = line.indexOf(QLatin1Char('='));
+                if (inSection && eq > 0 && !line.startsWith(QLatin1Char(';')))
+                    values.insert(line.left(eq).trimmed().toCaseFolded(), line.mid(eq + 1).trimmed());
+            }
+            for (long k : order)
+                rawRight += values.value(names[qsizetype(k)].trimmed().toCaseFolded()) == QString::number(k) ? 1 : 0;
+        };
+        // In turns, each first in every other round (the first read of ours
+        // parses the file whichever runs first).
+        Figure ours, floor;
+        if (round % 2) {
+            floor = timed(floorRun);
+            ours = timed(oursRun);
+        } else {
+            ours = timed(oursRun);
+            floor = timed(floorRun);
+        }
+        r.same = r.same && right == keys && rawRight == keys;
+        r.oursCpu.push_back(ours.cpu);
+        r.oursClock.push_back(ours.clock);
+        r.floorCpu.push_back(floor.cpu);
+        r.floorClock.push_back(floor.clock);
+        r.ratios.push_back(floor.cpu > 0 ? ours.cpu / floor.cpu : 0.0);
+    }
+    const Spread ratio = spread(r.ratios);
+    std::printf("%6ld keys of one section, %7.1f KB: ours %8.2f ms cpu (%8.2f clock)  floor (read, parse, hash "
+                "lookups) %7.2f ms cpu (%7.2f clock)  ratio %5.2f [%.2f-%.2f]%s\n",
+                keys, sizeKb(file), r.ours() * 1e3, median(r.oursClock) * 1e3, r.floor() * 1e3,
+                median(r.floorClock) * 1e3, ratio.median, ratio.low, ratio.high, r.same ? "" : "  ANSWERS DIFFER");
+    QFile::remove(file);
+    return r;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -221,6 +348,10 @@ int main(int argc, char **argv)
     // Last, as the writers write what the state holds then.
     for (const QString &f : files)
         previewAndWriters(f);
+    const KeyRounds fewKeys = sectionKeys(dir, 4000), manyKeys = sectionKeys(dir, 16000);
+    std::printf("keys of one section, growth 4000 -> 16000: ours %5.2f, floor %5.2f (processor time; 4 is linear)\n",
+                fewKeys.ours() > 0 ? manyKeys.ours() / fewKeys.ours() : 0.0,
+                fewKeys.floor() > 0 ? manyKeys.floor() / fewKeys.floor() : 0.0);
     QDir(dir).removeRecursively();
-    return 0;
+    return fewKeys.same && manyKeys.same ? 0 : 1;
 }
