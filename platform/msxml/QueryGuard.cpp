@@ -319,13 +319,49 @@ private:
         // each node apart.
         for (const auto &[l, r] : s.setComparisons) {
             for (const Item &it : tested) {
-                const Items left = follow(s.tests[l], Items{it}, it.m, false);
-                const Items right = follow(s.tests[r], Items{it}, it.m, false);
-                const double leftValues = values(left);
-                const double rightValues = values(right);
-                charge(it.m * (double(left.size()) * rightValues + double(right.size()) * leftValues));
+                const Apart left = followApart(s.tests[l], it);
+                const Apart right = followApart(s.tests[r], it);
+                charge(it.m * (left.nodes * right.values + right.nodes * left.values));
             }
         }
+    }
+
+    // What one evaluation of a path from one node walks, and the nodes it
+    // finds with their string values.
+    struct Apart {
+        double walked;
+        double nodes;
+        double values;
+    };
+
+    // Follows path from the node of `it` alone, charging its walk as many
+    // times as the node is tested. A path that starts by going up or at the
+    // root walks the same from every child of one parent (from every node),
+    // so it is followed once for each parent (once) and its outcome charged
+    // again for the others: siblings compared with what their parent holds
+    // cost the guard one walk, where the evaluation walks it for each.
+    Apart followApart(const PathWork &path, const Item &it)
+    {
+        const pugi::xml_node owner = it.node.attribute() ? it.node.parent() : it.node.node();
+        const void *from = it.node.attribute() ? static_cast<const void *>(it.node.attribute().internal_object())
+                                               : static_cast<const void *>(owner.internal_object());
+        if (!path.steps.empty()) {
+            // An attribute's parent is its element.
+            if (path.steps.front().axis == Axis::Parent)
+                from = it.node.attribute() ? owner.internal_object() : owner.parent().internal_object();
+            else if (path.steps.front().axis == Axis::Root) from = owner.root().internal_object();
+        }
+        const std::pair<const PathWork *, const void *> key(&path, from);
+        if (const auto found = apart_.find(key); found != apart_.end()) {
+            charge(it.m * found->second.walked);
+            return found->second;
+        }
+        const double before = left_;
+        const Items reached = follow(path, Items{{it.node, 1}}, 1, false);
+        Apart a{before - left_, double(reached.size()), values(reached)};
+        charge((it.m - 1) * a.walked);
+        apart_.emplace(key, a);
+        return a;
     }
 
     // The string values of the nodes reached, each as many times as reached.
@@ -395,7 +431,15 @@ private:
         return where->second;
     }
 
+    struct PairHash {
+        size_t operator()(const std::pair<const PathWork *, const void *> &k) const
+        {
+            return std::hash<const void *>()(k.first) * 31 + std::hash<const void *>()(k.second);
+        }
+    };
+
     double left_;
+    std::unordered_map<std::pair<const PathWork *, const void *>, Apart, PairHash> apart_;
     std::unordered_map<const void *, double> subtrees_;
     std::unordered_map<const void *, double> children_;
 };
