@@ -79,10 +79,11 @@ LineText parseLine(const QString &text)
 }
 
 // The key of a folded name in the indexes: names are found by it and then
-// compared whole.
+// compared whole. Seeded by the process, so a file cannot choose names that
+// share one key and make every lookup compare them all.
 quint32 nameKey(const QString &folded)
 {
-    return quint32(qHash(folded, 0));
+    return quint32(qHash(folded, QHashSeed::globalSeed()));
 }
 
 // A line as a document keeps it: where its bytes are, its kind and the key
