@@ -288,7 +288,7 @@ const PairSource kWidePairs{
     [](unsigned i, const pugi::xml_document &doc) { return placeAt(doc, i % kWideDepths, i); },
     // A pair whose plain form runs longer tells nothing the others do not,
     // and ends its child; the time goes on the comparisons that do end.
-    300,
+    500,
     true,
 };
 
