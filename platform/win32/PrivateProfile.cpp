@@ -331,12 +331,9 @@ void parse(QByteArray bytes, Document &doc)
         const auto hi = static_cast<unsigned char>(data[doc.encoding == Encoding::Utf16Le ? at + 1 : at]);
         return char16_t(lo | (hi << 8));
     };
-    // Where each line ends, first, so that the lines are made in place.
-    struct Bounds {
-        qsizetype start, end, next;
-    };
-    std::vector<Bounds> bounds;
-    for (qsizetype start = 0, i = 0; start < n; start = i) {
+    // Where the line from `start` ends (`end`) and the next starts (`next`).
+    const auto lineFrom = [&](qsizetype start, qsizetype &end, qsizetype &next) {
+        qsizetype i = start;
         if (w == 1) {
             while (i < n && data[i] != '\n' && data[i] != '\r')
                 ++i;
@@ -344,21 +341,27 @@ void parse(QByteArray bytes, Document &doc)
             while (i < n && unitAt(i) != u'\n' && unitAt(i) != u'\r')
                 i += w;
         }
-        const qsizetype end = i;
+        end = i;
         if (i < n)
             i += (unitAt(i) == u'\r' && i + 2 * w <= n && unitAt(i + w) == u'\n') ? 2 * w : w;
-        bounds.push_back({start, end, i});
-    }
-    doc.lines.reserve(qsizetype(bounds.size()));
-    for (const Bounds &b : bounds) {
+        next = i;
+    };
+    // The lines counted first, so that they are made in place, with nothing
+    // held for each line but the line itself.
+    qsizetype count = 0;
+    for (qsizetype start = 0, end = 0, next = 0; start < n; start = next, ++count)
+        lineFrom(start, end, next);
+    doc.lines.reserve(count);
+    for (qsizetype start = 0, end = 0, next = 0; start < n; start = next) {
+        lineFrom(start, end, next);
         Line line;
-        line.at = quint32(b.start);
-        line.size = quint32(b.end - b.start);
-        line.end = b.next == b.end               ? Line::NoEnd
-                   : b.next - b.end == 2 * w     ? Line::CrLf
-                   : unitAt(b.end) == u'\r'      ? Line::Cr
-                                                 : Line::Lf;
-        takeAsRead(line, parseLine(doc.decode(QByteArray::fromRawData(data + b.start, b.end - b.start))));
+        line.at = quint32(start);
+        line.size = quint32(end - start);
+        line.end = next == end               ? Line::NoEnd
+                   : next - end == 2 * w     ? Line::CrLf
+                   : unitAt(end) == u'\r'    ? Line::Cr
+                                             : Line::Lf;
+        takeAsRead(line, parseLine(doc.decode(QByteArray::fromRawData(data + start, end - start))));
         if (!eolSeen && line.end != Line::NoEnd) {
             doc.eol = line.end;
             eolSeen = true;
