@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -96,11 +97,10 @@ struct Line {
     Kind kind = LineText::Other;
     End end = NoEnd;
     bool written = false;  // made by a write from its text, not yet taken as read
-    bool owned = false;    // its bytes in `own`, else in the document's bytes
-    quint32 at = 0;        // its bytes in the document's bytes, without the line end
+    bool owned = false;    // its bytes in the document's `owned`, else in its bytes
+    quint32 at = 0;        // its bytes in the document's bytes (without the line end), or its place in `owned`
     quint32 size = 0;
     quint32 key = 0;       // nameKey of the folded name of a header or an entry
-    QByteArray own;
 };
 
 // A key line in the index of its section: the section is its header's line
@@ -146,6 +146,7 @@ struct Document {
     QByteArray mark;            // the byte-order mark the file starts with
     QByteArray tail;            // an odd last byte of a UTF-16 file, kept last
     QByteArray bytes;           // the file's bytes between the two, where read lines lie
+    std::vector<QByteArray> owned;  // the bytes of the lines a write made
     Line::End eol = Line::CrLf;  // for new lines: the file's first line end
     // The headers and the keys of each section by the keys of their folded
     // names, and the first header: a look-up goes to its section and its
@@ -188,7 +189,7 @@ struct Document {
 
     QByteArrayView raw(const Line &line) const
     {
-        return line.owned ? QByteArrayView(line.own) : QByteArrayView(bytes).sliced(line.at, line.size);
+        return line.owned ? QByteArrayView(owned[line.at]) : QByteArrayView(bytes).sliced(line.at, line.size);
     }
     QString textOf(const Line &line) const { return decode(raw(line).toByteArray()); }
     LineText read(const Line &line) const { return parseLine(textOf(line)); }
@@ -203,12 +204,19 @@ struct Document {
         return QByteArray();
     }
 
+    // Makes line hold bytes of its own.
+    void own(Line &line, QByteArray lineBytes)
+    {
+        owned.push_back(std::move(lineBytes));
+        line.at = quint32(owned.size() - 1);
+        line.owned = true;
+    }
+
     // A line a write makes from its text; taken as read after the write.
-    Line newLine(const QString &text, Line::End end) const
+    Line newLine(const QString &text, Line::End end)
     {
         Line line;
-        line.own = encode(text);
-        line.owned = true;
+        own(line, encode(text));
         line.end = end == Line::NoEnd ? eol : end;
         line.written = true;
         return line;
@@ -276,12 +284,24 @@ void indexLines(Document &doc)
     const qsizetype n = doc.lines.size();
     qsizetype headerCount = 0, keyCount = 0;
     qint64 owned = 0;
-    for (const Line &line : doc.lines) {
+    // The bytes of lines written over or deleted since are let go.
+    std::vector<QByteArray> kept;
+    std::vector<quint32> keptAt(doc.owned.size(), UINT32_MAX);
+    for (Line &line : doc.lines) {
         headerCount += line.kind == LineText::Section;
         keyCount += line.kind == LineText::Entry;
-        // An allocation's own header beside its bytes.
-        owned += line.owned ? line.own.capacity() + 32 : 0;
+        if (line.owned) {
+            quint32 &at = keptAt[line.at];
+            if (at == UINT32_MAX) {
+                at = quint32(kept.size());
+                kept.push_back(std::move(doc.owned[line.at]));
+                // An allocation's own header beside its bytes.
+                owned += kept.back().capacity() + 32;
+            }
+            line.at = at;
+        }
     }
+    doc.owned = std::move(kept);
     std::vector<SectionRef> headers;
     std::vector<KeyRef> keys;
     headers.reserve(size_t(headerCount));
@@ -306,6 +326,7 @@ void indexLines(Document &doc)
     doc.headers = std::move(headers);
     doc.keys = std::move(keys);
     doc.heldBytes = qint64(sizeof(Document)) + doc.lines.capacity() * qint64(sizeof(Line)) + doc.bytes.capacity()
+                    + qint64(doc.owned.capacity() * sizeof(QByteArray))
                     + doc.mark.capacity() + doc.tail.capacity() + owned
                     + qint64(doc.headers.capacity() * sizeof(SectionRef) + doc.keys.capacity() * sizeof(KeyRef));
 }
@@ -445,8 +466,8 @@ using HeldDocument = std::shared_ptr<const Document>;
 // file is the one it was parsed from (ParsedFileCache.h): a preview reads
 // some 40 keys of a file, a bill print its keys before every sheet, a
 // settings dialog writes some 50, and one file holds every report and bill
-// of a host. Each is counted by what its lines hold (some three to four
-// times the file's bytes: its bytes, some 40 bytes a line and 12 a key), so
+// of a host. Each is counted by what its lines hold (about twice the
+// bytes of a file of 30-byte lines: its bytes, 16 bytes a line and 12 a key), so
 // 8 MiB of them keep the 8 files of a few hosts of some 250 KB each.
 ParsedFileCache<Document> &parsedFiles()
 {
@@ -576,8 +597,7 @@ QByteArray bytesAfterWrite(Document &doc)
         return bytes;
     if (doc.encoding == Encoding::CodePage) {
         for (Line &line : doc.lines) {
-            line.own = doc.textOf(line).toUtf8();
-            line.owned = true;
+            doc.own(line, doc.textOf(line).toUtf8());
         }
     }
     doc.encoding = Encoding::Utf8;
