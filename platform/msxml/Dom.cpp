@@ -1,5 +1,6 @@
 #include "platform/msxml/Dom.h"
 #include "platform/msxml/DocumentOrder.h"
+#include "platform/msxml/FirstNode.h"
 #include "platform/msxml/DomImpl.h"
 #include "platform/msxml/Encoding.h"
 #include "platform/msxml/ParseErrors.h"
@@ -513,6 +514,8 @@ struct CompiledQuery {
     bool mayGrowFasterThanTree = false;
     // Whether pugixml's first node of it comes without ordering (DocumentOrder.h).
     bool firstAtHand = false;
+    // Else, for a path of child steps, its first node by a depth-first walk (FirstNode.h).
+    std::unique_ptr<detail::FirstNodeWalk> firstWalk;
 };
 
 // The most node visits a query may make (QueryGuard.h): about a second at
@@ -551,6 +554,7 @@ CompiledQuery &compiled(const QString &pattern, const Variables &vars)
         const std::string text = detail::utf8(xpath);
         c->query = std::make_unique<pugi::xpath_query>(text.c_str(), &c->variables);
         c->firstAtHand = detail::firstNodeIsAtHand(text);
+        if (!c->firstAtHand) c->firstWalk = detail::FirstNodeWalk::make(c->work, &c->variables);
     } catch (const pugi::xpath_exception &e) {
         throw vb::Error(err::Fail, QStringLiteral("%1\r\n%2").arg(QString::fromUtf8(e.what()), pattern));
     }
@@ -591,11 +595,13 @@ std::vector<std::shared_ptr<NodeImpl>> select(const NodeImpl &h, const QString &
     // walk of the part of the tree that holds it (pugixml's own sort, and its
     // first node of a result from many contexts, compare pairs of nodes).
     const bool firstAtHand = firstOnly && !detached && c.firstAtHand;
+    const bool firstByWalk = firstOnly && !detached && !firstAtHand && c.firstWalk && !h.attr;
     pugi::xpath_node first;
     std::vector<pugi::xpath_node> found;
     try {
         QueryBudget budget;
         if (firstAtHand) first = c.query->evaluate_node(context);
+        else if (firstByWalk) first = c.firstWalk->first(h.node);
         else found = detail::inDocumentOrder(c.query->evaluate_node_set(context));
     } catch (const pugi::xpath_exception &e) {
         throw vb::Error(err::Fail, QString::fromUtf8(e.what()));
@@ -603,7 +609,7 @@ std::vector<std::shared_ptr<NodeImpl>> select(const NodeImpl &h, const QString &
         if (QueryBudget::stopped()) queryStopped(pattern);
         throw vb::Error(vb::err::OutOfMemory);
     }
-    if (firstAtHand) {
+    if (firstAtHand || firstByWalk) {
         if (first) take(first);
         return out;
     }

@@ -306,6 +306,7 @@ private:
     void parseStep(detail::PathWork &path, bool descendant)
     {
         const Token t = peek();
+        const qsizetype stepAt = out_.size();
         Step step;
         detail::StepWork work;
         work.axis = descendant ? detail::Axis::Descendant : detail::Axis::Child;
@@ -378,6 +379,9 @@ private:
         while (peek().kind == Tok::LBracket) {
             const Nest nest(*this);
             ++pos_;
+            work.predicates = work.predicates == detail::StepWork::Predicates::None && isNumberOne()
+                                  ? detail::StepWork::Predicates::FirstNode
+                                  : detail::StepWork::Predicates::Other;
             const qsizetype at = out_.size();
             out_ += u'[';
             Step *outerStep = step_;
@@ -403,7 +407,27 @@ private:
                 step.onePass = false;
             }
         }
+        if (!work_) work.xpath = out_.mid(stepAt).toStdString();
         path.steps.push_back(std::move(work));
+    }
+
+    // Whether the predicate from here to its "]" is the number 1 and nothing
+    // else, in parentheses or not ("1.0", "(1)"): the form pugixml evaluates
+    // as the first node. A bare integer ("[1]") is a position from 0 here,
+    // and is translated otherwise.
+    bool isNumberOne() const
+    {
+        int ahead = 0;
+        int open = 0;
+        while (peek(ahead).kind == Tok::LParen) ++ahead, ++open;
+        const Token &n = peek(ahead);
+        if (n.kind != Tok::Number || (open == 0 && !n.text.contains(u'.'))) return false;
+        bool ok = false;
+        if (n.text.toDouble(&ok) != 1.0 || !ok) return false;
+        ++ahead;
+        for (int i = 0; i < open; ++i, ++ahead)
+            if (peek(ahead).kind != Tok::RParen) return false;
+        return peek(ahead).kind == Tok::RBracket;
     }
 
     // index(), end() and x[n] of the step being read.

@@ -100,6 +100,16 @@ struct StepWork {
     std::vector<std::pair<size_t, size_t>> setComparisons;
     // value() in a predicate: the string value of each node tested.
     bool ownValue = false;
+    // What the step's predicates are to pugixml's evaluation, which stops a
+    // step at the first node it finds only where the step has no predicate,
+    // or one alone that is the number 1 (`[1.0]`, `[(1)]`): with any other,
+    // it lists every node the step walks and then tests them.
+    enum class Predicates : unsigned char { None, FirstNode, Other };
+    Predicates predicates = Predicates::None;
+    // UTF-8: the step's own XPath text, predicates and all, for the steps of
+    // the pattern's own paths (not those inside predicates): a step of a
+    // child path can be evaluated alone from each of its contexts.
+    std::string xpath;
 };
 
 struct PathWork {

@@ -16,6 +16,10 @@ namespace msxml::detail {
 // node's presence stops at the first node, as the evaluation's does. The
 // follow stops as soon as its count passes the bound, so it costs at most
 // about what the query it refuses would have taken in its first part.
+// Whether n passes the node test of a child or descendant step s, as
+// pugixml's step tests it (node() takes every node, the declaration too).
+bool passesNodeTest(const StepWork &s, const pugi::xml_node &n);
+
 bool workWithinBound(const std::vector<PathWork> &branches, const pugi::xpath_node &context, double bound);
 
 }  // namespace msxml::detail
