@@ -20,17 +20,18 @@ std::unique_ptr<FirstNodeWalk> FirstNodeWalk::make(const std::vector<PathWork> &
         const bool attribute = s.axis == Axis::Attribute || s.axis == Axis::Attributes;
         if (s.axis != Axis::Child && !(last && attribute)) return nullptr;
         if (s.xpath.empty()) return nullptr;
-        Step step{&s, nullptr};
+        Step step{&s, nullptr, nullptr};
         // pugixml's own test of attributes (which leaves out namespace
-        // declarations) and of predicates, on one context at a time.
-        if (attribute || s.predicates != StepWork::Predicates::None) {
-            try {
-                step.query = std::make_unique<pugi::xpath_query>(s.xpath.c_str(), variables);
-            } catch (const pugi::xpath_exception &) {
-                return nullptr;  // the whole pattern is evaluated instead
-            }
-            if (step.query->return_type() != pugi::xpath_type_node_set) return nullptr;
+        // declarations) and of predicates.
+        try {
+            if (attribute || s.positional) step.query = std::make_unique<pugi::xpath_query>(s.xpath.c_str(), variables);
+            else if (s.predicates != StepWork::Predicates::None)
+                step.test = std::make_unique<pugi::xpath_query>(("self::" + s.xpath).c_str(), variables);
+        } catch (const pugi::xpath_exception &) {
+            return nullptr;  // the whole pattern is evaluated instead
         }
+        const pugi::xpath_query *q = step.query ? step.query.get() : step.test.get();
+        if (q && q->return_type() != pugi::xpath_type_node_set) return nullptr;
         walk->steps_.push_back(std::move(step));
     }
     return walk;
@@ -67,7 +68,8 @@ pugi::xpath_node FirstNodeWalk::first(const pugi::xml_node &context) const
         const Step &s = steps_[i];
         Frame &f = frames[i];
         if (s.query) return f.at < f.listed.size() ? f.listed[f.at++].node() : pugi::xml_node();
-        while (f.next && !passesNodeTest(*s.work, f.next)) f.next = f.next.next_sibling();
+        while (f.next && !(passesNodeTest(*s.work, f.next) && (!s.test || s.test->evaluate_boolean(pugi::xpath_node(f.next)))))
+            f.next = f.next.next_sibling();
         const pugi::xml_node found = f.next;
         if (found) f.next = found.next_sibling();
         return found;

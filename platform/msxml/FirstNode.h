@@ -8,7 +8,10 @@
 // first node of such a path is the first one a depth-first walk finds: each
 // step evaluated alone from each node the step before found (its positions
 // are among that node's children, as in the whole path), stopping as soon as
-// the last step finds a node. selectSingleNode("rs:data/z:row") then costs
+// the last step finds a node. A step whose predicates ask for no position
+// tests each child in turn, so the walk goes no further than the first node
+// of the result; one that asks for positions lists its nodes under each
+// context, as pugixml's own search for a first node did. selectSingleNode("rs:data/z:row") then costs
 // the walk to the first row, where finding the whole result and ordering it
 // cost every row.
 #include "platform/msxml/Pattern.h"
@@ -34,7 +37,13 @@ public:
 private:
     struct Step {
         const StepWork *work;
-        std::unique_ptr<pugi::xpath_query> query;  // the step alone, where it has predicates or takes attributes
+        // The step alone from its context, where it takes attributes or a
+        // predicate asks for a position: the nodes it finds there are listed.
+        std::unique_ptr<pugi::xpath_query> query;
+        // Else, where it has predicates: the step on the node itself
+        // ("self::"), tested on each child that passes its node test, which
+        // a predicate that asks for no position answers as in the path.
+        std::unique_ptr<pugi::xpath_query> test;
     };
     bool fromRoot_ = false;
     std::vector<Step> steps_;

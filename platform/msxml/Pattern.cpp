@@ -394,6 +394,7 @@ private:
             work_ = outerWork;
             out_ += u']';
             expect(Tok::RBracket);
+            if (step.usesPosition || value == Value::MaybeNumber) work.positional = true;
             if (step.onePass && step.usesPosition) {
                 if (at != predicatesAt) {
                     const QString moved = out_.mid(at);

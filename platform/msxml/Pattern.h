@@ -106,6 +106,10 @@ struct StepWork {
     // it lists every node the step walks and then tests them.
     enum class Predicates : unsigned char { None, FirstNode, Other };
     Predicates predicates = Predicates::None;
+    // A predicate of the step asks for a position (index(), end(), x[n]) or
+    // may be a number: its value depends on where the node stands among
+    // what the step walks, not on the node alone.
+    bool positional = false;
     // UTF-8: the step's own XPath text, predicates and all, for the steps of
     // the pattern's own paths (not those inside predicates): a step of a
     // child path can be evaluated alone from each of its contexts.

@@ -225,6 +225,49 @@ TEST(DocumentOrder, UnionsAndFirstNodesThroughTheDom)
         EXPECT_EQ(root.selectSingleNode(QString::fromUtf8(p)), root.selectNodes(QString::fromUtf8(p)).item(0)) << p;
 }
 
+// A path of child steps finds its first node by a depth-first walk, each
+// step alone from each node the one before found: whatever its predicates
+// (positions among one parent's children included), the first of the whole
+// result. Dead ends first (a step that finds nothing below the first
+// nodes), attributes last (namespace declarations are not attributes to a
+// query), the declaration as a node(), a detached copy, the document.
+TEST(DocumentOrder, FirstNodeOfAPathOfChildStepsIsTheFirstOfItsResult)
+{
+    Document d = rows(40);
+    Node root = d.documentElement();
+    Node extra = d.createElement(QStringLiteral("rs:data"));
+    root.insertBefore(extra, root.firstChild());  // a first rs:data with no rows
+    Node inner = d.createElement(QStringLiteral("z:row"));
+    inner.setAttribute(QStringLiteral("xmlns:q"), QStringLiteral("u"));
+    inner.setAttribute(QStringLiteral("id"), QStringLiteral("inner"));
+    extra.appendChild(d.createElement(QStringLiteral("z:other"))).appendChild(inner);
+    const Node detached = root.cloneNode(true);
+    const msxml::Variables vars{{QStringLiteral("v"), vb::Variant(int32_t(7))}, {QStringLiteral("s"), vb::Variant(QStringLiteral("2"))}};
+    const char *patterns[] = {
+        "rs:data/z:row", "rs:data/z:row/@id", "rs:data/z:row/@*", "rs:data/z:row[@k = 2]/@id", "rs:data/z:row[@id > 30]",
+        "rs:data/z:row[index() > 3]/@id", "rs:data/z:row[end()]/@*", "rs:data/z:row[3]/@k", "rs:data/z:row[@k = 1][1]",
+        "rs:data/z:row[$v]", "rs:data/z:row[@k = $s]/@id", "rs:data/z:row[1.0]", "rs:data/z:row[(1)]/@k",
+        "rs:data/z:row/text()", "rs:data/*/z:row/@*", "*/*/z:row", "*/*[@id = 'inner']", "rs:data[z:row]/z:row[@k = 2]",
+        "/xml/rs:data/z:row[@id = 39]/@k", "rs:data/z:row[@id = 'none']", "rs:data/z:row/nothing", "rs:data/node()/node()",
+    };
+    for (const Node &context : {root, detached})
+        for (const char *p : patterns) {
+            const QString pattern = QString::fromUtf8(p);
+            const NodeList all = context.selectNodes(pattern, vars);
+            EXPECT_EQ(context.selectSingleNode(pattern, vars), all.length() ? all.item(0) : Node()) << p;
+        }
+    Document withDeclaration = Document::create();
+    ASSERT_TRUE(withDeclaration.loadXML(QStringLiteral("<?xml version=\"1.0\"?><!--c--><r><a><b x='1'/></a><a><b x='2'/></a></r>")));
+    for (const char *p : {"node()/a", "r/a/b/@x", "r/a[2]/b", "r/*/b[@x = 2]/@x", "/r/a/b", "node()"}) {
+        const NodeList all = withDeclaration.selectNodes(QString::fromUtf8(p));
+        EXPECT_EQ(withDeclaration.selectSingleNode(QString::fromUtf8(p)), all.length() ? all.item(0) : Node()) << p;
+    }
+    // From an attribute, a child step finds nothing.
+    const Node id = root.selectSingleNode(QStringLiteral("rs:data/z:row/@id"));
+    EXPECT_FALSE(id.selectSingleNode(QStringLiteral("a/b")));
+    EXPECT_EQ(id.selectSingleNode(QStringLiteral("/xml/rs:data/z:row/@k")).text(), u"0");
+}
+
 TEST(DocumentOrder, FirstNodeAtHandOnlyFromOneWalk)
 {
     for (const char *p : {"a", "z:row[@L=0]", "/", "/r", "//a", "//text()", ".", "..", "@x", "*[@N=$v]", "a[b/c='1' or d|e]",
@@ -266,6 +309,16 @@ const UnionShape kUnionShapes[] = {
     {"the first of a path through every row", 2500, 16,
      [](const Document &d, long long) {
          mustHold(d.documentElement().selectSingleNode(QStringLiteral("rs:data/z:row/@id")).text() == u"0");
+     }},
+    // A host that takes the first row of a path in a loop: each call walks
+    // to that row, not through every row.
+    {"the first of a path of child steps, once for each row", 2500, 1,
+     [](const Document &d, long long n) {
+         const Node root = d.documentElement();
+         for (long long i = 0; i < n; ++i) {
+             mustHold(root.selectSingleNode(QStringLiteral("rs:data/z:row")).getAttribute(QStringLiteral("id")).asString() == u"0");
+             mustHold(root.selectSingleNode(QStringLiteral("rs:data/z:row[@k = 2]/@id")).text() == u"2");
+         }
      }},
     {"the first of a union through every row", 2500, 16,
      [](const Document &d, long long) {

@@ -7,9 +7,12 @@
 #include "platform/msxml/Dom.h"
 #include "platform/msxml/Pattern.h"
 #include "platform/testing/Growth.h"
+#include "platform/testing/Sanitizer.h"
 #include "platform/vb/Error.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 #include <memory>
 #include <utility>
 
@@ -163,6 +166,13 @@ const DomShape kDomShapes[] = {
              mustHold(e.selectNodes(QStringLiteral("a[../b]")).length() == 3);
          }
      }},
+    // A presence test whose last step has a predicate is one pugixml
+    // evaluates by listing every node of that step before it tests them:
+    // every b beside each a, refused.
+    {"a[../b[end()]] over n siblings, stopped", 5000, 48, siblingRows,
+     [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[../b[end()]]")); }},
+    {"a[../b[nodeName()='zz']] over n siblings, stopped", 5000, 48, siblingRows,
+     [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[../b[nodeName()='zz']]")); }},
     {"a[@x][index()>1][end()] over n siblings, stopped", 5000, 48, siblingRows,
      [](const ShapeInput &in) { mustBeStopped(in.doc->documentElement(), QStringLiteral("a[@x][index()>1][end()]")); }},
     {"a pattern of n comparisons", 2000, 60,
@@ -213,26 +223,65 @@ TEST(DomGrowth, EveryShapeGrowsLinearly)
     }
 }
 
+namespace {
+
+// The query from the context ends within the processor time given, in a
+// child: answered with `count` nodes, or refused with the system's message.
+// -1 when it ran past its time or ended otherwise.
+long long endsWithin(const Node &context, const QString &pattern, int count, int seconds, const msxml::Variables &vars = {},
+                     bool firstOnly = false)
+{
+    return qebtest::forkedCpuMicros(
+        [&] {
+            try {
+                if (firstOnly) mustHold(bool(context.selectSingleNode(pattern, vars)) == (count > 0));
+                else mustHold(context.selectNodes(pattern, vars).length() == count);
+            } catch (const vb::Error &e) {
+                mustHold(e.number() == msxml::err::Fail && e.description().startsWith(QStringLiteral("查询所需的步数超过了上限，已停止。\r\n")));
+            }
+        },
+        seconds);
+}
+
+// The query from the context is refused with the system's message within
+// the processor time given, in a child: its processor time, or -1.
+long long refusedWithin(const Node &context, const QString &pattern, int seconds)
+{
+    return qebtest::forkedCpuMicros(
+        [&] {
+            try {
+                context.selectNodes(pattern);
+            } catch (const vb::Error &e) {
+                mustHold(e.number() == msxml::err::Fail && e.description().startsWith(QStringLiteral("查询所需的步数超过了上限，已停止。\r\n")));
+                return;
+            }
+            std::_Exit(1);
+        },
+        seconds);
+}
+
+std::shared_ptr<Document> loaded(const QString &text)
+{
+    auto d = std::make_shared<Document>(Document::create());
+    EXPECT_TRUE(d->loadXML(text));
+    return d;
+}
+
+}  // namespace
+
 // What the budget stops is what would walk the siblings again for every node
 // tested; what walks them once is answered at any size.
 TEST(DomGrowth, TheBudgetStopsSiblingWalksAndAnswersTheRest)
 {
     const ShapeInput in = siblingRows(80000);
     const Node root = in.doc->documentElement();
+    // Each in a child with a limit: a guard that lets one through fails its
+    // row in seconds, where the walk it lets through would run for minutes.
     for (const char *p : {"a[../c]", "a[../a/@x='zz']", "a[..//c]", "b[/r/a/@x='1']", "a[@x][end()][0]",
-                          "//a[../../r/c]", "a[@x='1'] | b[../c]", "a[//c]"}) {
-        const long long start = qebtest::ownCpuMicros();
-        const vb::Error e = [&] {
-            try {
-                root.selectNodes(QString::fromUtf8(p));
-            } catch (const vb::Error &err) {
-                return err;
-            }
-            return vb::Error(0);
-        }();
-        EXPECT_EQ(e.number(), msxml::err::Fail) << p;
-        EXPECT_TRUE(e.description().startsWith(QStringLiteral("查询所需的步数超过了上限，已停止。\r\n"))) << p;
-        EXPECT_LT(qebtest::ownCpuMicros() - start, 1000000) << p;
+                          "//a[../../r/c]", "a[@x='1'] | b[../c]", "a[//c]", "a[../b[end()]]", "a[../b[0]]"}) {
+        const long long used = refusedWithin(root, QString::fromUtf8(p), 3);
+        EXPECT_GE(used, 0) << p << ": not refused within 3 s of processor time";
+        EXPECT_LT(used, 1000000) << p;
     }
     EXPECT_EQ(root.selectNodes(QStringLiteral("a[@x='5']")).length(), 1);
     EXPECT_EQ(root.selectNodes(QStringLiteral("a[@x][end()]")).length(), 1);
@@ -240,7 +289,7 @@ TEST(DomGrowth, TheBudgetStopsSiblingWalksAndAnswersTheRest)
     // A test of a node's presence stops at the first node found: these find
     // a b or an a at once, for every node tested.
     for (const auto &[p, count] : {std::pair{"a[../b]", 80000}, {"a[..//b]", 80000}, {"//a[../../r/b]", 80000},
-                                   {"a[@x='1'] | b[../a]", 80001}}) {
+                                   {"a[@x='1'] | b[../a]", 80001}, {"a[../b[1.0]]", 80000}, {"a[../b[(1)]]", 80000}}) {
         const long long start = qebtest::ownCpuMicros();
         EXPECT_EQ(root.selectNodes(QString::fromUtf8(p)).length(), count) << p;
         EXPECT_LT(qebtest::ownCpuMicros() - start, 1000000) << p;
@@ -255,32 +304,6 @@ TEST(DomGrowth, TheBudgetStopsSiblingWalksAndAnswersTheRest)
     EXPECT_EQ(d.selectNodes(QStringLiteral("//a[@x][0][end()]")).length(), 2000);
 }
 
-namespace {
-
-// The query from the context ends within the processor time given, in a
-// child: answered with `count` nodes, or refused with the system's message.
-// -1 when it ran past its time or ended otherwise.
-long long endsWithin(const Node &context, const QString &pattern, int count, int seconds)
-{
-    return qebtest::forkedCpuMicros(
-        [&] {
-            try {
-                mustHold(context.selectNodes(pattern).length() == count);
-            } catch (const vb::Error &e) {
-                mustHold(e.number() == msxml::err::Fail && e.description().startsWith(QStringLiteral("查询所需的步数超过了上限，已停止。\r\n")));
-            }
-        },
-        seconds);
-}
-
-std::shared_ptr<Document> loaded(const QString &text)
-{
-    auto d = std::make_shared<Document>(Document::create());
-    EXPECT_TRUE(d->loadXML(text));
-    return d;
-}
-
-}  // namespace
 
 // The walks the guard exists for end within two seconds of processor time,
 // answered or refused: a walk of every sibling for each of 80,000 with
@@ -289,13 +312,20 @@ std::shared_ptr<Document> loaded(const QString &text)
 TEST(DomGrowth, RunawayWalksEndWithinTwoSeconds)
 {
     const auto bare = loaded(QStringLiteral("<r>") + QStringLiteral("<a x='1'/>").repeated(80000) + QStringLiteral("</r>"));
+    // One b before 40,000 a: a presence test of b with a predicate that
+    // reads no path lists the b for each a, where one without stops at it.
+    const auto oneB = loaded(QStringLiteral("<r><b/>") + QStringLiteral("<a/>").repeated(40000) + QStringLiteral("</r>"));
+    QString rowText = QStringLiteral("<xml><rs:data>");
+    for (int i = 0; i < 20000; ++i) rowText += QStringLiteral("<z:row I='%1' M='A'/>").arg(i);
+    const auto records = loaded(rowText + QStringLiteral("</rs:data></xml>"));
     const auto rows = siblingRows(80000).doc;
     QString chain = QStringLiteral("<a>").repeated(20000) + QStringLiteral("</a>").repeated(20000);
     const auto deep = loaded(chain);
     const struct {
         std::shared_ptr<Document> doc;
         const char *pattern;
-        int count;  // if answered
+        int count;  // if answered (for the first node: 1 if one is found)
+        bool firstOnly = false;
     } cases[] = {
         {bare, "a[../b]", 0},
         {bare, "a[../a/@x='zz']", 0},
@@ -303,9 +333,17 @@ TEST(DomGrowth, RunawayWalksEndWithinTwoSeconds)
         {rows, "//*[.//c]", 0},
         {deep, "//a[.//c]", 0},
         {deep, "//a[//c]", 0},
+        {oneB, "a[../b[0]]", 40000},
+        {oneB, "a[../b[end()]]", 40000},
+        {oneB, "a[../b[nodeName()='zz']]", 0},
+        {oneB, "a[../b['x']]", 40000},
+        {oneB, "a[../b[$v]]", 40000},
+        {oneB, "/r/a[../b[0]]", 1, true},
+        {records, "rs:data/z:row[../z:row[end()]]", 20000},
     };
+    const msxml::Variables vars{{QStringLiteral("v"), vb::Variant(QStringLiteral("x"))}};
     for (const auto &c : cases) {
-        const long long used = endsWithin(c.doc->documentElement(), QString::fromUtf8(c.pattern), c.count, 2);
+        const long long used = endsWithin(c.doc->documentElement(), QString::fromUtf8(c.pattern), c.count, 2, vars, c.firstOnly);
         EXPECT_GE(used, 0) << c.pattern << ": not ended within 2 s of processor time";
     }
 }
@@ -337,5 +375,44 @@ TEST(DomGrowth, ComparisonsOfNodeSetsAndStringValuesEndWithinASecond)
         const long long used = endsWithin(context, QString::fromUtf8(c.pattern), 0, 3);
         EXPECT_GE(used, 0) << c.pattern << ": not ended within 3 s of processor time";
         EXPECT_LT(used, 1000000) << c.pattern << ": " << used << " us of processor time";
+    }
+}
+
+// Contexts below one another, met innermost first (each n closes its d after
+// the d inside it): what the guard follows below one it takes in for the
+// one above, so a nested chain 10,000 deep is refused at once, in a few MB
+// beyond the document, where the query would walk the square of the depth.
+TEST(DomGrowth, NestedContextsAreRefusedAtOnceInLittleMemory)
+{
+    const int depth = 10000;
+    const auto chain = loaded(QStringLiteral("<d>").repeated(depth) + QStringLiteral("<n/></d>").repeated(depth));
+    for (const char *p : {"//n[..//c = 'x']", "//n[..//c]"}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const long long used = qebtest::forkedCpuMicros(
+            [&] {
+                // The peak from here on: what the query adds to the document.
+                { std::ofstream("/proc/self/clear_refs") << "5"; }
+                const long before = qebtest::ownPeakKiB();
+                try {
+                    chain->documentElement().selectNodes(QString::fromUtf8(p));
+                    std::_Exit(1);
+                } catch (const vb::Error &e) {
+                    mustHold(e.number() == msxml::err::Fail);
+                }
+                const long added = qebtest::ownPeakKiB() - before;
+                mustHold(::write(fds[1], &added, sizeof added) == ssize_t(sizeof added));
+            },
+            3);
+        ::close(fds[1]);
+        long added = -1;
+        const bool read = ::read(fds[0], &added, sizeof added) == ssize_t(sizeof added);
+        ::close(fds[0]);
+        ASSERT_GE(used, 0) << p << ": not refused within 3 s of processor time";
+        ASSERT_TRUE(read) << p;
+        EXPECT_LT(used, qebtest::kAddressSanitizer ? 1500000 : 300000) << p;
+        if (!qebtest::kAddressSanitizer) {
+            EXPECT_LT(added, 16 * 1024) << p << ": " << added << " KiB";
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/msxml/Dom.h"
 #include "platform/msxml/Pattern.h"
 #include "platform/testing/Growth.h"
+#include "platform/testing/Sanitizer.h"
 #include "platform/vb/Error.h"
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -226,8 +227,11 @@ std::unique_ptr<pugi::xml_document> plainDocument(const QString &text)
     return doc;
 }
 
-// The processor time the DOM may take on one pair.
-constexpr int kSecondsPerPair = 5;
+// The processor time the DOM may take on one pair: what the guard lets
+// through takes at most about a second, so a pair past this ran a walk the
+// guard should have refused (counted apart, whatever the plain form took).
+// The address sanitizer runs each visit several times slower.
+constexpr int kSecondsPerPair = qebtest::kAddressSanitizer ? 6 : 2;
 // A refusal where the plain form, every predicate taken as true, took less
 // than this is a fault: about a hundred thousand node visits.
 constexpr long long kCheapPlainMicros = 2000;
