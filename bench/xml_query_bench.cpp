@@ -36,7 +36,19 @@
 //    'x']` from the document on a chain of 20,000 elements, each a text and
 //    the next (the string value of every element compared: its subtree). The
 //    time until the refusal (or the answer, printed so) beside one walk of
-//    the document in pugixml, counting its nodes and attributes.
+//    the document in pugixml, counting its nodes and attributes. Also
+//    `//n[..//c = 'x']` and `//n[..//c]` on a chain of 10,000 d, each closed
+//    after an n (contexts below one another met innermost first), and
+//    `a[../b[end()]]` beside 40,000 siblings (a presence test that pugixml
+//    lists whole, for every a).
+// 5. The guard alone (detail::workWithinBound) beside pugixml evaluating the
+//    query it lets through: `a[. = 't5']` and `a[@x = ../@x]` over 300,000
+//    `<a x='i'>ti</a>` under one root. The guard should cost well under the
+//    query.
+// 6. selectSingleNode of `rs:data/z:row` and `rs:data/z:row[@k = 2]/@id` on
+//    40,000 and 300,000 parsed rows beside pugixml's own first node
+//    (evaluate_node) of the same XPath on a parsed copy: the depth-first
+//    walk stops at the first row, as pugixml's own search does.
 //
 // Every measure runs in rounds, ours and the floor in turns; each prints the
 // median processor time (clock_gettime(CLOCK_PROCESS_CPUTIME_ID)) and the
@@ -49,6 +61,7 @@
 #include "bench/BenchSupport.h"
 #include "platform/msxml/Dom.h"
 #include "platform/msxml/Pattern.h"
+#include "platform/msxml/QueryGuard.h"
 #include "platform/vb/Error.h"
 
 #include <QCoreApplication>
@@ -391,6 +404,8 @@ void refusals()
     for (int i = 0; i < 20000; ++i) rows += QStringLiteral("<z:row id='%1' ref='x%1'/>").arg(i);
     rows += QStringLiteral("</rs:data></xml>");
     const QString chain = QStringLiteral("<a>t").repeated(20000) + QStringLiteral("</a>").repeated(20000);
+    const QString nested = QStringLiteral("<d>").repeated(10000) + QStringLiteral("<n/></d>").repeated(10000);
+    const QString oneB = QStringLiteral("<r><b/>") + QStringLiteral("<a/>").repeated(40000) + QStringLiteral("</r>");
     const struct {
         const char *label;
         const QString &text;
@@ -400,6 +415,12 @@ void refusals()
     } cases[] = {
         {"20,000 rows, node sets", rows, false, "rs:data[z:row/@ref = z:row/@id]", 1 + 1 + 2 + 1 + 20000 * 3},
         {"chain 20,000 deep", chain, true, "//a[. = 'x']", 1 + 20000 * 2},
+        // Contexts below one another met innermost first (each n after the
+        // d inside it): the guard follows what it took in once.
+        {"nested 10,000, compared", nested, false, "//n[..//c = 'x']", 1 + 10000 * 2},
+        {"nested 10,000, presence", nested, false, "//n[..//c]", 1 + 10000 * 2},
+        // A presence test whose last step has a position is listed whole.
+        {"40,000 beside one b", oneB, false, "a[../b[end()]]", 1 + 1 + 1 + 40000},
     };
     for (const auto &c : cases) {
         const Document d = loaded(c.text);
@@ -427,6 +448,68 @@ void refusals()
     }
 }
 
+// --- 5. the guard beside the query it lets through ---
+
+void guardBesideTheQuery()
+{
+    std::printf("\n5. the guard alone beside pugixml evaluating the query it lets through, 300,000 <a x='i'>ti</a>\n"
+                "   under one root; ours = the guard (detail::workWithinBound), floor = the evaluation\n");
+    printHeader("ms a query");
+    std::string text = "<r>";
+    for (int i = 0; i < 300000; ++i) text += "<a x=\"" + std::to_string(i) + "\">t" + std::to_string(i) + "</a>";
+    text += "</r>";
+    pugi::xml_document raw;
+    check(bool(raw.load_string(text.c_str())), "pugixml did not read the document");
+    const pugi::xpath_node root(raw.document_element());
+    for (const char *pattern : {"a[. = 't5']", "a[@x = ../@x]"}) {
+        const msxml::detail::Translation t = msxml::detail::translate(QString::fromUtf8(pattern));
+        const pugi::xpath_query query(t.xpath.toUtf8().constData());
+        bool within = false;
+        size_t found = 0;
+        const Measure m = inTurns([&] { within = msxml::detail::workWithinBound(t.branches, root, 5e7); },
+                                  [&] { found = query.evaluate_node_set(root).size(); });
+        printMeasure(pattern, m, 1, 1e-3);
+        check(within && found == (pattern[2] == '.' ? 1 : 0), "the guard lets it through, and its answer");
+    }
+}
+
+// --- 6. the first node of a path ---
+
+void firstNodeOfAPath()
+{
+    std::printf("\n6. selectSingleNode of a path of child steps, N rows parsed; floor: pugixml's own first node\n"
+                "   (evaluate_node) on a parsed copy; 1,000 calls of each (20 where pugixml lists every row)\n");
+    printHeader("us a call");
+    for (const long n : {40000L, 300000L}) {
+        QString text = QStringLiteral("<xml><rs:data>");
+        for (long i = 0; i < n; ++i) text += QStringLiteral("<z:row id='%1' k='%2'/>").arg(i).arg(i % 3);
+        text += QStringLiteral("</rs:data></xml>");
+        const Document d = loaded(text);
+        const Node root = d.documentElement();
+        pugi::xml_document raw;
+        check(parse(raw, text), "pugixml did not read the document");
+        for (const char *pattern : {"rs:data/z:row", "rs:data/z:row[@k = 2]/@id"}) {
+            const pugi::xpath_query query(xpathOf(pattern).c_str());
+            const int calls = pattern[13] == '[' ? 20 : 1000;
+            QString ours, floor;
+            const Measure m = inTurns(
+                [&] {
+                    for (int i = 0; i < calls; ++i) ours = root.selectSingleNode(QString::fromUtf8(pattern)).xml();
+                },
+                [&] {
+                    for (int i = 0; i < calls; ++i) {
+                        const pugi::xpath_node x = query.evaluate_node(raw.document_element());
+                        floor = x.attribute() ? QString::fromUtf8(x.attribute().value()) : QString::fromUtf8(x.node().name());
+                    }
+                });
+            char label[64];
+            std::snprintf(label, sizeof label, "N = %ld, %s", n, pattern[13] == '[' ? "[@k]/@id" : "z:row");
+            printMeasure(label, m, calls, 1e-6);
+            check(!ours.isEmpty() && !floor.isEmpty(), "a first node found");
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -442,6 +525,8 @@ int main(int argc, char **argv)
     changeThenQuery();
     farRowAndTheRest();
     refusals();
+    guardBesideTheQuery();
+    firstNodeOfAPath();
     std::printf("\nwhole run: %.1f s processor time, %.1f s on the clock\n", bench::cpuSeconds() - start,
                 wallSeconds() - startWall);
     if (!g_same) std::printf("NOT THE SAME: an answer above differs from the floor's\n");

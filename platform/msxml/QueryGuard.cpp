@@ -202,7 +202,7 @@ public:
     void branch(const PathWork &path, const pugi::xpath_node &context)
     {
         Items store;
-        follow(path, Items{{context, 1}}, 1, false, store);
+        follow(path, Items{{context, 1}}, 1, false, store, false);
     }
 
 private:
@@ -216,8 +216,11 @@ private:
     // often as its m says); gives what the last step reaches: `from` itself
     // where no step made anything new, else `store`. A test of a node's
     // presence (`presence`) stops at the first node its last step finds
-    // where pugixml's evaluation does (stopsAtFirst).
-    const Items &follow(const PathWork &path, const Items &from, double evaluations, bool presence, Items &store)
+    // where pugixml's evaluation does (stopsAtFirst). Where the caller
+    // does not read what the last step reaches (`keepLast` false) and that
+    // step has no predicate, its nodes are counted, not kept.
+    const Items &follow(const PathWork &path, const Items &from, double evaluations, bool presence, Items &store,
+                        bool keepLast = true)
     {
         const Items *cur = &from;
         for (size_t i = 0; i < path.steps.size() && !cur->empty(); ++i) {
@@ -227,7 +230,9 @@ private:
                 charge(total(*cur));
                 continue;
             }
-            Items reached = step(s, *cur, evaluations, stopsAtFirst(s, presence && i + 1 == path.steps.size()));
+            const bool last = i + 1 == path.steps.size();
+            const bool keep = keepLast || !last || !s.tests.empty() || s.ownValue;
+            Items reached = step(s, *cur, evaluations, stopsAtFirst(s, presence && last), keep);
             predicates(s, reached);
             // Within one evaluation a node is there once.
             for (Item &it : reached) it.m = std::min(it.m, evaluations);
@@ -237,7 +242,7 @@ private:
         return *cur;
     }
 
-    Items step(const StepWork &s, const Items &cur, double evaluations, bool stopAtFirst)
+    Items step(const StepWork &s, const Items &cur, double evaluations, bool stopAtFirst, bool keep)
     {
         Items out;
         switch (s.axis) {
@@ -277,7 +282,7 @@ private:
                         walked = 0;
                     }
                     if (!matches(s, c)) continue;
-                    out.push_back({pugi::xpath_node(c), it.m});
+                    if (keep) out.push_back({pugi::xpath_node(c), it.m});
                     if (stopAtFirst) break;
                 }
                 charge(it.m * walked);
@@ -292,10 +297,10 @@ private:
                 for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
                     ++walked;
                     if (s.axis == Axis::Attributes) {
-                        out.push_back({pugi::xpath_node(a, n), it.m});
+                        if (keep) out.push_back({pugi::xpath_node(a, n), it.m});
                     } else if (std::strcmp(a.name(), s.name.c_str()) == 0) {
                         // A named attribute is looked up: the first is the one.
-                        out.push_back({pugi::xpath_node(a, n), it.m});
+                        if (keep) out.push_back({pugi::xpath_node(a, n), it.m});
                         break;
                     }
                 }
@@ -508,7 +513,7 @@ private:
         for (size_t i = 0; i < s.tests.size(); ++i) {
             if (paired[i]) continue;
             const PathWork &test = s.tests[i];
-            const Items &reached = follow(test, tested, evaluations, !test.valued, store);
+            const Items &reached = follow(test, tested, evaluations, !test.valued, store, test.valued);
             if (test.valued) chargeValues(reached);
         }
         // Two node sets compared: every string value of one against every
@@ -539,6 +544,8 @@ private:
     // keeps nothing.
     struct Shared {
         const PathWork *path = nullptr;
+        Axis start = Axis::Self;  // Parent or Root: kept by the node it starts from
+        const char *oneAttribute = nullptr;  // the path is one attribute by name: looked up in place
         NodeTable<Apart> from;
         // The last one asked for: siblings come one after another.
         const void *lastFrom = nullptr;
@@ -549,8 +556,15 @@ private:
     {
         for (Shared &s : shared_)
             if (s.path == &path) return s;
-        shared_.push_back(Shared{&path, {}, nullptr, {}});
-        return shared_.back();
+        Shared &s = shared_.emplace_back();
+        s.path = &path;
+        if (!path.steps.empty()) {
+            const StepWork &first = path.steps.front();
+            if (first.axis == Axis::Parent || first.axis == Axis::Root) s.start = first.axis;
+            if (path.steps.size() == 1 && first.axis == Axis::Attribute && first.tests.empty() && !first.ownValue)
+                s.oneAttribute = first.name.c_str();
+        }
+        return s;
     }
 
     // Follows path from the node of `it` alone, charging its walk as many
@@ -561,14 +575,27 @@ private:
     // cost the guard one walk, where the evaluation walks it for each.
     Apart followApart(const PathWork &path, Shared &kept, const Item &it)
     {
-        const pugi::xml_node owner = it.node.attribute() ? it.node.parent() : it.node.node();
-        const void *from = nullptr;
-        if (!path.steps.empty()) {
-            // An attribute's parent is its element.
-            if (path.steps.front().axis == Axis::Parent)
-                from = it.node.attribute() ? keyOf(owner) : keyOf(owner.parent());
-            else if (path.steps.front().axis == Axis::Root) from = keyOf(owner.root());
+        const bool attribute = bool(it.node.attribute());
+        const pugi::xml_node owner = attribute ? it.node.parent() : it.node.node();
+        if (kept.oneAttribute) {
+            // One attribute by name, the commonest side: looked up in place.
+            Apart a;
+            if (!attribute) {
+                for (pugi::xml_attribute at = owner.first_attribute(); at; at = at.next_attribute()) {
+                    ++a.walked;
+                    if (std::strcmp(at.name(), kept.oneAttribute) == 0) {
+                        a.nodes = a.values = 1;
+                        break;
+                    }
+                }
+            }
+            charge(it.m * a.walked);
+            return a;
         }
+        // An attribute's parent is its element.
+        const void *from = kept.start == Axis::Parent ? (attribute ? keyOf(owner) : keyOf(owner.parent()))
+                           : kept.start == Axis::Root ? keyOf(owner.root())
+                                                      : nullptr;
         if (from) {
             const Apart *found = from == kept.lastFrom ? &kept.last : kept.from.find(from);
             if (found) {
@@ -580,26 +607,10 @@ private:
         }
         const double before = left_;
         Apart a;
-        if (path.steps.size() == 1 && path.steps.front().axis == Axis::Attribute && path.steps.front().tests.empty()
-            && !path.steps.front().ownValue) {
-            // One attribute by name, the commonest side: looked up in place.
-            double walked = 0;
-            if (!it.node.attribute()) {
-                for (pugi::xml_attribute at = owner.first_attribute(); at; at = at.next_attribute()) {
-                    ++walked;
-                    if (std::strcmp(at.name(), path.steps.front().name.c_str()) == 0) {
-                        a.nodes = a.values = 1;
-                        break;
-                    }
-                }
-            }
-            charge(walked);
-        } else {
-            Items store;
-            const Items &reached = follow(path, Items{{it.node, 1}}, 1, false, store);
-            a.nodes = double(reached.size());
-            a.values = values(reached);
-        }
+        Items store;
+        const Items &reached = follow(path, Items{{it.node, 1}}, 1, false, store);
+        a.nodes = double(reached.size());
+        a.values = values(reached);
         a.walked = before - left_;
         charge((it.m - 1) * a.walked);
         if (from) kept.from.emplace(from, a);
