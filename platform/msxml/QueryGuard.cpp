@@ -201,8 +201,9 @@ public:
 
     void branch(const PathWork &path, const pugi::xpath_node &context)
     {
+        const Items start{{context, 1}};
         Items store;
-        follow(path, Items{{context, 1}}, 1, false, store, false);
+        follow(path, start, 1, false, store, false);
     }
 
 private:
@@ -607,8 +608,10 @@ private:
         }
         const double before = left_;
         Apart a;
+        // The start outlives the follow: a path of "." gives it back.
+        const Items start{{it.node, 1}};
         Items store;
-        const Items &reached = follow(path, Items{{it.node, 1}}, 1, false, store);
+        const Items &reached = follow(path, start, 1, false, store);
         a.nodes = double(reached.size());
         a.values = values(reached);
         a.walked = before - left_;
