@@ -514,8 +514,10 @@ struct CompiledQuery {
     bool mayGrowFasterThanTree = false;
     // Whether pugixml's first node of it comes without ordering (DocumentOrder.h).
     bool firstAtHand = false;
-    // Else, for a path of child steps, its first node by a depth-first walk (FirstNode.h).
+    // Else, for a path of child steps, its first node by a depth-first walk
+    // (FirstNode.h), made when selectSingleNode first asks for it.
     std::unique_ptr<detail::FirstNodeWalk> firstWalk;
+    bool firstWalkMade = false;
 };
 
 // The most node visits a query may make (QueryGuard.h): about a second at
@@ -554,7 +556,6 @@ CompiledQuery &compiled(const QString &pattern, const Variables &vars)
         const std::string text = detail::utf8(xpath);
         c->query = std::make_unique<pugi::xpath_query>(text.c_str(), &c->variables);
         c->firstAtHand = detail::firstNodeIsAtHand(text);
-        if (!c->firstAtHand) c->firstWalk = detail::FirstNodeWalk::make(c->work, &c->variables);
     } catch (const pugi::xpath_exception &e) {
         throw vb::Error(err::Fail, QStringLiteral("%1\r\n%2").arg(QString::fromUtf8(e.what()), pattern));
     }
@@ -595,6 +596,10 @@ std::vector<std::shared_ptr<NodeImpl>> select(const NodeImpl &h, const QString &
     // walk of the part of the tree that holds it (pugixml's own sort, and its
     // first node of a result from many contexts, compare pairs of nodes).
     const bool firstAtHand = firstOnly && !detached && c.firstAtHand;
+    if (firstOnly && !c.firstAtHand && !c.firstWalkMade) {
+        c.firstWalk = detail::FirstNodeWalk::make(c.work, &c.variables);
+        c.firstWalkMade = true;
+    }
     const bool firstByWalk = firstOnly && !detached && !firstAtHand && c.firstWalk && !h.attr;
     pugi::xpath_node first;
     std::vector<pugi::xpath_node> found;
