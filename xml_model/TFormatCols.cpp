@@ -41,11 +41,14 @@ bool hasTwoChildren(const Node &node)
 constexpr int32_t kIdPosition = 1;
 constexpr int32_t kNamePosition = 2;
 
-// RowIndex by the walk over the column's rows, where no table serves.
+// RowIndex by the walk over the column's rows (what "z:row" selects from
+// it), where no table serves: it stops at the first row of the pair.
 int32_t walkedRowIndex(const Node &col, const QString &id, const QString &name)
 {
     int32_t position = 0;
-    for (const Node &row : col.selectNodes(kRowTag).toVector()) {
+    for (Node row = col.firstChild(); row; row = row.nextSibling()) {
+        if (row.nodeType() != msxml::NodeType::Element || row.nodeName() != kRowTag)
+            continue;
         ++position;
         if (attributeTextAt(row, kIdPosition) == id && attributeTextAt(row, kNamePosition) == name)
             return position;
