@@ -39,6 +39,15 @@ constexpr int kLoadRounds = 3;
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// The floor's rows by I: a hash table over the layer, built once.
+std::unordered_map<std::string, pugi::xml_node> rowsById(const pugi::xml_node &root)
+{
+    std::unordered_map<std::string, pugi::xml_node> ids;
+    for (pugi::xml_node row = root.first_child(); row; row = row.next_sibling())
+        ids.emplace(row.attribute("I").value(), row);
+    return ids;
+}
+
 struct Figures {
     long rows = 0;
     double build = 0, walk = 0, filter = 0, save = 0, load = 0, rawWalk = 0, rawFilter = 0, byId = 0, rawById = 0;
@@ -128,9 +137,7 @@ Figures run(long rows, const QString &dir)
     f.byId = ms(t);
     t.restart();
     {
-        std::unordered_map<std::string, pugi::xml_node> ids;
-        for (pugi::xml_node row = root.first_child(); row; row = row.next_sibling())
-            ids.emplace(row.attribute("I").value(), row);
+        const auto ids = rowsById(root);
         for (long i = 0; i < rows; ++i) {
             const auto it = ids.find(std::to_string((i * 7919) % rows));
             f.rawFoundById += it != ids.end() && std::strcmp(it->second.attribute("M").value(), "D") != 0 ? 1 : 0;
@@ -150,9 +157,7 @@ Figures run(long rows, const QString &dir)
     f.edited = ms(t);
     t.restart();
     {
-        std::unordered_map<std::string, pugi::xml_node> ids;
-        for (pugi::xml_node row = root.first_child(); row; row = row.next_sibling())
-            ids.emplace(row.attribute("I").value(), row);
+        const auto ids = rowsById(root);
         for (long i = 0; i < rows; ++i) {
             const auto it = ids.find(std::to_string((i * 7919) % rows));
             if (it != ids.end() && std::strcmp(it->second.attribute("M").value(), "D") != 0) {

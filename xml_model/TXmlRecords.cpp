@@ -1092,6 +1092,20 @@ void TXmlRecords::RowPlaces::Layer::dropIds()
     idScans.reset();
 }
 
+// The first of a text, at slot, leaves it: the next of its rows still there
+// becomes the first (the first of a text is always a row still there), or
+// the text goes.
+void TXmlRecords::RowPlaces::Layer::firstLeaves(QHash<QString, IdChain>::iterator it, size_t slot)
+{
+    size_t next = nextOfId[slot];
+    while (next != kNoSlot && !rows[next])
+        next = nextOfId[next];
+    if (next == kNoSlot)
+        ids.erase(it);
+    else
+        it->first = next;
+}
+
 // Takes slot out of the chain of rows whose I is id.
 void TXmlRecords::RowPlaces::Layer::unlinkId(size_t slot, const QString &id)
 {
@@ -1099,14 +1113,7 @@ void TXmlRecords::RowPlaces::Layer::unlinkId(size_t slot, const QString &id)
     if (it == ids.end())
         return;
     if (it->first == slot) {
-        // The first of a text is always a row still there.
-        size_t next = nextOfId[slot];
-        while (next != kNoSlot && !rows[next])
-            next = nextOfId[next];
-        if (next == kNoSlot)
-            ids.erase(it);
-        else
-            it->first = next;
+        firstLeaves(it, slot);
     } else {
         size_t before = it->first;
         while (before != kNoSlot && nextOfId[before] != slot)
@@ -1209,15 +1216,8 @@ void TXmlRecords::RowPlaces::Layer::remove(size_t slot)
         // The first of the row's text moves on to the next row still there.
         const vb::Variant id = rows[slot].getAttribute(QStringLiteral("I"));
         const auto it = id.isNull() ? ids.end() : ids.find(id.asString());
-        if (it != ids.end() && it->first == slot) {
-            size_t next = nextOfId[slot];
-            while (next != kNoSlot && !rows[next])
-                next = nextOfId[next];
-            if (next == kNoSlot)
-                ids.erase(it);
-            else
-                it->first = next;
-        }
+        if (it != ids.end() && it->first == slot)
+            firstLeaves(it, slot);
     }
     const Node row = std::exchange(rows[slot], Node());
     for (size_t j = slot + 1; j < counts.size(); j += j & (~j + 1))

@@ -246,6 +246,7 @@ private:
             void compact();
             void makeIds();
             void addId(size_t slot);
+            void firstLeaves(QHash<QString, IdChain>::iterator it, size_t slot);
             void linkId(size_t slot, const QString &id);
             void unlinkId(size_t slot, const QString &id);
             void dropIds();
