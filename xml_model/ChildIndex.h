@@ -12,11 +12,11 @@
 // no element or has no attribute there cannot be read, and a lookup that
 // would walk past it raises 91 as reading it did.
 //
-// The table goes by what it reads of the document: the structure and the
-// attributes it keys on (by their names, or the first three of each child
-// for a position), counted apart by the DOM. A change of anything else, made
-// by anyone, leaves it; a change of what it reads that its owner did not
-// report drops it. The owning class reports its own changes (keep, add,
+// The table goes by what it reads of the document: its structure and the
+// attributes it keys on (by their names, or, for a position, the first
+// three attributes of an element), as the DOM counts their changes for the
+// whole document. A change of anything else, made by anyone, leaves it; a
+// change of what it reads that its owner did not report drops it. The owning class reports its own changes (keep, add,
 // remove, renamed), so building a document, deleting from it, renaming and
 // looking names up in turns does not drop it.
 //
