@@ -190,10 +190,14 @@ TEST(RecordsById, TheRowsByIdAnswerWhatThePatternAnswers)
                 }
                 break;
             case 11:
-                if (pick(2) == 0)
-                    r.MoveFirst();
-                else
+                if (pick(2) == 0) {
+                    // From a current row a host took out, MoveFirst has no
+                    // layer to start from and raises, as it always did.
+                    if (!current || current.parentNode())
+                        r.MoveFirst();
+                } else {
                     r.MoveNext();
+                }
                 break;
             default: {  // a host through the DOM
                 if (hostEdits == 0)
