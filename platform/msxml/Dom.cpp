@@ -1174,7 +1174,8 @@ uint64_t Document::attributeChanges(const QString &name) const
     for (size_t i = 0; i < doc.watchedCount; ++i)
         if (doc.watched[i].name == n) return doc.watched[i].changes;
     if (doc.watchedCount == doc.watched.size()) return doc.attributes;
-    // Counted from now on: what changed before is in the table that asks.
+    // A name's count starts when it is first asked about: a table that asks
+    // reads what the document holds by then.
     doc.watched[doc.watchedCount++] = {n, 0};
     return 0;
 }

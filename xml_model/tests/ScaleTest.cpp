@@ -328,9 +328,11 @@ TEST(RecordsByPlace, TheTableAnswersWhatTheWalkAnswers)
     }
 }
 
-// Deletions the owner announces keep the table, and it finds what the
-// pattern finds, duplicates and all; by position, a child that cannot be
-// read stops the lookup as it stopped the walk.
+// Deletions and renamings the owner announces keep the table, and it finds
+// what the pattern finds, duplicates and all (a child renamed keeps its
+// place among its new key's children; one whose name goes leaves them, and
+// by position cannot be read); by position, a child that cannot be read
+// stops the lookup as it stopped the walk.
 TEST(ChildIndexUpkeep, RemovalsKeepTheTableTrue)
 {
     for (uint32_t seed = 1; seed <= 30; ++seed) {
@@ -375,6 +377,21 @@ TEST(ChildIndexUpkeep, RemovalsKeepTheTableTrue)
             const std::vector<Node> children = root.childNodes().toVector();
             if (random() % 3 == 0) {
                 add();
+            } else if (random() % 2 == 0 && !children.empty()) {
+                Node c = children[random() % children.size()];
+                if (c.nodeType() != msxml::NodeType::Element)
+                    continue;
+                const ChildIndex::Renaming named = byName.renaming(root, c), second = bySecond.renaming(root, c);
+                const bool hadName = !c.getAttribute("N").isNull();
+                if (random() % 4 == 0)
+                    c.removeAttribute("N");
+                else
+                    c.setAttribute("N", QString::number(random() % 5));
+                byName.renamed(named, root, c);
+                bySecond.renamed(second, root, c);
+                // A child without a name that takes one has no place among
+                // the named ones the table could know of: the table goes.
+                ASSERT_TRUE(byName.current(root) || !named.current || !hadName);
             } else if (!children.empty()) {
                 const Node gone = children[random() % children.size()];
                 const bool named = byName.current(root), second = bySecond.current(root);
