@@ -989,7 +989,7 @@ std::shared_ptr<lxdom::Tproperty> propertySetOfFields(long long n)
     return p;
 }
 
-// The shapes run as three tests, each a test program's entry of its own, so
+// The shapes run as four tests, each a test program's entry of its own, so
 // that none comes near the time an entry is given on a loaded machine.
 TEST(Growth, RecordShapesGrowLinearly)
 {
@@ -1175,7 +1175,7 @@ TEST(Growth, FilterAndCodeTableShapesGrowLinearly)
     });
 }
 
-TEST(Growth, UnitAndPropertySetShapesGrowLinearly)
+TEST(Growth, UnitAndFieldShapesGrowLinearly)
 {
     expectLinear({
         {"units: AddFieldProperty of n properties", 500,
@@ -1273,6 +1273,12 @@ TEST(Growth, UnitAndPropertySetShapesGrowLinearly)
                                          require(p.SetField(name) && p.FieldName() == name);
                                      }
                                  })},
+    });
+}
+
+TEST(Growth, PropertySetEditAndSetShapesGrowLinearly)
+{
+    expectLinear({
         {"property sets: EditFieldProperty of two listed attributes on each of n fields", 2000,
          growthOverCopies<lxdom::Tproperty>(propertySetOfFields,
                                  [](lxdom::Tproperty &p, long long n) {
