@@ -12,14 +12,21 @@
 // no element or has no attribute there cannot be read, and a lookup that
 // would walk past it raises 91 as reading it did.
 //
-// The table is built on the first lookup and serves while the document the
-// element belongs to has the revision it had then. The document is reachable
-// from outside (a host holds it, or nodes of it), so any change to it, made
-// by the owning class or through the DOM, drops the table and the next
-// lookup builds it again. The owning class may say that a change of its own
-// left the table true (keep, add, remove), so building a document, deleting
-// from it and looking names up in turns does not rebuild it each time.
+// The table goes by what it reads of the document: its structure and the
+// attributes it keys on (by their names, or, for a position, the first
+// three attributes of an element), as the DOM counts their changes for the
+// whole document. A change of anything else, made by anyone, leaves it; a
+// change of what it reads that its owner did not report drops it. The owning class reports its own changes (keep, add,
+// remove, renamed), so building a document, deleting from it, renaming and
+// looking names up in turns does not drop it.
+//
+// A table dropped, or not built yet, is not built at the next lookup: until
+// lookups have scanned about what a build costs (ScansBeforeBuild), each
+// runs the pattern the table stands for (or, by position, the walk), as
+// every lookup did before the tables, so a host that changes what the table
+// reads between its lookups never pays a build for each.
 #include "platform/msxml/Dom.h"
+#include "xml_model/ScansBeforeBuild.h"
 #include <QHash>
 #include <QString>
 #include <cstdint>
@@ -30,6 +37,8 @@
 namespace lxdom {
 
 class ChildIndex {
+    enum class Read { Indexed, Skipped, Unreadable };
+
 public:
     // element: the children's name ("Filter"), or "" for every element.
     ChildIndex(QString element, std::initializer_list<QString> attributes);
@@ -42,13 +51,13 @@ public:
     // parent must not be Nothing.
     msxml::Node find(const msxml::Node &parent, std::initializer_list<QString> values);
 
-    // Whether the table is built for parent and its document is unchanged
-    // since: taken before a change of the owner's, and handed to keep, add
-    // or remove after it.
+    // Whether the index knows parent's children as the document has them
+    // now (a table built, or the scans counted, for parent, with nothing it
+    // reads changed since beside its owner): taken before a change of the
+    // owner's, and handed to keep, add, remove or renamed after it.
     bool current(const msxml::Node &parent) const;
     // After a change of the owner's that changed neither parent's children
-    // nor the attributes of any of them: the table stays when it was current
-    // before the change.
+    // nor what the table reads of any of them: what was current stays.
     void keep(bool wasCurrent, const msxml::Node &parent);
     // After the owner appended child (attributes and all) as parent's last
     // child and changed nothing else among parent's children.
@@ -56,13 +65,19 @@ public:
     // After the owner removed child from parent's children and changed
     // nothing else among them.
     void remove(bool wasCurrent, const msxml::Node &parent, const msxml::Node &child);
-    // After the owner's document moved from revision `from` to `to` by a
-    // change of the owner's own that it could not report as it happened (a
-    // write it put off, run when someone next read the document) and that
-    // changed neither parent's children nor their attributes: a table true
-    // at `from` is true at `to`.
-    void carry(const msxml::Document &document, uint64_t from, uint64_t to);
-    // Drops the table (a document or root of the owner's own replaced).
+    // Around the owner's change of what the table reads of child, one of
+    // parent's children (its name, say), with nothing else among parent's
+    // children changed: taken before, and handed to renamed after. The
+    // child moves from its old key to its new one, keeping its place.
+    struct Renaming {
+        bool current = false;
+        Read read = Read::Skipped;
+        QString key;
+    };
+    Renaming renaming(const msxml::Node &parent, const msxml::Node &child) const;
+    void renamed(const Renaming &before, const msxml::Node &parent, const msxml::Node &child);
+    // Drops what the index knows (a document or root of the owner's own
+    // replaced).
     void clear();
 
 private:
@@ -86,7 +101,6 @@ private:
         size_t head = 0;
         size_t left = 0;
     };
-    enum class Read { Indexed, Skipped, Unreadable };
     // The key of a child: its attribute texts, each followed by U+0000, which
     // no text in a document can hold.
     Read keyOf(const msxml::Node &child, QString &key) const;
@@ -95,18 +109,34 @@ private:
     // the head that have left, and compacts the slot once what has left is
     // half of it.
     void release(Slot &slot) const;
+    // Erases the children at the slot's head that have left parent.
+    void passLeft(Slot &slot) const;
+    Slot *slotOf(Read read, const QString &key);
     void build(const msxml::Node &parent);
+    // Takes the document's counts of what the table reads as current.
     void stamp(const msxml::Node &parent);
+    // The counts of what the table reads in the document: one number that
+    // moves whenever any of them does.
+    uint64_t changes(const msxml::Document &document) const;
+    // The lookup without the table: the pattern the table stands for, or
+    // the walk reading each child's attribute at the position.
+    msxml::Node scan(const msxml::Node &parent, std::initializer_list<QString> values) const;
+    void dropTable();
 
     QString element_;
     std::vector<QString> attributes_;
+    QString pattern_;        // the pattern a lookup by names stands for
     int32_t position_ = -1;  // >= 0: by the attribute at this position
     std::unordered_map<QString, Slot, Hash> table_;
     Slot unreadable_;  // the children that cannot be read, as the keys' children
     uint64_t nextOrder_ = 0;
-    msxml::Node parent_;  // Nothing: no table
+    // What the index knows: parent's children as of the counts changes_,
+    // in a table when built_, else through the scans counted.
+    msxml::Node parent_;  // Nothing: nothing known
     msxml::Document document_;
-    uint64_t revision_ = 0;
+    uint64_t changes_ = 0;
+    bool built_ = false;
+    ScansBeforeBuild scans_;
 };
 
 }  // namespace lxdom

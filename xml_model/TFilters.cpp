@@ -291,13 +291,14 @@ bool TFilters::EditFieldProperty(const QString &vFieldName, const QString &vProp
     Node field = fieldOfLayer(vFieldName);
     if (!field)
         return false;
-    // A field's attributes are no definition's names, and only N is a field's.
+    // A field's attributes are no definition's names, and only N is a field's:
+    // a new name moves the field to its new key.
     const bool indexed = indexCurrent();
-    const bool fieldsIndexed = fields_.current(layer_) && vPropertyName != QLatin1String("N");
+    const ChildIndex::Renaming renaming = fields_.renaming(layer_, field);
     // An attribute the field lacks is added after the others.
     field.setAttribute(vPropertyName, vValue);
     filters_.keep(indexed, root_);
-    fields_.keep(fieldsIndexed, layer_);
+    fields_.renamed(renaming, layer_, field);
     return true;
 }
 

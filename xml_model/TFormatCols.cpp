@@ -40,6 +40,21 @@ bool hasTwoChildren(const Node &node)
 // name the third (after the prefix declaration).
 constexpr int32_t kIdPosition = 1;
 constexpr int32_t kNamePosition = 2;
+
+// RowIndex by the walk over the column's rows (what "z:row" selects from
+// it), where no table serves: it stops at the first row of the pair.
+int32_t walkedRowIndex(const Node &col, const QString &id, const QString &name)
+{
+    int32_t position = 0;
+    for (Node row = col.firstChild(); row; row = row.nextSibling()) {
+        if (row.nodeType() != msxml::NodeType::Element || row.nodeName() != kRowTag)
+            continue;
+        ++position;
+        if (attributeTextAt(row, kIdPosition) == id && attributeTextAt(row, kNamePosition) == name)
+            return position;
+    }
+    return 0;
+}
 }  // namespace
 
 const automation::TypeInfo &TFormatCols::typeInfo() const
@@ -191,19 +206,8 @@ int32_t TFormatCols::RowIndex() const
     const QString id = attributeTextAt(row_, kIdPosition);
     const QString name = attributeTextAt(row_, kNamePosition);
     if (!col_)
-        return walkedRowIndex(id, name);
+        return walkedRowIndex(col_, id, name);
     return places_.place(col_, id, name);
-}
-
-int32_t TFormatCols::walkedRowIndex(const QString &id, const QString &name) const
-{
-    int32_t position = 0;
-    for (const Node &row : col_.selectNodes(kRowTag).toVector()) {
-        ++position;
-        if (attributeTextAt(row, kIdPosition) == id && attributeTextAt(row, kNamePosition) == name)
-            return position;
-    }
-    return 0;
 }
 
 bool TFormatCols::Initialize()
@@ -505,18 +509,31 @@ size_t TFormatCols::RowPlaces::firstStaying(Slots *s)
     return s->head < s->at.size() ? s->at[s->head] : kNone;
 }
 
+namespace {
+// What the rows by place read of a document: its structure and the first
+// three attributes of its elements (a row's identifier and name stand
+// second and third), as one number that moves whenever either does.
+uint64_t rowPlacesChanges(const msxml::Document &document)
+{
+    return document.structureChanges() + document.leadingAttributeChanges();
+}
+}  // namespace
+
 void TFormatCols::RowPlaces::stamp(const Node &parent)
 {
     parent_ = parent;
     document_ = parent.ownerDocument();
-    revision_ = document_.revision();
+    if (!document_)
+        document_ = msxml::Document::fromVariant(parent.toVariant());
+    changes_ = rowPlacesChanges(document_);
 }
 
 void TFormatCols::RowPlaces::build(const Node &parent)
 {
-    clear();
+    dropTable();
     for (Node child = parent.firstChild(); child; child = child.nextSibling())
         insert(child);
+    built_ = true;
     stamp(parent);
 }
 
@@ -527,26 +544,28 @@ void TFormatCols::RowPlaces::compact()
     for (Node &row : rows_)
         if (row)
             held.push_back(std::move(row));
-    const Node parent = parent_;
-    const msxml::Document document = document_;
-    const uint64_t revision = revision_;
-    clear();
+    dropTable();
     for (const Node &row : held)
         insert(row);
-    parent_ = parent;
-    document_ = document;
-    revision_ = revision;
+    built_ = true;
 }
 
 bool TFormatCols::RowPlaces::current(const Node &parent) const
 {
-    return parent_ && parent == parent_ && document_.revision() == revision_;
+    return parent_ && parent == parent_ && rowPlacesChanges(document_) == changes_;
 }
 
 int32_t TFormatCols::RowPlaces::place(const Node &parent, const QString &id, const QString &name)
 {
-    if (!current(parent))
+    if (!current(parent)) {
+        clear();
+        stamp(parent);
+    }
+    if (!built_) {
+        if (!scans_.buildNow())
+            return walkedRowIndex(parent, id, name);
         build(parent);
+    }
     const auto slotsOf = [](QHash<QString, Slots> &table, const QString &key) {
         const auto it = table.find(key);
         return it == table.end() ? nullptr : &it.value();
@@ -578,7 +597,8 @@ void TFormatCols::RowPlaces::add(bool wasCurrent, const Node &parent, const Node
         clear();
         return;
     }
-    insert(child);
+    if (built_)
+        insert(child);
     stamp(parent);
 }
 
@@ -603,7 +623,7 @@ void TFormatCols::RowPlaces::remove(bool wasCurrent, const Node &parent, const N
     stamp(parent);
 }
 
-void TFormatCols::RowPlaces::clear()
+void TFormatCols::RowPlaces::dropTable()
 {
     rows_.clear();
     counts_.clear();
@@ -612,9 +632,16 @@ void TFormatCols::RowPlaces::clear()
     byPair_.clear();
     byIdOnly_.clear();
     withoutId_ = Slots();
+    built_ = false;
+}
+
+void TFormatCols::RowPlaces::clear()
+{
+    dropTable();
+    scans_.reset();
     parent_ = Node();
     document_ = msxml::Document();
-    revision_ = 0;
+    changes_ = 0;
 }
 
 }  // namespace lxdom

@@ -120,9 +120,11 @@ private:
     // row holds gives its place (the rows still there before it, counted in
     // a binary indexed tree); a row the walk would have failed to read on
     // its way there (no second attribute, or the identifier without a third)
-    // raises 91 as the walk did. Valid while the document keeps the revision
-    // it had when built, or moved only through the class's own changes,
-    // which report the rows they append and remove (as ChildIndex).
+    // raises 91 as the walk did. Valid while the document's structure and
+    // the first three attributes of its elements stay as they were when it
+    // was built, or change only through the class's own changes, which
+    // report the rows they append and remove; built, as a ChildIndex is,
+    // once the walk has served some lookups with nothing changed beside.
     class RowPlaces {
     public:
         int32_t place(const msxml::Node &parent, const QString &id, const QString &name);
@@ -142,6 +144,7 @@ private:
         void insert(const msxml::Node &child);
         size_t firstStaying(Slots *s);
         void build(const msxml::Node &parent);
+        void dropTable();
         void compact();
         void stamp(const msxml::Node &parent);
 
@@ -152,9 +155,11 @@ private:
         QHash<QString, Slots> byPair_;    // identifier U+0000 name U+0000
         QHash<QString, Slots> byIdOnly_;  // rows with an identifier and no name
         Slots withoutId_;
-        msxml::Node parent_;  // Nothing: no table
+        msxml::Node parent_;  // Nothing: nothing known
         msxml::Document document_;
-        uint64_t revision_ = 0;
+        uint64_t changes_ = 0;  // the document's structure and leading attributes, counted
+        bool built_ = false;
+        ScansBeforeBuild scans_;
     };
 
     // The indexes with the node whose children each holds, as they were
@@ -174,8 +179,6 @@ private:
     msxml::Node findSet(const QString &name, const QString &actionString) const;
     msxml::Node findRow(const QString &value, int32_t type) const;
     QString rowLookup(ChildIndex &rows, const QString &value, const QString &wanted) const;
-    // RowIndex by the walk, where no table serves (no current column).
-    int32_t walkedRowIndex(const QString &id, const QString &name) const;
     void setSetAttribute(const QString &name, const QString &v);
 
     msxml::Document dom_;

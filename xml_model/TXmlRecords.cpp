@@ -689,7 +689,8 @@ bool TXmlRecords::rowsHaveB() const { return rowsHaveB_ && dom_ && dom_.revision
 
 TXmlRecords::Known TXmlRecords::known() const
 {
-    return {rowsHaveB(), dom_ && dom_.revision() == placesRevision_};
+    const bool places = dom_ && dom_.structureChanges() == placesChanges_;
+    return {rowsHaveB(), places, places && dom_.attributeChanges(QStringLiteral("I")) == idsChanges_};
 }
 
 void TXmlRecords::keep(const Known &k) const
@@ -698,7 +699,9 @@ void TXmlRecords::keep(const Known &k) const
     if (k.rowsHaveB)
         rowsHaveBRevision_ = dom_.revision();
     if (k.places)
-        placesRevision_ = dom_.revision();
+        placesChanges_ = dom_.structureChanges();
+    if (k.ids)
+        idsChanges_ = dom_.attributeChanges(QStringLiteral("I"));
 }
 
 void TXmlRecords::checkRowsHaveB()
@@ -851,9 +854,11 @@ bool TXmlRecords::EditRecordProperty(int32_t vRecordPropType, const QString &vVa
         if (!name)
             throw vb::Error(vb::err::InvalidCall);
         const Known before = known();
-        current_.attributes().getNamedItem(QString::fromLatin1(name)).setText(vValue);
+        Node attribute = current_.attributes().getNamedItem(QString::fromLatin1(name));
+        const QString was = vRecordPropType == vID ? attribute.text() : QString();
+        attribute.setText(vValue);
         if (vRecordPropType == vID)
-            places_.idsChanged();
+            places_.idChanged(current_.parentNode(), current_, was, attribute.text());
         keep(before);
         return true;
     } catch (const vb::Error &) {
@@ -888,9 +893,11 @@ bool TXmlRecords::EditFieldValue(const QString &vFieldName, const QString &vValu
         writeBookMark();
         const Known before = known();
         Node field = fieldAttribute(vFieldName);
+        const bool isId = field.nodeName() == QLatin1String("I");
+        const QString was = isId ? field.text() : QString();
         field.setText(vValue);
-        if (field.nodeName() == QLatin1String("I"))
-            places_.idsChanged();
+        if (isId)
+            places_.idChanged(current_.parentNode(), current_, was, field.text());
         if (!vISFirst)
             current_.setAttribute(QStringLiteral("M"), vb::Variant(QStringLiteral("E")));
         keep(before);
@@ -1082,6 +1089,92 @@ void TXmlRecords::RowPlaces::Layer::dropIds()
     ids = {};
     nextOfId = {};
     idsMade = false;
+    idScans.reset();
+}
+
+// The first of a text, at slot, leaves it: the next of its rows still there
+// becomes the first (the first of a text is always a row still there), or
+// the text goes.
+void TXmlRecords::RowPlaces::Layer::firstLeaves(QHash<QString, IdChain>::iterator it, size_t slot)
+{
+    size_t next = nextOfId[slot];
+    while (next != kNoSlot && !rows[next])
+        next = nextOfId[next];
+    if (next == kNoSlot)
+        ids.erase(it);
+    else
+        it->first = next;
+}
+
+// Takes slot out of the chain of rows whose I is id.
+void TXmlRecords::RowPlaces::Layer::unlinkId(size_t slot, const QString &id)
+{
+    const auto it = ids.find(id);
+    if (it == ids.end())
+        return;
+    if (it->first == slot) {
+        firstLeaves(it, slot);
+    } else {
+        size_t before = it->first;
+        while (before != kNoSlot && nextOfId[before] != slot)
+            before = nextOfId[before];
+        if (before == kNoSlot)
+            return;
+        nextOfId[before] = nextOfId[slot];
+        if (it->last == slot)
+            it->last = before;
+    }
+    nextOfId[slot] = kNoSlot;
+}
+
+// Puts slot into the chain of rows whose I is id, at its place.
+void TXmlRecords::RowPlaces::Layer::linkId(size_t slot, const QString &id)
+{
+    const auto it = ids.find(id);
+    if (it == ids.end()) {
+        ids.insert(id, {slot, slot});
+        nextOfId[slot] = kNoSlot;
+        return;
+    }
+    if (slot < it->first) {
+        nextOfId[slot] = it->first;
+        it->first = slot;
+        return;
+    }
+    size_t before = it->first;
+    while (nextOfId[before] != kNoSlot && nextOfId[before] < slot)
+        before = nextOfId[before];
+    nextOfId[slot] = nextOfId[before];
+    nextOfId[before] = slot;
+    if (it->last == before)
+        it->last = slot;
+}
+
+size_t TXmlRecords::RowPlaces::Layer::slotOfRow(const Node &row)
+{
+    if (lastFound && lastFound == row)
+        return lastSlot;
+    if (!slotsMapped) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i])
+                slotOf.emplace(nodeIdentity(rows[i]), i);
+        slotsMapped = true;
+    }
+    const auto it = slotOf.find(nodeIdentity(row));
+    return it == slotOf.end() ? kNoSlot : it->second;
+}
+
+void TXmlRecords::RowPlaces::idChanged(const Node &parent, const Node &row, const QString &from, const QString &to)
+{
+    for (Layer &l : layers_) {
+        if (l.parent != parent || !l.idsMade)
+            continue;
+        const size_t slot = l.slotOfRow(row);
+        if (slot == kNoSlot)
+            continue;
+        l.unlinkId(slot, from);
+        l.linkId(slot, to);
+    }
 }
 
 // One more row from the walk; false at the end of the children.
@@ -1123,15 +1216,8 @@ void TXmlRecords::RowPlaces::Layer::remove(size_t slot)
         // The first of the row's text moves on to the next row still there.
         const vb::Variant id = rows[slot].getAttribute(QStringLiteral("I"));
         const auto it = id.isNull() ? ids.end() : ids.find(id.asString());
-        if (it != ids.end() && it->first == slot) {
-            size_t next = nextOfId[slot];
-            while (next != kNoSlot && !rows[next])
-                next = nextOfId[next];
-            if (next == kNoSlot)
-                ids.erase(it);
-            else
-                it->first = next;
-        }
+        if (it != ids.end() && it->first == slot)
+            firstLeaves(it, slot);
     }
     const Node row = std::exchange(rows[slot], Node());
     for (size_t j = slot + 1; j < counts.size(); j += j & (~j + 1))
@@ -1191,28 +1277,31 @@ void TXmlRecords::RowPlaces::removed(const Node &parent, const Node &child)
     for (Layer &l : layers_) {
         if (l.parent != parent)
             continue;
-        if (l.lastFound && l.lastFound == child) {
-            l.remove(l.lastSlot);
-            return;
-        }
-        if (!l.slotsMapped) {
-            for (size_t i = 0; i < l.rows.size(); ++i)
-                if (l.rows[i])
-                    l.slotOf.emplace(nodeIdentity(l.rows[i]), i);
-            l.slotsMapped = true;
-        }
         // A child the walk has not reached, or no row: no place held changes.
-        if (const auto it = l.slotOf.find(nodeIdentity(child)); it != l.slotOf.end())
-            l.remove(it->second);
+        if (const size_t slot = l.slotOfRow(child); slot != kNoSlot)
+            l.remove(slot);
         return;
     }
+}
+
+bool TXmlRecords::RowPlaces::idsServe(const Node &parent)
+{
+    Layer &l = layer(parent);
+    if (!l.idsMade && l.idScans.buildNow())
+        l.makeIds();
+    return l.idsMade;
+}
+
+void TXmlRecords::RowPlaces::makeIdsNow(const Node &parent)
+{
+    Layer &l = layer(parent);
+    if (!l.idsMade)
+        l.makeIds();
 }
 
 Node TXmlRecords::RowPlaces::byId(const Node &parent, const QString &id, bool undeletedOnly)
 {
     Layer &l = layer(parent);
-    if (!l.idsMade)
-        l.makeIds();
     const auto it = l.ids.constFind(id);
     if (it == l.ids.cend())
         return Node();
@@ -1228,10 +1317,22 @@ Node TXmlRecords::RowPlaces::byId(const Node &parent, const QString &id, bool un
     return Node();
 }
 
-void TXmlRecords::RowPlaces::idsChanged()
+void TXmlRecords::RowPlaces::idsDropped()
 {
     for (Layer &l : layers_)
         l.dropIds();
+}
+
+void TXmlRecords::followChanges()
+{
+    const uint64_t structure = dom_.structureChanges();
+    const uint64_t ids = dom_.attributeChanges(QStringLiteral("I"));
+    if (structure != placesChanges_)
+        places_.clear();
+    else if (ids != idsChanges_)
+        places_.idsDropped();
+    placesChanges_ = structure;
+    idsChanges_ = ids;
 }
 
 // The row at a position among parent's rows (rowAtPosition's answer),
@@ -1244,26 +1345,32 @@ Node TXmlRecords::rowAtPlace(const Node &parent, const QString &position)
         return Node();
     if (!dom_ || parent.ownerDocument() != dom_)
         return rowAtPosition(parent, position);
-    if (dom_.revision() != placesRevision_) {
-        places_.clear();
-        placesRevision_ = dom_.revision();
-    }
+    followChanges();
     return places_.at(parent, place);
 }
 
 // What "z:row[@I=$v and @M!='D']" (undeletedOnly) or "z:row[@I=$v]" selects
-// under parent, through the rows by id while the class knows its document;
-// a parent outside the document is left to the pattern.
+// under parent, through the rows by id while the class knows its document
+// and they serve; else, and for a parent outside the document, the pattern.
 Node TXmlRecords::rowById(const Node &parent, const QString &id, bool undeletedOnly)
 {
-    if (!dom_ || parent.ownerDocument() != dom_)
+    const bool inDocument = dom_ && parent.ownerDocument() == dom_;
+    if (inDocument) {
+        followChanges();
+        if (places_.idsServe(parent))
+            return places_.byId(parent, idText(id), undeletedOnly);
+    }
+    try {
         return parent.selectSingleNode(undeletedOnly ? QStringLiteral("z:row[@I=$v and @M!='D']")
                                                      : QStringLiteral("z:row[@I=$v]"),
                                        {{QStringLiteral("v"), vb::Variant(id)}});
-    if (dom_.revision() != placesRevision_) {
-        places_.clear();
-        placesRevision_ = dom_.revision();
+    } catch (const vb::Error &) {
+        // The pattern stops at the query budget past about a million rows;
+        // the rows by id have no such stop.
+        if (!inDocument)
+            throw;
     }
+    places_.makeIdsNow(parent);
     return places_.byId(parent, idText(id), undeletedOnly);
 }
 

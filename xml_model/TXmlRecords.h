@@ -13,6 +13,7 @@
 // three-line error text in ErrValue.
 #include "platform/automation/Dispatch.h"
 #include "platform/msxml/Dom.h"
+#include "xml_model/ScansBeforeBuild.h"
 #include "xml_model/PropertyTypes.h"
 #include <QHash>
 #include <QString>
@@ -174,10 +175,12 @@ private:
     // The rows (z:row elements) among the children of a few parents by their
     // place, as a walk over the children counts them: the rows a lookup walked
     // past are held in order, so a later lookup of any place among them walks
-    // nothing. Beside them, once asked, the rows by their I. Each layer holds
-    // the parent it was made for; the class keeps the table only while it
-    // knows the document (placesRevision_), and tells it of the rows it
-    // appends and removes and of the I it changes.
+    // nothing. Beside them, once lookups by id have scanned about what making
+    // them costs, the rows by their I. Each layer holds the parent it was
+    // made for; the class keeps the rows by place while the document's
+    // structure stays as it knows it (placesChanges_), and the rows by id
+    // while the I of its elements do too (idsChanges_), and tells the table
+    // of the rows it appends and removes and of the I it changes.
     class RowPlaces {
     public:
         // The row at place (from 0) among parent's rows, or Nothing.
@@ -186,12 +189,21 @@ private:
         void appended(const msxml::Node &parent, const msxml::Node &row);
         // child has just been removed from parent's children.
         void removed(const msxml::Node &parent, const msxml::Node &child);
+        // Whether parent's rows by id serve the next lookup: made, or made
+        // now once the lookups by id since they were last dropped have
+        // scanned about what making them costs; else the lookup scans.
+        bool idsServe(const msxml::Node &parent);
+        // Makes parent's rows by id now, whatever the lookups scanned.
+        void makeIdsNow(const msxml::Node &parent);
         // The first of parent's rows whose I is id (a text as the pattern's
         // variable reads it, idText) and that undeletedOnly lets through
-        // (M there and not "D"), or Nothing.
+        // (M there and not "D"), or Nothing; the rows by id serve.
         msxml::Node byId(const msxml::Node &parent, const QString &id, bool undeletedOnly);
-        // The class changed a row's I: the rows by id are made again.
-        void idsChanged();
+        // The class changed the I of row (a row of parent) from `from` to
+        // `to`: the row moves to its new text, keeping its place.
+        void idChanged(const msxml::Node &parent, const msxml::Node &row, const QString &from, const QString &to);
+        // Rows' I changed beside the class: the rows by id are dropped.
+        void idsDropped();
         void clear() { layers_.clear(); }
 
     private:
@@ -223,14 +235,20 @@ private:
             QHash<QString, IdChain> ids;
             std::vector<size_t> nextOfId;
             bool idsMade = false;
+            ScansBeforeBuild idScans;
 
             void push(const msxml::Node &row);
             bool walkOn();
             size_t slotOfPlace(size_t place) const;
+            // The slot of a row the walk reached, or kNoSlot.
+            size_t slotOfRow(const msxml::Node &row);
             void remove(size_t slot);
             void compact();
             void makeIds();
             void addId(size_t slot);
+            void firstLeaves(QHash<QString, IdChain>::iterator it, size_t slot);
+            void linkId(size_t slot, const QString &id);
+            void unlinkId(size_t slot, const QString &id);
             void dropIds();
         };
         Layer &layer(const msxml::Node &parent);
@@ -239,11 +257,13 @@ private:
 
     // What the class knows of its document beside the document itself, taken
     // before a change of its own and kept after it when the change left it
-    // true: every element has a B, and the rows by place (the change tells
-    // places_ of the rows it appends and removes).
+    // true: every element has a B, the rows by place and the rows by id (the
+    // change tells places_ of the rows it appends and removes and of the I
+    // it changes).
     struct Known {
         bool rowsHaveB = false;
         bool places = false;
+        bool ids = false;
     };
     Known known() const;
     void keep(const Known &k) const;
@@ -308,10 +328,14 @@ private:
     // over the class's own changes, none of which takes a B away.
     mutable bool rowsHaveB_ = false;
     mutable uint64_t rowsHaveBRevision_ = 0;
-    // The rows by place, true while the document's revision is
-    // placesRevision_.
+    // The rows by place, true while the document's structure has been
+    // changed placesChanges_ times, and their rows by id while its elements'
+    // I have been changed idsChanges_ times.
     RowPlaces places_;
-    mutable uint64_t placesRevision_ = 0;
+    mutable uint64_t placesChanges_ = 0;
+    mutable uint64_t idsChanges_ = 0;
+    // Drops what a change beside the class left untrue of places_.
+    void followChanges();
 };
 
 }  // namespace lxdom

@@ -5,7 +5,6 @@
 #include "xml_model/XmlSupport.h"
 #include <QFileInfo>
 #include <QStringList>
-#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -128,8 +127,7 @@ public:
             any = any || l.dirty;
         if (!any)
             return;
-        const uint64_t before = doc_.revision();
-        const bool current = before == revision_;
+        const bool current = doc_.revision() == revision_;
         for (List &l : lists_) {
             if (!l.dirty)
                 continue;
@@ -138,18 +136,6 @@ public:
         }
         if (current)
             revision_ = doc_.revision();
-        written_ = {before, doc_.revision()};
-    }
-
-    // The write may run out of the class's sight, when anyone next reads the
-    // document; it writes a layer's lists and no field's name, so the fields
-    // by name stay true across it.
-    void carryInto(ChildIndex &index)
-    {
-        if (!written_)
-            return;
-        index.carry(doc_, written_->first, written_->second);
-        written_.reset();
     }
 
 private:
@@ -223,7 +209,6 @@ private:
     std::vector<Node> fields_;
     std::unordered_map<const void *, size_t> positions_;  // a field's identity -> its place in fields_
     std::vector<List> lists_;
-    std::optional<std::pair<uint64_t, uint64_t>> written_;  // the revisions around the last write
 };
 
 Tproperty::Tproperty() : lists_(std::make_shared<LinkedLists>()) {}
@@ -661,7 +646,6 @@ bool Tproperty::SetField(const QString &vFieldName)
         // list, so the lists' put-off write waits on: a run of lookups and
         // edits writes each list once.
         const LinkedLists::Edit edit(*lists_);
-        fieldsIndexed();
         field_ = fields_.find(layer_, {vFieldName});
         return bool(field_);
     } catch (const vb::Error &) {
@@ -839,10 +823,8 @@ bool Tproperty::fieldsIndexed() const
 {
     if (!layer_)
         return false;
-    // Runs a write put off by anyone (the lists' own is carried over), as the
-    // pattern the table stands for would.
-    (void)layer_.ownerDocument().revision();
-    lists_->carryInto(fields_);
+    // The lists' write, put off or run, writes no name, which the table
+    // does not read.
     return fields_.current(layer_);
 }
 

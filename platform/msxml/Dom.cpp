@@ -44,6 +44,33 @@ void attributesChanged(DocState &doc, const pugi::xml_node &element)
     if (it != doc.handles.end() && it->second) it->second->forgetAttributes();
 }
 
+void structureChanged(DocState &doc)
+{
+    ++doc.revision;
+    ++doc.structure;
+}
+
+void attributeChanged(DocState &doc, const char *name, bool leading)
+{
+    ++doc.revision;
+    ++doc.attributes;
+    if (leading) ++doc.leading;
+    for (size_t i = 0; i < doc.watchedCount; ++i) {
+        if (doc.watched[i].name == name) {
+            ++doc.watched[i].changes;
+            return;
+        }
+    }
+}
+
+bool isLeadingAttribute(const pugi::xml_node &element, const pugi::xml_attribute &a)
+{
+    pugi::xml_attribute at = element.first_attribute();
+    for (int i = 0; i < 3 && at; ++i, at = at.next_attribute())
+        if (at == a) return true;
+    return false;
+}
+
 const std::vector<pugi::xml_node> &listChildren(NodeImpl &h)
 {
     NodeImpl::Lists &l = h.ensureLists();
@@ -322,8 +349,8 @@ pugi::xml_node place(const DocPtr &dstDoc, pugi::xml_node parent, const pugi::xm
     if (!at) raise(err::Fail, "This operation cannot be performed with a node of this type here.");
     detail::childrenChanged(*dstDoc, parent);
     detail::childrenChanged(*srcDoc, oldParent);
-    ++dstDoc->revision;
-    ++srcDoc->revision;
+    detail::structureChanged(*dstDoc);
+    if (srcDoc != dstDoc) detail::structureChanged(*srcDoc);
     if (parent == dstDoc->limbo) noteLimboAdd(*dstDoc);
     return at;
 }
@@ -343,7 +370,7 @@ void discard(const DocPtr &doc, const pugi::xml_node &n)
         const pugi::xml_node parent = n.parent();
         freeSubtree(n);
         detail::childrenChanged(*doc, parent);
-        ++doc->revision;
+        detail::structureChanged(*doc);
     }
 }
 
@@ -636,7 +663,7 @@ void clearTree(const DocPtr &doc)
     for (const pugi::xml_node &n : held) detach(doc, n);
     while (pugi::xml_node c = doc->tree.first_child()) freeSubtree(c);
     detail::childrenChanged(*doc, doc->tree);
-    ++doc->revision;
+    detail::structureChanged(*doc);
 }
 
 bool loadText(const DocPtr &doc, const QString &text, const QString &url)
@@ -729,7 +756,7 @@ void Node::setText(const QString &t)
     const std::string value = detail::utf8(t);
     if (h.attr) {
         h.attr.set_value(value.c_str());
-        ++h.doc->revision;
+        detail::attributeChanged(*h.doc, h.attr.name(), detail::isLeadingAttribute(h.owner, h.attr));
         return;
     }
     switch (h.node.type()) {
@@ -738,7 +765,7 @@ void Node::setText(const QString &t)
         while (pugi::xml_node c = h.node.first_child()) discard(doc, c);
         if (!value.empty()) h.node.append_child(pugi::node_pcdata).set_value(value.c_str());
         detail::childrenChanged(*doc, h.node);
-        ++doc->revision;
+        detail::structureChanged(*doc);
         return;
     }
     case pugi::node_pcdata:
@@ -1007,7 +1034,7 @@ void Node::setAttribute(const QString &name, const vb::Variant &value)
         detail::attributesChanged(*h.doc, element);
     }
     a.set_value(detail::utf8(text).c_str());
-    ++h.doc->revision;
+    detail::attributeChanged(*h.doc, a.name(), detail::isLeadingAttribute(h.node, a));
 }
 
 void Node::setAttributes(const std::vector<std::pair<QString, QString>> &attributes)
@@ -1035,6 +1062,7 @@ void Node::setAttributes(const std::vector<std::pair<QString, QString>> &attribu
             byName.try_emplace(a.name(), a);
         }
         a.set_value(detail::utf8(text).c_str());
+        detail::attributeChanged(*h.doc, a.name(), detail::isLeadingAttribute(element, a));
     }
 }
 
@@ -1044,10 +1072,12 @@ void Node::removeAttribute(const QString &name)
     if (h.attr || h.node.type() != pugi::node_element) wrongKind(h);
     const pugi::xml_attribute a = h.node.attribute(detail::utf8(name).c_str());
     if (!a) return;
+    const std::string removed = a.name();
+    const bool leading = detail::isLeadingAttribute(h.node, a);
     if (h.doc->handles.count(a.internal_object())) detachAttribute(h.doc, a, h.node);
     else pugi::xml_node(h.node).remove_attribute(a);
     detail::attributesChanged(*h.doc, h.node);
-    ++h.doc->revision;
+    detail::attributeChanged(*h.doc, removed.c_str(), leading);
 }
 
 Node Node::selectSingleNode(const QString &pattern, const Variables &vars) const
@@ -1145,6 +1175,23 @@ void Document::save(const QString &path) const
 ParseError Document::parseError() const { return impl().doc->parseError; }
 
 uint64_t Document::revision() const { return settled(impl()).doc->revision; }
+
+uint64_t Document::structureChanges() const { return settled(impl()).doc->structure; }
+
+uint64_t Document::attributeChanges(const QString &name) const
+{
+    DocState &doc = *settled(impl()).doc;
+    const std::string n = detail::utf8(name);
+    for (size_t i = 0; i < doc.watchedCount; ++i)
+        if (doc.watched[i].name == n) return doc.watched[i].changes;
+    if (doc.watchedCount == doc.watched.size()) return doc.attributes;
+    // A name's count starts when it is first asked about: a table that asks
+    // reads what the document holds by then.
+    doc.watched[doc.watchedCount++] = {n, 0};
+    return 0;
+}
+
+uint64_t Document::leadingAttributeChanges() const { return settled(impl()).doc->leading; }
 
 void Document::deferWrite(const void *owner, std::function<void()> write)
 {
@@ -1339,7 +1386,7 @@ Node NamedNodeMap::setNamedItem(const Node &attr)
     }
     moveHandle(*source, incoming.internal_object(), target, pugi::xml_node(), slot, element->node);
     freeSubtree(holder);
-    ++target->revision;
+    detail::attributeChanged(*target, slot.name(), detail::isLeadingAttribute(element->node, slot));
     return attr;
 }
 
@@ -1350,8 +1397,10 @@ Node NamedNodeMap::removeNamedItem(const QString &name)
     const pugi::xml_attribute a = element->node.attribute(detail::utf8(name).c_str());
     if (!a) return Node();
     const Node held(detail::handleFor(element->doc, a, element->node));
+    const std::string removed = a.name();
+    const bool leading = detail::isLeadingAttribute(element->node, a);
     detachAttribute(element->doc, a, element->node);
-    ++element->doc->revision;
+    detail::attributeChanged(*element->doc, removed.c_str(), leading);
     return held;
 }
 

@@ -268,6 +268,29 @@ public:
     // (nodes added, moved or removed, texts and attributes written, a load):
     // what a class works out about the document stays true while it stays.
     uint64_t revision() const;
+    // The document's changes counted by kind, for a class that keeps a table
+    // of what some of the document's nodes hold: the table stays true while
+    // the counts of what it reads stay, whatever else changes. Each count
+    // only grows, moves with every change of its kind and with no other, and
+    // runs a write put off first, as revision() does.
+    // - structureChanges: nodes added, moved or removed (an element's
+    //   children replaced by setText, a load, a node going to another
+    //   document included). Nodes that come or go bring or take their
+    //   attributes, which no other count sees.
+    // - attributeChanges(name): an attribute of that exact name set, added
+    //   or removed on an element, through any member (setAttribute, an
+    //   attribute node's text or value, the attribute map). The document
+    //   keeps a count apart for the first few names asked about; a name
+    //   asked about past them goes by the count of every attribute change,
+    //   so it still moves whenever such an attribute changes.
+    // - leadingAttributeChanges: an attribute that stands, before or after
+    //   the change, among the first three of its element set, added or
+    //   removed: what a table reading attributes by their position (the
+    //   second, the third) depends on. An attribute added after three
+    //   others, or one of them set or removed, leaves it.
+    uint64_t structureChanges() const;
+    uint64_t attributeChanges(const QString &name) const;
+    uint64_t leadingAttributeChanges() const;
     // A write put off by a class that edits the document, so that a run of
     // its own edits writes a long text once rather than once for each edit
     // (a list that every edit of one element's attribute changes). `write`

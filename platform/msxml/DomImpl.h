@@ -17,9 +17,11 @@
 #include "platform/msxml/Dom.h"
 #include "platform/msxml/Pattern.h"
 #include <pugixml.hpp>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +42,21 @@ struct DocState {
     // Counts every change of the content (nodes, texts, attributes): what a
     // class caches about the document holds while this stays.
     uint64_t revision = 0;
+    // The changes counted by kind (Document::structureChanges,
+    // attributeChanges, leadingAttributeChanges): a constant for each edit,
+    // and nothing kept that grows with the edits. A few attribute names,
+    // the first the classes ask about, have counts of their own; past them a
+    // name asked about goes by the count of every attribute change.
+    uint64_t structure = 0;
+    uint64_t attributes = 0;
+    uint64_t leading = 0;
+    struct WatchedName {
+        std::string name;
+        uint64_t changes = 0;
+    };
+    static constexpr size_t kWatchedNames = 8;
+    std::array<WatchedName, kWatchedNames> watched;
+    size_t watchedCount = 0;
     size_t sweepAt = 64;
     // A write a class put off (Document::deferWrite) and the class that put
     // it off: run before the content is next read or changed.
@@ -117,6 +134,15 @@ void attributesChanged(DocState &doc, const pugi::xml_node &element);
 // The children (attributes) of the handle's node, listed when they changed.
 const std::vector<pugi::xml_node> &listChildren(NodeImpl &h);
 const std::vector<pugi::xml_attribute> &listAttributes(NodeImpl &h);
+
+// Counts a change of the document: nodes added, moved or removed (an
+// element's children replaced included), or one attribute of `element` named
+// `name` set, added or removed, which stands among the element's first three
+// (`leading`) before or after the change. Each moves the revision as well.
+void structureChanged(DocState &doc);
+void attributeChanged(DocState &doc, const char *name, bool leading);
+// Whether a stands among the first three attributes of element.
+bool isLeadingAttribute(const pugi::xml_node &element, const pugi::xml_attribute &a);
 
 // Runs the write a class put off on the document, if one waits: every member
 // that reads or changes the content calls it first.

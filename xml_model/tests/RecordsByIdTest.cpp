@@ -55,12 +55,14 @@ const char *const kLoaded =
 // id, by place and of the current row), its edits of identifiers and marks,
 // and a host's edits through the DOM (identifiers and marks set and taken
 // away, rows removed, moved, copied and put under other rows, other
-// elements); every SetRecord by id, from the top and under the current row,
-// and every DelRecord by id answers what the pattern answers at that moment.
-// Seeds without host edits keep the rows by id over long runs.
+// elements, and attributes the rows by id do not read, set and taken away on
+// some row or on the record the class hands out); every SetRecord by id,
+// from the top and under the current row, and every DelRecord by id answers
+// what the pattern answers at that moment. Seeds without host edits, or with
+// few that the rows by id read, keep them over long runs.
 TEST(RecordsById, TheRowsByIdAnswerWhatThePatternAnswers)
 {
-    for (uint32_t seed = 1; seed <= 80; ++seed) {
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
         std::mt19937 random(seed);
         const auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
         const uint32_t hostEdits = seed % 4 == 0 ? 0 : 1 + seed % 5;
@@ -188,17 +190,35 @@ TEST(RecordsById, TheRowsByIdAnswerWhatThePatternAnswers)
                 }
                 break;
             case 11:
-                if (pick(2) == 0)
-                    r.MoveFirst();
-                else
+                if (pick(2) == 0) {
+                    // From a current row a host took out, MoveFirst has no
+                    // layer to start from and raises, as it always did.
+                    if (!current || current.parentNode())
+                        r.MoveFirst();
+                } else {
                     r.MoveNext();
+                }
                 break;
             default: {  // a host through the DOM
-                if (pick(6) >= hostEdits)
+                if (hostEdits == 0)
                     break;
                 Node parent = isRecord && pick(3) == 0 ? current : root;
                 Node some = someChild(parent);
                 const bool element = some && some.nodeType() == msxml::NodeType::Element;
+                // Some seeds read what the rows by id read rarely enough
+                // that they are made between such edits.
+                if (pick(60) >= hostEdits * hostEdits) {  // what the rows by id do not read
+                    // (A row without a B fails a move to it, as it always did.)
+                    static const char *const names[] = {"qty", "a", "N"};
+                    const QString name = QString::fromLatin1(names[pick(3)]);
+                    if (pick(3) == 0 && current && current.nodeType() == msxml::NodeType::Element)
+                        Node(current).setAttribute(name, QString::number(op));
+                    else if (element && pick(4) == 0)
+                        some.removeAttribute(name);
+                    else if (element)
+                        some.setAttribute(name, QString::number(op));
+                    break;
+                }
                 switch (pick(9)) {
                 case 0:
                     if (element)
@@ -309,6 +329,43 @@ TEST(RecordsByIdGrowth, EachRecordByIdCostsTheSame)
                  for (long long i = 0; i < n; ++i)
                      requireById(r.DelRecord(i % 2 == 0, QString::number(scattered(i, n)), lxdom::QEBID));
                  requireById(r.RecordCount() == n / 2);
+             },
+             4)},
+        // A host's loops: an edit between lookups that the rows by id do not
+        // read, or that the class makes itself, leaves them.
+        {"records: SetRecord by id, then an attribute set through RecordNode, on each of n records",
+         onRecords(
+             [](TXmlRecords &r, long long n) {
+                 for (long long i = 0; i < n; ++i) {
+                     const long long k = scattered(i, n);
+                     requireById(r.SetRecord(QString::number(k), lxdom::QEBID) == (k % 7 != 0));
+                     r.RecordNode().setAttribute(QStringLiteral("qty"), QString::number(i));
+                 }
+             },
+             4)},
+        {"records: an attribute of some row set through the DOM, then SetRecord by id, on each of n records",
+         onRecords(
+             [](TXmlRecords &r, long long n) {
+                 std::vector<Node> rows = r.XmlDataDom().documentElement().childNodes().toVector();
+                 for (long long i = 0; i < n; ++i) {
+                     rows[size_t(scattered(3 * i + 1, n))].setAttribute(QStringLiteral("b"), QString::number(i));
+                     const long long k = scattered(i, n);
+                     requireById(r.SetRecord(QString::number(k), lxdom::QEBID) == (k % 7 != 0));
+                 }
+             },
+             4)},
+        {"records: SetRecord by id, then EditFieldValue of its I, on each of n records",
+         onRecords(
+             [](TXmlRecords &r, long long n) {
+                 for (long long i = 0; i < n; ++i) {
+                     const long long k = scattered(i, n);
+                     const QString id = QString::number(k);
+                     if (r.SetRecord(id, lxdom::QEBID))
+                         requireById(r.EditFieldValue(QStringLiteral("I"), id));
+                 }
+                 // Each row found again under its I, those the loop edited included.
+                 for (long long k = 1; k < n; k += 7)
+                     requireById(r.SetRecord(QString::number(k), lxdom::QEBID) && r.RecordID() == QString::number(k));
              },
              4)},
     };

@@ -328,9 +328,11 @@ TEST(RecordsByPlace, TheTableAnswersWhatTheWalkAnswers)
     }
 }
 
-// Deletions the owner announces keep the table, and it finds what the
-// pattern finds, duplicates and all; by position, a child that cannot be
-// read stops the lookup as it stopped the walk.
+// Deletions and renamings the owner announces keep the table, and it finds
+// what the pattern finds, duplicates and all (a child renamed keeps its
+// place among its new key's children; one whose name goes leaves them, and
+// by position cannot be read); by position, a child that cannot be read
+// stops the lookup as it stopped the walk.
 TEST(ChildIndexUpkeep, RemovalsKeepTheTableTrue)
 {
     for (uint32_t seed = 1; seed <= 30; ++seed) {
@@ -375,6 +377,21 @@ TEST(ChildIndexUpkeep, RemovalsKeepTheTableTrue)
             const std::vector<Node> children = root.childNodes().toVector();
             if (random() % 3 == 0) {
                 add();
+            } else if (random() % 2 == 0 && !children.empty()) {
+                Node c = children[random() % children.size()];
+                if (c.nodeType() != msxml::NodeType::Element)
+                    continue;
+                const ChildIndex::Renaming named = byName.renaming(root, c), second = bySecond.renaming(root, c);
+                const bool hadName = !c.getAttribute("N").isNull();
+                if (random() % 4 == 0)
+                    c.removeAttribute("N");
+                else
+                    c.setAttribute("N", QString::number(random() % 5));
+                byName.renamed(named, root, c);
+                bySecond.renamed(second, root, c);
+                // A child without a name that takes one has no place among
+                // the named ones the table could know of: the table goes.
+                ASSERT_TRUE(byName.current(root) || !named.current || !hadName);
             } else if (!children.empty()) {
                 const Node gone = children[random() % children.size()];
                 const bool named = byName.current(root), second = bySecond.current(root);
@@ -384,6 +401,56 @@ TEST(ChildIndexUpkeep, RemovalsKeepTheTableTrue)
                 ASSERT_TRUE(byName.current(root) || !named);
             }
         }
+    }
+}
+
+// The table goes stale by a change of what it reads and by nothing else:
+// neither by a write its owner put off that writes no key, when anyone's
+// read runs it, nor by a host's attribute it does not read; a key or a
+// child changed beside the owner drops it, also where the owner's write ran
+// just before. By position, only the first three attributes of an element
+// count (the list here is the parent's fourth).
+TEST(ChildIndexUpkeep, ItGoesStaleOnlyByWhatItReads)
+{
+    struct Case {
+        const char *change;
+        int32_t position;  // -1: by the name N
+        std::function<void(msxml::Document &, Node &root, Node &child)> call;
+        bool stays;
+    } cases[] = {
+        {"the owner's write run by a read", -1,
+         [](msxml::Document &, Node &root, Node &) { (void)root.getAttribute("List"); }, true},
+        {"the owner's write run by a host's edit of another attribute", -1,
+         [](msxml::Document &, Node &, Node &child) { child.setAttribute("Width", "9"); }, true},
+        {"a host's edit of a key after the owner's write", -1,
+         [](msxml::Document &, Node &, Node &child) { child.setAttribute("N", "z"); }, false},
+        {"a child added by a host", -1,
+         [](msxml::Document &doc, Node &root, Node &) { root.appendChild(doc.createElement("e")); }, false},
+        {"the owner's write run by a read, by position", 1,
+         [](msxml::Document &, Node &root, Node &) { (void)root.getAttribute("List"); }, true},
+        {"an attribute past the third added", 1,
+         [](msxml::Document &, Node &, Node &child) { child.setAttribute("Width", "9"); }, true},
+        {"the first attribute removed", 1,
+         [](msxml::Document &, Node &, Node &child) { child.removeAttribute("xmlns:z"); }, false},
+        {"the third attribute set", 1, [](msxml::Document &, Node &, Node &child) { child.setAttribute("N", "z"); },
+         false},
+    };
+    for (const Case &c : cases) {
+        msxml::Document doc = msxml::Document::create();
+        doc.loadXML("<r a=\"\" b=\"\" c=\"\" List=\"\">"
+                    "<e xmlns:z=\"\" I=\"1\" N=\"a\"/><e xmlns:z=\"\" I=\"2\" N=\"b\"/></r>");
+        Node root = doc.documentElement();
+        Node child = root.lastChild();
+        ChildIndex index = c.position < 0 ? ChildIndex(QString(), {"N"}) : ChildIndex(c.position);
+        for (int i = 0; i < 40; ++i)  // past the scans, so the table is built
+            ASSERT_EQ(index.find(root, {c.position < 0 ? "b" : "2"}), child) << c.change;
+        // The owner writes a list put off, as a property set's layer lists are.
+        int owner = 0;
+        doc.deferWrite(&owner, [root]() mutable { root.setAttribute("List", "a,b"); });
+        ASSERT_TRUE(index.current(root)) << c.change;
+        c.call(doc, root, child);
+        EXPECT_EQ(root.getAttribute("List").asString(), "a,b") << c.change;
+        EXPECT_EQ(index.current(root), c.stays) << c.change;
     }
 }
 
@@ -423,17 +490,22 @@ TEST(FormatColRows, FoundThroughTheIndexAsByTheWalk)
 // taken away by a host, fields added and removed through the DOM, other
 // elements and comments among them named like fields, the class's own
 // field and layer edits (whose lists are written when the document is next
-// read) and new sets between. Every SetField by name finds what the pattern
-// it stands for finds at that moment.
+// read, here by a host's read among them), attributes other than a name set
+// by a host on the current field and on others, and new sets between. Every
+// SetField by name finds what the pattern it stands for finds at that
+// moment.
 TEST(PropertyFieldsByName, TheTableFindsWhatThePatternFinds)
 {
     const QString names[] = {"a", "b", "c", QStringLiteral("中文"), "a b", "it's"};
-    for (uint32_t seed = 1; seed <= 60; ++seed) {
+    for (uint32_t seed = 1; seed <= 250; ++seed) {
         std::mt19937 random(seed);
         const auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
         const auto name = [&] { return names[pick(6)]; };
-        // Some seeds keep to the class's own edits, which keep the table.
+        // Some seeds keep to the class's own edits, which keep the table,
+        // and to a host's edits of what it does not read; some change what
+        // it reads now and then, so it is built between; the rest often.
         const bool hostEdits = seed % 3 != 0;
+        const uint32_t hostRarely = seed % 3 == 1 ? 12 : 1;
         lxdom::Tproperty p;
         ASSERT_TRUE(p.Initialize());
         ASSERT_TRUE(p.Creat("A/a,b,a,c,b|B/c,a,x", "F", "O", "A"));
@@ -448,7 +520,10 @@ TEST(PropertyFieldsByName, TheTableFindsWhatThePatternFinds)
             for (Node c = layer.firstChild(); c && count < 64; c = c.nextSibling())
                 fields[count++] = c;
             Node some = count > 0 ? fields[pick(uint32_t(count))] : Node();
-            switch (hostEdits ? pick(14) : 6 + pick(8)) {
+            uint32_t kind = 6 + pick(10);
+            if (hostEdits && pick(3 * hostRarely) == 0)
+                kind = pick(6);
+            switch (kind) {
             case 0: {
                 Node f = doc.createElement(pick(4) == 0 ? "G" : "F");
                 if (pick(5) != 0)
@@ -509,6 +584,17 @@ TEST(PropertyFieldsByName, TheTableFindsWhatThePatternFinds)
                     layer = doc.documentElement().lastChild().selectSingleNode("L");
                 }
                 break;
+            case 12:
+                if (p.FieldNode())
+                    p.FieldNode().setAttribute(pick(2) == 0 ? "Width" : "Memo", QString::number(step));
+                break;
+            case 13:
+                if (some && some.nodeType() == msxml::NodeType::Element)
+                    some.setAttribute(pick(2) == 0 ? "Caption" : "WidthString", QString::number(step));
+                break;
+            case 14:
+                (void)layer.getAttribute("WidthString");  // runs the lists' write
+                break;
             default:
                 break;
             }
@@ -527,11 +613,29 @@ TEST(PropertyFieldsByName, TheTableFindsWhatThePatternFinds)
 // The code table's RowIndex, the walk RowIndex made: the place among the
 // column's rows of the first row whose identifier and name are the current
 // row's, with identifiers and names repeated, rows added and deleted by the
-// class, rows added, removed, renamed and stripped of attributes by a host,
-// comments and other elements among them, and no current row. A row the
-// walk cannot read raises as it did.
+// class, rows added, removed, renamed and stripped of attributes by a host
+// (the first, which moves the others' places), attributes past the name set
+// by a host, comments and other elements among them, and no current row. A
+// row the walk cannot read raises as it did. SetRow finds what the walk
+// over the column's children reading each one's attribute finds.
 TEST(FormatColRowIndex, TheTableAnswersWhatTheWalkAnswers)
 {
+    // The first child whose attribute at position reads value, or Nothing;
+    // raised, where a child before it has no such attribute.
+    struct Walked {
+        Node row;
+        bool raised = false;
+    };
+    const auto walkedRow = [](const Node &col, const QString &value, int32_t position) {
+        for (Node c = col.firstChild(); c; c = c.nextSibling()) {
+            const Node a = c.attributes() ? c.attributes().item(position) : Node();
+            if (!a)
+                return Walked{Node(), true};
+            if (a.text() == value)
+                return Walked{c};
+        }
+        return Walked{};
+    };
     const auto walked = [](const Node &col, const Node &row) -> int {
         if (!row)
             return 0;
@@ -556,12 +660,15 @@ TEST(FormatColRowIndex, TheTableAnswersWhatTheWalkAnswers)
             return -e.number();
         }
     };
-    for (uint32_t seed = 1; seed <= 60; ++seed) {
+    for (uint32_t seed = 1; seed <= 250; ++seed) {
         std::mt19937 random(seed);
         const auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
         const auto id = [&] { return QString::number(pick(6)); };
         const auto rowName = [&] { return QStringLiteral("名") + QString::number(pick(4)); };
+        // As for the fields by name: no host edits the tables read, some, or
+        // many.
         const bool hostEdits = seed % 3 != 0;
+        const uint32_t hostRarely = seed % 3 == 1 ? 12 : 1;
         TFormatCols t;
         ASSERT_TRUE(t.Initialize());
         ASSERT_TRUE(t.CreateFormatCol("S", "", ""));
@@ -578,7 +685,10 @@ TEST(FormatColRowIndex, TheTableAnswersWhatTheWalkAnswers)
             Node some = col.firstChild();
             for (uint32_t k = pick(40); some && k > 0; --k)
                 some = some.nextSibling();
-            switch (hostEdits ? pick(13) : 7 + pick(6)) {
+            uint32_t kind = 7 + pick(8);
+            if (hostEdits && pick(2 * hostRarely) == 0)
+                kind = pick(7);
+            switch (kind) {
             case 0: {
                 Node r = doc.createElement(pick(5) == 0 ? "x" : "z:row");
                 r.setAttribute("xmlns:z", "");
@@ -599,7 +709,7 @@ TEST(FormatColRowIndex, TheTableAnswersWhatTheWalkAnswers)
                 break;
             case 3:
                 if (some && some.nodeType() == msxml::NodeType::Element)
-                    some.removeAttribute(pick(2) == 0 ? "I" : "N");
+                    some.removeAttribute(pick(3) == 0 ? "xmlns:z" : pick(2) == 0 ? "I" : "N");
                 break;
             case 4:
                 col.insertBefore(doc.createComment("c"), some);
@@ -620,8 +730,20 @@ TEST(FormatColRowIndex, TheTableAnswersWhatTheWalkAnswers)
             case 9:
                 t.DelRow(pick(2) == 0 ? id() : rowName(), pick(2) == 0 ? lxdom::vRowID : lxdom::vRowName);
                 break;
-            case 10:
-                t.SetRow(pick(2) == 0 ? id() : rowName(), pick(2) == 0 ? lxdom::vRowID : lxdom::vRowName);
+            case 10: {
+                const bool byId = pick(2) == 0;
+                const QString value = pick(2) == 0 ? id() : rowName();
+                const Walked expected = walkedRow(col, value, byId ? 1 : 2);
+                const Node before = t.RowNode();
+                ASSERT_EQ(t.SetRow(value, byId ? lxdom::vRowID : lxdom::vRowName), bool(expected.row))
+                    << "seed " << seed << " step " << step;
+                // A raise leaves the row; a row not found leaves none.
+                ASSERT_EQ(t.RowNode(), expected.raised ? before : expected.row) << "seed " << seed << " step " << step;
+                break;
+            }
+            case 13:
+                if (some && some.nodeType() == msxml::NodeType::Element)
+                    some.setAttribute("Memo", QString::number(step));  // past the name on a whole row
                 break;
             case 11:
                 if (pick(4) == 0) {
@@ -834,19 +956,44 @@ struct Shape {
 
 using modeltest::growthOverCopies;
 
-TEST(Growth, EachShapeGrowsLinearly)
+// Sizes stay where the tables are near the processor's caches, as a ratio of
+// a size in them to one beyond them measures the memory as well as the work;
+// copies of the input make the work long enough to measure there. The
+// machine's other work slows a run now and then: each size is taken at its
+// best of five.
+void expectLinear(const std::vector<Shape> &shapes)
 {
-    // A property set of one layer of n fields.
-    const auto propertySetOfFields = [](long long n) {
-        QStringList names;
-        for (long long i = 0; i < n; ++i)
-            names << "f" + QString::number(i);
-        auto p = std::make_shared<lxdom::Tproperty>();
-        p->Initialize();
-        p->Creat("L/" + names.join(','), "F", "O", "A");
-        return p;
-    };
-    const Shape shapes[] = {
+    qebtest::GrowthOptions options;
+    options.maxN = 2000;
+    options.minMillis = 60;
+    options.runs = 5;
+    for (const Shape &s : shapes) {
+        qebtest::Growth g = qebtest::measureGrowth(s.name, s.measure, s.n, options);
+        // A burst of other work on the machine can hold one measurement up
+        // past the bound; work on a pair of counts fails the second as well.
+        if (!g.ok)
+            g = qebtest::measureGrowth(std::string(s.name) + " (measured again)", s.measure, s.n, options);
+        EXPECT_TRUE(g.ok) << g.report;
+    }
+}
+
+// A property set of one layer of n fields.
+std::shared_ptr<lxdom::Tproperty> propertySetOfFields(long long n)
+{
+    QStringList names;
+    for (long long i = 0; i < n; ++i)
+        names << "f" + QString::number(i);
+    auto p = std::make_shared<lxdom::Tproperty>();
+    p->Initialize();
+    p->Creat("L/" + names.join(','), "F", "O", "A");
+    return p;
+}
+
+// The shapes run as four tests, each a test program's entry of its own, so
+// that none comes near the time an entry is given on a loaded machine.
+TEST(Growth, RecordShapesGrowLinearly)
+{
+    expectLinear({
         {"records: SetRecordByFilter index() near the end", 2000,
          growthOverCopies<TXmlRecords>(records,
                             [](TXmlRecords &r, long long n) {
@@ -903,6 +1050,12 @@ TEST(Growth, EachShapeGrowsLinearly)
                                 require(r.AddRecord("", "a"));
                             require(r.FieldCount() == n);
                         })},
+    });
+}
+
+TEST(Growth, FilterAndCodeTableShapesGrowLinearly)
+{
+    expectLinear({
         {"filters: DelFilter each of n definitions", 500,
          growthOverCopies<TFilters>(filters,
                          [](TFilters &f, long long n) {
@@ -1003,6 +1156,28 @@ TEST(Growth, EachShapeGrowsLinearly)
                                 }
                             },
                             1)},
+        // A host's loop: an attribute past a row's identifier and name,
+        // set through the DOM between lookups, leaves the tables.
+        {"format columns: an attribute of some row set through the DOM, then SetRow and RowIndex, on each of n rows",
+         500,
+         growthOverCopies<TFormatCols>([](long long n) { return codeTable(1, 1, n); },
+                            [](TFormatCols &t, long long n) {
+                                std::vector<Node> rows =
+                                    t.Dom().documentElement().firstChild().firstChild().childNodes().toVector();
+                                for (long long i = 0; i < n; ++i) {
+                                    const size_t some = size_t(fromTheEnd((3 * i + 1) % n, n));
+                                    rows[some].setAttribute("Memo", QString::number(i));
+                                    const long long k = fromTheEnd(i, n);
+                                    require(t.SetRow(QString::number(k), lxdom::vRowID));
+                                    require(t.RowIndex() == k + 1);
+                                }
+                            })},
+    });
+}
+
+TEST(Growth, UnitAndFieldShapesGrowLinearly)
+{
+    expectLinear({
         {"units: AddFieldProperty of n properties", 500,
          growthOverCopies<QStringList>([](long long n) {
                                 QStringList names, values;
@@ -1076,6 +1251,34 @@ TEST(Growth, EachShapeGrowsLinearly)
                                      require(p.GetLayerProperty(lxdom::l_Widthstring).startsWith("900,900,"));
                                  },
                                  4)},
+        // A host's loops: an attribute other than N, set through the DOM
+        // between lookups, leaves the fields by name.
+        {"property sets: SetField by name, then an attribute set through FieldNode, on each of n fields", 500,
+         growthOverCopies<lxdom::Tproperty>(propertySetOfFields,
+                                 [](lxdom::Tproperty &p, long long n) {
+                                     for (long long i = 0; i < n; ++i) {
+                                         require(p.SetField("f" + QString::number(fromTheEnd(i, n))));
+                                         p.FieldNode().setAttribute("Width", QString::number(i));
+                                     }
+                                 })},
+        {"property sets: an attribute of some field set through the DOM, then SetField by name, on each of n fields",
+         500,
+         growthOverCopies<lxdom::Tproperty>(propertySetOfFields,
+                                 [](lxdom::Tproperty &p, long long n) {
+                                     std::vector<Node> fields =
+                                         p.Dom().documentElement().firstChild().firstChild().childNodes().toVector();
+                                     for (long long i = 0; i < n; ++i) {
+                                         fields[size_t((3 * i + 1) % n)].setAttribute("Caption", QString::number(i));
+                                         const QString name = "f" + QString::number(fromTheEnd(i, n));
+                                         require(p.SetField(name) && p.FieldName() == name);
+                                     }
+                                 })},
+    });
+}
+
+TEST(Growth, PropertySetEditAndSetShapesGrowLinearly)
+{
+    expectLinear({
         {"property sets: EditFieldProperty of two listed attributes on each of n fields", 2000,
          growthOverCopies<lxdom::Tproperty>(propertySetOfFields,
                                  [](lxdom::Tproperty &p, long long n) {
@@ -1115,24 +1318,7 @@ TEST(Growth, EachShapeGrowsLinearly)
                                      require(p.Body().length() == 0);
                                  },
                                  2)},
-    };
-    // Sizes stay where the tables are near the processor's caches, as a
-    // ratio of a size in them to one beyond them measures the memory as
-    // well as the work; copies of the input make the work long enough to
-    // measure there. The machine's other work slows a run now and then:
-    // each size is taken at its best of five.
-    qebtest::GrowthOptions options;
-    options.maxN = 2000;
-    options.minMillis = 60;
-    options.runs = 5;
-    for (const Shape &s : shapes) {
-        qebtest::Growth g = qebtest::measureGrowth(s.name, s.measure, s.n, options);
-        // A burst of other work on the machine can hold one measurement up
-        // past the bound; work on a pair of counts fails the second as well.
-        if (!g.ok)
-            g = qebtest::measureGrowth(std::string(s.name) + " (measured again)", s.measure, s.n, options);
-        EXPECT_TRUE(g.ok) << g.report;
-    }
+    });
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ TEST(DeferredWrite, EveryReadAndChangeOfTheContentFindsItDone)
         {"cloneNode", [](Fixture &f) { return f.layer.cloneNode(true).getAttribute(QStringLiteral("W")).asString(); },
          "new"},
         {"revision", [](Fixture &f) { return QString::number(f.doc.revision()); }, ""},
+        {"structureChanges", [](Fixture &f) { return QString::number(f.doc.structureChanges()); }, ""},
+        {"attributeChanges", [](Fixture &f) { return QString::number(f.doc.attributeChanges(QStringLiteral("W"))); }, ""},
+        {"leadingAttributeChanges", [](Fixture &f) { return QString::number(f.doc.leadingAttributeChanges()); }, ""},
         {"save",
          [&dir](Fixture &f) {
              f.doc.save(dir.filePath(QStringLiteral("d.xml")));

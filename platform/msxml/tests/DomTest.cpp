@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <array>
 #include <functional>
 
 using msxml::Document;
@@ -475,6 +476,106 @@ TEST(Dom, StructureEditsAndTheirErrors)
     for (const Case &t : cases) EXPECT_EQ(errorOf(t.call), t.error) << t.name;
     EXPECT_EQ(names(root.childNodes()), "a,n,c,b");  // the failed calls changed nothing
     EXPECT_EQ(d.createElement(QStringLiteral("列")).nodeName(), "列");
+}
+
+// Each edit moves the counts of what it changed and no other: the structure
+// for nodes that come, go or move; an attribute name's count for an
+// attribute of that name set, added or removed, by any member; the leading
+// count for an attribute among the first three of its element, before or
+// after the change. A text node's text and copies made apart move none.
+TEST(Dom, ChangesAreCountedByWhatTheyChange)
+{
+    // a's attributes: x, I, N (the first three), M, q.
+    const QString text = QStringLiteral("<r><a x=\"1\" I=\"1\" N=\"n\" M=\"U\" q=\"q\">t</a><b/></r>");
+    enum : int { S = 1, I = 2, M = 4, L = 8 };
+    struct Case {
+        const char *edit;
+        std::function<void(Document &, Node &a, Node &b)> call;
+        int moved;  // the counts that move
+    } cases[] = {
+        {"I set", [](Document &, Node &a, Node &) { a.setAttribute(QStringLiteral("I"), 2); }, I | L},
+        {"I set to its own text", [](Document &, Node &a, Node &) { a.setAttribute(QStringLiteral("I"), 1); }, I | L},
+        {"M set (fourth)", [](Document &, Node &a, Node &) { a.setAttribute(QStringLiteral("M"), QStringLiteral("D")); }, M},
+        {"q set (fifth)", [](Document &, Node &a, Node &) { a.setAttribute(QStringLiteral("q"), QStringLiteral("v")); }, 0},
+        {"an attribute added after five", [](Document &, Node &a, Node &) { a.setAttribute(QStringLiteral("z"), 1); }, 0},
+        {"an attribute added first", [](Document &, Node &, Node &b) { b.setAttribute(QStringLiteral("z"), 1); }, L},
+        {"the first removed", [](Document &, Node &a, Node &) { a.removeAttribute(QStringLiteral("x")); }, L},
+        {"the fifth removed", [](Document &, Node &a, Node &) { a.removeAttribute(QStringLiteral("q")); }, 0},
+        {"M removed", [](Document &, Node &a, Node &) { a.removeAttribute(QStringLiteral("M")); }, M},
+        {"a missing one removed", [](Document &, Node &a, Node &) { a.removeAttribute(QStringLiteral("w")); }, 0},
+        {"setAttributes", [](Document &, Node &a, Node &) { a.setAttributes({{QStringLiteral("q"), QStringLiteral("v")}, {QStringLiteral("M"), QStringLiteral("E")}}); }, M},
+        {"I's node set", [](Document &, Node &a, Node &) { a.attributes().getNamedItem(QStringLiteral("I")).setText(QStringLiteral("5")); }, I | L},
+        {"M's value set", [](Document &, Node &a, Node &) { a.attributes().getNamedItem(QStringLiteral("M")).setValue(QStringLiteral("E")); }, M},
+        {"I put in by setNamedItem",
+         [](Document &d, Node &a, Node &) {
+             Node n = d.createAttribute(QStringLiteral("I"));
+             n.setText(QStringLiteral("7"));
+             a.attributes().setNamedItem(n);
+         },
+         I | L},
+        {"M taken by removeNamedItem", [](Document &, Node &a, Node &) { a.attributes().removeNamedItem(QStringLiteral("M")); }, M},
+        {"a child appended", [](Document &d, Node &a, Node &) { a.parentNode().appendChild(d.createElement(QStringLiteral("c"))); }, S},
+        {"a child moved", [](Document &, Node &a, Node &b) { a.parentNode().insertBefore(b, a); }, S},
+        {"a child removed", [](Document &, Node &a, Node &b) { a.parentNode().removeChild(b); }, S},
+        {"a child replaced", [](Document &d, Node &a, Node &b) { a.parentNode().replaceChild(d.createElement(QStringLiteral("c")), b); }, S},
+        {"an element's text set", [](Document &, Node &a, Node &) { a.setText(QStringLiteral("u")); }, S},
+        {"a load", [](Document &d, Node &, Node &) { d.loadXML(QStringLiteral("<r/>")); }, S},
+        {"a child moved to another document",
+         [](Document &, Node &, Node &b) {
+             Document other = parsed(QStringLiteral("<o/>"));
+             other.documentElement().appendChild(b);
+         },
+         S},
+        {"a text node's text set", [](Document &, Node &a, Node &) { a.firstChild().setText(QStringLiteral("u")); }, 0},
+        {"copies and new nodes",
+         [](Document &d, Node &a, Node &) {
+             a.cloneNode(true).setAttribute(QStringLiteral("z"), 1);
+             d.createElement(QStringLiteral("c"));
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        Document d = parsed(text);
+        Node a = d.documentElement().firstChild(), b = a.nextSibling();
+        const auto counts = [&d] {
+            return std::array<uint64_t, 4>{d.structureChanges(), d.attributeChanges(QStringLiteral("I")),
+                                           d.attributeChanges(QStringLiteral("M")), d.leadingAttributeChanges()};
+        };
+        const auto before = counts();
+        const uint64_t revision = d.revision();
+        c.call(d, a, b);
+        const auto after = counts();
+        int moved = 0;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_GE(after[size_t(k)], before[size_t(k)]) << c.edit;
+            if (after[size_t(k)] != before[size_t(k)])
+                moved |= 1 << k;
+        }
+        EXPECT_EQ(moved, c.moved) << c.edit;
+        // The revision moves with every change, a detached copy's included.
+        EXPECT_EQ(d.revision() != revision, std::string(c.edit) != "a missing one removed") << c.edit;
+    }
+}
+
+// The document keeps a count apart for a few names only: a name asked about
+// past them goes by every attribute change, so it still moves with its own.
+TEST(Dom, NamesAskedAboutPastTheFewKeptApartGoByEveryAttribute)
+{
+    Document d = parsed(QStringLiteral("<r><a/></r>"));
+    Node a = d.documentElement().firstChild();
+    for (int i = 0; i < 8; ++i)
+        d.attributeChanges(QStringLiteral("k") + QString::number(i));
+    const uint64_t late = d.attributeChanges(QStringLiteral("late"));
+    const uint64_t kept = d.attributeChanges(QStringLiteral("k0"));
+    a.setAttribute(QStringLiteral("late"), 1);
+    EXPECT_NE(d.attributeChanges(QStringLiteral("late")), late);
+    EXPECT_EQ(d.attributeChanges(QStringLiteral("k0")), kept);
+    const uint64_t lateAgain = d.attributeChanges(QStringLiteral("late"));
+    a.setAttribute(QStringLiteral("other"), 1);
+    EXPECT_NE(d.attributeChanges(QStringLiteral("late")), lateAgain);
+    EXPECT_EQ(d.attributeChanges(QStringLiteral("k0")), kept);
+    a.setAttribute(QStringLiteral("k0"), 1);
+    EXPECT_NE(d.attributeChanges(QStringLiteral("k0")), kept);
 }
 
 TEST(Dom, DocumentElementCanBeReplacedAndANewDocumentBuilt)

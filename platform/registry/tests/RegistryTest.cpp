@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -635,6 +636,67 @@ TEST_F(RegistryTest, ReadsOfAnUnchangedRootDoNotParseItAgain)
                                          }),
         kValues, qebtest::GrowthOptions{.maxN = kValues, .maxSize = 16 * kValues});
     EXPECT_TRUE(g.ok) << g.report;
+}
+
+// What the C library has handed out and not had back, in bytes.
+long long heapInUse()
+{
+    const struct mallinfo2 m = ::mallinfo2();
+    return (long long)(m.uordblks + m.hblkhd);
+}
+
+// Roots stay parsed between reads within 48 MiB of their trees: after one
+// read a root of some 4 MB is held (a tree of some 20 MB), one of some 20 MB
+// is let go with its read, so a process that reads a large root now and
+// then does not carry its tree. Measured in a child, as what the read leaves
+// allocated.
+TEST_F(RegistryTest, ARootIsKeptParsedOnlyWithinTheBoundOfKeptTrees)
+{
+    if (qebtest::kAddressSanitizer)
+        GTEST_SKIP() << "freed memory is held in quarantine under the address sanitizer";
+    const struct {
+        const char *name;
+        long long values;
+        bool kept;
+    } cases[] = {
+        {"a root of some 4 MB", 90000, true},
+        {"a root of some 20 MB", 450000, false},
+    };
+    constexpr long long kMiB = 1 << 20;
+    for (const auto &c : cases) {
+        const QByteArray text = bigKeyText(0, c.values);
+        writeFile(QStringLiteral("HKEY_CURRENT_USER.json"), text);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const long long micros = qebtest::forkedCpuMicros(
+            [&] {
+                ::close(fds[0]);
+                const long long before = heapInUse();
+                {
+                    Key k;
+                    Value v;
+                    if (!Key::open(registry::CurrentUser, QStringLiteral("Big"), Access::Read, k)
+                        || !k.queryValue(QStringLiteral("v0"), v))
+                        _exit(1);
+                }
+                const long long held = heapInUse() - before;
+                [[maybe_unused]] const ssize_t w = ::write(fds[1], &held, sizeof held);
+            },
+            60);
+        ::close(fds[1]);
+        long long held = -1;
+        const ssize_t got = ::read(fds[0], &held, sizeof held);
+        ::close(fds[0]);
+        ASSERT_GE(micros, 0) << c.name;
+        ASSERT_EQ(got, ssize_t(sizeof held)) << c.name;
+        std::printf("registry: %s (%lld bytes) leaves %.1f MiB held after a read\n", c.name, (long long)text.size(),
+                    double(held) / double(kMiB));
+        if (c.kept) {
+            EXPECT_GT(held, 8 * kMiB) << c.name;
+        } else {
+            EXPECT_LT(held, 8 * kMiB) << c.name;
+        }
+    }
 }
 
 // Every call sees what other processes wrote: a value another process sets
