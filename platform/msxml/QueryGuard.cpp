@@ -167,8 +167,6 @@ private:
     size_t capacity_ = 0;
 };
 
-bool matches(const StepWork &s, const pugi::xml_node &n) { return passesNodeTest(s, n); }
-
 double total(const Items &items)
 {
     double m = 0;
@@ -247,9 +245,8 @@ private:
     {
         Items out;
         switch (s.axis) {
-        case Axis::Self:
-            charge(total(cur));
-            return cur;
+        case Axis::Self:  // follow takes "." itself, without a copy
+            return out;
         case Axis::Parent: {
             // Children of one parent come together: the parent just added is
             // tried before the table.
@@ -282,7 +279,7 @@ private:
                         charge(it.m * walked);
                         walked = 0;
                     }
-                    if (!matches(s, c)) continue;
+                    if (!passesNodeTest(s, c)) continue;
                     if (keep) out.push_back({pugi::xpath_node(c), it.m});
                     if (stopAtFirst) break;
                 }
@@ -447,7 +444,7 @@ private:
             walks.push_back(Walk{});
             charge(start.m);
             walks[size_t(w)].nodes = 1;
-            if (matches(s, top)) {
+            if (passesNodeTest(s, top)) {
                 out.push_back({pugi::xpath_node(top), start.m});
                 foundBy.push_back(w);
             }
@@ -473,7 +470,7 @@ private:
                 if (!takenIn) {
                     charge(m);
                     walks[size_t(w)].nodes += 1;
-                    if (matches(s, n)) {
+                    if (passesNodeTest(s, n)) {
                         out.push_back({pugi::xpath_node(n), m});
                         foundBy.push_back(w);
                     }

@@ -247,17 +247,7 @@ long long endsWithin(const Node &context, const QString &pattern, int count, int
 // the processor time given, in a child: its processor time, or -1.
 long long refusedWithin(const Node &context, const QString &pattern, int seconds)
 {
-    return qebtest::forkedCpuMicros(
-        [&] {
-            try {
-                context.selectNodes(pattern);
-            } catch (const vb::Error &e) {
-                mustHold(e.number() == msxml::err::Fail && e.description().startsWith(QStringLiteral("查询所需的步数超过了上限，已停止。\r\n")));
-                return;
-            }
-            std::_Exit(1);
-        },
-        seconds);
+    return qebtest::forkedCpuMicros([&] { mustBeStopped(context, pattern); }, seconds);
 }
 
 std::shared_ptr<Document> loaded(const QString &text)
